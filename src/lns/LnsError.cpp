@@ -1,0 +1,1 @@
+#include "lns/LnsError.h"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Language texts: every message, caption and label is looked up by number in the
+// language files "Language/Lang_NN.txt" beside the program.
+
+struct LanguageEntry
+{
+    QString Name;     // text of line 1 of the file
+    qint16 Number = 0; // language number of the file
+};
+
+extern qint16 gLanguage;              // language in use; set from the setting "Language" at start
+extern QList<LanguageEntry> gLanguages; // at most 11 entries, ascending number
+extern QStringList gStrings;          // text table, indexed by text number
+
+// Process-wide texts loaded once at start: text 992 ("Invalid") and text 12.
+extern QString gInvalidText;
+extern QString gText12;
+
+void LoadLanguage();
+QString GetResString(int id, const QStringList &params = {});
+void LocaliseForm(QWidget *frm);
