@@ -1,11 +1,183 @@
 #include "shell/BaseRes.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTextEdit>
+
 qint16 gLanguage = 0;
 QList<LanguageEntry> gLanguages;
 QStringList gStrings;
 QString gInvalidText;
 QString gText12;
 
-void LoadLanguage() {}
-QString GetResString(int, const QStringList &) { return QStringLiteral("No String found"); }
-void LocaliseForm(QWidget *) {}
+namespace {
+
+constexpr int kMaxLanguages = 11;
+constexpr int kLastLanguageNumber = 99;
+constexpr int kNotFoundTableSize = 1501;
+
+QString &FolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString NoStringFound()
+{
+    return QStringLiteral("No String found");
+}
+
+QString LanguageFilePath(int number)
+{
+    return LanguageFolder() + QStringLiteral("/Lang_%1.txt").arg(number, 2, 10, QChar('0'));
+}
+
+// A line ends at CR, CR LF or a lone LF (files edited on Linux); a terminator at the very end
+// opens no further line.
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// The lines of language file `number`; false when it cannot be opened. Numbers outside 0..99
+// have no file: a setting such as 123 or -1 must not reach a differently named file.
+bool ReadLanguageFile(int number, QStringList *lines)
+{
+    if (number < 0 || number > kLastLanguageNumber)
+        return false;
+    QFile file(LanguageFilePath(number));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    *lines = SplitLines(utf8.decode(file.readAll()));
+    return true;
+}
+
+// The text of a line is what stands before the first "//"; a line without one holds none.
+QString LineText(const QString &line)
+{
+    const qsizetype end = line.indexOf(QLatin1String("//"));
+    return end < 0 ? QString() : line.left(end);
+}
+
+} // namespace
+
+QString LanguageFolder()
+{
+    const QString &folder = FolderOverride();
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/Language")
+                            : folder;
+}
+
+void SetLanguageFolder(const QString &folder)
+{
+    FolderOverride() = folder;
+}
+
+void LoadLanguage()
+{
+    gLanguages.clear();
+    gStrings.clear();
+
+    QStringList lines;
+    for (int n = 0; n <= kLastLanguageNumber && gLanguages.size() < kMaxLanguages; ++n) {
+        if (ReadLanguageFile(n, &lines))
+            gLanguages.append({ LineText(lines.value(0)), qint16(n) });
+    }
+
+    // The configured language, else the first file whose first line holds anything. The
+    // setting itself stays as it is.
+    const qint16 configured = gLanguage;
+    bool found = ReadLanguageFile(configured, &lines) && !lines.value(0).isEmpty();
+    for (int n = 0; !found && n <= kLastLanguageNumber; ++n) {
+        found = ReadLanguageFile(n, &lines) && !lines.value(0).isEmpty();
+        if (found)
+            gLanguage = qint16(n);
+    }
+
+    if (!found) {
+        // Every caption then names the missing file, which makes the fault plain to see.
+        gLanguage = configured;
+        const QString notFound = QStringLiteral("Languagefile No %1 not found").arg(configured);
+        gStrings.fill(notFound, kNotFoundTableSize);
+        gStrings.first().clear();
+        gStrings.last().clear();
+        return;
+    }
+
+    gStrings.reserve(lines.size() + 2);
+    gStrings.append(QString());
+    for (const QString &line : std::as_const(lines))
+        gStrings.append(LineText(line));
+    gStrings.append(QString());
+}
+
+QString GetResString(int id, const QStringList &params)
+{
+    // Number 0 is never a text, whatever the table holds.
+    if (id <= 0 || id >= gStrings.size())
+        return NoStringFound();
+    QString text = gStrings.at(id);
+    for (qsizetype i = 0; i + 1 < params.size(); i += 2) {
+        // An empty search text would insert the replacement between every character.
+        if (!params.at(i).isEmpty())
+            text.replace(params.at(i), params.at(i + 1), Qt::CaseSensitive);
+    }
+    return text.isEmpty() ? NoStringFound() : text;
+}
+
+void LocaliseForm(QWidget *frm)
+{
+    if (!frm)
+        return;
+    const QList<QWidget *> controls = frm->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        const QString tag = control->property("tag").toString();
+        if (tag.isEmpty() || tag == QLatin1String("Visible"))
+            continue;
+        // Only a text number names a text; the busy cursor writes other tags later.
+        bool ok = false;
+        const int id = tag.toInt(&ok);
+        if (!ok || id <= 0)
+            continue;
+
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setText(GetResString(id));
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
+            plain->setPlainText(GetResString(id));
+        else if (auto *rich = qobject_cast<QTextEdit *>(control))
+            rich->setPlainText(GetResString(id));
+        else if (auto *button = qobject_cast<QPushButton *>(control))
+            button->setText(GetResString(id));
+        else if (auto *check = qobject_cast<QCheckBox *>(control))
+            check->setText(GetResString(id));
+        else if (auto *option = qobject_cast<QRadioButton *>(control))
+            option->setText(GetResString(id));
+        else if (auto *frame = qobject_cast<QGroupBox *>(control))
+            frame->setTitle(GetResString(id));
+        else if (auto *label = qobject_cast<QLabel *>(control))
+            label->setText(GetResString(id));
+    }
+}

@@ -11,17 +11,22 @@ class QWidget;
 
 struct LanguageEntry
 {
-    QString Name;     // text of line 1 of the file
+    QString Name; // text of line 1 of the file
     qint16 Number = 0; // language number of the file
 };
 
-extern qint16 gLanguage;              // language in use; set from the setting "Language" at start
+extern qint16 gLanguage; // language in use; set from the setting "Language" at start
 extern QList<LanguageEntry> gLanguages; // at most 11 entries, ascending number
-extern QStringList gStrings;          // text table, indexed by text number
+extern QStringList gStrings; // text table, indexed by text number
 
 // Process-wide texts loaded once at start: text 992 ("Invalid") and text 12.
 extern QString gInvalidText;
 extern QString gText12;
+
+// Folder of the language files; defaults to "Language" beside the program. An empty folder
+// restores the default.
+QString LanguageFolder();
+void SetLanguageFolder(const QString &folder);
 
 void LoadLanguage();
 QString GetResString(int id, const QStringList &params = {});
