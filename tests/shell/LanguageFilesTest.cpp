@@ -1,0 +1,130 @@
+#include "shell/BaseRes.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The language files shipped beside the program: their texts, their numbering and that the two
+// languages agree with each other.
+class ShippedLanguageFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguageFolder(QString());
+        m_english = Load(0);
+        m_german = Load(1);
+    }
+    void TearDown() override
+    {
+        gLanguage = m_language;
+        gLanguages = m_languages;
+        gStrings = m_strings;
+    }
+
+    static QStringList Load(qint16 language)
+    {
+        gLanguage = language;
+        LoadLanguage();
+        EXPECT_EQ(gLanguage, language)
+            << "Lang_0" << language << ".txt missing in " << LanguageFolder().toStdString();
+        return gStrings;
+    }
+
+    static QStringList RawLines(const QString &name)
+    {
+        QFile file(LanguageFolder() + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString();
+        QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+        lines.removeLast(); // after the final line end
+        return lines;
+    }
+
+    static QSet<QString> Placeholders(const QString &text)
+    {
+        static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+        QSet<QString> found;
+        for (const QRegularExpressionMatch &m : placeholder.globalMatch(text))
+            found.insert(m.captured());
+        return found;
+    }
+
+    qint16 m_language = gLanguage;
+    QList<LanguageEntry> m_languages = gLanguages;
+    QStringList m_strings = gStrings;
+    QStringList m_english;
+    QStringList m_german;
+};
+
+TEST_F(ShippedLanguageFiles, OfferEnglishAndGerman)
+{
+    ASSERT_EQ(gLanguages.size(), 2);
+    EXPECT_EQ(gLanguages.at(0).Name, QStringLiteral("English"));
+    EXPECT_EQ(gLanguages.at(0).Number, 0);
+    EXPECT_EQ(gLanguages.at(1).Name, QStringLiteral("Deutsch"));
+    EXPECT_EQ(gLanguages.at(1).Number, 1);
+}
+
+TEST_F(ShippedLanguageFiles, HoldTheReferenceWordings)
+{
+    struct Case
+    {
+        int id;
+        QString english;
+        QString german;
+    } cases[] = {
+        { 12, "", "" }, // no wording given for it yet
+        { 623, "Object not found.", "Objekt nicht gefunden." },
+        { 850, "HELVOR %1 for program ID %2", "HELVOR %1 für Programm-Id %2" },
+        { 851, "&Register plug-in", "Plug-in &registrieren" },
+        { 903, "Ready", "Bereit" },
+        { 904, "Object", "Objekt" },
+        { 905, "Device", "Gerät" },
+        { 992, "Invalid", "Ungültig" },
+        { 1021, "Could not import interface file %1. ", // its trailing blank counts
+            "Die Schnittstellendatei %1 konnte nicht importiert werden. " },
+        { 1100, "&File", "&Datei" },
+        { 1207, "Please select either devices or objects.",
+            "Bitte wählen Sie entweder Geräte oder Objekte aus." },
+        { 1229, "Loading device %1 . . .", "Gerät %1 wird geladen . . ." },
+        { 1252, "Do you want to reset the device?",
+            "Wollen Sie einen Reset des Gerätes durchführen?" },
+        { 1261, "&Remove", "&Entfernen" },
+        { 1324, "Select configuration file", "Konfigurationsdatei auswählen" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(m_english.value(c.id), c.english) << c.id;
+        EXPECT_EQ(m_german.value(c.id), c.german) << c.id;
+    }
+}
+
+TEST_F(ShippedLanguageFiles, NumberEveryLineAndMatchEachOther)
+{
+    const QStringList english = RawLines("Lang_00.txt");
+    const QStringList german = RawLines("Lang_01.txt");
+    EXPECT_EQ(english.size(), german.size());
+    EXPECT_EQ(english.size(), 1328); // the highest text number in use
+    for (const QStringList *lines : { &english, &german }) {
+        for (int n = 1; n <= lines->size(); ++n) {
+            const QString &line = lines->at(n - 1);
+            const qsizetype slashes = line.indexOf(QLatin1String("//"));
+            ASSERT_GE(slashes, 0) << n;
+            EXPECT_EQ(line.mid(slashes + 2), QString::number(n)) << line.toStdString();
+            EXPECT_FALSE(line.contains(QChar::ReplacementCharacter)) << n;
+        }
+    }
+
+    // A text given in one language is given in the other, with the same placeholders.
+    ASSERT_EQ(m_english.size(), m_german.size());
+    for (int n = 1; n < m_english.size(); ++n) {
+        EXPECT_EQ(m_english.at(n).isEmpty(), m_german.at(n).isEmpty()) << n;
+        EXPECT_EQ(Placeholders(m_english.at(n)), Placeholders(m_german.at(n))) << n;
+    }
+}
+
+} // namespace
