@@ -122,7 +122,6 @@ void LoadLanguage()
         gLanguage = configured;
         const QString notFound = QStringLiteral("Languagefile No %1 not found").arg(configured);
         gStrings.fill(notFound, kNotFoundTableSize);
-        gStrings.first().clear();
         gStrings.last().clear();
         return;
     }
