@@ -1,0 +1,58 @@
+#pragma once
+
+// Helpers shared by the codec files of this folder; not part of their interface.
+
+#include "platform/VbError.h"
+
+#include <QLocale>
+#include <QString>
+#include <cmath>
+#include <optional>
+
+namespace codecsupport {
+
+// Unsigned value of a hex digit text in either case. Strict on purpose: no sign, prefix or blank,
+// so a damaged value cannot pass as a number.
+inline quint32 ParseHex(QStringView digits)
+{
+    if (digits.isEmpty())
+        throw platform::VbError::TypeMismatch();
+    quint64 value = 0;
+    for (QChar c : digits) {
+        const int d
+            = c.unicode() > 0x7F ? -1 : int(QStringView(u"0123456789ABCDEF").indexOf(c.toUpper()));
+        if (d < 0)
+            throw platform::VbError::TypeMismatch();
+        value = value * 16 + quint64(d);
+        if (value > 0xFFFFFFFFu)
+            throw platform::VbError::Overflow();
+    }
+    return quint32(value);
+}
+
+// A number as the user writes it (locale decimal separator); nothing for a non-number,
+// infinity or NaN.
+inline std::optional<double> ReadNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// Whole number, halves to the even neighbour (the default rounding mode).
+inline double RoundEven(double v)
+{
+    return std::nearbyint(v);
+}
+
+// Number text in the user's format without group separators.
+inline QLocale PlainLocale()
+{
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() | QLocale::OmitGroupSeparator);
+    return loc;
+}
+
+} // namespace codecsupport

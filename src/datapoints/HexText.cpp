@@ -1,0 +1,151 @@
+#include "datapoints/HexText.h"
+
+#include "datapoints/CodecSupport.h"
+
+#include <algorithm>
+
+using codecsupport::ParseHex;
+using platform::VbError;
+
+namespace {
+
+// Longest text the original 16-bit positions could address.
+constexpr qsizetype kMaxTextLength = 32767;
+
+QString HexDigits(quint32 value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper().right(width);
+}
+
+// The walk shared by the two TAB list writers: one field per digit pair, a pair with a leading
+// "0" reduced to its second digit, an odd last digit dropped.
+template <typename Field> QString PairsToTabList(const QString &strHex, Field field)
+{
+    const QString hex = strHex.toLower();
+    if (hex.size() < 2)
+        return hex;
+    QStringList fields;
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+        const QStringView pair = QStringView(hex).mid(i, 2);
+        fields << field(pair.startsWith(u'0') ? pair.mid(1) : pair);
+    }
+    return fields.join(QLatin1Char('\t'));
+}
+
+quint16 ReadHex16(const QString &strHex)
+{
+    quint32 value = ParseHex(strHex);
+    if (value > 0xFFFF)
+        throw VbError::Overflow();
+    return quint16(value);
+}
+
+} // namespace
+
+QString ByteArrayToHex(const QByteArray &arrBytes)
+{
+    return arrBytes.size() < 2 ? QString() : QString::fromLatin1(arrBytes.mid(1).toHex().toUpper());
+}
+
+QByteArray HexToByteArray(const QString &strHex)
+{
+    const qsizetype n = strHex.size() / 2;
+    if (n == 0)
+        throw VbError::SubscriptOutOfRange();
+    QByteArray bytes(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[i] = char(ParseHex(QStringView(strHex).mid(2 * i, 2)));
+    return bytes;
+}
+
+QString TabListToHex(const QString &strList)
+{
+    if (strList.size() > kMaxTextLength)
+        return QStringLiteral("Error");
+    QString hex;
+    const QStringList fields = strList.split(QLatin1Char('\t'));
+    for (const QString &field : fields)
+        hex += (QStringLiteral("00") + field).right(2);
+    return hex.toUpper();
+}
+
+QString HexToTabList(const QString &strHex)
+{
+    return PairsToTabList(strHex, [](QStringView digits) { return digits.toString(); });
+}
+
+QString HexToDecimalTabList(const QString &strHex)
+{
+    // An empty value must not turn into an empty write.
+    if (strHex.isEmpty())
+        throw VbError::TypeMismatch();
+    return PairsToTabList(
+        strHex, [](QStringView digits) { return QString::number(ParseHex(digits)); });
+}
+
+bool IsThirdFieldZero(const QString &strText)
+{
+    QString rest = strText;
+    for (int step = 0; step < 2; ++step) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma >= 0)
+            rest = rest.mid(comma + 1);
+    }
+    if (rest.isEmpty() || rest.at(0) < u'0' || rest.at(0) > u'9')
+        throw VbError::TypeMismatch();
+    return rest.at(0) == u'0';
+}
+
+QString GetDelimitedField(const QString &strText, qint16 iField, const QString &strDelimiter)
+{
+    qsizetype start = 0;
+    for (int count = 1;; ++count) {
+        const qsizetype p = strDelimiter.isEmpty() ? start : strText.indexOf(strDelimiter, start);
+        if (p >= kMaxTextLength)
+            return QString();
+        if (p <= start) // an empty field or no further delimiter ends the scan
+            return QString();
+        const QString field = strText.mid(start, p - start);
+        start = p + strDelimiter.size();
+        if (start >= kMaxTextLength)
+            return QString();
+        if (count == iField)
+            return field;
+    }
+}
+
+QString PadNumber3(qint16 iNumber)
+{
+    return (QStringLiteral("000") + QString::number(iNumber)).right(3);
+}
+
+QString ToHex2(qint16 iNumber)
+{
+    return HexDigits(quint8(iNumber), 2);
+}
+
+QString ToHex4(qint32 lNumber)
+{
+    return HexDigits(quint16(lNumber), 4);
+}
+
+QString ToHex8(qint32 lNumber)
+{
+    return HexDigits(quint32(lNumber), 8);
+}
+
+bool IsHexString(const QString &strText)
+{
+    return std::all_of(strText.begin(), strText.end(),
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); });
+}
+
+bool HasBits18(const QString &strHex)
+{
+    return (ReadHex16(strHex) & 0x18) == 0x18;
+}
+
+bool HasNoBitsFF18(const QString &strHex)
+{
+    return (ReadHex16(strHex) & 0xFF18) == 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// IEEE 754 single-precision values as 8 hex digits (sign, exponent, fraction; most significant
+// byte first), and the quarter-hour mask of one line of an annual shading file.
+
+// Either zero gives 00000000.
+QString SingleToHex(float sValue);
+// Throws platform::VbError: TypeMismatch on digits that are not hex, Overflow on an all-ones
+// exponent (infinity, NaN).
+float HexToSingle(const QString &strHex);
+// Ranges "start-end;" (times h:mm in the user's locale, end "24:00" for the end of the day) to the
+// 96 quarter-hour bits of a day, 1 outside every range, quarter 0 in the most significant bit of
+// the first of six 16-bit words: 24 hex digits. "" when a range cannot be read.
+QString EncodeZb(const QString &strRanges);

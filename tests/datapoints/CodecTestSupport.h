@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/VbError.h"
+#include "shell/BaseRes.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// The number of the VbError the call throws; 0 when it throws nothing.
+template <typename F> int VbErrorNumber(F call)
+{
+    try {
+        call();
+    } catch (const platform::VbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Sets the default locale for the lifetime of the object.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
+// Language texts "T<n>" for every text number and "Invalid" as the invalid text; restored after.
+class LanguageTextsScope
+{
+public:
+    LanguageTextsScope()
+        : m_strings(gStrings)
+        , m_invalid(gInvalidText)
+    {
+        QStringList texts;
+        for (int n = 0; n < 1300; ++n)
+            texts << QStringLiteral("T%1").arg(n);
+        gStrings = texts;
+        gInvalidText = QStringLiteral("Invalid");
+    }
+    ~LanguageTextsScope()
+    {
+        gStrings = m_strings;
+        gInvalidText = m_invalid;
+    }
+
+private:
+    QStringList m_strings;
+    QString m_invalid;
+};
+
+inline const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+inline const QLocale kGerman(QLocale::German, QLocale::Germany);

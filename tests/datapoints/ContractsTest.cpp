@@ -1,0 +1,44 @@
+#include "datapoints/IConvert.h"
+#include "datapoints/INvForm.h"
+
+#include <gtest/gtest.h>
+#include <type_traits>
+
+static_assert(std::is_abstract_v<INvForm> && std::has_virtual_destructor_v<INvForm>);
+static_assert(std::is_abstract_v<IConvert> && std::has_virtual_destructor_v<IConvert>);
+
+namespace {
+
+// A page that remembers the button code it was asked with.
+class RecordingPage : public INvForm
+{
+public:
+    qint16 lastButtons = 0;
+
+    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
+    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
+    void DisplayValue(const QString &, qint16, qint16) override { }
+    void DisplayStatusText(const QString &) override { }
+    void SetStatusProgressRange(qint16, qint16) override { }
+    void DisplayStatusProgress(qint16) override { }
+    void ShowStatusError(bool) override { }
+    bool CustomQueryUnload(qint16 iButtons = 3) override
+    {
+        lastButtons = iButtons;
+        return true;
+    }
+    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    void SyncDbToCurrentView() override { }
+};
+
+TEST(PageContract, CustomQueryUnloadDefaultsToYesNoCancel)
+{
+    RecordingPage page;
+    INvForm &form = page;
+    EXPECT_TRUE(form.CustomQueryUnload());
+    EXPECT_EQ(page.lastButtons, 3);
+    EXPECT_TRUE(form.CustomQueryUnload(4));
+    EXPECT_EQ(page.lastButtons, 4);
+}
+
+} // namespace
