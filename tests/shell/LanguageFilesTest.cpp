@@ -86,6 +86,8 @@ TEST_F(ShippedLanguageFiles, HoldTheReferenceWordings)
         { 904, "Object", "Objekt" },
         { 905, "Device", "Gerät" },
         { 992, "Invalid", "Ungültig" },
+        { 931, "Convert error", "Konvertierungsfehler" },
+        { 1007, "Reading device data . . . ", "Lese Gerätedaten . . . " },
         { 1021, "Could not import interface file %1. ", // its trailing blank counts
             "Die Schnittstellendatei %1 konnte nicht importiert werden. " },
         { 1100, "&File", "&Datei" },
