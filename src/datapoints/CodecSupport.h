@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace codecsupport {
@@ -19,8 +20,11 @@ inline quint32 ParseHex(QStringView digits)
         throw platform::VbError::TypeMismatch();
     quint64 value = 0;
     for (QChar c : digits) {
-        const int d
-            = c.unicode() > 0x7F ? -1 : int(QStringView(u"0123456789ABCDEF").indexOf(c.toUpper()));
+        const char16_t u = c.unicode();
+        const int d = (u >= '0' && u <= '9') ? u - '0'
+            : (u >= 'A' && u <= 'F')         ? u - 'A' + 10
+            : (u >= 'a' && u <= 'f')         ? u - 'a' + 10
+                                             : -1;
         if (d < 0)
             throw platform::VbError::TypeMismatch();
         value = value * 16 + quint64(d);
@@ -39,6 +43,15 @@ inline std::optional<double> ReadNumber(const QString &text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+// A number as a single-precision value; nothing beyond the single range (an overflow).
+inline std::optional<float> ReadSingle(const QString &text)
+{
+    const std::optional<double> v = ReadNumber(text);
+    if (!v || std::fabs(*v) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(*v);
 }
 
 // Whole number, halves to the even neighbour (the default rounding mode).

@@ -9,7 +9,7 @@ using platform::VbError;
 
 namespace {
 
-// Longest text the original 16-bit positions could address.
+// Text positions are 16-bit numbers; a longer text fails.
 constexpr qsizetype kMaxTextLength = 32767;
 
 QString HexDigits(quint32 value, int width)

@@ -9,6 +9,7 @@
 using codecsupport::ParseHex;
 using codecsupport::PlainLocale;
 using codecsupport::ReadNumber;
+using codecsupport::ReadSingle;
 using codecsupport::RoundEven;
 using platform::VbError;
 
@@ -98,8 +99,8 @@ QString DecodeTenths(const QString &strHex)
 
 QString EncodeBrightness(const QString &strValue)
 {
-    if (const std::optional<double> number = ReadNumber(strValue)) {
-        const float v = float(*number);
+    if (const std::optional<float> number = ReadSingle(strValue)) {
+        const float v = *number;
         if (v >= 0.0f && v <= 131.07f)
             return ToHex4(qint32(std::nearbyint(v * 500.0f)));
     }
@@ -108,8 +109,8 @@ QString EncodeBrightness(const QString &strValue)
 
 QString EncodeAngle(const QString &strValue)
 {
-    if (const std::optional<double> number = ReadNumber(strValue)) {
-        const float v = float(*number);
+    if (const std::optional<float> number = ReadSingle(strValue)) {
+        const float v = *number;
         if (v > -360.0f && v <= 360.0f)
             return ToHex4(qint32(std::nearbyint(v * 50.0f)));
     }
@@ -196,16 +197,16 @@ QString MapSNVTsettingToHex(const QString &strValue)
         const qsizetype p = rest.indexOf(sep, 0, Qt::CaseInsensitive);
         if (p < 0)
             return QString();
-        const std::optional<double> setting = ReadNumber(rest.left(p));
-        const std::optional<double> rotation = ReadNumber(rest.mid(p + 1));
+        const std::optional<float> setting = ReadSingle(rest.left(p));
+        const std::optional<float> rotation = ReadSingle(rest.mid(p + 1));
         if (!setting || !rotation)
             return QString();
-        float s = std::nearbyint(float(*setting) * 2.0f);
+        float s = std::nearbyint(*setting * 2.0f);
         if (s < 0)
             s = 0;
         else if (s > 200 && s != 255)
             s = 200;
-        const float r = std::nearbyint(float(*rotation) * 50.0f);
+        const float r = std::nearbyint(*rotation * 50.0f);
         if (r < -32768.0f || r > 32767.0f)
             return QString();
         return ToHex2(qint16(c.function)) + ToHex2(qint16(s)) + ToHex4(qint32(r));

@@ -219,6 +219,7 @@ TEST_F(ValueCodecs, MapSNVTsettingToHex)
         { "SET_ON 50", "" }, // no second separator
         { "SET_ON x 0", "" },
         { "SET_ON 0 655.4", "" }, // rotation beyond 16 bits
+        { "SET_ON 1e39 0", "" }, // beyond single precision
         { "SET_ON", "" },
         { "SET_MAX 1 2", "" },
         { "", "" },
