@@ -16,8 +16,8 @@ public:
     QString description() const { return m_description; }
 
     // The runtime's standard errors.
-    static VbError TypeMismatch();      // 13, a conversion error
-    static VbError Overflow();          // 6
+    static VbError TypeMismatch(); // 13, a conversion error
+    static VbError Overflow(); // 6
     static VbError SubscriptOutOfRange(); // 9
 
 private:

@@ -1,0 +1,77 @@
+#include "platform/Colors.h"
+
+#include "platform/VbError.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace platform {
+
+namespace {
+
+struct SystemColor
+{
+    qint32 number;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+constexpr SystemColor kSystemColors[] = {
+    { vbWindowBackground, QPalette::Active, QPalette::Base },
+    { vbWindowText, QPalette::Active, QPalette::Text },
+    { vbHighlight, QPalette::Active, QPalette::Highlight },
+    { vbHighlightText, QPalette::Active, QPalette::HighlightedText },
+    { vbButtonFace, QPalette::Active, QPalette::Button },
+    { vbButtonShadow, QPalette::Active, QPalette::Dark },
+    { vbGrayText, QPalette::Disabled, QPalette::Text },
+    { vbButtonText, QPalette::Active, QPalette::ButtonText },
+    { vb3DHighlight, QPalette::Active, QPalette::Light },
+    { vbInfoText, QPalette::Active, QPalette::ToolTipText },
+    { vbInfoBackground, QPalette::Active, QPalette::ToolTipBase },
+};
+
+} // namespace
+
+QColor VbColor(qint32 bgr)
+{
+    if (bgr < 0) {
+        for (const SystemColor &c : kSystemColors) {
+            if (c.number == bgr)
+                return QGuiApplication::palette().color(c.group, c.role);
+        }
+        return QColor();
+    }
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+qint32 ToVbColor(const QColor &color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+qint32 QBColor(int index)
+{
+    static constexpr qint32 kColors[16] = {
+        0x000000,
+        0x800000,
+        0x008000,
+        0x808000,
+        0x000080,
+        0x800080,
+        0x008080,
+        0xC0C0C0,
+        0x808080,
+        0xFF0000,
+        0x00FF00,
+        0xFFFF00,
+        0x0000FF,
+        0xFF00FF,
+        0x00FFFF,
+        0xFFFFFF,
+    };
+    if (index < 0 || index > 15)
+        throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+    return kColors[index];
+}
+
+} // namespace platform

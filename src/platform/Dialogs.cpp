@@ -1,0 +1,402 @@
+#include "platform/Dialogs.h"
+
+#include "platform/VbError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+struct Expectation
+{
+    DialogKind kind;
+    int answer = 0;
+    QString text; // input box text or file path; empty path: Cancel
+    QString promptContains;
+};
+
+struct ScriptState
+{
+    bool enabled = false;
+    DialogScript::FailureHook hook;
+    QList<Expectation> queue;
+    QList<DialogRecord> shown;
+};
+
+ScriptState &Script()
+{
+    static ScriptState state;
+    return state;
+}
+
+QString KindName(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::MessageBox:
+        return QStringLiteral("message box");
+    case DialogKind::InputBox:
+        return QStringLiteral("input box");
+    case DialogKind::OpenFile:
+        return QStringLiteral("open-file dialog");
+    case DialogKind::SaveFile:
+        return QStringLiteral("save-file dialog");
+    }
+    return {};
+}
+
+void Fail(const QString &message)
+{
+    if (Script().hook)
+        Script().hook(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+// Records the dialog and hands out the matching expectation, or reports why there is none.
+std::optional<Expectation> Take(const DialogRecord &record)
+{
+    ScriptState &s = Script();
+    s.shown.append(record);
+    const QString shown
+        = QStringLiteral("%1 \"%2\"")
+              .arg(KindName(record.kind), record.prompt.isEmpty() ? record.title : record.prompt);
+    if (s.queue.isEmpty()) {
+        Fail(QStringLiteral("Unexpected %1").arg(shown));
+        return std::nullopt;
+    }
+    const Expectation &next = s.queue.first();
+    if (next.kind != record.kind) {
+        Fail(QStringLiteral("Expected a %1, got the %2").arg(KindName(next.kind), shown));
+        return std::nullopt;
+    }
+    if (!record.prompt.contains(next.promptContains)) {
+        Fail(QStringLiteral("Expected a %1 containing \"%2\", got the %3")
+                 .arg(KindName(next.kind), next.promptContains, shown));
+        return std::nullopt;
+    }
+    return s.queue.takeFirst();
+}
+
+QList<int> Buttons(int style)
+{
+    switch (style & 7) {
+    case vbOKCancel:
+        return { vbOK, vbCancel };
+    case vbAbortRetryIgnore:
+        return { vbAbort, vbRetry, vbIgnore };
+    case vbYesNoCancel:
+        return { vbYes, vbNo, vbCancel };
+    case vbYesNo:
+        return { vbYes, vbNo };
+    case vbRetryCancel:
+        return { vbRetry, vbCancel };
+    default:
+        return { vbOK };
+    }
+}
+
+int CancelAnswer(int style)
+{
+    const QList<int> buttons = Buttons(style);
+    if (buttons.contains(vbCancel))
+        return vbCancel;
+    if (buttons.contains(vbNo))
+        return vbNo;
+    return buttons.first();
+}
+
+QMessageBox::StandardButton ToQt(int answer)
+{
+    switch (answer) {
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QString WindowTitle(const QString &title)
+{
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+bool HaveWidgets(const QString &prompt)
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return true;
+    qWarning("No window system for the dialog \"%s\"", qPrintable(prompt));
+    return false;
+}
+
+// Escape does nothing in a box without Cancel and with more than one button.
+class EscapeBlocker : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    }
+};
+
+// "Desc (*.a;*.b)|*.a;*.b|..." as Qt name filters. Patterns match without regard to case and
+// "*.*" matches every name, as on Windows.
+QStringList NameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (QString p : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            if (p == u"*.*") {
+                patterns.append(QStringLiteral("*"));
+                continue;
+            }
+            QString caseless;
+            for (QChar c : p)
+                caseless += c.isLetter() ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper())
+                                         : QString(c);
+            patterns.append(caseless);
+        }
+        result.append(parts.at(i) + QLatin1String(" (") + patterns.join(u' ') + u')');
+    }
+    return result;
+}
+
+} // namespace
+
+int MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    if (Script().enabled) {
+        const auto e = Take({ DialogKind::MessageBox, prompt, title, buttons, {}, {}, {}, {} });
+        if (!e)
+            return CancelAnswer(buttons);
+        if (!Buttons(buttons).contains(e->answer)) {
+            Fail(QStringLiteral("Scripted answer %1 is not a button of the message box \"%2\"")
+                     .arg(e->answer)
+                     .arg(prompt));
+            return CancelAnswer(buttons);
+        }
+        return e->answer;
+    }
+    if (!HaveWidgets(prompt))
+        return CancelAnswer(buttons);
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (buttons & 0x70) {
+    case vbCritical:
+        icon = QMessageBox::Critical;
+        break;
+    case vbQuestion:
+        icon = QMessageBox::Question;
+        break;
+    case vbExclamation:
+        icon = QMessageBox::Warning;
+        break;
+    case vbInformation:
+        icon = QMessageBox::Information;
+        break;
+    }
+    QMessageBox box(
+        icon, WindowTitle(title), prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    const QList<int> answers = Buttons(buttons);
+    for (int answer : answers)
+        box.addButton(ToQt(answer));
+    const int defaultIndex = std::min<int>((buttons >> 8) & 3, answers.size() - 1);
+    box.setDefaultButton(ToQt(answers.at(defaultIndex)));
+    EscapeBlocker blocker;
+    if (answers.contains(vbCancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (answers.size() == 1)
+        box.setEscapeButton(ToQt(answers.first()));
+    else
+        box.installEventFilter(&blocker);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (int answer : answers) {
+        if (ToQt(answer) == clicked)
+            return answer;
+    }
+    return CancelAnswer(buttons);
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    if (Script().enabled) {
+        const auto e = Take({ DialogKind::InputBox, prompt, title, 0, defaultText, {}, {}, {} });
+        return e ? e->text : QString();
+    }
+    if (!HaveWidgets(prompt))
+        return QString();
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(WindowTitle(title));
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+void CommonDialog::ShowOpen()
+{
+    Show(false);
+}
+
+void CommonDialog::ShowSave()
+{
+    Show(true);
+}
+
+void CommonDialog::Show(bool save)
+{
+    const QString suffix = DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt;
+    const QDir initDir(InitDir.isEmpty() ? QDir::currentPath() : InitDir);
+    const QStringList filters = NameFilters(Filter);
+    QString chosen;
+
+    if (Script().enabled) {
+        const DialogKind kind = save ? DialogKind::SaveFile : DialogKind::OpenFile;
+        const auto e
+            = Take({ kind, {}, DialogTitle, Flags, FileName, Filter, InitDir, DefaultExt });
+        if (e && !e->text.isEmpty()) {
+            chosen = QDir::cleanPath(initDir.absoluteFilePath(e->text));
+            if (!suffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+                chosen += u'.' + suffix;
+            const QFileInfo info(chosen);
+            const bool mustExist = !save && (Flags & cdlOFNFileMustExist);
+            if ((mustExist && !info.isFile())
+                || ((Flags & cdlOFNPathMustExist) && !info.absoluteDir().exists())) {
+                Fail(QStringLiteral("The %1 \"%2\" cannot accept \"%3\": it does not exist")
+                         .arg(KindName(kind), DialogTitle, chosen));
+                chosen.clear();
+            }
+        }
+    } else if (HaveWidgets(DialogTitle)) {
+        QFileDialog dialog(QApplication::activeWindow(), DialogTitle, initDir.absolutePath());
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(!save && (Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile
+                                                                  : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & cdlOFNOverwritePrompt));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilters(filters);
+        if (!filters.isEmpty())
+            dialog.selectNameFilter(filters.value(std::max(FilterIndex, 1) - 1, filters.first()));
+        dialog.setDefaultSuffix(suffix);
+        if (!FileName.isEmpty())
+            dialog.selectFile(FileName);
+        while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            const QFileInfo info(dialog.selectedFiles().first());
+            if ((Flags & cdlOFNPathMustExist) && !info.absoluteDir().exists()) {
+                QMessageBox::warning(&dialog, DialogTitle,
+                    QStringLiteral("The folder \"%1\" does not exist.").arg(info.absolutePath()));
+                continue;
+            }
+            if (save && (Flags & cdlOFNCreatePrompt) && !info.exists()
+                && QMessageBox::question(&dialog, DialogTitle,
+                       QStringLiteral("\"%1\" does not exist.\nCreate the file?")
+                           .arg(info.fileName()))
+                    != QMessageBox::Yes) {
+                continue;
+            }
+            chosen = info.absoluteFilePath();
+            FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+            break;
+        }
+    }
+
+    if (chosen.isEmpty()) {
+        if (CancelError)
+            throw VbError(cdlCancel, QStringLiteral("Cancel was selected."));
+        return;
+    }
+    FileName = chosen;
+}
+
+void DialogScript::setEnabled(bool enabled)
+{
+    Script().enabled = enabled;
+}
+
+bool DialogScript::isEnabled()
+{
+    return Script().enabled;
+}
+
+DialogScript::FailureHook DialogScript::setFailureHook(FailureHook hook)
+{
+    std::swap(hook, Script().hook);
+    return hook;
+}
+
+void DialogScript::expectMsgBox(int answer, const QString &promptContains)
+{
+    Script().queue.append({ DialogKind::MessageBox, answer, {}, promptContains });
+}
+
+void DialogScript::expectInputBox(const QString &text, const QString &promptContains)
+{
+    Script().queue.append({ DialogKind::InputBox, 0, text, promptContains });
+}
+
+void DialogScript::expectOpenFile(const QString &path)
+{
+    Script().queue.append({ DialogKind::OpenFile, 0, path, {} });
+}
+
+void DialogScript::expectSaveFile(const QString &path)
+{
+    Script().queue.append({ DialogKind::SaveFile, 0, path, {} });
+}
+
+void DialogScript::expectOpenFileCancel()
+{
+    expectOpenFile(QString());
+}
+
+void DialogScript::expectSaveFileCancel()
+{
+    expectSaveFile(QString());
+}
+
+QList<DialogRecord> DialogScript::shown()
+{
+    return Script().shown;
+}
+
+int DialogScript::pendingCount()
+{
+    return int(Script().queue.size());
+}
+
+QStringList DialogScript::finish()
+{
+    QStringList messages;
+    for (const Expectation &e : std::as_const(Script().queue)) {
+        QString what = KindName(e.kind);
+        if (!e.promptContains.isEmpty())
+            what += QStringLiteral(" containing \"%1\"").arg(e.promptContains);
+        messages.append(QStringLiteral("Expected %1 never showed").arg(what));
+    }
+    Script().queue.clear();
+    Script().shown.clear();
+    return messages;
+}
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/PrivateProfile.h"
+
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Only spaces and tabs: a no-break space (0xA0) is part of a name or value.
+QStringView TrimBlanks(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && IsBlank(s.at(b)))
+        ++b;
+    while (e > b && IsBlank(s.at(e - 1)))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+std::optional<QString> FindValue(
+    const QString &section, const QString &key, const QString &filePath)
+{
+    const QStringView wantedSection = TrimBlanks(section);
+    const QStringView wantedKey = TrimBlanks(key);
+    if (wantedSection.isEmpty() || wantedKey.isEmpty())
+        return std::nullopt;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = DecodeWindows1252(file.readAll());
+
+    bool inSection = false;
+    for (const QString &rawLine : SplitLines(text, LineEnds::Any)) {
+        const QStringView line = TrimBlanks(rawLine);
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.lastIndexOf(u']');
+            if (close < 0)
+                continue;
+            // Only the first section of that name is searched.
+            if (inSection)
+                return std::nullopt;
+            const QStringView name = TrimBlanks(line.sliced(1, close - 1));
+            inSection = name.compare(wantedSection, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0 || TrimBlanks(line.first(eq)).compare(wantedKey, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringView value = TrimBlanks(line.sliced(eq + 1));
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+            && value.back() == value.front()) {
+            value = value.sliced(1, value.size() - 2);
+        }
+        return value.toString();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString GetPrivateProfileString(const QString &section, const QString &key,
+    const QString &defaultValue, const QString &filePath)
+{
+    return FindValue(section, key, filePath).value_or(defaultValue);
+}
+
+int GetPrivateProfileInt(
+    const QString &section, const QString &key, int defaultValue, const QString &filePath)
+{
+    const std::optional<QString> value = FindValue(section, key, filePath);
+    if (!value || value->isEmpty())
+        return defaultValue;
+    qsizetype i = 0;
+    const bool negative = value->at(0) == u'-';
+    if (negative || value->at(0) == u'+')
+        ++i;
+    qint64 number = 0;
+    for (; i < value->size() && value->at(i).isDigit() && value->at(i).unicode() < 0x80; ++i) {
+        number = number * 10 + (value->at(i).unicode() - u'0');
+        if (number > qint64(std::numeric_limits<int>::max()) + 1)
+            break; // keep reading would overflow; the result is clamped below
+    }
+    number = negative ? -number : number;
+    return int(std::clamp<qint64>(
+        number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace platform

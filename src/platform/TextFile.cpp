@@ -1,0 +1,136 @@
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+
+// 0x80..0x9F; the five bytes the code page leaves undefined map to the same code point.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
+};
+
+int EncodeChar(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i) {
+        if (kHighControls[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+bool HasLineEnd(LineEnds ends, LineEnds which)
+{
+    return (int(ends) & int(which)) != 0;
+}
+
+} // namespace
+
+QString DecodeWindows1252(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char b : bytes) {
+        const auto u = uchar(b);
+        *out++ = QChar(u >= 0x80 && u < 0xA0 ? kHighControls[u - 0x80] : char16_t(u));
+    }
+    return text;
+}
+
+QByteArray EncodeWindows1252(const QString &text, bool *lossless)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    bool exact = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const int b = EncodeChar(c.unicode());
+        if (b < 0) {
+            exact = false;
+            // A surrogate pair is one character: one '?'.
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            bytes.append('?');
+        } else {
+            bytes.append(char(b));
+        }
+    }
+    if (lossless)
+        *lossless = exact;
+    return bytes;
+}
+
+QStringList SplitLines(const QString &text, LineEnds ends)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        int endLength = 0;
+        if (text.at(i) == u'\r') {
+            if (HasLineEnd(ends, LineEnds::CrLf) && i + 1 < n && text.at(i + 1) == u'\n')
+                endLength = 2;
+            else if (HasLineEnd(ends, LineEnds::Cr))
+                endLength = 1;
+        } else if (text.at(i) == u'\n' && HasLineEnd(ends, LineEnds::Lf)) {
+            endLength = 1;
+        }
+        if (endLength == 0) {
+            ++i;
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        i += endLength;
+        start = i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool ReadAnsiTextFile(const QString &path, QString *text, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open \"%1\" for reading: %2")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    *text = DecodeWindows1252(bytes);
+    return true;
+}
+
+bool WriteAnsiTextFile(const QString &path, const QString &text, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open \"%1\" for writing: %2")
+                         .arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = EncodeWindows1252(text);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

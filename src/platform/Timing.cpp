@@ -1,0 +1,56 @@
+#include "platform/Timing.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+std::atomic<bool> g_virtual { false };
+std::atomic<quint32> g_virtualClock { 0 };
+
+} // namespace
+
+void Sleep(int ms)
+{
+    ms = std::max(ms, 0);
+    if (g_virtual)
+        AdvanceVirtualTime(ms);
+    else if (ms == 0)
+        QThread::yieldCurrentThread();
+    else
+        QThread::msleep(ulong(ms));
+}
+
+quint32 GetTickCount()
+{
+    if (g_virtual)
+        return g_virtualClock;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return quint32(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void SetVirtualTime(bool on)
+{
+    g_virtual = on;
+}
+
+bool VirtualTimeEnabled()
+{
+    return g_virtual;
+}
+
+void AdvanceVirtualTime(int ms)
+{
+    g_virtualClock += quint32(std::max(ms, 0));
+}
+
+} // namespace platform

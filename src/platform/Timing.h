@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace platform {
+
+// Blocks the thread for `ms` (0 yields). In virtual time it only moves the virtual clock on.
+void Sleep(int ms);
+// Milliseconds of a monotonic clock, wrapping at 2^32; in virtual time the virtual clock.
+quint32 GetTickCount();
+// Lets pending window events run.
+void DoEvents();
+
+// Virtual time, for tests: no test waits for real. The virtual clock keeps its value when
+// virtual time is turned off and on again.
+void SetVirtualTime(bool on);
+bool VirtualTimeEnabled();
+void AdvanceVirtualTime(int ms);
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/InputState.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr qint16 kDown = qint16(0x8000);
+constexpr qint16 kDownAndPressed = qint16(0x8001);
+
+} // namespace
+
+TEST(AsyncKeyState, ReadingClearsThePressLatch)
+{
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    SetKeyDown(VK_ESCAPE, true);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), kDownAndPressed);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), kDown);
+    SetKeyDown(VK_ESCAPE, true); // still held: no new press
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), kDown);
+    SetKeyDown(VK_ESCAPE, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+
+    // A press and release between two reads is still seen once.
+    SetKeyDown(VK_ESCAPE, true);
+    SetKeyDown(VK_ESCAPE, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 1);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+
+    LatchKeyPress(VK_ESCAPE);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0); // keys latch on their own
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 1);
+
+    SetKeyDown(VK_LBUTTON, true);
+    ResetInputState();
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    for (int invalid : { 0, -1, 256 })
+        EXPECT_EQ(GetAsyncKeyState(invalid), 0);
+}
+
+TEST(AsyncKeyState, TheApplicationFilterTracksKeysAndMouseButtons)
+{
+    InstallInputStateFilter();
+    InstallInputStateFilter(); // once only: a second filter would not change the result
+    QWidget widget;
+    const auto send = [&](QEvent &&e) { QApplication::sendEvent(&widget, &e); };
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button) {
+        send(QMouseEvent(type, QPointF(5, 5), QPointF(5, 5), button,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier));
+    };
+
+    send(QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), kDownAndPressed);
+    send(QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true));
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), kDown);
+    send(QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+
+    send(QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier));
+    send(QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN), kDownAndPressed);
+    EXPECT_EQ(GetAsyncKeyState(VK_SPACE), kDownAndPressed);
+
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), kDownAndPressed);
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+    mouse(QEvent::MouseButtonPress, Qt::RightButton);
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), kDownAndPressed);
+
+    // Releases outside the application never arrive: leaving it lets everything go.
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
+}

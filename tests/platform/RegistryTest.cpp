@@ -1,0 +1,226 @@
+#include "platform/Registry.h"
+
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kPlugIns = QStringLiteral("SOFTWARE\\LonWorks\\LCA\\Plug-Ins");
+
+class RegistryFile : public ::testing::Test
+{
+protected:
+    QByteArray fileContents() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Another process writing the file.
+    void writeFile(const QByteArray &contents) const
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path = m_dir.filePath("lonworks/registry.ini");
+    ScopedEnv m_registry { "LONWORKS_REGISTRY", m_path };
+};
+
+} // namespace
+
+TEST_F(RegistryFile, ComesFromTheEnvironmentElseTheConfigFolder)
+{
+    EXPECT_EQ(Registry::filePath(), m_path);
+    ScopedEnv unset("LONWORKS_REGISTRY", QString());
+    ScopedEnv config("XDG_CONFIG_HOME", m_dir.filePath("cfg"));
+    EXPECT_EQ(Registry::filePath(), m_dir.filePath("cfg/lonworks/registry.ini"));
+}
+
+TEST_F(RegistryFile, KeysAreCreatedWithTheirParentsAndMatchWithoutRegardToCase)
+{
+    EXPECT_FALSE(Registry::keyExists("SOFTWARE"));
+    ASSERT_TRUE(Registry::createKey(kPlugIns + "\\My Plug"));
+    for (const char *key : { "SOFTWARE", "software\\lonworks", "SOFTWARE\\LonWorks\\LCA\\",
+             "\\Software\\LONWORKS\\lca\\plug-ins\\MY PLUG" })
+        EXPECT_TRUE(Registry::keyExists(key)) << key;
+    EXPECT_FALSE(Registry::keyExists("SOFTWARE\\LonWorks\\LCAX"));
+
+    // New children keep their own spelling, existing parents theirs.
+    ASSERT_TRUE(Registry::setValue("software\\LONWORKS\\lca\\plug-ins\\Other", "Name", "x"));
+    EXPECT_EQ(Registry::subKeys("software\\lonworks\\lca\\plug-ins"),
+        (QStringList { "My Plug", "Other" }));
+    EXPECT_EQ(Registry::subKeys("SOFTWARE"), QStringList { "LonWorks" });
+    EXPECT_EQ(Registry::subKeys("SOFTWARE\\Missing"), QStringList {});
+    EXPECT_EQ(Registry::subKeys(""), QStringList { "SOFTWARE" });
+}
+
+TEST_F(RegistryFile, ValuesWithDefaultAndFoundFlag)
+{
+    const QString key = kPlugIns + "\\My Plug";
+    ASSERT_TRUE(Registry::setValue(key, "", "QTV.ProgId"));
+    ASSERT_TRUE(Registry::setValue(key, "Name", "first"));
+    ASSERT_TRUE(Registry::setValue(key, "Version", "1.0"));
+    ASSERT_TRUE(Registry::setValue(key, "NAME", "second"));
+    ASSERT_TRUE(Registry::setValue(key, "@", "a value named @"));
+
+    bool found = false;
+    EXPECT_EQ(Registry::value(key, "", {}, &found), "QTV.ProgId");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Registry::value(key, "name"), "second");
+    EXPECT_EQ(Registry::value(key, "@"), "a value named @");
+    EXPECT_EQ(Registry::valueNames(key), (QStringList { "", "Name", "Version", "@" }));
+
+    EXPECT_EQ(Registry::value(key, "Scope", "def", &found), "def");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(Registry::value(key + "\\Missing", "Name", "def", &found), "def");
+    EXPECT_FALSE(found);
+
+    EXPECT_TRUE(Registry::deleteValue(key, "VERSION"));
+    EXPECT_FALSE(Registry::deleteValue(key, "Version"));
+    EXPECT_FALSE(Registry::deleteValue(key + "\\Missing", "Name"));
+    EXPECT_TRUE(Registry::deleteValue(key, ""));
+    EXPECT_EQ(Registry::valueNames(key), (QStringList { "Name", "@" }));
+}
+
+TEST_F(RegistryFile, DeleteKeyRemovesTheWholeSubtreeOnly)
+{
+    const QString key = kPlugIns + "\\My Plug";
+    Registry::setValue(key + "\\Sub\\Deeper", "v", "1");
+    Registry::setValue(key, "Name", "x");
+    Registry::setValue(kPlugIns + "\\Sibling", "Name", "y");
+
+    EXPECT_TRUE(Registry::deleteKey(kPlugIns.toLower() + "\\MY PLUG"));
+    EXPECT_FALSE(Registry::keyExists(key));
+    EXPECT_FALSE(Registry::keyExists(key + "\\Sub\\Deeper"));
+    EXPECT_EQ(Registry::subKeys(kPlugIns), QStringList { "Sibling" });
+    EXPECT_EQ(Registry::value(kPlugIns + "\\Sibling", "Name"), "y");
+
+    EXPECT_FALSE(Registry::deleteKey(key));
+    EXPECT_FALSE(Registry::deleteKey("NOWHERE\\x"));
+    EXPECT_FALSE(Registry::deleteKey(""));
+    EXPECT_TRUE(Registry::keyExists(kPlugIns));
+}
+
+TEST_F(RegistryFile, OddNamesAndValuesRoundTrip)
+{
+    const QString key = QStringLiteral("SOFTWARE\\[odd]=key%41; ä");
+    const QStringList odd = {
+        "",
+        "a=b",
+        "[x]",
+        "line1\nline2\r\n",
+        "%41",
+        "; not a comment",
+        "  padded  ",
+        QStringLiteral("ä€\U0001F600"),
+        "C:\\LonWorks\\",
+        "@",
+        "=",
+        "[",
+        "\t",
+        "x\x01y",
+        "ends with %",
+        "@x",
+    };
+    for (qsizetype i = 0; i < odd.size(); ++i) {
+        ASSERT_TRUE(Registry::setValue(key, odd.at(i), odd.at((i + 1) % odd.size())));
+    }
+    EXPECT_EQ(Registry::valueNames(key), odd);
+    for (qsizetype i = 0; i < odd.size(); ++i)
+        EXPECT_EQ(Registry::value(key, odd.at(i), "<absent>"), odd.at((i + 1) % odd.size()))
+            << odd.at(i).toStdString();
+    EXPECT_EQ(Registry::subKeys("software"), QStringList { "[odd]=key%41; ä" });
+}
+
+TEST_F(RegistryFile, EveryCallSeesWhatAnotherProcessWrote)
+{
+    writeFile("; written by the host\r\n"
+              "[SOFTWARE\\LonWorks]\r\n"
+              "LonWorks Path=/opt/lonworks\r\n"
+              "\r\n"
+              "[SOFTWARE\\LonWorks\\LCA\\Plug-Ins\\My Plug]\n"
+              "@=My.ProgId\n"
+              "Description=two%0Alines\n");
+    EXPECT_EQ(Registry::value("SOFTWARE\\LonWorks", "LonWorks Path"), "/opt/lonworks");
+    EXPECT_EQ(Registry::value(kPlugIns + "\\My Plug", ""), "My.ProgId");
+    EXPECT_EQ(Registry::value(kPlugIns + "\\My Plug", "Description"), "two\nlines");
+    EXPECT_TRUE(Registry::keyExists("SOFTWARE\\LonWorks\\LCA"));
+
+    writeFile("[SOFTWARE\\LonWorks]\nLonWorks Path=/srv/lon\n");
+    EXPECT_EQ(Registry::value("SOFTWARE\\LonWorks", "LonWorks Path"), "/srv/lon");
+    EXPECT_FALSE(Registry::keyExists(kPlugIns));
+
+    // A write keeps what the other process wrote.
+    ASSERT_TRUE(Registry::setValue("SOFTWARE\\LonWorks", "Other", "1"));
+    EXPECT_EQ(
+        fileContents(), "[SOFTWARE]\n\n[SOFTWARE\\LonWorks]\nLonWorks Path=/srv/lon\nOther=1\n\n");
+}
+
+TEST_F(RegistryFile, AMalformedFileReadsAsEmptyAndIsNeverOverwritten)
+{
+    const struct
+    {
+        const char *contents;
+        const char *error;
+    } cases[] = {
+        { "Name=value before any key\n[SOFTWARE]\n", "line 1" },
+        { "[SOFTWARE]\nLonWorks Path\n", "line 2" },
+        { "[SOFTWARE\n", "line 1" },
+        { "[SOFTWARE\\\\LonWorks]\n", "line 1" },
+        { "[]\n", "line 1" },
+        { "[SOFTWARE]\nName=%G1\n", "line 2" },
+        { "[SOFTWARE]\nName=50%\n", "line 2" },
+        { "[SOFTWARE]\n[software]\n", "line 2" },
+        { "[SOFTWARE]\nName=1\n\nNAME=2\n", "line 4" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contents);
+        writeFile(c.contents);
+        WarningCapture warnings;
+        bool found = true;
+        EXPECT_EQ(Registry::value("SOFTWARE", "Name", "def", &found), "def");
+        EXPECT_FALSE(found);
+        EXPECT_FALSE(Registry::keyExists("SOFTWARE\\x"));
+        EXPECT_FALSE(Registry::setValue("SOFTWARE", "Name", "new"));
+        EXPECT_FALSE(Registry::createKey("SOFTWARE\\New"));
+        EXPECT_FALSE(Registry::deleteKey("SOFTWARE"));
+        EXPECT_EQ(fileContents(), QByteArray(c.contents));
+        ASSERT_FALSE(warnings.messages().isEmpty());
+        EXPECT_TRUE(warnings.messages().first().contains(m_path));
+        EXPECT_TRUE(warnings.messages().first().contains(c.error))
+            << warnings.messages().first().toStdString();
+    }
+}
+
+TEST_F(RegistryFile, LonWorksPathIsInstalledOnFirstUse)
+{
+    const QString folder = m_dir.filePath("LonWorks");
+    ScopedEnv lonworks("LONWORKS_PATH", folder);
+    EXPECT_EQ(LonWorksPath(), folder);
+    EXPECT_EQ(Registry::value("SOFTWARE\\LonWorks", "LonWorks Path"), folder);
+    for (const char *sub : { "bin", "Import", "Db" })
+        EXPECT_TRUE(QFileInfo(folder + "/" + sub).isDir()) << sub;
+
+    // Once installed, the registry decides.
+    const QString moved = m_dir.filePath("moved");
+    Registry::setValue("SOFTWARE\\LonWorks", "LonWorks Path", moved);
+    EXPECT_EQ(LonWorksPath(), moved);
+    EXPECT_TRUE(QFileInfo(moved + "/Db").isDir());
+}
+
+TEST_F(RegistryFile, LonWorksPathDefaultsToTheDataFolder)
+{
+    ScopedEnv unset("LONWORKS_PATH", QString());
+    ScopedEnv data("XDG_DATA_HOME", m_dir.filePath("data"));
+    EXPECT_EQ(LonWorksPath(), m_dir.filePath("data/lonworks"));
+}
