@@ -1,0 +1,361 @@
+#include "lns/Network.h"
+
+#include "lns/ObjectServer.h"
+#include "lns/XifFile.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace lns {
+
+namespace {
+constexpr int kNewDeviceState = 4; // configured and online
+const QString kDbSuffix = QStringLiteral(".sqlite");
+} // namespace
+
+// ---- AppDeviceCollection ----
+
+AppDeviceCollection::AppDeviceCollection(
+    ContextPtr ctx, qint64 systemId, qint64 subsystemId, const std::shared_ptr<Object> &parent)
+    : Collection(ClassIds::AppDevices, QStringLiteral("Application devices"), parent)
+    , m_ctx(std::move(ctx))
+    , m_systemId(systemId)
+    , m_subsystemId(subsystemId)
+{
+}
+
+void AppDeviceCollection::Load()
+{
+    for (const QVariantList &r : m_ctx->Db().Rows(
+             QStringLiteral("SELECT id, name FROM devices WHERE subsystem_id=? ORDER BY id"),
+             { m_subsystemId }))
+        m_items << std::make_shared<AppDevice>(
+            std::make_shared<DeviceRef>(DeviceRef { m_ctx, r[0].toInt(), r[1].toString() }),
+            Self());
+}
+
+AppDeviceCollection::Ptr AppDeviceCollection::Add(const QString &name, const QString &xifPath)
+{
+    detail::CheckObjectName(name, QStringLiteral("device"));
+    NetworkDb &db = m_ctx->Db();
+    for (const Ptr &d : m_items)
+        if (d->Name() == name)
+            throw LnsError(
+                Err::AlreadyExists, QStringLiteral("A device \"%1\" exists already").arg(name));
+    const XifFile xif = XifFile::Load(xifPath);
+
+    qint32 handle = 0;
+    db.Write([&] {
+        const qint64 templateId
+            = detail::EnsureTemplate(db, m_systemId, xif, QFileInfo(xifPath).completeBaseName());
+        handle = db.Exec(QStringLiteral(
+                             "INSERT INTO devices(subsystem_id, template_id, name, program_id, "
+                             "state) VALUES(?, ?, ?, ?, ?)"),
+                       { m_subsystemId, templateId, name, xif.programId, kNewDeviceState })
+                     .lastInsertId()
+                     .toInt();
+        for (const XifObject &o : xif.objects)
+            db.Exec(QStringLiteral(
+                        "INSERT INTO objects(device_id, idx, type, name) VALUES(?, ?, ?, ?)"),
+                { handle, o.index, o.lonMarkType, o.programmaticName });
+        for (const XifNv &v : xif.nvs)
+            db.Exec(QStringLiteral(
+                        "INSERT INTO nvs(device_id, idx, name, length, object_idx, member_idx, "
+                        "input, snvt, initial, value) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                { handle, v.index, v.programmaticName, v.byteLength, v.objectIndex, v.memberIndex,
+                    v.input ? 1 : 0, v.snvtIndex, v.initialValue, v.initialValue });
+        for (const XifCp &c : xif.cps)
+            db.Exec(QStringLiteral(
+                        "INSERT INTO cps(device_id, owner_kind, owner_idx, name, type_index, "
+                        "dimension, element_length, flags, value, db_value, default_value) "
+                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                { handle, int(c.owner), c.ownerIndex, c.name, c.typeIndex, c.dimension,
+                    c.elementLength, c.flags, c.defaultValue, c.defaultValue, c.defaultValue });
+    });
+    auto device = std::make_shared<AppDevice>(
+        std::make_shared<DeviceRef>(DeviceRef { m_ctx, handle, name }), Self());
+    m_items << device;
+    return device;
+}
+
+void AppDeviceCollection::Remove(int position)
+{
+    Remove(Item(position));
+}
+
+void AppDeviceCollection::Remove(const QString &name)
+{
+    Remove(Item(name));
+}
+
+void AppDeviceCollection::Remove(const Ptr &device)
+{
+    NetworkDb &db = m_ctx->Db();
+    const qint32 handle = device->Handle();
+    db.Write([&] {
+        db.Exec(QStringLiteral("DELETE FROM extensions WHERE owner=? OR owner LIKE ?"),
+            { QStringLiteral("device:%1").arg(handle), QStringLiteral("object:%1:%").arg(handle) });
+        db.Exec(QStringLiteral("DELETE FROM devices WHERE id=?"), { handle });
+    });
+    m_items.removeAll(device);
+}
+
+// ---- Subsystems ----
+
+SubsystemCollection::SubsystemCollection(ContextPtr ctx, qint64 systemId, qint64 parentId,
+    QString path, const std::shared_ptr<Object> &parent)
+    : Collection(ClassIds::Subsystems, QStringLiteral("Subsystems"), parent)
+    , m_ctx(std::move(ctx))
+    , m_systemId(systemId)
+    , m_parentId(parentId)
+    , m_path(std::move(path))
+{
+}
+
+void SubsystemCollection::Load()
+{
+    for (const QVariantList &r : m_ctx->Db().Rows(
+             QStringLiteral(
+                 "SELECT id, name FROM subsystems WHERE system_id=? AND IFNULL(parent_id, 0)=? "
+                 "ORDER BY id"),
+             { m_systemId, m_parentId }))
+        m_items << std::make_shared<Subsystem>(m_ctx, m_systemId, r[0].toLongLong(),
+            r[1].toString(), m_path + QLatin1Char('.') + r[1].toString(), Self());
+}
+
+SubsystemCollection::Ptr SubsystemCollection::Add(const QString &name)
+{
+    detail::CheckObjectName(name, QStringLiteral("subsystem"));
+    NetworkDb &db = m_ctx->Db();
+    for (const Ptr &s : m_items)
+        if (s->Name() == name)
+            throw LnsError(
+                Err::AlreadyExists, QStringLiteral("A subsystem \"%1\" exists already").arg(name));
+    qint64 id = 0;
+    db.Write([&] {
+        id = db.Exec(QStringLiteral(
+                         "INSERT INTO subsystems(system_id, parent_id, name) VALUES(?, ?, ?)"),
+                   { m_systemId, m_parentId ? QVariant(m_parentId) : QVariant(), name })
+                 .lastInsertId()
+                 .toLongLong();
+    });
+    auto subsystem = std::make_shared<Subsystem>(
+        m_ctx, m_systemId, id, name, m_path + QLatin1Char('.') + name, Self());
+    m_items << subsystem;
+    return subsystem;
+}
+
+Subsystem::Subsystem(ContextPtr ctx, qint64 systemId, qint64 id, QString name, QString path,
+    const std::shared_ptr<Object> &parent)
+    : Object(parent)
+    , m_ctx(std::move(ctx))
+    , m_systemId(systemId)
+    , m_id(id)
+    , m_name(std::move(name))
+    , m_path(std::move(path))
+{
+}
+
+std::shared_ptr<AppDeviceCollection> Subsystem::AppDevices() const
+{
+    m_ctx->Db();
+    if (!m_devices) {
+        auto devices = std::make_shared<AppDeviceCollection>(m_ctx, m_systemId, m_id, Self());
+        devices->Load();
+        m_devices = devices;
+    }
+    return m_devices;
+}
+
+std::shared_ptr<SubsystemCollection> Subsystem::Subsystems() const
+{
+    m_ctx->Db();
+    if (!m_subsystems) {
+        auto subsystems
+            = std::make_shared<SubsystemCollection>(m_ctx, m_systemId, m_id, m_path, Self());
+        subsystems->Load();
+        m_subsystems = subsystems;
+    }
+    return m_subsystems;
+}
+
+std::shared_ptr<Collection<AppDevice>> Subsystem::RouterDevices() const
+{
+    return std::make_shared<ListCollection<AppDevice>>(
+        ClassIds::Routers, QStringLiteral("Routers"), Self(), true);
+}
+
+// ---- System ----
+
+System::System(ContextPtr ctx, qint64 id, QString name, const std::shared_ptr<Object> &parent)
+    : Object(parent)
+    , m_ctx(std::move(ctx))
+    , m_id(id)
+    , m_name(std::move(name))
+{
+}
+
+void System::Open()
+{
+    m_ctx->Db();
+    m_open = true;
+}
+
+std::shared_ptr<SubsystemCollection> System::Subsystems() const
+{
+    m_ctx->Db();
+    if (!m_subsystems) {
+        auto subsystems = std::make_shared<SubsystemCollection>(m_ctx, m_id, 0, m_name, Self());
+        subsystems->Load();
+        m_subsystems = subsystems;
+    }
+    return m_subsystems;
+}
+
+std::shared_ptr<ExtensionCollection> System::Extensions() const
+{
+    return std::make_shared<ExtensionCollection>(
+        m_ctx, QStringLiteral("system:%1").arg(m_id), Self());
+}
+
+std::shared_ptr<TemplateLibrary> System::TemplateLibrary() const
+{
+    return std::make_shared<lns::TemplateLibrary>(m_ctx, m_id, Self());
+}
+
+std::shared_ptr<ComponentAppCollection> System::componentApps() const
+{
+    return std::make_shared<ComponentAppCollection>(
+        m_ctx, QStringLiteral("system:%1").arg(m_id), Self());
+}
+
+QString System::ImportFolder() const
+{
+    return QDir(platform::LonWorksPath()).filePath(QStringLiteral("Import"));
+}
+
+// ---- Network ----
+
+Network::Network(
+    ObjectServer *server, QString name, QString path, const std::shared_ptr<Object> &parent)
+    : Object(parent)
+    , m_server(server)
+    , m_name(std::move(name))
+    , m_path(std::move(path))
+{
+}
+
+void Network::Open()
+{
+    if (m_ctx)
+        return;
+    if (!m_server->IsOpen())
+        throw LnsError(Err::NotOpen, QStringLiteral("The object server is not open"));
+    auto ctx = std::make_shared<NetworkContext>();
+    ctx->server = m_server;
+    ctx->networkName = m_name;
+    ctx->db = std::make_unique<NetworkDb>(m_path, false);
+
+    auto systems = std::make_shared<ListCollection<System>>(
+        ClassIds::Systems, QStringLiteral("Systems"), Self());
+    for (const QVariantList &r :
+        ctx->db->Rows(QStringLiteral("SELECT id, name FROM systems ORDER BY id")))
+        systems->Append(std::make_shared<System>(ctx, r[0].toLongLong(), r[1].toString(), systems));
+    m_ctx = ctx;
+    m_systems = systems;
+
+    // Devices with saved monitoring start polling again.
+    QSet<qint32> monitored;
+    for (const QVariantList &r : ctx->db->Rows(QStringLiteral(
+             "SELECT DISTINCT device_id FROM nvs WHERE ds_pause=0 AND ds_poll_interval>0")))
+        monitored.insert(r[0].toInt());
+    if (monitored.isEmpty())
+        return;
+    std::function<void(const std::shared_ptr<SubsystemCollection> &)> visit
+        = [&](const std::shared_ptr<SubsystemCollection> &subsystems) {
+              for (const auto &s : *subsystems) {
+                  for (const auto &d : *s->AppDevices())
+                      if (monitored.contains(d->Handle()))
+                          d->Interface();
+                  visit(s->Subsystems());
+              }
+          };
+    for (const auto &system : *systems)
+        visit(system->Subsystems());
+}
+
+void Network::Close()
+{
+    if (!m_ctx)
+        return;
+    m_ctx->db.reset();
+    m_ctx.reset();
+    m_systems.reset();
+}
+
+std::shared_ptr<Collection<System>> Network::Systems() const
+{
+    if (!m_ctx)
+        throw LnsError(Err::NotOpen, QStringLiteral("The network \"%1\" is not open").arg(m_name));
+    return m_systems;
+}
+
+// ---- NetworkCollection ----
+
+NetworkCollection::NetworkCollection(ObjectServer *server)
+    : Collection(ClassIds::Networks, QStringLiteral("Networks"), nullptr)
+    , m_server(server)
+{
+}
+
+QList<NetworkCollection::Ptr> NetworkCollection::Items() const
+{
+    QList<Ptr> items;
+    const QDir dir(ObjectServer::DatabaseFolder());
+    const QStringList files = dir.entryList(
+        { QLatin1Char('*') + kDbSuffix }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &file : files)
+        items << m_server->NetworkObject(file.chopped(kDbSuffix.size()));
+    return items;
+}
+
+void NetworkCollection::CheckName(const QString &name)
+{
+    QString why;
+    if (name.isEmpty())
+        why = QStringLiteral("it is empty");
+    else if (name.size() > 200)
+        why = QStringLiteral("it is longer than 200 characters");
+    else if (name.trimmed() != name)
+        why = QStringLiteral("it starts or ends with a blank");
+    else if (name.startsWith(QLatin1Char('.')))
+        why = QStringLiteral("it starts with a dot");
+    else if (name.contains(QLatin1String("..")))
+        why = QStringLiteral("it holds \"..\"");
+    else if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        why = QStringLiteral("it holds a path separator");
+    else
+        for (QChar c : name)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                why = QStringLiteral("it holds a control character");
+    if (!why.isEmpty())
+        throw LnsError(
+            Err::InvalidName, QStringLiteral("\"%1\" cannot be a network name: %2").arg(name, why));
+}
+
+NetworkCollection::Ptr NetworkCollection::Add(const QString &name)
+{
+    if (!m_server->IsOpen())
+        throw LnsError(Err::NotOpen, QStringLiteral("The object server is not open"));
+    CheckName(name);
+    for (const Ptr &n : Items())
+        if (n->Name().compare(name, Qt::CaseInsensitive) == 0)
+            throw LnsError(Err::AlreadyExists,
+                QStringLiteral("A network \"%1\" exists already").arg(n->Name()));
+    NetworkDb(QDir(ObjectServer::DatabaseFolder()).filePath(name + kDbSuffix), true, name);
+    return m_server->NetworkObject(name);
+}
+
+} // namespace lns

@@ -1,0 +1,206 @@
+#include "lns/NetworkDb.h"
+
+#include "lns/LnsError.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <atomic>
+
+namespace lns {
+
+namespace {
+
+constexpr int kSchema = 1;
+
+const char *const kTables[] = {
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE systems(id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    "CREATE TABLE subsystems(id INTEGER PRIMARY KEY, system_id INTEGER NOT NULL REFERENCES "
+    "systems(id), parent_id INTEGER REFERENCES subsystems(id), name TEXT NOT NULL)",
+    "CREATE TABLE templates(id INTEGER PRIMARY KEY, system_id INTEGER NOT NULL REFERENCES "
+    "systems(id), name TEXT NOT NULL, program_id TEXT NOT NULL DEFAULT '', "
+    "UNIQUE(system_id, name))",
+    "CREATE TABLE template_objects(template_id INTEGER NOT NULL REFERENCES templates(id) ON "
+    "DELETE CASCADE, idx INTEGER NOT NULL, type INTEGER NOT NULL, name TEXT NOT NULL, "
+    "PRIMARY KEY(template_id, idx))",
+    "CREATE TABLE devices(id INTEGER PRIMARY KEY, subsystem_id INTEGER NOT NULL REFERENCES "
+    "subsystems(id), template_id INTEGER REFERENCES templates(id), name TEXT NOT NULL, "
+    "program_id TEXT NOT NULL, state INTEGER NOT NULL, UNIQUE(subsystem_id, name))",
+    "CREATE TABLE objects(device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE, "
+    "idx INTEGER NOT NULL, type INTEGER NOT NULL, name TEXT NOT NULL, disabled INTEGER NOT NULL "
+    "DEFAULT 0, PRIMARY KEY(device_id, idx))",
+    "CREATE TABLE nvs(device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE, "
+    "idx INTEGER NOT NULL, name TEXT NOT NULL, length INTEGER NOT NULL, object_idx INTEGER NOT "
+    "NULL, member_idx INTEGER NOT NULL, input INTEGER NOT NULL, snvt INTEGER NOT NULL, initial "
+    "BLOB NOT NULL, value BLOB NOT NULL, ds_poll_interval INTEGER NOT NULL DEFAULT 0, "
+    "ds_format_type TEXT NOT NULL DEFAULT '', ds_monitor_tag INTEGER NOT NULL DEFAULT 0, "
+    "ds_pause INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(device_id, idx))",
+    "CREATE TABLE cps(id INTEGER PRIMARY KEY, device_id INTEGER NOT NULL REFERENCES devices(id) "
+    "ON DELETE CASCADE, owner_kind INTEGER NOT NULL, owner_idx INTEGER NOT NULL, name TEXT NOT "
+    "NULL, type_index INTEGER NOT NULL, dimension INTEGER NOT NULL, element_length INTEGER NOT "
+    "NULL, flags INTEGER NOT NULL, value BLOB NOT NULL, db_value BLOB NOT NULL, default_value "
+    "BLOB NOT NULL)",
+    "CREATE INDEX cps_owner ON cps(device_id, owner_kind, owner_idx)",
+    "CREATE TABLE extensions(id INTEGER PRIMARY KEY, owner TEXT NOT NULL, key TEXT NOT NULL, "
+    "value1 TEXT NOT NULL DEFAULT '', value2 TEXT NOT NULL DEFAULT '', value3 TEXT NOT NULL "
+    "DEFAULT '', UNIQUE(owner, key))",
+    "CREATE TABLE component_apps(id INTEGER PRIMARY KEY, owner TEXT NOT NULL, name TEXT NOT "
+    "NULL, prog_id TEXT NOT NULL, object_class INTEGER NOT NULL, command INTEGER NOT NULL "
+    "DEFAULT 0, device_type TEXT NOT NULL DEFAULT '', version TEXT NOT NULL DEFAULT '', "
+    "manufacturer_id TEXT NOT NULL DEFAULT '', is_default INTEGER NOT NULL DEFAULT 0, "
+    "UNIQUE(owner, name))",
+    // Every network has its system from the start.
+    "INSERT INTO systems(name) VALUES('System')",
+};
+
+std::atomic<int> g_connections { 0 };
+
+} // namespace
+
+NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkName)
+    : m_connection(QStringLiteral("lns-network-%1").arg(++g_connections))
+    , m_path(path)
+{
+    if (create) {
+        // Claim the name first so that two processes cannot both create the network.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw LnsError(file.exists() ? Err::AlreadyExists : Err::Database,
+                QStringLiteral("Cannot create the network database %1: %2")
+                    .arg(path, file.errorString()));
+    } else if (!QFile::exists(path)) {
+        throw LnsError(
+            Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    try {
+        if (!db.open())
+            Fail(QStringLiteral("open"), db.lastError().text());
+        Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // NORMAL keeps every commit across a crash of the process; only power loss may cost the
+        // last transactions.
+        Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        if (create) {
+            m_name = networkName;
+            Write([&] {
+                for (const char *sql : kTables)
+                    Exec(QString::fromLatin1(sql));
+                Exec(
+                    QStringLiteral("INSERT INTO meta(key, value) VALUES('schema', ?), ('name', ?)"),
+                    { kSchema, networkName });
+            });
+        } else {
+            const QVariant schema
+                = Value(QStringLiteral("SELECT value FROM meta WHERE key='schema'"));
+            if (schema.toInt() != kSchema)
+                throw LnsError(Err::Database,
+                    QStringLiteral("%1 is not a network database of this version").arg(path));
+            m_name = Value(QStringLiteral("SELECT value FROM meta WHERE key='name'")).toString();
+        }
+    } catch (...) {
+        m_queries.clear();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        if (create)
+            QFile::remove(path);
+        throw;
+    }
+}
+
+NetworkDb::~NetworkDb()
+{
+    m_queries.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void NetworkDb::Fail(const QString &what, const QString &error) const
+{
+    throw LnsError(Err::Database,
+        QStringLiteral("Network database %1: %2 failed: %3").arg(m_path, what, error));
+}
+
+QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> args)
+{
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!q.prepare(sql))
+            Fail(sql, q.lastError().text());
+        it = m_queries.insert(sql, q);
+    }
+    QSqlQuery &q = *it;
+    q.finish();
+    int i = 0;
+    for (const QVariant &a : args)
+        q.bindValue(i++, a);
+    if (!q.exec())
+        Fail(sql, q.lastError().text());
+    return q;
+}
+
+QVariant NetworkDb::Value(const QString &sql, std::initializer_list<QVariant> args)
+{
+    QSqlQuery &q = Exec(sql, args);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
+QList<QVariantList> NetworkDb::Rows(const QString &sql, std::initializer_list<QVariant> args)
+{
+    QSqlQuery &q = Exec(sql, args);
+    QList<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows << row;
+    }
+    q.finish();
+    return rows;
+}
+
+void NetworkDb::Begin()
+{
+    if (m_depth++ == 0) {
+        // IMMEDIATE takes the write lock at once, so a second process waits (busy timeout)
+        // instead of failing when its read turns into a write.
+        Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+void NetworkDb::Commit()
+{
+    if (--m_depth > 0)
+        return;
+    try {
+        Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void NetworkDb::Rollback()
+{
+    if (--m_depth == 0) {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+} // namespace lns

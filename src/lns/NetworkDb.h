@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+
+namespace lns {
+
+// One network's SQLite database (WAL journal, busy timeout for a second process). Every change
+// runs in Write(), one transaction that is committed or rolled back as a whole; nested Write()
+// calls join the outer transaction.
+//
+// Tables: meta(key, value) with schema and name; systems; subsystems(system_id, parent_id, name);
+// templates(system_id, name, program_id) and template_objects(template_id, idx, type, name);
+// devices(id = Handle, subsystem_id, template_id, name, program_id, state);
+// objects(device_id, idx, type, name, disabled); nvs(device_id, idx, name, length, object_idx,
+// member_idx, input, snvt, initial, value, ds_*); cps(id, device_id, owner_kind, owner_idx, name,
+// type_index, dimension, element_length, flags, value, db_value, default_value);
+// extensions(owner, key, value1..3); component_apps(owner, name, prog_id, object_class, command,
+// device_type, version, manufacturer_id, is_default). Owners are texts such as "system:1",
+// "device:3", "object:3:7", "template:2", "template-object:2:7"; positions follow the row id.
+class NetworkDb
+{
+public:
+    // Opens an existing database; with `create` makes a new one (the file must not exist).
+    NetworkDb(const QString &path, bool create, const QString &networkName = {});
+    ~NetworkDb();
+    NetworkDb(const NetworkDb &) = delete;
+    NetworkDb &operator=(const NetworkDb &) = delete;
+
+    // Runs a statement with positional arguments; the query stays prepared for the next call.
+    QSqlQuery &Exec(const QString &sql, std::initializer_list<QVariant> args = {});
+    // The first column of the first row, or an invalid variant when there is no row.
+    QVariant Value(const QString &sql, std::initializer_list<QVariant> args = {});
+    // All rows, read out before returning, so the caller may run further statements meanwhile.
+    QList<QVariantList> Rows(const QString &sql, std::initializer_list<QVariant> args = {});
+
+    template <class F> void Write(F &&change)
+    {
+        Begin();
+        try {
+            change();
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+        Commit();
+    }
+
+    QString NetworkName() const { return m_name; }
+
+private:
+    void Begin();
+    void Commit();
+    void Rollback();
+    [[noreturn]] void Fail(const QString &what, const QString &error) const;
+
+    QString m_connection;
+    QString m_path;
+    QString m_name;
+    QHash<QString, QSqlQuery> m_queries;
+    int m_depth = 0;
+};
+
+} // namespace lns

@@ -1,0 +1,202 @@
+#include "lns/SimDevice.h"
+
+#include "lns/Formats.h"
+#include "lns/LnsError.h"
+#include "lns/NetworkDb.h"
+
+namespace lns {
+
+namespace {
+
+ServiceHandler &Handler()
+{
+    static ServiceHandler handler;
+    return handler;
+}
+
+constexpr int kSnvtObjRequest = 92;
+constexpr int kSnvtObjStatus = 93;
+
+} // namespace
+
+ServiceHandler SetServiceHandler(ServiceHandler handler)
+{
+    ServiceHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
+    return previous;
+}
+
+QByteArray SimDevice::NvValue(int index) const
+{
+    const QVariant v = m_db.Value(
+        QStringLiteral("SELECT value FROM nvs WHERE device_id=? AND idx=?"), { m_handle, index });
+    if (!v.isValid())
+        throw LnsError(
+            Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
+    return v.toByteArray();
+}
+
+void SimDevice::SetNvValue(int index, const QByteArray &raw)
+{
+    const QVariant length = m_db.Value(
+        QStringLiteral("SELECT length FROM nvs WHERE device_id=? AND idx=?"), { m_handle, index });
+    if (!length.isValid())
+        throw LnsError(
+            Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
+    if (raw.size() != length.toInt())
+        throw LnsError(Err::InvalidValue,
+            QStringLiteral("NV %1 takes %2 bytes, not %3")
+                .arg(index)
+                .arg(length.toInt())
+                .arg(raw.size()));
+    m_db.Write([&] {
+        m_db.Exec(QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=?"),
+            { raw, m_handle, index });
+    });
+}
+
+int SimDevice::NvIndex(const QString &programmaticName) const
+{
+    const QVariant v
+        = m_db.Value(QStringLiteral("SELECT idx FROM nvs WHERE device_id=? AND name=?"),
+            { m_handle, programmaticName });
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void SimDevice::WriteNv(int index, const QByteArray &raw)
+{
+    const QList<QVariantList> rows = m_db.Rows(
+        QStringLiteral("SELECT name, snvt, object_idx FROM nvs WHERE device_id=? AND idx=?"),
+        { m_handle, index });
+    if (rows.isEmpty())
+        throw LnsError(
+            Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
+    const QString name = rows[0][0].toString();
+    const int snvt = rows[0][1].toInt();
+    const int object = rows[0][2].toInt();
+
+    m_db.Write([&] {
+        SetNvValue(index, raw);
+        if (snvt == kSnvtObjRequest && object == 0 && raw.size() == 3) {
+            ObjectRequest((quint8(raw[0]) << 8) | quint8(raw[1]), quint8(raw[2]));
+        } else if (name == QLatin1String("nviService") && Handler()) {
+            const QByteArray answer = Handler()(*this, raw);
+            const int out = NvIndex(QStringLiteral("nvoService"));
+            if (!answer.isEmpty() && out >= 0) {
+                const int length = NvValue(out).size();
+                if (answer.size() > length)
+                    throw LnsError(Err::InvalidValue,
+                        QStringLiteral("The service answer has %1 bytes, nvoService %2")
+                            .arg(answer.size())
+                            .arg(length));
+                SetNvValue(out, answer + QByteArray(length - answer.size(), '\0'));
+            }
+        }
+    });
+}
+
+int SimDevice::FindCp(const QString &owner, const QString &name) const
+{
+    int kind = 7, index = 0;
+    bool ok = true;
+    if (owner.startsWith(QLatin1String("object:"))) {
+        kind = 28;
+        index = owner.mid(7).toInt(&ok);
+    } else if (owner.startsWith(QLatin1String("nv:"))) {
+        kind = 22;
+        index = owner.mid(3).toInt(&ok);
+    } else if (owner != QLatin1String("device")) {
+        ok = false;
+    }
+    if (!ok)
+        return -1;
+    const QVariant v = m_db.Value(QStringLiteral("SELECT id FROM cps WHERE device_id=? AND "
+                                                 "owner_kind=? AND owner_idx=? AND name=?"),
+        { m_handle, kind, index, name });
+    return v.isValid() ? v.toInt() : -1;
+}
+
+QByteArray SimDevice::CpValue(int cpId) const
+{
+    const QVariant v = m_db.Value(
+        QStringLiteral("SELECT value FROM cps WHERE id=? AND device_id=?"), { cpId, m_handle });
+    if (!v.isValid())
+        throw LnsError(
+            Err::NotFound, QStringLiteral("Device %1 has no CP %2").arg(m_handle).arg(cpId));
+    return v.toByteArray();
+}
+
+void SimDevice::PutCp(const char *column, int cpId, int offset, const QByteArray &bytes)
+{
+    const QString col = QString::fromLatin1(column);
+    m_db.Write([&] {
+        QByteArray value
+            = m_db.Value(QStringLiteral("SELECT %1 FROM cps WHERE id=? AND device_id=?").arg(col),
+                      { cpId, m_handle })
+                  .toByteArray();
+        if (offset < 0 || offset + bytes.size() > value.size())
+            throw LnsError(Err::InvalidValue,
+                QStringLiteral("%1 bytes at %2 do not fit a CP of %3 bytes")
+                    .arg(bytes.size())
+                    .arg(offset)
+                    .arg(value.size()));
+        value.replace(offset, bytes.size(), bytes);
+        m_db.Exec(QStringLiteral("UPDATE cps SET %1=? WHERE id=?").arg(col), { value, cpId });
+    });
+}
+
+void SimDevice::WriteCp(int cpId, int offset, const QByteArray &bytes)
+{
+    m_db.Write([&] {
+        PutCp("value", cpId, offset, bytes);
+        PutCp("db_value", cpId, offset, bytes);
+    });
+}
+
+void SimDevice::StoreCpDbValue(int cpId, int offset, const QByteArray &bytes)
+{
+    PutCp("db_value", cpId, offset, bytes);
+}
+
+QByteArray SimDevice::ObjectRequest(int objectIndex, int code)
+{
+    QByteArray status;
+    m_db.Write([&] {
+        const QVariant disabled
+            = m_db.Value(QStringLiteral("SELECT disabled FROM objects WHERE device_id=? AND idx=?"),
+                { m_handle, objectIndex });
+        if (!disabled.isValid()) {
+            status = ObjectStatusBytes(objectIndex, true, false, false);
+        } else {
+            bool off = disabled.toBool();
+            bool invalidRequest = false;
+            if (code == Request::Disabled)
+                off = true;
+            else if (code == Request::Normal || code == Request::Enable)
+                off = false;
+            else if (code != Request::UpdateStatus)
+                invalidRequest = true;
+            if (off != disabled.toBool())
+                m_db.Exec(
+                    QStringLiteral("UPDATE objects SET disabled=? WHERE device_id=? AND idx=?"),
+                    { off ? 1 : 0, m_handle, objectIndex });
+            status = ObjectStatusBytes(objectIndex, false, off, invalidRequest);
+        }
+        const QVariant out = m_db.Value(QStringLiteral("SELECT idx FROM nvs WHERE device_id=? AND "
+                                                       "object_idx=0 AND snvt=? AND length=6"),
+            { m_handle, kSnvtObjStatus });
+        if (out.isValid())
+            SetNvValue(out.toInt(), status);
+    });
+    return status;
+}
+
+void SimDevice::Reset()
+{
+    m_db.Write([&] {
+        m_db.Exec(QStringLiteral("UPDATE nvs SET value=initial WHERE device_id=?"), { m_handle });
+        m_db.Exec(QStringLiteral("UPDATE objects SET disabled=0 WHERE device_id=?"), { m_handle });
+    });
+}
+
+} // namespace lns

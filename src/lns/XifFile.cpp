@@ -1,0 +1,230 @@
+#include "lns/XifFile.h"
+
+#include "lns/Formats.h"
+#include "lns/LnsError.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace lns {
+
+namespace {
+
+class Parser
+{
+public:
+    Parser(const QString &source)
+        : m_source(source)
+    {
+    }
+
+    [[noreturn]] void Fail(int line, const QString &why) const
+    {
+        throw LnsError(
+            Err::XifError, QStringLiteral("%1 line %2: %3").arg(m_source).arg(line).arg(why));
+    }
+
+    int Number(int line, const QString &field, const QString &what, int min, int max) const
+    {
+        bool ok = false;
+        const int v = field.toInt(&ok, 10);
+        if (!ok || v < min || v > max)
+            Fail(line,
+                QStringLiteral("%1 \"%2\" is not a number from %3 to %4")
+                    .arg(what, field)
+                    .arg(min)
+                    .arg(max));
+        return v;
+    }
+
+    QByteArray Hex(int line, const QString &field, int length) const
+    {
+        const QByteArray bytes = ParsePackedHex(field, length);
+        if (bytes.isNull() || bytes.size() != length)
+            Fail(line,
+                QStringLiteral("value \"%1\" is not %2 bytes of packed hex or \"-\"")
+                    .arg(field.left(40))
+                    .arg(length));
+        return bytes;
+    }
+
+private:
+    QString m_source;
+};
+
+// Fields of a record; the last field may take the rest of the line.
+QStringList Fields(const QString &line, int maxFields)
+{
+    static const QRegularExpression blank(QStringLiteral("[ \t]+"));
+    QStringList fields = line.trimmed().split(blank, Qt::SkipEmptyParts);
+    if (maxFields > 0 && fields.size() > maxFields) {
+        // Find where field maxFields starts and keep the rest of the line whole.
+        QString rest = line.trimmed();
+        for (int i = 0; i < maxFields - 1; ++i) {
+            rest = rest.mid(fields[i].size());
+            qsizetype j = 0;
+            while (j < rest.size() && (rest[j] == QLatin1Char(' ') || rest[j] == QLatin1Char('\t')))
+                ++j;
+            rest = rest.mid(j);
+        }
+        fields = fields.mid(0, maxFields - 1);
+        fields << rest;
+    }
+    return fields;
+}
+
+bool IsHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+} // namespace
+
+XifFile XifFile::Parse(const QByteArray &data, const QString &source)
+{
+    const Parser p(source);
+    const QStringList lines
+        = platform::SplitLines(platform::DecodeWindows1252(data), platform::LineEnds::Any);
+    XifFile xif;
+
+    int idLine = 4;
+    if (lines.size() >= 4 && lines[3].trimmed().isEmpty())
+        idLine = 5;
+    if (lines.size() < idLine)
+        p.Fail(idLine, QStringLiteral("the program ID is missing"));
+    const QString id = lines[idLine - 1];
+    bool idOk = id.size() >= 23;
+    for (int g = 0; idOk && g < 8; ++g) {
+        idOk = IsHex(id[3 * g]) && IsHex(id[3 * g + 1]);
+        if (g < 7)
+            idOk = idOk && !IsHex(id[3 * g + 2]);
+        xif.programId += id.mid(3 * g, 2).toUpper();
+    }
+    if (!idOk)
+        p.Fail(idLine,
+            QStringLiteral("the program ID \"%1\" is not 8 hex groups such as "
+                           "9F:FF:B2:0C:0A:1B:04:01")
+                .arg(id.left(40)));
+
+    QSet<QString> objectNames, nvNames, cpNames;
+    QList<QSet<int>> members;
+    QList<int> cpLines;
+    for (int n = idLine + 1; n <= lines.size(); ++n) {
+        const QString line = lines[n - 1].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString kind = Fields(line, 0).value(0);
+        if (kind == QLatin1String("OBJECT")) {
+            const QStringList f = Fields(line, 0);
+            if (f.size() != 4)
+                p.Fail(n, QStringLiteral("OBJECT needs 3 fields: index, LonMark type, name"));
+            XifObject o;
+            o.index = p.Number(n, f[1], QStringLiteral("object index"), 0, 65535);
+            if (o.index != xif.objects.size())
+                p.Fail(n,
+                    QStringLiteral("object index %1 out of order, %2 expected")
+                        .arg(o.index)
+                        .arg(xif.objects.size()));
+            o.lonMarkType = p.Number(n, f[2], QStringLiteral("LonMark type"), 0, 65535);
+            o.programmaticName = f[3];
+            if (objectNames.contains(o.programmaticName))
+                p.Fail(n, QStringLiteral("object name \"%1\" given twice").arg(f[3]));
+            objectNames.insert(o.programmaticName);
+            xif.objects << o;
+            members.append(QSet<int>());
+        } else if (kind == QLatin1String("NV")) {
+            const QStringList f = Fields(line, 0);
+            if (f.size() != 9)
+                p.Fail(n,
+                    QStringLiteral("NV needs 8 fields: index, name, length, object, member, "
+                                   "in|out, SNVT, initial value"));
+            XifNv v;
+            v.index = p.Number(n, f[1], QStringLiteral("NV index"), 0, 65535);
+            if (v.index != xif.nvs.size())
+                p.Fail(n,
+                    QStringLiteral("NV index %1 out of order, %2 expected")
+                        .arg(v.index)
+                        .arg(xif.nvs.size()));
+            v.programmaticName = f[2];
+            if (nvNames.contains(v.programmaticName))
+                p.Fail(n, QStringLiteral("NV name \"%1\" given twice").arg(f[2]));
+            nvNames.insert(v.programmaticName);
+            v.byteLength = p.Number(n, f[3], QStringLiteral("NV length"), 1, 255);
+            v.objectIndex = p.Number(n, f[4], QStringLiteral("object index"), 0, 65535);
+            if (v.objectIndex >= xif.objects.size())
+                p.Fail(n, QStringLiteral("object %1 is not defined above").arg(v.objectIndex));
+            v.memberIndex = p.Number(n, f[5], QStringLiteral("member index"), 0, 65535);
+            if (members[v.objectIndex].contains(v.memberIndex))
+                p.Fail(n,
+                    QStringLiteral("member index %1 taken twice in object %2")
+                        .arg(v.memberIndex)
+                        .arg(v.objectIndex));
+            members[v.objectIndex].insert(v.memberIndex);
+            if (f[6] != QLatin1String("in") && f[6] != QLatin1String("out"))
+                p.Fail(n, QStringLiteral("direction \"%1\" is not in or out").arg(f[6]));
+            v.input = f[6] == QLatin1String("in");
+            v.snvtIndex = p.Number(n, f[7], QStringLiteral("SNVT index"), 0, 65535);
+            v.initialValue = p.Hex(n, f[8], v.byteLength);
+            xif.nvs << v;
+        } else if (kind == QLatin1String("CP")) {
+            const QStringList f = Fields(line, 8);
+            if (f.size() != 8)
+                p.Fail(n,
+                    QStringLiteral("CP needs 7 fields: owner, type index, dimension, "
+                                   "element length, flags, default value, name"));
+            XifCp c;
+            const QString owner = f[1];
+            if (owner == QLatin1String("device")) {
+                c.owner = XifCp::Device;
+            } else if (owner.startsWith(QLatin1String("object:"))) {
+                c.owner = XifCp::Object;
+                c.ownerIndex = p.Number(n, owner.mid(7), QStringLiteral("owner object"), 0, 65535);
+                if (c.ownerIndex >= xif.objects.size())
+                    p.Fail(n, QStringLiteral("object %1 is not defined above").arg(c.ownerIndex));
+            } else if (owner.startsWith(QLatin1String("nv:"))) {
+                c.owner = XifCp::Nv;
+                c.ownerIndex = p.Number(n, owner.mid(3), QStringLiteral("owner NV"), 0, 65535);
+                if (c.ownerIndex >= xif.nvs.size())
+                    p.Fail(n, QStringLiteral("NV %1 is not defined above").arg(c.ownerIndex));
+            } else {
+                p.Fail(n,
+                    QStringLiteral("owner \"%1\" is not device, object:<i> or nv:<i>").arg(owner));
+            }
+            c.typeIndex = p.Number(n, f[2], QStringLiteral("type index"), 0, 65535);
+            c.dimension = p.Number(n, f[3], QStringLiteral("dimension"), 1, 4096);
+            c.elementLength = p.Number(n, f[4], QStringLiteral("element length"), 1, 4096);
+            bool ok = f[5].startsWith(QLatin1String("0x")) && f[5].size() <= 4 && f[5].size() > 2;
+            c.flags = ok ? f[5].mid(2).toInt(&ok, 16) : 0;
+            if (!ok)
+                p.Fail(n, QStringLiteral("flags \"%1\" are not a hex byte such as 0x04").arg(f[5]));
+            if (c.dimension * c.elementLength > 65535)
+                p.Fail(n, QStringLiteral("the value is longer than 65535 bytes"));
+            c.defaultValue = p.Hex(n, f[6], c.dimension * c.elementLength);
+            c.name = f[7];
+            const QString key = owner + QLatin1Char('/') + c.name;
+            if (cpNames.contains(key))
+                p.Fail(n, QStringLiteral("CP name \"%1\" given twice for %2").arg(c.name, owner));
+            cpNames.insert(key);
+            xif.cps << c;
+        } else {
+            p.Fail(n, QStringLiteral("unknown record \"%1\"").arg(kind.left(40)));
+        }
+    }
+    return xif;
+}
+
+XifFile XifFile::Load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw LnsError(Err::XifError,
+            QStringLiteral("Cannot read the device interface file %1: %2")
+                .arg(path, file.errorString()));
+    return Parse(file.readAll(), path);
+}
+
+} // namespace lns
