@@ -25,7 +25,9 @@ const char *const kTables[] = {
     "CREATE TABLE template_objects(template_id INTEGER NOT NULL REFERENCES templates(id) ON "
     "DELETE CASCADE, idx INTEGER NOT NULL, type INTEGER NOT NULL, name TEXT NOT NULL, "
     "PRIMARY KEY(template_id, idx))",
-    "CREATE TABLE devices(id INTEGER PRIMARY KEY, subsystem_id INTEGER NOT NULL REFERENCES "
+    // Handles are never reused, so a removed device's handle never names another one.
+    "CREATE TABLE devices(id INTEGER PRIMARY KEY AUTOINCREMENT, subsystem_id INTEGER NOT NULL "
+    "REFERENCES "
     "subsystems(id), template_id INTEGER REFERENCES templates(id), name TEXT NOT NULL, "
     "program_id TEXT NOT NULL, state INTEGER NOT NULL, UNIQUE(subsystem_id, name))",
     "CREATE TABLE objects(device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE, "
@@ -81,11 +83,11 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
     try {
         if (!db.open())
             Fail(QStringLiteral("open"), db.lastError().text());
-        Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        Value(QStringLiteral("PRAGMA journal_mode=WAL"));
         // NORMAL keeps every commit across a crash of the process; only power loss may cost the
         // last transactions.
-        Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        Value(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        Value(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (create) {
             m_name = networkName;
             Write([&] {

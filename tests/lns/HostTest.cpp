@@ -1,0 +1,109 @@
+#include "LnsFixture.h"
+
+#include <QProcess>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+Result RunHost(const QStringList &args)
+{
+    QProcess host;
+    host.start(QCoreApplication::applicationDirPath() + "/lns-host", args);
+    Result r;
+    if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = host.exitCode();
+    r.out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(host.readAllStandardError());
+    return r;
+}
+
+class Host : public ::testing::Test
+{
+protected:
+    void SetUp() override { RemoveNetworkFiles("HostNet"); }
+    void TearDown() override { RemoveNetworkFiles("HostNet"); }
+};
+
+} // namespace
+
+TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
+{
+    if (!QFile::exists(VardekXif()))
+        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    const Result created = RunHost({ "create-network", "HostNet", "--devices", "2" });
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+
+    // The network as this process sees it: two devices of 20 LonMark objects in the device's order.
+    {
+        lns::ObjectServer server;
+        server.Open();
+        const auto network = server.Networks()->Item("HostNet");
+        network->Open();
+        const auto devices = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices();
+        ASSERT_EQ(devices->Count(), 2);
+        for (int d = 1; d <= 2; ++d) {
+            const auto device = devices->Item(d);
+            EXPECT_EQ(device->Name(), QString("VARDEK %1").arg(d));
+            const auto objects = device->Interface()->lonmarkObjects();
+            ASSERT_EQ(objects->Count(), 20);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_EQ(objects->Item(i + 1)->Index(), i);
+            EXPECT_EQ(objects->Item(2)->Name(), "BlindsSwitch[0]");
+            EXPECT_EQ(objects->Item(2)->LonMarkType(), 20010);
+            EXPECT_EQ(objects->Item(8)->Name(), "BlindsController[0]");
+            EXPECT_EQ(objects->Item(8)->LonMarkType(), 22003);
+            EXPECT_EQ(objects->Item(14)->LonMarkType(), 20016);
+            EXPECT_EQ(objects->Item(20)->Name(), "BlindsActrSMI[5]");
+            EXPECT_EQ(objects->Item(20)->LonMarkType(), 20015);
+            EXPECT_EQ(device->Interface()->NetworkVariables()->Item(39)->Name(), "nviService");
+        }
+        EXPECT_EQ(
+            network->Systems()->Item(1)->TemplateLibrary()->deviceTemplates()->Item(1)->ProgramId(),
+            "9FFFB20C0A1B0401");
+    }
+
+    const Result listed = RunHost({ "list" });
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains("Network \"HostNet\"\n"));
+    EXPECT_TRUE(listed.out.contains("Device \"VARDEK 2\""));
+    EXPECT_TRUE(listed.out.contains("      7 BlindsController[0] 22003\n"));
+    EXPECT_EQ(listed.out.count("BlindsActrSMI[5] 20015"), 2);
+
+    const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
+}
+
+TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)
+{
+    const QStringList before = QDir(lns::ObjectServer::DatabaseFolder()).entryList(QDir::Files);
+    const QList<QStringList> usageCases = {
+        {},
+        { "frobnicate" },
+        { "create-network" },
+        { "create-network", "HostNet" },
+        { "create-network", "HostNet", "--devices" },
+        { "create-network", "HostNet", "--devices", "-1" },
+        { "create-network", "HostNet", "--devices", "two" },
+        { "create-network", "HostNet", "Other", "--devices", "1" },
+        { "create-network", "HostNet", "--devices", "1", "--colour", "red" },
+        { "list", "extra" },
+    };
+    for (const QStringList &args : usageCases) {
+        const Result r = RunHost(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage: lns-host")) << args.join(' ').toStdString();
+    }
+    const Result unsafe = RunHost({ "create-network", "../escape", "--devices", "1" });
+    EXPECT_EQ(unsafe.exitCode, 1);
+    EXPECT_TRUE(unsafe.err.contains("cannot be a network name")) << unsafe.err.toStdString();
+    EXPECT_EQ(QDir(lns::ObjectServer::DatabaseFolder()).entryList(QDir::Files), before);
+    EXPECT_FALSE(
+        QFile::exists(QDir(lns::ObjectServer::DatabaseFolder()).filePath("../escape.sqlite")));
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "lns/Lns.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+// Expects `statement` to throw an LnsError with `number`.
+#define EXPECT_LNS_ERROR(statement, expected)                                                      \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << "no LnsError from " #statement;                                       \
+        } catch (const lns::LnsError &e) {                                                         \
+            EXPECT_EQ(e.number(), int(expected)) << e.description().toStdString();                 \
+        }                                                                                          \
+    } while (false)
+
+inline QString SmallXif()
+{
+    return QStringLiteral(LNS_TEST_DATA "/small.xif");
+}
+
+inline QString VardekXif()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+}
+
+inline void RemoveNetworkFiles(const QString &name)
+{
+    const QString base = QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
+    for (const char *suffix : { "", "-wal", "-shm" })
+        QFile::remove(base + QLatin1String(suffix));
+}
+
+// An open server with a network named after the test, its system and a subsystem "Sub"; the
+// network's files go when the test ends.
+class LnsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        name = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + info->name();
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        RemoveNetworkFiles(name);
+        server = std::make_unique<lns::ObjectServer>();
+        server->Open();
+        network = server->Networks()->Add(name);
+        network->Open();
+        system = network->Systems()->Item(1);
+        subsystem = system->Subsystems()->Add(QStringLiteral("Sub"));
+    }
+    void TearDown() override
+    {
+        lns::SetServiceHandler(nullptr);
+        server.reset();
+        RemoveNetworkFiles(name);
+    }
+
+    std::shared_ptr<lns::AppDevice> AddDevice(
+        const QString &deviceName, const QString &xif = SmallXif())
+    {
+        return subsystem->AppDevices()->Add(deviceName, xif);
+    }
+
+    // Closes and opens the network again; the graph is new afterwards.
+    void Reopen()
+    {
+        network->Close();
+        network->Open();
+        system = network->Systems()->Item(1);
+        subsystem = system->Subsystems()->Item(QStringLiteral("Sub"));
+    }
+
+    lns::Channel &channel() { return server->Channel(); }
+
+    QString name;
+    std::unique_ptr<lns::ObjectServer> server;
+    std::shared_ptr<lns::Network> network;
+    std::shared_ptr<lns::System> system;
+    std::shared_ptr<lns::Subsystem> subsystem;
+};
