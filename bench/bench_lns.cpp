@@ -1,0 +1,109 @@
+// Cost of one device transaction through the object server stand-in with no channel latency:
+// the server's own overhead (database, formats, call log) that every page read and write pays.
+
+#include "lns/Lns.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Setup
+{
+    Setup()
+    {
+        server.Open();
+        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
+        network->Open();
+        const auto subsystem
+            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
+        device = subsystem->AppDevices()->Add(QStringLiteral("VARDEK 1"),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif"));
+        server.Channel().SetLatency(0);
+    }
+    lns::ObjectServer server;
+    std::shared_ptr<lns::AppDevice> device;
+};
+
+Setup &Bench()
+{
+    static Setup setup;
+    return setup;
+}
+
+void Finish(benchmark::State &state)
+{
+    state.SetItemsProcessed(state.iterations());
+    state.counters["us_per_transaction"] = benchmark::Counter(double(state.iterations()) * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    Bench().server.Channel().ClearCallLog();
+}
+
+void NvRead(benchmark::State &state)
+{
+    const auto nv
+        = Bench().device->Interface()->NetworkVariables()->Item(QStringLiteral("nvoSetPoint_1"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nv->Value());
+    Finish(state);
+}
+BENCHMARK(NvRead);
+
+void NvWrite(benchmark::State &state)
+{
+    const auto nv
+        = Bench().device->Interface()->NetworkVariables()->Item(QStringLiteral("nviManSwitch_1"));
+    const QString values[] = { QStringLiteral("1\tc8\t0\t0"), QStringLiteral("0\t0\tff\tff") };
+    int i = 0;
+    for (auto _ : state)
+        nv->SetValue(values[i++ & 1]);
+    Finish(state);
+}
+BENCHMARK(NvWrite);
+
+// One element of a small CP and of the largest one (200 elements of 8 bytes).
+void CpElementRead(benchmark::State &state, const char *object, const char *name, int element)
+{
+    const auto cp = Bench()
+                        .device->Interface()
+                        ->lonmarkObjects()
+                        ->Item(QString::fromLatin1(object))
+                        ->ConfigProperties()
+                        ->Item(QString::fromLatin1(name));
+    cp->SetFormat(lns::Format::RawHexPacked);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cp->ElementValue(element));
+    Finish(state);
+}
+BENCHMARK_CAPTURE(CpElementRead, small, "BlindsActrSMI[0]", "AngleBlock", 0);
+BENCHMARK_CAPTURE(CpElementRead, large, "BlindsController[0]", "TransitConditionRecord", 150);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The benchmark works in a LonWorks folder of its own, never in the user's.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("LONWORKS_REGISTRY", (home.path() + "/config/lonworks/registry.ini").toUtf8());
+    qputenv("LONWORKS_PATH", (home.path() + "/data/lonworks").toUtf8());
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        Bench();
+    } catch (const lns::LnsError &e) {
+        fprintf(stderr, "bench_lns: %s\n", qPrintable(e.description()));
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
