@@ -316,7 +316,13 @@ void CommonDialog::Show(bool save)
                 continue;
             }
             chosen = info.absoluteFilePath();
-            FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+            // With the details hidden, Qt names the chosen filter by its description.
+            const QString used = dialog.selectedNameFilter();
+            const QStringList parts = Filter.split(u'|');
+            for (qsizetype i = 0; i < filters.size(); ++i) {
+                if (filters.at(i) == used || parts.at(2 * i).trimmed() == used)
+                    FilterIndex = int(i) + 1;
+            }
             break;
         }
     }

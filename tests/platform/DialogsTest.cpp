@@ -3,9 +3,12 @@
 #include "platform/VbError.h"
 #include "support/TestDialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -195,4 +198,91 @@ TEST_F(FileDialog, AnUnexpectedFileDialogFailsAndCancels)
     EXPECT_THROW(m_dialog.ShowSave(), VbError);
     ASSERT_EQ(capture.failures().size(), 1);
     EXPECT_TRUE(capture.failures()[0].contains(m_dialog.DialogTitle));
+}
+
+namespace {
+
+// Real dialogs, driven by keys sent once the dialog's modal loop runs.
+class RealDialog : public ::testing::Test
+{
+protected:
+    RealDialog() { DialogScript::setEnabled(false); }
+    ~RealDialog() override { DialogScript::setEnabled(true); }
+
+    // Sends the keys, one after the other, to the modal dialog's focus widget.
+    static void pressWhenShown(QList<Qt::Key> keys, QString text = {})
+    {
+        QTimer::singleShot(0, [keys, text] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            if (!text.isEmpty())
+                QTest::keyClicks(dialog->focusWidget(), text);
+            for (Qt::Key key : keys) {
+                if (dialog->isVisible())
+                    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, key);
+            }
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog->close();
+            }
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(RealDialog, MessageBoxButtonsDefaultAndEscape)
+{
+    const struct
+    {
+        int style;
+        QList<Qt::Key> keys;
+        int expected;
+    } cases[] = {
+        { vbOKOnly + vbInformation, { Qt::Key_Escape }, vbOK },
+        { vbOKCancel, { Qt::Key_Return }, vbOK },
+        { vbOKCancel, { Qt::Key_Escape }, vbCancel },
+        { vbYesNoCancel + vbQuestion + vbDefaultButton2, { Qt::Key_Return }, vbNo },
+        { vbYesNoCancel + vbDefaultButton3, { Qt::Key_Return }, vbCancel },
+        { vbYesNoCancel, { Qt::Key_Escape }, vbCancel },
+        // No Cancel button: Escape does nothing.
+        { vbYesNo + vbDefaultButton1, { Qt::Key_Escape, Qt::Key_Return }, vbYes },
+        { vbAbortRetryIgnore + vbDefaultButton3, { Qt::Key_Escape, Qt::Key_Return }, vbIgnore },
+        { vbRetryCancel + vbCritical, { Qt::Key_Return }, vbRetry },
+    };
+    for (const auto &c : cases) {
+        pressWhenShown(c.keys);
+        EXPECT_EQ(MsgBox("Question", c.style, "Title"), c.expected) << c.style;
+    }
+}
+
+TEST_F(RealDialog, InputBoxGivesTheTextOrEmptyOnCancel)
+{
+    // The default text is selected: typing replaces it.
+    pressWhenShown({ Qt::Key_Return }, "Office");
+    EXPECT_EQ(InputBox("Name?", "Title", "default"), "Office");
+    pressWhenShown({ Qt::Key_Return });
+    EXPECT_EQ(InputBox("Name?", "Title", "default"), "default");
+    pressWhenShown({ Qt::Key_Escape }, "Office");
+    EXPECT_EQ(InputBox("Name?", "Title", "default"), QString());
+}
+
+TEST_F(RealDialog, SaveDialogAddsTheDefaultExtensionAndCancelRaises)
+{
+    QTemporaryDir dir;
+    CommonDialog dialog;
+    dialog.InitDir = dir.path();
+    dialog.FileName = "Office";
+    dialog.DefaultExt = ".KDC";
+    dialog.Filter = "Gerätekonfiguration (*.kdc)|*.kdc|Alle (*.*)|*.*";
+    dialog.FilterIndex = 2;
+    dialog.CancelError = true;
+    pressWhenShown({ Qt::Key_Return });
+    dialog.ShowSave();
+    EXPECT_EQ(dialog.FileName, dir.filePath("Office.KDC"));
+    EXPECT_EQ(dialog.FilterIndex, 2);
+
+    pressWhenShown({ Qt::Key_Escape });
+    EXPECT_THROW(dialog.ShowSave(), VbError);
+    EXPECT_EQ(dialog.FileName, dir.filePath("Office.KDC"));
 }

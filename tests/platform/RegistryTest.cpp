@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -223,4 +224,25 @@ TEST_F(RegistryFile, LonWorksPathDefaultsToTheDataFolder)
     ScopedEnv unset("LONWORKS_PATH", QString());
     ScopedEnv data("XDG_DATA_HOME", m_dir.filePath("data"));
     EXPECT_EQ(LonWorksPath(), m_dir.filePath("data/lonworks"));
+}
+
+TEST_F(RegistryFile, ConcurrentWritersLoseNoUpdate)
+{
+    // Each writer stands for another process: without the lock around read-change-write one
+    // writer's file would replace the other's values.
+    constexpr int kWriters = 4;
+    constexpr int kValues = 3;
+    QList<QThread *> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.append(QThread::create([w] {
+            for (int v = 0; v < kValues; ++v)
+                Registry::setValue("SOFTWARE\\Shared", QStringLiteral("w%1v%2").arg(w).arg(v), "x");
+        }));
+        threads.last()->start();
+    }
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    EXPECT_EQ(Registry::valueNames("SOFTWARE\\Shared").size(), kWriters * kValues);
 }
