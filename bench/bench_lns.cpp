@@ -35,9 +35,8 @@ Setup &Bench()
 
 void Finish(benchmark::State &state)
 {
+    // One iteration is one transaction: Time is the cost of a transaction.
     state.SetItemsProcessed(state.iterations());
-    state.counters["us_per_transaction"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Bench().server.Channel().ClearCallLog();
 }
 
