@@ -251,7 +251,7 @@ void Network::Open()
 {
     if (m_ctx)
         return;
-    if (!m_server->IsOpen())
+    if (!m_server || !m_server->IsOpen())
         throw LnsError(Err::NotOpen, QStringLiteral("The object server is not open"));
     auto ctx = std::make_shared<NetworkContext>();
     ctx->server = m_server;
@@ -310,14 +310,30 @@ NetworkCollection::NetworkCollection(ObjectServer *server)
 {
 }
 
+ObjectServer &NetworkCollection::Server() const
+{
+    if (!m_server || !m_server->IsOpen())
+        throw LnsError(Err::NotOpen, QStringLiteral("The object server is not open"));
+    return *m_server;
+}
+
+NetworkCollection::Ptr NetworkCollection::Item(const QString &name) const
+{
+    for (const Ptr &network : Items())
+        if (network->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return network;
+    throw LnsError(Err::NotFound, QStringLiteral("Networks: no network named \"%1\"").arg(name));
+}
+
 QList<NetworkCollection::Ptr> NetworkCollection::Items() const
 {
+    ObjectServer &server = Server();
     QList<Ptr> items;
     const QDir dir(ObjectServer::DatabaseFolder());
     const QStringList files = dir.entryList(
         { QLatin1Char('*') + kDbSuffix }, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files)
-        items << m_server->NetworkObject(file.chopped(kDbSuffix.size()));
+        items << server.NetworkObject(file.chopped(kDbSuffix.size()));
     return items;
 }
 
@@ -347,15 +363,14 @@ void NetworkCollection::CheckName(const QString &name)
 
 NetworkCollection::Ptr NetworkCollection::Add(const QString &name)
 {
-    if (!m_server->IsOpen())
-        throw LnsError(Err::NotOpen, QStringLiteral("The object server is not open"));
+    ObjectServer &server = Server();
     CheckName(name);
     for (const Ptr &n : Items())
         if (n->Name().compare(name, Qt::CaseInsensitive) == 0)
             throw LnsError(Err::AlreadyExists,
                 QStringLiteral("A network \"%1\" exists already").arg(n->Name()));
     NetworkDb(QDir(ObjectServer::DatabaseFolder()).filePath(name + kDbSuffix), true, name);
-    return m_server->NetworkObject(name);
+    return server.NetworkObject(name);
 }
 
 } // namespace lns

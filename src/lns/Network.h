@@ -138,7 +138,7 @@ public:
     std::shared_ptr<Collection<System>> Systems() const;
 
 private:
-    ObjectServer *m_server;
+    QPointer<ObjectServer> m_server;
     QString m_name;
     QString m_path;
     ContextPtr m_ctx;
@@ -151,6 +151,9 @@ class NetworkCollection : public Collection<Network>
 public:
     explicit NetworkCollection(ObjectServer *server);
     QList<Ptr> Items() const override;
+    using Collection::Item;
+    // Network names are unique without regard to case, and found so.
+    Ptr Item(const QString &name) const;
     // Creates a closed network with one system named "System". The name becomes a file name:
     // Err::InvalidName for an empty name, control characters, "/" or "\", "..", a leading dot or
     // blanks around it; Err::AlreadyExists when a network of that name (in any letter case)
@@ -160,7 +163,9 @@ public:
     static void CheckName(const QString &name);
 
 private:
-    ObjectServer *m_server;
+    ObjectServer &Server() const;
+
+    QPointer<ObjectServer> m_server;
 };
 
 } // namespace lns

@@ -240,3 +240,33 @@ TEST_F(ObjectGraph, NetworkInterfaces)
         server->SetActiveNetworkInterface(std::make_shared<NetworkInterface>("x", nullptr)),
         Err::NotFound);
 }
+
+TEST_F(ObjectGraph, ABrokenDatabaseFileIsReportedAndLeftAlone)
+{
+    const QString path = QDir(ObjectServer::DatabaseFolder()).filePath("Broken.sqlite");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray garbage(4096, 'x');
+    file.write(garbage);
+    file.close();
+
+    const auto broken = server->Networks()->Item("broken"); // names are found in any case
+    EXPECT_EQ(broken->Name(), "Broken");
+    EXPECT_LNS_ERROR(broken->Open(), Err::Database);
+    EXPECT_FALSE(broken->IsOpen());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+    file.close();
+    RemoveNetworkFiles("Broken");
+}
+
+TEST_F(ObjectGraph, ObjectsOutliveTheirServerSafely)
+{
+    const auto networks = server->Networks();
+    const auto device = AddDevice("Dev A");
+    server.reset();
+    EXPECT_FALSE(network->IsOpen());
+    EXPECT_LNS_ERROR(network->Open(), Err::NotOpen);
+    EXPECT_LNS_ERROR(networks->Count(), Err::NotOpen);
+    EXPECT_LNS_ERROR(device->Reset(), Err::NotOpen);
+}
