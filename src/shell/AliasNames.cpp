@@ -1,0 +1,3 @@
+#include "shell/AliasNames.h"
+
+QList<AliasNameEntry> gAliasNames;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Alias names the host hands over with SendAliasNames: the object's LNS path and its alias.
+struct AliasNameEntry
+{
+    QString objectName;
+    QString aliasName;
+};
+
+extern QList<AliasNameEntry> gAliasNames;
