@@ -1,5 +1,7 @@
 #include "shell/BaseRes.h"
 
+#include "platform/TextFile.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -40,27 +42,6 @@ QString LanguageFilePath(int number)
     return LanguageFolder() + QStringLiteral("/Lang_%1.txt").arg(number, 2, 10, QChar('0'));
 }
 
-// A line ends at CR, CR LF or a lone LF (files edited on Linux); a terminator at the very end
-// opens no further line.
-QStringList SplitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 // The lines of language file `number`; false when it cannot be opened. Numbers outside 0..99
 // have no file: a setting such as 123 or -1 must not reach a differently named file.
 bool ReadLanguageFile(int number, QStringList *lines)
@@ -71,7 +52,8 @@ bool ReadLanguageFile(int number, QStringList *lines)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    *lines = SplitLines(utf8.decode(file.readAll()));
+    // A line ends at CR, CR LF or a lone LF (files edited on Linux).
+    *lines = platform::SplitLines(utf8.decode(file.readAll()), platform::LineEnds::Any);
     return true;
 }
 
