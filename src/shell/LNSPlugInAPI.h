@@ -1,0 +1,103 @@
+#pragma once
+
+#include "shell/AutomationError.h"
+
+#include <QString>
+#include <memory>
+
+class CFeatures;
+
+// The plug-in name: value of Name, source of every AutomationError, caption of the progress
+// window.
+inline constexpr char16_t kPlugInName[] = u"HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401";
+
+// The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
+// the process-wide state of PlugInState.h; only the network interface name is per instance.
+// Failures reach the caller as AutomationError; a member not listed as failing does not throw
+// AutomationError on its own (LNS or other errors of the command processing pass through as
+// AutomationError too, see CommandProcessing.h).
+//
+// Property pairs (get / put), in the order of the dispatch interface:
+//   Features()             / SetFeatures(list)            the feature list gFeatures
+//   batch()                / Setbatch(value)              gBatch; a put of 0 processes the queue
+//   Visible()              / SetVisible(value)            the main window's visibility
+//   networkName()          / SetnetworkName(name)         opens server, network, first system
+//   NetworkInterfaceName() / SetNetworkInterfaceName(n)   per instance, no other effect
+//   Remote()               / SetRemote(value)             the object server's remote flag
+//   Height()               / SetHeight(pixels)            window geometry in pixels
+//   Width()                / SetWidth(pixels)
+//   Left()                 / SetLeft(pixels)
+//   Minimized()            / SetMinimized(value)          the window's minimized state
+//   ManufacturerID()       / SetManufacturerID(v)         read-only: put fails with 20002
+//   ManufacturerName()     / SetManufacturerName(v)       read-only: put fails with 20002
+//   LcaVersion()           / SetLcaVersion(v)             read-only: put fails with 20002
+//   Version()              / SetVersion(v)                read-only: put fails with 20002
+//   Top()                  / SetTop(pixels)               window geometry in pixels
+//   Name()                 / SetName(v)                   read-only: put fails with 20002
+// Methods: SendAliasNames(objectName, aliasName), SendCommand(commandId, objectClassId, name).
+class LNSPlugInAPI
+{
+public:
+    // The first live instance builds the command table, the feature list and the main window.
+    LNSPlugInAPI();
+    // The last release ends the plug-in (EndPlugIn) when the main window is hidden.
+    ~LNSPlugInAPI();
+    LNSPlugInAPI(const LNSPlugInAPI &) = delete;
+    LNSPlugInAPI &operator=(const LNSPlugInAPI &) = delete;
+
+    // Never null: an empty list is created when there is none.
+    std::shared_ptr<CFeatures> Features() const;
+    void SetFeatures(const std::shared_ptr<CFeatures> &features);
+
+    qint32 batch() const;
+    // Throws what the command processing throws when value is 0.
+    void Setbatch(qint32 value);
+
+    void SendAliasNames(const QString &objectName, const QString &aliasName);
+    // Queues the command and, unless batch is set, processes the queue:
+    // 20003, 20004, 20005 and failures of the processing.
+    void SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName);
+
+    bool Visible() const;
+    void SetVisible(bool value);
+
+    QString networkName() const;
+    // 20006 "Cannot open the network <name>" when opening fails.
+    void SetnetworkName(const QString &name);
+
+    QString NetworkInterfaceName() const;
+    void SetNetworkInterfaceName(const QString &name);
+
+    bool Remote() const;
+    void SetRemote(bool value);
+
+    // Geometry puts fail with 20006 while the window is minimized or maximized.
+    qint32 Height() const;
+    void SetHeight(qint32 pixels);
+    qint32 Width() const;
+    void SetWidth(qint32 pixels);
+    qint32 Left() const;
+    void SetLeft(qint32 pixels);
+
+    // The put sets the state and then fails with 20006 when the window is hidden.
+    bool Minimized() const;
+    void SetMinimized(bool value);
+
+    QString ManufacturerID() const;
+    void SetManufacturerID(const QString &value);
+    QString ManufacturerName() const;
+    void SetManufacturerName(const QString &value);
+    QString LcaVersion() const;
+    void SetLcaVersion(const QString &value);
+    QString Version() const;
+    void SetVersion(const QString &value);
+
+    qint32 Top() const;
+    void SetTop(qint32 pixels);
+
+    QString Name() const;
+    void SetName(const QString &value);
+
+private:
+    QString m_networkInterfaceName;
+};
