@@ -1,0 +1,363 @@
+#include "datapoints/DisplayedCpItems.h"
+
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/HexText.h"
+#include "datapoints/INvForm.h"
+#include "lns/Lns.h"
+#include "shell/BaseRes.h"
+#include "shell/CMouser.h"
+
+#include <QSet>
+#include <optional>
+
+namespace {
+
+using CpPtr = std::shared_ptr<lns::ConfigProperty>;
+using CpsPtr = std::shared_ptr<lns::CpCollection>;
+
+// Status texts.
+enum : int {
+    TextConvertError = 931,
+    TextSending = 932,
+    TextSent = 933,
+    TextSendError = 934,
+    TextReading = 1007,
+    TextRead = 1008,
+    TextReadError = 1009,
+};
+
+// Device states around the writes.
+enum : qint16 { StateUnknown = 0, StateLeftAlone = 3, StateWriting = 12 };
+
+std::shared_ptr<lns::AppDevice> DeviceOf(const LonMarkObjectPtr &object)
+{
+    if (!object)
+        throw platform::VbError(91, QStringLiteral("Object variable not set: no LonMark object"));
+    // The object's collection, the interface, the device.
+    auto device = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
+    if (!device)
+        throw lns::LnsError(lns::Err::NotFound,
+            QStringLiteral("The device of %1 cannot be reached").arg(object->Name()));
+    return device;
+}
+
+bool Matches(const lns::ConfigProperty &cp, const DisplayedCpItem &item)
+{
+    return cp.ByteLength() == item.ByteLength() && cp.TypeIndex() == item.TypeIndex()
+        && cp.Dimension() == item.Dimension();
+}
+
+// The CPs of the item's owner on the page's own object.
+CpsPtr OwnCps(const DisplayedCpItem &item, const LonMarkObjectPtr &object)
+{
+    switch (item.ClassIdType()) {
+    case DisplayedCpItem::OwnerDevice:
+        return DeviceOf(object)->ConfigProperties();
+    case DisplayedCpItem::OwnerNv:
+        return DeviceOf(object)
+            ->Interface()
+            ->NetworkVariables()
+            ->Item(item.NvIndex())
+            ->ConfigProperties();
+    default:
+        if (!object)
+            throw platform::VbError(
+                91, QStringLiteral("Object variable not set: no LonMark object"));
+        return object->ConfigProperties();
+    }
+}
+
+// The CPs of the item's owner on a write target; an NV owner is the target's NV with the member
+// index of the page's NV.
+CpsPtr TargetCps(
+    const DisplayedCpItem &item, const LonMarkObjectPtr &displayed, const LonMarkObjectPtr &target)
+{
+    if (item.ClassIdType() != DisplayedCpItem::OwnerNv)
+        return OwnCps(item, target);
+    const qint32 member = DeviceOf(displayed)
+                              ->Interface()
+                              ->NetworkVariables()
+                              ->Item(item.NvIndex())
+                              ->LonMarkMemberIndex();
+    const auto nv = GetNvByLonmarkMemberIndex(target, qint16(member));
+    if (!nv)
+        throw lns::LnsError(lns::Err::NotFound,
+            QStringLiteral("%1 has no NV of member index %2").arg(target->Name()).arg(member));
+    return nv->ConfigProperties();
+}
+
+// The first `length` bytes of a page's hex text; none when it is shorter or not hex.
+std::optional<QByteArray> ElementBytes(const QString &hex, int length)
+{
+    if (length <= 0 || hex.size() < 2 * length || !IsHexString(hex.toUpper()))
+        return std::nullopt;
+    return QByteArray::fromHex(hex.left(2 * length).toLatin1());
+}
+
+// Puts a CP's value format back when a read is done with it.
+class FormatRestorer
+{
+public:
+    explicit FormatRestorer(const CpPtr &cp)
+        : m_cp(cp)
+        , m_format(cp->Format())
+    {
+        if (m_format != lns::Format::RawHexPacked)
+            m_cp->SetFormat(lns::Format::RawHexPacked);
+    }
+    ~FormatRestorer()
+    {
+        if (m_format != lns::Format::RawHexPacked) {
+            try {
+                m_cp->SetFormat(m_format);
+            } catch (const lns::LnsError &) {
+            }
+        }
+    }
+    FormatRestorer(const FormatRestorer &) = delete;
+    FormatRestorer &operator=(const FormatRestorer &) = delete;
+
+private:
+    CpPtr m_cp;
+    QString m_format;
+};
+
+// Takes each target device to state 12 while its CPs are written, unless it reports state 3, and
+// writes its state back when the writes move on to another device or end in any way.
+//
+// The system setting that suppresses these changes is not offered by our object server: it
+// counts as 0 (changes allowed). Our devices have no identification text either, so every
+// device counts as identified. GetDeviceState answers 3, so today no device changes state.
+class DeviceStates
+{
+public:
+    explicit DeviceStates(bool active)
+        : m_active(active)
+    {
+    }
+    ~DeviceStates() { Leave(); }
+    DeviceStates(const DeviceStates &) = delete;
+    DeviceStates &operator=(const DeviceStates &) = delete;
+
+    void Enter(const LonMarkObjectPtr &target)
+    {
+        if (!m_active)
+            return;
+        const auto device = DeviceOf(target);
+        if (m_device && m_device->Handle() == device->Handle())
+            return;
+        Leave();
+        m_device = device;
+        m_state = GetDeviceState(device);
+        if (m_state != StateLeftAlone)
+            SetDeviceState(device, StateWriting);
+    }
+    void Leave()
+    {
+        if (m_device && m_state != StateUnknown && m_state != StateLeftAlone)
+            SetDeviceState(m_device, m_state);
+        m_device.reset();
+    }
+
+private:
+    bool m_active;
+    std::shared_ptr<lns::AppDevice> m_device;
+    qint16 m_state = StateLeftAlone;
+};
+
+} // namespace
+
+void DisplayedCpItem::SetClassIdType(qint16 iClassIdType)
+{
+    if (iClassIdType != OwnerDevice && iClassIdType != OwnerNv && iClassIdType != OwnerObject)
+        throw DisplayedItemError(qint32(0x800403E8), QStringLiteral("QTV52804.DisplayedCpItem"),
+            QStringLiteral("Unzulässiger Wert zugewiesen."));
+    m_classIdType = iClassIdType;
+}
+
+DisplayedCpItems::Ptr DisplayedCpItems::Add(const QString &strKey, qint16 ByteLength,
+    qint16 Dimension, qint16 TypeIndex, const QString &RawValue, const QString &DefaultRawValue,
+    qint16 ClassIdType, qint16 iNvIndex, const QString &sKey)
+{
+    auto item = std::make_shared<DisplayedCpItem>();
+    item->strKey = strKey;
+    item->SetByteLength(ByteLength);
+    item->SetDimension(Dimension);
+    item->SetTypeIndex(TypeIndex);
+    item->SetRawValue(RawValue.isEmpty() ? DefaultRawValue : RawValue);
+    item->SetDefaultRawValue(DefaultRawValue);
+    item->SetClassIdType(ClassIdType);
+    if (ClassIdType == DisplayedCpItem::OwnerNv && iNvIndex < 0)
+        throw DisplayedItemError(qint32(0x800403E9), QStringLiteral("QTV52804.DisplayedCpItems"),
+            QStringLiteral("Unzulässiger Prozeduraufruf."));
+    item->SetNvIndex(iNvIndex);
+    Append(item, sKey);
+    return item;
+}
+
+void DisplayedCpItems::RemoveAll()
+{
+    while (Count() >= 1)
+        Remove(1);
+}
+
+bool DisplayedCpItems::AttachNames(const LonMarkObjectPtr &oLmObj)
+{
+    bool allNamed = true;
+    for (const Ptr &item : *this) {
+        for (const CpPtr &cp : *OwnCps(*item, oLmObj))
+            if (Matches(*cp, *item)) {
+                item->SetName(cp->Name());
+                break;
+            }
+        allNamed = allNamed && !item->Name().isEmpty();
+    }
+    return allNamed;
+}
+
+bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oRead)
+{
+    CMouser mouser;
+    mouser.SetBusy(nullptr);
+    m_commFailure = false;
+    // The page may send its changes first, on the user's Yes.
+    if (!oInvForm.CustomQueryUnload(4))
+        return false;
+    try {
+        oInvForm.DisplayStatusText(GetResString(TextReading));
+        oInvForm.SetStatusProgressRange(0, qint16(Count()));
+        for (qint32 i = 1; i <= Count(); ++i) {
+            const Ptr item = Item(i);
+            if (!item->Name().isEmpty()) {
+                const CpPtr cp = OwnCps(*item, oRead)->Item(item->Name());
+                if (item->ByteLength() > 0 && Matches(*cp, *item)) {
+                    const FormatRestorer packed(cp);
+                    if (item->Dimension() == 1) {
+                        const QString value = cp->Value();
+                        item->SetRawValue(value);
+                        oInvForm.DisplayValue(value, qint16(i), 1);
+                    } else {
+                        for (qint16 k = 0; k < item->Dimension(); ++k)
+                            oInvForm.DisplayValue(cp->ElementValue(k), qint16(i), k);
+                    }
+                }
+            }
+            item->SetChanged(false);
+            oInvForm.DisplayStatusProgress(qint16(i));
+        }
+        oInvForm.DisplayStatusText(GetResString(TextRead));
+        oInvForm.DisplayStatusProgress(qint16(Count()));
+    } catch (...) {
+        oInvForm.DisplayStatusText(GetResString(TextReadError));
+        oInvForm.DisplayStatusProgress(0);
+        oInvForm.ShowStatusError(true);
+        if (m_commFailure)
+            ShowCommFailureMsg();
+        return false;
+    }
+    if (m_commFailure)
+        ShowCommFailureMsg();
+    return true;
+}
+
+bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oDisplayed,
+    const LonMarkObjectList &lmObjects, qint16 iElementNumber, bool bSetTargetsOffline)
+{
+    CMouser mouser;
+    mouser.SetBusy(nullptr);
+    m_commFailure = false;
+    const qint32 count = Count();
+    const qint32 total = qint32(lmObjects.size() + 1) * count;
+    QSet<qint32> failed; // positions of items that did not convert or whose write failed
+    try {
+        DeviceStates states(bSetTargetsOffline);
+        oInvForm.SetStatusProgressRange(0, qint16(total));
+        oInvForm.DisplayStatusText(GetResString(TextSending));
+        oInvForm.DisplayStatusProgress(0);
+        qint32 progress = 0;
+        for (const LonMarkObjectPtr &target : lmObjects) {
+            if (!target)
+                continue;
+            states.Enter(target);
+            for (qint32 i = 1; i <= count; ++i) {
+                oInvForm.DisplayStatusProgress(qint16(++progress));
+                const Ptr item = Item(i);
+                if (!item->Changed() || item->Name().isEmpty())
+                    continue;
+                // The target's CP is found by type, not by name.
+                for (const CpPtr &cp : *TargetCps(*item, oDisplayed, target))
+                    if (Matches(*cp, *item)) {
+                        if (WriteCpRawValues(oInvForm, cp, qint16(i), iElementNumber)
+                            != WriteResult::Written)
+                            failed.insert(i);
+                        break;
+                    }
+            }
+        }
+        states.Leave();
+        for (qint32 i = 1; i <= count; ++i)
+            if (!failed.contains(i))
+                Item(i)->SetChanged(false);
+        if (failed.isEmpty()) {
+            oInvForm.DisplayStatusText(GetResString(TextSent));
+        } else {
+            oInvForm.DisplayStatusText(
+                GetResString(m_commFailure ? TextSendError : TextConvertError));
+            oInvForm.ShowStatusError(true);
+        }
+        oInvForm.DisplayStatusProgress(qint16(total));
+    } catch (...) {
+        oInvForm.DisplayStatusText(GetResString(TextSendError));
+        oInvForm.DisplayStatusProgress(0);
+        oInvForm.ShowStatusError(true);
+        if (m_commFailure)
+            ShowCommFailureMsg();
+        return false;
+    }
+    if (m_commFailure)
+        ShowCommFailureMsg();
+    return failed.isEmpty();
+}
+
+DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
+    INvForm &oInvForm, const CpPtr &cp, qint16 iItem, qint16 iElementNumber)
+{
+    const int length = cp->ByteLength();
+    const int dimension = cp->Dimension();
+    if (iElementNumber == -1) {
+        QByteArray buffer;
+        buffer.reserve(length * dimension);
+        for (qint16 e = 0; e < dimension; ++e) {
+            const auto bytes = ElementBytes(oInvForm.GetDisplayedValueAsHex(iItem, e), length);
+            if (!bytes)
+                return WriteResult::NotConverted; // nothing of this CP is written
+            buffer += *bytes;
+        }
+        try {
+            cp->SetRawValues(0, dimension, buffer);
+            return WriteResult::Written;
+        } catch (const lns::LnsError &) {
+            m_commFailure = true;
+        }
+        // The database keeps the value the device did not take.
+        try {
+            cp->StoreRawValues(0, dimension, buffer);
+        } catch (const lns::LnsError &) {
+        }
+        return WriteResult::Failed;
+    }
+    if (iElementNumber < 0 || iElementNumber >= dimension)
+        return WriteResult::Written; // no such element: nothing to write
+    const auto bytes = ElementBytes(oInvForm.GetDisplayedValueAsHex(iItem, iElementNumber), length);
+    if (!bytes)
+        return WriteResult::NotConverted;
+    try {
+        cp->SetFormat(lns::Format::Raw);
+        cp->SetElementValue(
+            iElementNumber, HexToDecimalTabList(QString::fromLatin1(bytes->toHex())));
+        return WriteResult::Written;
+    } catch (const lns::LnsError &) {
+        m_commFailure = true;
+        return WriteResult::Failed;
+    }
+}

@@ -1,0 +1,488 @@
+#include "datapoints/DisplayedNvItems.h"
+
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/HexText.h"
+#include "datapoints/INvForm.h"
+#include "datapoints/NvPollStates.h"
+#include "lns/Lns.h"
+#include "platform/Settings.h"
+#include "platform/Timing.h"
+#include "shell/BaseRes.h"
+#include "shell/CMouser.h"
+#include "shell/SmallWindows.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+
+namespace {
+
+constexpr qint32 kPollInterval = 10; // 100 ms steps: one poll a second
+constexpr int kReadBackDelayMs = 200; // lets the device take the value before it is read back
+
+// Status texts.
+enum : int {
+    TextConvertError = 931,
+    TextSending = 932,
+    TextSent = 933,
+    TextSendError = 934,
+    TextReading = 1007,
+    TextRead = 1008,
+    TextReadError = 1009,
+};
+
+template <class T> std::shared_ptr<T> ParentAs(const std::shared_ptr<lns::Object> &object)
+{
+    auto parent = std::dynamic_pointer_cast<T>(object->Parent());
+    if (!parent)
+        throw lns::LnsError(lns::Err::NotFound,
+            QStringLiteral("Object of class %1 is not where it was expected")
+                .arg(object->Parent()->ClassId()));
+    return parent;
+}
+
+void CheckObject(const LonMarkObjectPtr &object)
+{
+    if (!object)
+        throw platform::VbError(91, QStringLiteral("Object variable not set: no LonMark object"));
+}
+
+// Runs one step of an object server sequence; a failing step is skipped.
+template <class F> bool TryStep(F step)
+{
+    try {
+        step();
+        return true;
+    } catch (const lns::LnsError &) {
+        return false;
+    }
+}
+
+// Monitoring settings as they were before the layer switched an NV's monitoring on.
+struct SavedMonitoring
+{
+    qint32 pollInterval = 0;
+    QString formatType;
+    qint32 monitorTag = 0;
+    bool pause = false;
+};
+
+// By network, device and NV index, so that the settings come back whichever page, collection
+// or object graph lets go of the NV.
+QHash<QString, SavedMonitoring> &SavedMonitorings()
+{
+    static QHash<QString, SavedMonitoring> saved;
+    return saved;
+}
+
+QString MonitoringKey(const lns::NetworkVariable &nv)
+{
+    const auto device = nv.Device();
+    QString network;
+    try {
+        for (auto o = device->Parent();; o = o->Parent())
+            if (o->ClassId() == lns::ClassIds::Network) {
+                network = o->Name();
+                break;
+            }
+    } catch (const lns::LnsError &) {
+    }
+    return QStringLiteral("%1/%2/%3").arg(network).arg(device->Handle()).arg(nv.Index());
+}
+
+// Whole bytes of hex digits in either case.
+bool IsHexValue(const QString &hex)
+{
+    return !hex.isEmpty() && hex.size() % 2 == 0 && IsHexString(hex.toUpper());
+}
+
+// Later items may not hide an earlier failure of the same target.
+int StatusRank(int text)
+{
+    switch (text) {
+    case TextSendError:
+        return 3;
+    case TextConvertError:
+        return 2;
+    case TextSent:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void ShowCommFailureMsg()
+{
+    CMouser mouser;
+    mouser.SetCursor(nullptr, 1);
+    // A setting that is not a number does not hide the notice.
+    bool isNumber = false;
+    const int show = platform::GetSetting(
+        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("1"))
+                         .trimmed()
+                         .toInt(&isNumber);
+    if (isNumber && show != 1)
+        return;
+    // No parent: the busy cursor has disabled the other windows, and a child of a disabled
+    // window could not be closed.
+    formMsg msg;
+    msg.exec();
+    platform::DoEvents();
+}
+
+// ---- DisplayedNvItem ----
+
+void DisplayedNvItem::SetChanged(bool bChanged)
+{
+    if (bChanged)
+        platform::DoEvents();
+    m_changed = bChanged;
+}
+
+void DisplayedNvItem::DisplayValue(const QString &strValue)
+{
+    QWidget *control = m_ctrlDisplay;
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(strValue);
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(strValue);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->setCurrentText(strValue);
+}
+
+void DisplayedNvItem::EnablePoll(bool bEnable, const QString &strPollFormat)
+{
+    EnablePollHelper(
+        m_lonmarkObject, m_nvIndex, bEnable, strPollFormat.isEmpty() ? m_format : strPollFormat);
+}
+
+void DisplayedNvItem::EnablePollHelper(const LonMarkObjectPtr &oLcaLonmarkObj, qint16 iDvcNv,
+    bool bEnable, const QString &strPollFormat)
+{
+    // Indexes outside the table have no poll state; the monitoring itself still changes.
+    NvPollState *state = NvPollStates::Contains(iDvcNv) ? &NvPollStates::Item(iDvcNv) : nullptr;
+    if (state)
+        state->UpdatesBlocked = !bEnable;
+
+    std::shared_ptr<lns::NetworkVariable> nv;
+    QString key;
+    try {
+        if (!oLcaLonmarkObj)
+            return;
+        const auto device = ParentAs<lns::AppDevice>(ParentAs<lns::Interface>(
+            ParentAs<lns::Collection<lns::LonMarkObject>>(oLcaLonmarkObj)));
+        nv = device->Interface()->NetworkVariables()->Item(iDvcNv + 1);
+        key = MonitoringKey(*nv);
+    } catch (const lns::LnsError &) {
+        if (!nv)
+            return;
+    }
+    auto &savedAll = SavedMonitorings();
+
+    if (bEnable) {
+        // Switching on twice keeps the settings from before the first time.
+        if (key.isEmpty() || !savedAll.contains(key)) {
+            SavedMonitoring saved;
+            saved.pollInterval = nv->DsPollInterval();
+            saved.formatType = nv->DsFormatType();
+            saved.monitorTag = nv->DsMonitorTag();
+            saved.pause = nv->DsPause();
+            if (!key.isEmpty())
+                savedAll.insert(key, saved);
+            if (state) {
+                state->SavedPollInterval = saved.pollInterval;
+                state->SavedFormatType = saved.formatType;
+            }
+        }
+        TryStep([&] { nv->SetDsPause(true); });
+        TryStep([&] { nv->SetDsPollInterval(kPollInterval); });
+        TryStep([&] { nv->SetDsMonitorTag(iDvcNv); });
+        TryStep([&] {
+            nv->SetDsFormatType(strPollFormat.isEmpty() ? lns::Format::RawHex : strPollFormat);
+        });
+        TryStep([&] { nv->SetDsPause(false); });
+        TryStep([&] { nv->DsSaveOptions(); });
+        return;
+    }
+
+    SavedMonitoring saved;
+    if (!key.isEmpty() && savedAll.contains(key)) {
+        saved = savedAll.take(key);
+    } else {
+        // Not switched on by this process: stop a monitoring that carries a tag, as a page
+        // would have left it.
+        if (nv->DsMonitorTag() == 0)
+            return;
+        saved.pollInterval = state ? state->SavedPollInterval : 0;
+        saved.formatType = nv->DsFormatType();
+    }
+    TryStep([&] { nv->SetDsPause(true); });
+    TryStep([&] { nv->SetDsMonitorTag(saved.monitorTag); });
+    TryStep([&] { nv->SetDsPollInterval(saved.pollInterval); });
+    TryStep([&] { nv->SetDsFormatType(saved.formatType); });
+    TryStep([&] { nv->SetDsPause(saved.pause); });
+    TryStep([&] { nv->DsSaveOptions(); });
+}
+
+// ---- DisplayedNvItems ----
+
+DisplayedNvItems::~DisplayedNvItems()
+{
+    RemoveAll();
+}
+
+DisplayedNvItems::Ptr DisplayedNvItems::Add(const QString &key, qint16 iNvIndex, qint16 iNvByteLen,
+    const QString &strFormat, const QString &strValue, QWidget *oCtrlDisplay, bool bChanged,
+    const QString &sKey)
+{
+    auto item = std::make_shared<DisplayedNvItem>();
+    item->key = key;
+    item->SetNvIndex(iNvIndex);
+    item->SetNvByteLen(iNvByteLen);
+    item->SetFormat(strFormat);
+    item->SetValue(strValue);
+    item->SetCtrlDisplay(oCtrlDisplay);
+    item->SetChanged(bChanged);
+    Append(item, sKey);
+    item->SetLonmarkObject(m_lonmarkObject);
+    return item;
+}
+
+void DisplayedNvItems::RemoveAll()
+{
+    while (Count() >= 1) {
+        Item(1)->EnablePoll(false);
+        Remove(1);
+    }
+}
+
+bool DisplayedNvItems::WriteNvAsRawHex(const NvPtr &oNv, const QString &strValue)
+{
+    const auto step = [this](auto f) {
+        if (!TryStep(f))
+            m_commFailure = true;
+    };
+    QString format;
+    qint32 option = 0;
+    step([&] {
+        format = oNv->Format();
+        option = oNv->FormatOption();
+    });
+    const bool switchFormat = format != lns::Format::RawHex;
+    if (switchFormat) {
+        step([&] { oNv->SetHold(true); });
+        step([&] { oNv->SetFormat(lns::Format::RawHex); });
+        step([&] { oNv->SetFormatOption(0); });
+        step([&] { oNv->SetHold(false); });
+    }
+    const bool written = TryStep([&] { oNv->SetValue(strValue); });
+    if (!written)
+        m_commFailure = true;
+    if (switchFormat) {
+        // The value format stays "RAW_HEX"; only the second setting comes back.
+        step([&] { oNv->SetHold(true); });
+        step([&] { oNv->SetFormatOption(option); });
+        step([&] { oNv->SetHold(false); });
+    }
+    return written;
+}
+
+QString DisplayedNvItems::ReadNvFormatted(const NvPtr &oNv, qint16, const QString &strFormat)
+{
+    QString value;
+    if (!TryStep([&] {
+            if (oNv->Format().contains(strFormat, Qt::CaseInsensitive))
+                value = oNv->Value();
+        }))
+        m_commFailure = true;
+    return value;
+}
+
+QString DisplayedNvItems::ReadNvAsRawHex(const NvPtr &oNv, qint16)
+{
+    const auto step = [this](auto f) {
+        if (!TryStep(f))
+            m_commFailure = true;
+    };
+    QString format;
+    qint32 option = 0;
+    step([&] {
+        format = oNv->Format();
+        option = oNv->FormatOption();
+    });
+    const bool switchFormat = format != lns::Format::RawHex;
+    if (switchFormat) {
+        step([&] { oNv->SetHold(true); });
+        step([&] { oNv->SetFormat(lns::Format::RawHex); });
+        step([&] { oNv->SetFormatOption(0); });
+        step([&] { oNv->SetHold(false); });
+    }
+    QString value;
+    step([&] { value = oNv->Value(); });
+    if (switchFormat) {
+        step([&] { oNv->SetHold(true); });
+        step([&] { oNv->SetFormatOption(option); });
+        step([&] { oNv->SetHold(false); });
+    }
+    return value;
+}
+
+DisplayedNvItems::NvPtr DisplayedNvItems::SourceNv(const DisplayedNvItem &item) const
+{
+    CheckObject(m_lonmarkObject);
+    return ParentAs<lns::Interface>(ParentAs<lns::Collection<lns::LonMarkObject>>(m_lonmarkObject))
+        ->NetworkVariables()
+        ->Item(item.NvIndex() + 1);
+}
+
+QString DisplayedNvItems::ReadItemNv(const DisplayedNvItem &item, const NvPtr &nv)
+{
+    const QString value = ReadNvFormatted(nv, item.NvByteLen(), item.Format());
+    return value.isEmpty() ? ReadNvAsRawHex(nv, item.NvByteLen()) : value;
+}
+
+void DisplayedNvItems::ProcessNvUpdateEvent(
+    qint16 iNvItem, INvForm &oInvForm, lns::UpdateInfo *oUpdateInfo, const QVariant &varValue)
+{
+    if (!oUpdateInfo)
+        return;
+    const qint32 tag = oUpdateInfo->MonitorTag();
+    if (!NvPollStates::Contains(tag))
+        return;
+    NvPollState &state = NvPollStates::Item(tag);
+    if (state.UpdatesBlocked)
+        return; // the display of an update of this NV is still running, or it is switched off
+    state.UpdatesBlocked = true;
+    try {
+        oInvForm.DisplayValue(varValue.toString(), iNvItem, 1);
+    } catch (...) {
+        // An update that cannot be shown is dropped.
+    }
+    state.UpdatesBlocked = false;
+}
+
+bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
+{
+    CMouser mouser;
+    mouser.SetBusy(nullptr);
+    m_commFailure = false;
+    bool allRead = true;
+    try {
+        oInvForm.DisplayStatusText(GetResString(TextReading));
+        oInvForm.SetStatusProgressRange(0, qint16(2 * Count()));
+        oInvForm.DisplayStatusProgress(0);
+        int finalText = TextRead;
+        qint16 progress = 0;
+        for (qint32 i = 1; i <= Count(); ++i) {
+            const Ptr item = Item(i);
+            if (iSingleItem != -1) {
+                bool isNumber = false;
+                if (item->key.trimmed().toInt(&isNumber) != iSingleItem || !isNumber)
+                    continue;
+            }
+            const NvPtr nv = SourceNv(*item);
+            QString value = ReadNvFormatted(nv, item->NvByteLen(), item->Format());
+            oInvForm.DisplayStatusProgress(++progress);
+            if (value.isEmpty())
+                value = ReadNvAsRawHex(nv, item->NvByteLen());
+            if (!value.isEmpty()) {
+                oInvForm.DisplayValue(value, qint16(i), 1);
+                item->SetChanged(false);
+            } else {
+                allRead = false;
+                finalText = TextReadError;
+                oInvForm.ShowStatusError(true);
+            }
+            oInvForm.DisplayStatusProgress(++progress);
+        }
+        oInvForm.DisplayStatusProgress(0);
+        if (m_commFailure)
+            finalText = TextReadError;
+        oInvForm.DisplayStatusText(GetResString(finalText));
+    } catch (...) {
+        allRead = false;
+        oInvForm.DisplayStatusText(GetResString(TextReadError));
+        oInvForm.ShowStatusError(true);
+        if (m_commFailure)
+            ShowCommFailureMsg();
+        return false;
+    }
+    if (m_commFailure) {
+        oInvForm.ShowStatusError(true);
+        ShowCommFailureMsg();
+    }
+    return allRead && !m_commFailure;
+}
+
+bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObjectList &lmObjects)
+{
+    CMouser mouser;
+    mouser.SetBusy(nullptr);
+    m_commFailure = false;
+    QSet<qint32> failed; // positions of items that did not convert, or whose write or read failed
+    const qint32 count = Count();
+    const qint32 total = qint32(lmObjects.size() + 1) * count;
+    try {
+        oInvForm.DisplayStatusText(GetResString(TextSending));
+        oInvForm.SetStatusProgressRange(0, qint16(total));
+        for (qsizetype t = 0; t < lmObjects.size(); ++t) {
+            int targetText = 0;
+            const auto show = [&](int text) {
+                if (StatusRank(text) >= StatusRank(targetText))
+                    targetText = text;
+            };
+            if (const LonMarkObjectPtr &target = lmObjects[t]) {
+                for (qint32 i = 1; i <= count; ++i) {
+                    const Ptr item = Item(i);
+                    if (item->Changed()) {
+                        const qint16 member = qint16(SourceNv(*item)->LonMarkMemberIndex());
+                        NvPollStates::Item(item->NvIndex()).UpdatesBlocked = false;
+                        const QString hex = oInvForm.GetDisplayedValueAsHex(qint16(i), 1);
+                        if (!IsHexValue(hex)) {
+                            // A value that does not convert is not written at all.
+                            show(TextConvertError);
+                            failed.insert(i);
+                        } else if (const NvPtr nv = GetNvByLonmarkMemberIndex(target, member)) {
+                            if (WriteNvAsRawHex(nv, HexToTabList(hex))) {
+                                platform::Sleep(kReadBackDelayMs);
+                                show(TextSent);
+                                const QString value = ReadItemNv(*item, nv);
+                                if (!value.isEmpty())
+                                    oInvForm.DisplayValue(value, qint16(i), 1);
+                                else
+                                    failed.insert(i);
+                            } else {
+                                show(TextSendError);
+                                failed.insert(i);
+                            }
+                        }
+                    }
+                    oInvForm.DisplayStatusProgress(qint16(t * count + i));
+                }
+            }
+            oInvForm.DisplayStatusText(targetText ? GetResString(targetText) : QString());
+        }
+        for (qint32 i = 1; i <= count; ++i)
+            if (!failed.contains(i))
+                Item(i)->SetChanged(false);
+        if (!failed.isEmpty())
+            oInvForm.ShowStatusError(true);
+        oInvForm.DisplayStatusProgress(qint16(total));
+    } catch (...) {
+        oInvForm.DisplayStatusText(GetResString(TextSendError));
+        oInvForm.ShowStatusError(true);
+        if (m_commFailure)
+            ShowCommFailureMsg();
+        return false;
+    }
+    if (m_commFailure) {
+        oInvForm.DisplayStatusText(GetResString(TextSendError));
+        oInvForm.ShowStatusError(true);
+        ShowCommFailureMsg();
+    }
+    return failed.isEmpty() && !m_commFailure;
+}
