@@ -9,7 +9,10 @@ class CFeatures;
 
 // The plug-in name: value of Name, source of every AutomationError, caption of the progress
 // window.
-inline constexpr char16_t kPlugInName[] = u"HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401";
+inline QString PlugInName()
+{
+    return QStringLiteral("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401");
+}
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
 // the process-wide state of PlugInState.h; only the network interface name is per instance.
