@@ -1,17 +1,29 @@
-#include "shell/BaseRes.h"
+#include "shell/AutomationServer.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <QTextStream>
 
-// Until the shell's start-up exists, the program loads its language texts and shows what it found.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    LoadLanguage();
-    QTextStream out(stdout);
-    out << "Languages:\n";
-    for (const LanguageEntry &entry : gLanguages)
-        out << "  " << entry.Number << " " << entry.Name << "\n";
-    out << "Language in use: " << gLanguage << "\n";
-    return 0;
+    switch (Main(app.arguments().mid(1))) {
+    case StartResult::Done:
+        return 0;
+    case StartResult::Failed:
+        return 1;
+    case StartResult::Dialog:
+        return app.exec();
+    case StartResult::Automation:
+        break;
+    }
+
+    // Lives until the last instance is released while the main window is hidden.
+    app.setQuitOnLastWindowClosed(false);
+    AutomationServer server(CreatePlugInObject);
+    if (!server.Listen(AutomationSocketName())) {
+        QTextStream(stderr) << "vardek-plugin: " << server.errorString() << '\n';
+        return 1;
+    }
+    return app.exec();
 }

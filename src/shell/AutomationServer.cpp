@@ -1,0 +1,457 @@
+#include "shell/AutomationServer.h"
+
+#include "platform/VbError.h"
+#include "shell/AutomationError.h"
+#include "shell/Features.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/RegistryRegistration.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void WrongType(const QString &what, const char *expected)
+{
+    throw ProtocolError { kErrWrongType, QStringLiteral("%1 must be %2").arg(what, expected) };
+}
+
+bool ToBool(const QJsonValue &v, const QString &what)
+{
+    if (!v.isBool())
+        WrongType(what, "true or false");
+    return v.toBool();
+}
+
+qint64 ToWhole(const QJsonValue &v, const QString &what, qint64 lo, qint64 hi, const char *expected)
+{
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != std::trunc(d) || d < double(lo) || d > double(hi))
+        WrongType(what, expected);
+    return qint64(d);
+}
+
+qint32 ToLong(const QJsonValue &v, const QString &what)
+{
+    return qint32(ToWhole(v, what, INT32_MIN, INT32_MAX, "a whole number (Long)"));
+}
+
+qint16 ToInteger(const QJsonValue &v, const QString &what)
+{
+    return qint16(ToWhole(v, what, INT16_MIN, INT16_MAX, "a whole number (Integer)"));
+}
+
+QString ToText(const QJsonValue &v, const QString &what)
+{
+    if (!v.isString())
+        WrongType(what, "a string");
+    return v.toString();
+}
+
+QJsonArray FeaturesToJson(const CFeatures &features)
+{
+    QJsonArray rows;
+    for (const CFeaturePtr &f : features) {
+        rows.append(QJsonObject {
+            { QStringLiteral("Schlüssel"), f->Schlüssel() },
+            { "FeatureText", f->FeatureText() },
+            { "Bild", f->Bild() },
+            { QStringLiteral("ausgewähltesBild"), qint32(f->ausgewähltesBild()) },
+            { "Anzahl", f->Anzahl() },
+            { "Berechtigung", f->Berechtigung() },
+            { "relative", f->relative() },
+            { "ProfileName", f->ProfileName() },
+        });
+    }
+    return rows;
+}
+
+// The whole list is checked before anything changes.
+std::shared_ptr<CFeatures> FeaturesFromJson(const QJsonValue &value)
+{
+    if (!value.isArray())
+        WrongType("Features", "an array of rows");
+    static const QStringList known = { QStringLiteral("Schlüssel"), "FeatureText", "Bild",
+        QStringLiteral("ausgewähltesBild"), "Anzahl", "Berechtigung", "relative", "ProfileName" };
+    auto features = std::make_shared<CFeatures>();
+    const QJsonArray rows = value.toArray();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString what = QStringLiteral("Features row %1").arg(i + 1);
+        if (!rows[i].isObject())
+            WrongType(what, "an object");
+        const QJsonObject row = rows[i].toObject();
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (!known.contains(it.key()))
+                throw ProtocolError { kErrUnknownMember,
+                    QStringLiteral("%1: unknown member \"%2\"").arg(what, it.key()) };
+        }
+        auto text = [&](const QString &name) {
+            return row.contains(name) ? ToText(row[name], what + ' ' + name) : QString();
+        };
+        auto number = [&](const QString &name) {
+            return row.contains(name) ? ToInteger(row[name], what + ' ' + name) : qint16(0);
+        };
+        const CFeaturePtr f = features->Add(text(QStringLiteral("Schlüssel")), text("FeatureText"),
+            number("Bild"), number(QStringLiteral("ausgewähltesBild")), number("Anzahl"),
+            text("ProfileName"), text("relative"));
+        f->SetBerechtigung(number("Berechtigung"));
+    }
+    return features;
+}
+
+class PlugInObject : public AutomationObject
+{
+public:
+    QJsonValue Get(const QString &property) override
+    {
+        const QString p = property.toLower();
+        if (p == "features")
+            return FeaturesToJson(*m_api.Features());
+        if (p == "batch")
+            return m_api.batch();
+        if (p == "visible")
+            return m_api.Visible();
+        if (p == "networkname")
+            return m_api.networkName();
+        if (p == "networkinterfacename")
+            return m_api.NetworkInterfaceName();
+        if (p == "remote")
+            return m_api.Remote();
+        if (p == "height")
+            return m_api.Height();
+        if (p == "width")
+            return m_api.Width();
+        if (p == "left")
+            return m_api.Left();
+        if (p == "minimized")
+            return m_api.Minimized();
+        if (p == "manufacturerid")
+            return m_api.ManufacturerID();
+        if (p == "manufacturername")
+            return m_api.ManufacturerName();
+        if (p == "lcaversion")
+            return m_api.LcaVersion();
+        if (p == "version")
+            return m_api.Version();
+        if (p == "top")
+            return m_api.Top();
+        if (p == "name")
+            return m_api.Name();
+        throw UnknownProperty(property);
+    }
+
+    void Put(const QString &property, const QJsonValue &v) override
+    {
+        const QString p = property.toLower();
+        if (p == "features")
+            m_api.SetFeatures(FeaturesFromJson(v));
+        else if (p == "batch")
+            m_api.Setbatch(ToLong(v, property));
+        else if (p == "visible")
+            m_api.SetVisible(ToBool(v, property));
+        else if (p == "networkname")
+            m_api.SetnetworkName(ToText(v, property));
+        else if (p == "networkinterfacename")
+            m_api.SetNetworkInterfaceName(ToText(v, property));
+        else if (p == "remote")
+            m_api.SetRemote(ToBool(v, property));
+        else if (p == "height")
+            m_api.SetHeight(ToLong(v, property));
+        else if (p == "width")
+            m_api.SetWidth(ToLong(v, property));
+        else if (p == "left")
+            m_api.SetLeft(ToLong(v, property));
+        else if (p == "minimized")
+            m_api.SetMinimized(ToBool(v, property));
+        else if (p == "manufacturerid")
+            m_api.SetManufacturerID(ToText(v, property));
+        else if (p == "manufacturername")
+            m_api.SetManufacturerName(ToText(v, property));
+        else if (p == "lcaversion")
+            m_api.SetLcaVersion(ToText(v, property));
+        else if (p == "version")
+            m_api.SetVersion(ToText(v, property));
+        else if (p == "top")
+            m_api.SetTop(ToLong(v, property));
+        else if (p == "name")
+            m_api.SetName(ToText(v, property));
+        else
+            throw UnknownProperty(property);
+    }
+
+    void Call(const QString &method, const QJsonArray &args) override
+    {
+        const QString m = method.toLower();
+        auto expect = [&](qsizetype count) {
+            if (args.size() != count)
+                throw ProtocolError { kErrWrongType,
+                    QStringLiteral("%1 takes %2 arguments").arg(method).arg(count) };
+        };
+        if (m == "sendcommand") {
+            expect(3);
+            m_api.SendCommand(ToLong(args[0], "commandId"), ToInteger(args[1], "objectClassId"),
+                ToText(args[2], "objectName"));
+        } else if (m == "sendaliasnames") {
+            expect(2);
+            m_api.SendAliasNames(ToText(args[0], "objectName"), ToText(args[1], "aliasName"));
+        } else {
+            throw ProtocolError { kErrUnknownMember,
+                QStringLiteral("unknown method \"%1\"").arg(method) };
+        }
+    }
+
+private:
+    static ProtocolError UnknownProperty(const QString &property)
+    {
+        return { kErrUnknownMember, QStringLiteral("unknown property \"%1\"").arg(property) };
+    }
+
+    LNSPlugInAPI m_api;
+};
+
+QByteArray ErrorLine(
+    const QJsonValue &id, qint32 number, const QString &source, const QString &description)
+{
+    const QJsonObject error { { "number", number }, { "source", source },
+        { "description", description } };
+    return QJsonDocument(QJsonObject { { "id", id }, { "error", error } })
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray TooLong()
+{
+    return ErrorLine(QJsonValue::Null, kErrTooLong, kProtocolSource,
+        QStringLiteral("request longer than %1 bytes").arg(kMaxLineBytes));
+}
+
+QByteArray ResultLine(const QJsonValue &id, const QJsonValue &result)
+{
+    return QJsonDocument(QJsonObject { { "id", id }, { "result", result } })
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+std::unique_ptr<AutomationObject> CreatePlugInObject()
+{
+    return std::make_unique<PlugInObject>();
+}
+
+QString AutomationSocketName()
+{
+    const QString name = kProgId + QStringLiteral("-%1").arg(getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? name : runtime + '/' + name;
+}
+
+AutomationServer::AutomationServer(Factory factory, QObject *parent)
+    : QObject(parent)
+    , m_factory(std::move(factory))
+    , m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &AutomationServer::OnNewConnection);
+}
+
+AutomationServer::~AutomationServer()
+{
+    // Instances go before the connections they belong to; closing sockets report nothing more.
+    for (const auto &[socket, connection] : m_connections)
+        socket->disconnect(this);
+    m_instances.clear();
+}
+
+bool AutomationServer::Listen(const QString &name)
+{
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+        m_error = QStringLiteral("another plug-in process already serves %1").arg(name);
+        return false;
+    }
+    QLocalServer::removeServer(name);
+    if (!m_server->listen(name)) {
+        m_error = m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+void AutomationServer::OnNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        m_connections[socket] = {};
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(
+            socket, &QLocalSocket::disconnected, this, [this, socket] { OnDisconnected(socket); });
+    }
+}
+
+void AutomationServer::OnReadyRead(QLocalSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    found->second.buffer += socket->readAll();
+    // A request may run the event loop (command processing pumps events): lines that arrive
+    // meanwhile wait for their turn, so replies keep the order of the requests.
+    if (found->second.busy)
+        return;
+    found->second.busy = true;
+    for (;;) {
+        Connection &c = m_connections.at(socket);
+        if (c.closed)
+            break;
+        const qsizetype end = c.buffer.indexOf('\n');
+        if (end < 0) {
+            if (!c.skipping && c.buffer.size() > kMaxLineBytes) {
+                c.skipping = true;
+                Reply(socket, TooLong());
+            }
+            if (c.skipping)
+                c.buffer.clear();
+            break;
+        }
+        const QByteArray line = c.buffer.left(end);
+        c.buffer.remove(0, end + 1);
+        if (c.skipping) {
+            c.skipping = false;
+        } else if (line.size() > kMaxLineBytes) {
+            Reply(socket, TooLong());
+        } else if (!line.trimmed().isEmpty()) {
+            const QByteArray reply = Handle(socket, line);
+            if (!reply.isEmpty())
+                Reply(socket, reply);
+        }
+    }
+    Connection &c = m_connections.at(socket);
+    c.busy = false;
+    if (c.closed)
+        Drop(socket);
+}
+
+void AutomationServer::OnDisconnected(QLocalSocket *socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end())
+        return;
+    found->second.closed = true;
+    if (!found->second.busy)
+        Drop(socket);
+}
+
+void AutomationServer::Drop(QLocalSocket *socket)
+{
+    // A client that goes away releases what it created, as its references would be dropped.
+    std::vector<std::unique_ptr<AutomationObject>> released;
+    for (auto it = m_instances.begin(); it != m_instances.end();) {
+        if (it->second.first == socket) {
+            released.push_back(std::move(it->second.second));
+            it = m_instances.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_connections.erase(socket);
+    socket->deleteLater();
+    released.clear();
+}
+
+void AutomationServer::Reply(QLocalSocket *socket, const QByteArray &line)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    socket->write(line + '\n');
+    socket->flush();
+}
+
+QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &line)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return ErrorLine(QJsonValue::Null, kErrMalformed, kProtocolSource,
+            parseError.error != QJsonParseError::NoError
+                ? QStringLiteral("not JSON: %1").arg(parseError.errorString())
+                : QStringLiteral("a request must be a JSON object"));
+    const QJsonObject request = doc.object();
+    const QJsonValue id = request.value("id").isUndefined() ? QJsonValue() : request.value("id");
+
+    try {
+        const QJsonValue opValue = request.value("op");
+        if (!opValue.isString())
+            WrongType("op", "a string");
+        const QString op = opValue.toString();
+        static const std::map<QString, QStringList> members = {
+            { "create", {} },
+            { "release", { "instance" } },
+            { "get", { "instance", "property" } },
+            { "put", { "instance", "property", "value" } },
+            { "call", { "instance", "method", "args" } },
+        };
+        const auto known = members.find(op);
+        if (known == members.end())
+            throw ProtocolError { kErrUnknownMember, QStringLiteral("unknown op \"%1\"").arg(op) };
+        for (auto it = request.begin(); it != request.end(); ++it) {
+            if (it.key() != "id" && it.key() != "op" && !known->second.contains(it.key()))
+                throw ProtocolError { kErrUnknownMember,
+                    QStringLiteral("unknown member \"%1\" in %2").arg(it.key(), op) };
+        }
+        for (const QString &member : known->second) {
+            if (!request.contains(member))
+                throw ProtocolError { kErrWrongType,
+                    QStringLiteral("%1 needs the member \"%2\"").arg(op, member) };
+        }
+
+        if (op == "create") {
+            // The number is taken only once the instance exists.
+            std::unique_ptr<AutomationObject> object = m_factory();
+            const qint64 number = m_nextInstance++;
+            m_instances[number] = { connection, std::move(object) };
+            return ResultLine(id, QJsonObject { { "instance", number } });
+        }
+
+        const qint64 number
+            = ToWhole(request.value("instance"), "instance", 1, INT32_MAX, "an instance number");
+        const auto instance = m_instances.find(number);
+        if (instance == m_instances.end() || instance->second.first != connection)
+            throw ProtocolError { kErrUnknownInstance,
+                QStringLiteral("no instance %1 on this connection").arg(number) };
+        // Keep the object alive while it works, even if the connection goes meanwhile.
+        AutomationObject *object = instance->second.second.get();
+
+        if (op == "release") {
+            std::unique_ptr<AutomationObject> released = std::move(instance->second.second);
+            m_instances.erase(instance);
+            // The release may end the process: the answer leaves first.
+            Reply(connection, ResultLine(id, QJsonValue::Null));
+            released.reset();
+            return {};
+        }
+        if (op == "get")
+            return ResultLine(id, object->Get(ToText(request.value("property"), "property")));
+        if (op == "put") {
+            object->Put(ToText(request.value("property"), "property"), request.value("value"));
+            return ResultLine(id, QJsonValue::Null);
+        }
+        const QJsonValue args = request.value("args");
+        if (!args.isArray())
+            WrongType("args", "an array");
+        object->Call(ToText(request.value("method"), "method"), args.toArray());
+        return ResultLine(id, QJsonValue::Null);
+    } catch (const ProtocolError &e) {
+        return ErrorLine(id, e.number, kProtocolSource, e.description);
+    } catch (const AutomationError &e) {
+        return ErrorLine(id, e.number(), e.source(), e.description());
+    } catch (const platform::VbError &e) {
+        return ErrorLine(id, e.number(), PlugInName(), e.description());
+    } catch (const std::exception &e) {
+        return ErrorLine(id, kErrInternal, PlugInName(), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return ErrorLine(id, kErrInternal, PlugInName(), QStringLiteral("unexpected failure"));
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The automation start serves the class LNSPlugInAPI on a local socket, one JSON object per line
+// (UTF-8, ended by '\n') each way. Every request gets exactly one reply, in order.
+//
+// Requests ("id" is optional, any JSON value, and is echoed in the reply; null when absent):
+//   {"id":1,"op":"create"}                                     -> {"id":1,"result":{"instance":1}}
+//   {"id":2,"op":"release","instance":1}                       -> {"id":2,"result":null}
+//   {"id":3,"op":"get","instance":1,"property":"Name"}         -> {"id":3,"result":"HELVOR ..."}
+//   {"id":4,"op":"put","instance":1,"property":"Visible","value":true} -> {"id":4,"result":null}
+//   {"id":5,"op":"call","instance":1,"method":"SendCommand","args":[13,7,"VARDEK 1"]}
+//                                                              -> {"id":5,"result":null}
+// Property and method names match without regard to case, as automation names do.
+// Types: Boolean properties take true/false; Long and Integer take whole JSON numbers in their
+// range; String takes a JSON string. No conversions between them.
+// Methods: SendCommand(Long commandId, Integer objectClassId, String objectName) and
+// SendAliasNames(String objectName, String aliasName).
+// "Features" reads as an array of rows and a put replaces the whole list with such an array:
+//   {"Schlüssel":"..","FeatureText":"..","Bild":0,"ausgewähltesBild":0,"Anzahl":1,
+//    "Berechtigung":0,"relative":"..","ProfileName":".."}
+// (a put may leave out members; they keep their defaults).
+//
+// Errors: {"id":..,"error":{"number":N,"source":"..","description":".."}}. The plug-in's own
+// errors carry its numbers (20002 ...) and the plug-in name as source. Errors of the protocol
+// carry kProtocolSource and one of the numbers below. Nothing a client sends stops the server or
+// closes the connection; a line longer than kMaxLineBytes is answered and skipped.
+//
+// Instances belong to the connection that created them; when it closes, they are released.
+
+inline constexpr qint32 kErrMalformed = 30001; // not JSON, or not a JSON object
+inline constexpr qint32 kErrUnknownMember = 30002; // unknown op, request member, property, method
+inline constexpr qint32 kErrWrongType = 30003; // a member or a value of the wrong type or range
+inline constexpr qint32 kErrTooLong = 30004; // a line above kMaxLineBytes
+inline constexpr qint32 kErrUnknownInstance = 30005; // not an instance of this connection
+inline constexpr qint32 kErrInternal = 30006; // an unexpected failure inside the plug-in
+inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+inline const QString kProtocolSource = QStringLiteral("vardek-plugin automation socket");
+
+// A protocol error thrown by an AutomationObject (wrong type, unknown property ...).
+struct ProtocolError
+{
+    qint32 number;
+    QString description;
+};
+
+// One automation instance as the socket drives it. Implementations throw ProtocolError or
+// AutomationError.
+class AutomationObject
+{
+public:
+    virtual ~AutomationObject() = default;
+    virtual QJsonValue Get(const QString &property) = 0;
+    virtual void Put(const QString &property, const QJsonValue &value) = 0;
+    virtual void Call(const QString &method, const QJsonArray &args) = 0;
+};
+
+// An instance of LNSPlugInAPI; destroying it releases the instance.
+std::unique_ptr<AutomationObject> CreatePlugInObject();
+
+// "<ProgID>-<uid>", inside $XDG_RUNTIME_DIR when it is set (private to the user anyway).
+QString AutomationSocketName();
+
+class AutomationServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Factory = std::function<std::unique_ptr<AutomationObject>()>;
+
+    explicit AutomationServer(Factory factory, QObject *parent = nullptr);
+    ~AutomationServer() override;
+
+    // Listens on name, reachable by this user only. A stale socket of a dead server is removed;
+    // false when a live server already answers there or listening fails (errorString()).
+    bool Listen(const QString &name);
+    QString errorString() const { return m_error; }
+
+private:
+    struct Connection
+    {
+        QByteArray buffer;
+        bool skipping = false; // inside an over-long line, up to its '\n'
+        bool busy = false; // a request is being handled (it may run the event loop)
+        bool closed = false; // disconnected while busy: dropped once the request is done
+    };
+
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket *socket);
+    void OnDisconnected(QLocalSocket *socket);
+    void Drop(QLocalSocket *socket);
+    // The reply to one request line; empty when it was sent already (release).
+    QByteArray Handle(QLocalSocket *connection, const QByteArray &line);
+    void Reply(QLocalSocket *socket, const QByteArray &line);
+
+    Factory m_factory;
+    QLocalServer *m_server;
+    QString m_error;
+    qint64 m_nextInstance = 1;
+    std::map<QLocalSocket *, Connection> m_connections;
+    // instance number -> (owner, object)
+    std::map<qint64, std::pair<QLocalSocket *, std::unique_ptr<AutomationObject>>> m_instances;
+};

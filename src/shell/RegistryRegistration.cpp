@@ -1,0 +1,146 @@
+#include "shell/RegistryRegistration.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Registry.h"
+#include "shell/BaseRes.h"
+#include "shell/LNSPlugInAPI.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kOwnVersion = QStringLiteral("1.0");
+
+// The leading number of a text, 0 when there is none.
+int LeadingNumber(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{1,9})"));
+    const QRegularExpressionMatch match = digits.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+void Notice(int textId, const QStringList &params = {})
+{
+    platform::MsgBox(
+        GetResString(textId, params), platform::vbInformation | platform::vbOKOnly, PlugInTitle());
+}
+
+} // namespace
+
+QString PlugInKey()
+{
+    return kPlugInsKey + PlugInName();
+}
+
+QString PlugInTitle()
+{
+    return GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
+}
+
+QString CRegistry::MachineSetting(const QString &key, const QString &valueName)
+{
+    const QString text = platform::Registry::value(key, valueName);
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+bool CRegistry::SetMachineSetting(
+    const QString &key, const QString &valueName, const QString &value)
+{
+    return platform::Registry::setValue(key, valueName, value);
+}
+
+bool CRegistry::DeleteMachineKey(const QString &key)
+{
+    return platform::Registry::deleteKey(key);
+}
+
+qint16 ClampInteger(qint16 lo, qint16 hi, qint16 &v)
+{
+    if (v < lo || v > hi)
+        v = 1;
+    return v;
+}
+
+PlugInVersion ParseVersion(const QString &text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return { LeadingNumber(text), 0 };
+    QString minor = text.mid(dot + 1);
+    minor = minor.left(minor.indexOf(u' ')).section(u'.', 0, 0);
+    if (minor.size() == 1)
+        minor += u'0';
+    return { LeadingNumber(text.left(dot)), LeadingNumber(minor) };
+}
+
+bool RegisterPlugInInRegistry(bool bMsg)
+{
+    const QString key = PlugInKey();
+    const bool isNew = CRegistry::MachineSetting(key, QString()).isEmpty();
+    if (!isNew) {
+        const PlugInVersion registered = ParseVersion(CRegistry::MachineSetting(key, "Version"));
+        const PlugInVersion own = ParseVersion(kOwnVersion);
+        if (registered > own) {
+            if (bMsg)
+                Notice(624);
+            return true;
+        }
+        if (registered == own) {
+            // The program may have moved since: the class registration follows it.
+            const bool written = CRegistry::SetMachineSetting(
+                kLocalServerKey, QString(), QCoreApplication::applicationFilePath());
+            if (bMsg && written)
+                Notice(625);
+            if (written)
+                return true;
+        }
+    }
+
+    qint16 prelaunch = -1, multiObject = 1, singleInstance = -1;
+    const QList<std::pair<QString, QString>> values = {
+        { QString(), kProgId },
+        { "Name", PlugInName() },
+        { "Description", QString::fromUtf8("Plugin für VARDEK") },
+        { "Scope", "2" },
+        { "ManufacturerName", "HELVOR electronic GmbH" },
+        { "Version", kOwnVersion },
+        { "LcaVersion", "1.5" },
+        { "Prelaunch", QString::number(ClampInteger(-1, 1, prelaunch)) },
+        { "MultiObject", QString::number(ClampInteger(-1, 1, multiObject)) },
+        { "SingleInstance", QString::number(ClampInteger(-1, 1, singleInstance)) },
+    };
+    bool written = true;
+    for (const auto &[name, data] : values)
+        written = CRegistry::SetMachineSetting(key, name, data) && written;
+    written = CRegistry::SetMachineSetting(
+                  kLocalServerKey, QString(), QCoreApplication::applicationFilePath())
+        && written;
+
+    // A registration that did not reach the registry must not be reported as done.
+    if (!written) {
+        const QString message = QStringLiteral("The plug-in could not be registered: %1 can't be "
+                                               "written.")
+                                    .arg(platform::Registry::filePath());
+        if (bMsg)
+            platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
+        else
+            qWarning().noquote() << message;
+        return false;
+    }
+    if (bMsg)
+        Notice(isNew ? 626 : 627, { "%1", kProgId });
+    return true;
+}
+
+bool DeregisterPlugInFromRegistry(bool bMsg)
+{
+    const bool deleted = CRegistry::DeleteMachineKey(PlugInKey());
+    CRegistry::DeleteMachineKey(kClassKey);
+    if (!deleted)
+        Notice(622, { "%1", PlugInTitle() });
+    else if (bMsg)
+        Notice(621, { "%1", PlugInTitle() });
+    return deleted;
+}

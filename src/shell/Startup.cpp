@@ -1,0 +1,134 @@
+#include "shell/Startup.h"
+
+#include "platform/Settings.h"
+#include "shell/BaseRes.h"
+#include "shell/PlugInState.h"
+#include "shell/RegistryRegistration.h"
+#include "shell/fMain.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+qint16 ControllerTimerUnit = -1;
+
+namespace {
+
+std::function<void()> &RemovalHook()
+{
+    static std::function<void()> hook = [] {};
+    return hook;
+}
+
+std::function<void(QWidget *)> &RemovalDialogHook()
+{
+    static std::function<void(QWidget *)> hook = [](QWidget *) {};
+    return hook;
+}
+
+} // namespace
+
+std::function<void()> SetRemovePlugInFromAllNetworks(std::function<void()> hook)
+{
+    return std::exchange(
+        RemovalHook(), hook ? std::move(hook) : [] {});
+}
+
+std::function<void(QWidget *)> SetRemovalDialog(std::function<void(QWidget *)> hook)
+{
+    return std::exchange(
+        RemovalDialogHook(), hook ? std::move(hook) : [](QWidget *) {});
+}
+
+void ReadLanguageSetting()
+{
+    bool ok = false;
+    const int language = platform::GetSetting("Optionen", "Language", "0").trimmed().toInt(&ok);
+    gLanguage = ok && language >= 0 && language <= 99 ? qint16(language) : 0;
+}
+
+bool IsAutomationStart(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.compare("-Embedding", Qt::CaseInsensitive) == 0
+            || argument.compare("/Embedding", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString NormalisedCommandLine(const QStringList &arguments)
+{
+    return arguments.join(u' ').trimmed().toLower();
+}
+
+StartResult Main(const QStringList &arguments)
+{
+    ReadLanguageSetting();
+    LoadLanguage();
+    gInvalidText = GetResString(992);
+    gText12 = GetResString(12);
+    ControllerTimerUnit = -1;
+
+    if (IsAutomationStart(arguments))
+        return StartResult::Automation;
+
+    const QString commandLine = NormalisedCommandLine(arguments);
+    if (commandLine == QLatin1String("/regplugin"))
+        return RegisterPlugInInRegistry(false) ? StartResult::Done : StartResult::Failed;
+    if (commandLine == QLatin1String("/deregplugin")) {
+        // Not being registered is no reason to leave entries in the networks.
+        DeregisterPlugInFromRegistry(false);
+        RemovalHook()();
+        return StartResult::Done;
+    }
+    auto *dialog = new fRegisterPlugIn;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return StartResult::Dialog;
+}
+
+fRegisterPlugIn::fRegisterPlugIn(QWidget *parent)
+    : QDialog(parent)
+    , m_bRegister(new QPushButton(this))
+    , m_bDeregister(new QPushButton(this))
+    , m_bExit(new QPushButton(this))
+{
+    setObjectName("fRegisterPlugIn");
+    gRegistering = true;
+    const QList<std::pair<QPushButton *, const char *>> buttons
+        = { { m_bRegister, "bRegister" }, { m_bDeregister, "bDeregister" }, { m_bExit, "bExit" } };
+    auto *layout = new QHBoxLayout(this);
+    int tag = 851;
+    for (const auto &[button, name] : buttons) {
+        button->setObjectName(name);
+        button->setProperty("tag", QString::number(tag++));
+        button->setAutoDefault(false);
+        layout->addWidget(button);
+    }
+    setWindowTitle(PlugInTitle());
+    LocaliseForm(this);
+
+    connect(m_bRegister, &QPushButton::clicked, this, &fRegisterPlugIn::bRegister_Click);
+    connect(m_bDeregister, &QPushButton::clicked, this, &fRegisterPlugIn::bDeregister_Click);
+    connect(m_bExit, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void fRegisterPlugIn::bRegister_Click()
+{
+    RegisterPlugInInRegistry(true);
+}
+
+void fRegisterPlugIn::bDeregister_Click()
+{
+    DeregisterPlugInFromRegistry(true);
+    RemovalDialogHook()(this);
+    for (QPushButton *button : { m_bRegister, m_bDeregister, m_bExit })
+        button->setEnabled(true);
+}
+
+void fRegisterPlugIn::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    EndPlugIn();
+}

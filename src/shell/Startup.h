@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QPushButton;
+
+// Start-up of the process: language texts, the command-line switches of a start by hand and the
+// recognition of the automation start.
+
+// Unit of the controller timers; -1 until a controller page learns it.
+extern qint16 ControllerTimerUnit;
+
+// gLanguage = the setting "Optionen"/"Language" (default "0"); a text that is not a number
+// reads as 0.
+void ReadLanguageSetting();
+
+// True when the arguments hold "-Embedding" or "/Embedding" (any case): the process was started
+// to serve automation clients.
+bool IsAutomationStart(const QStringList &arguments);
+// The command line after the program name: arguments joined by blanks, trimmed, lower case.
+QString NormalisedCommandLine(const QStringList &arguments);
+
+enum class StartResult {
+    Done, // a switch did its job: end the process with status 0
+    Failed, // a switch failed: end with a non-zero status
+    Dialog, // the register dialog is shown: run the event loop
+    Automation, // serve automation clients: run the event loop
+};
+
+// The entry: arguments are those after the program name.
+StartResult Main(const QStringList &arguments);
+
+// Removal of the plug-in from every LNS network (opening and closing the object server around
+// it), run by "/deregplugin" after the registry entry is gone. Until the removal exists the
+// default does nothing. Returns the hook it replaces.
+std::function<void()> SetRemovePlugInFromAllNetworks(std::function<void()> hook);
+// The removal dialog shown modally by the register dialog after deregistering, owned by it. The
+// default does nothing. Returns the hook it replaces.
+std::function<void(QWidget *owner)> SetRemovalDialog(std::function<void(QWidget *owner)> hook);
+
+// The register dialog of a start by hand; shown without a modal loop. Closing it ends the
+// plug-in (EndPlugIn).
+class fRegisterPlugIn : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit fRegisterPlugIn(QWidget *parent = nullptr);
+
+    // Escape closes the dialog like its window button.
+    void reject() override { close(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void bRegister_Click();
+    void bDeregister_Click();
+
+    QPushButton *m_bRegister;
+    QPushButton *m_bDeregister;
+    QPushButton *m_bExit;
+};

@@ -1,0 +1,188 @@
+#include "shell/AutomationServer.h"
+
+#include "JsonLineClient.h"
+#include "shell/AutomationError.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the socket asks of it; "Fail" answers with the plug-in's own error.
+struct Log
+{
+    QStringList calls;
+    int live = 0;
+};
+
+class FakeObject : public AutomationObject
+{
+public:
+    explicit FakeObject(Log &log)
+        : m_log(log)
+    {
+        ++m_log.live;
+    }
+    ~FakeObject() override { --m_log.live; }
+
+    QJsonValue Get(const QString &property) override
+    {
+        if (property == "Name")
+            return "fake";
+        if (property == "Fail")
+            throw AutomationError(20002, "source", "Attempt to write to read-only property");
+        throw ProtocolError { kErrUnknownMember, "unknown property" };
+    }
+    void Put(const QString &property, const QJsonValue &value) override
+    {
+        if (!value.isBool())
+            throw ProtocolError { kErrWrongType, property + " must be true or false" };
+        m_log.calls << property + "=" + (value.toBool() ? "true" : "false");
+    }
+    void Call(const QString &method, const QJsonArray &args) override
+    {
+        m_log.calls << method + QString::number(args.size());
+    }
+
+private:
+    Log &m_log;
+};
+
+class Socket : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_server.Listen(m_name)) << m_server.errorString().toStdString();
+        ASSERT_TRUE(m_client.Connect(m_name));
+    }
+
+    qint64 Create(JsonLineClient &client)
+    {
+        return client.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+    }
+
+    Log m_log;
+    QTemporaryDir m_dir;
+    QString m_name = m_dir.filePath("socket");
+    AutomationServer m_server { [this] { return std::make_unique<FakeObject>(m_log); } };
+    JsonLineClient m_client { true };
+};
+
+} // namespace
+
+TEST_F(Socket, GoodRequestsAreAnsweredInOrderWithTheirIds)
+{
+    QJsonObject reply = m_client.Request({ { "id", 7 }, { "op", "create" } });
+    EXPECT_EQ(reply, QJsonObject({ { "id", 7 }, { "result", QJsonObject { { "instance", 1 } } } }));
+    EXPECT_EQ(m_log.live, 1);
+
+    reply = m_client.Request(
+        { { "id", "a" }, { "op", "get" }, { "instance", 1 }, { "property", "Name" } });
+    EXPECT_EQ(reply, QJsonObject({ { "id", "a" }, { "result", "fake" } }));
+
+    // Several requests in one write, the last one split over two writes.
+    m_client.SendRaw("{\"op\":\"put\",\"instance\":1,\"property\":\"Visible\",\"value\":true}\n"
+                     "{\"id\":3,\"op\":\"call\",\"instance\":1,\"method\":\"SendCommand\","
+                     "\"args\":[13,7,\"VARDEK 1\"]}\n{\"id\":4,\"op\":\"rel");
+    EXPECT_EQ(
+        m_client.ReadReply(), QJsonObject({ { "id", QJsonValue() }, { "result", QJsonValue() } }));
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 3 }, { "result", QJsonValue() } }));
+    m_client.SendRaw("ease\",\"instance\":1}\n");
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 4 }, { "result", QJsonValue() } }));
+    EXPECT_EQ(m_log.calls, QStringList({ "Visible=true", "SendCommand3" }));
+    EXPECT_EQ(m_log.live, 0);
+
+    // The plug-in's own errors travel back whole.
+    Create(m_client);
+    reply = m_client.Request(
+        { { "id", 9 }, { "op", "get" }, { "instance", 2 }, { "property", "Fail" } });
+    EXPECT_EQ(reply["id"], 9);
+    EXPECT_EQ(reply["error"].toObject(),
+        QJsonObject({ { "number", 20002 }, { "source", "source" },
+            { "description", "Attempt to write to read-only property" } }));
+}
+
+TEST_F(Socket, MalformedRequestsGetAnErrorAndChangeNothing)
+{
+    ASSERT_EQ(Create(m_client), 1);
+    const struct
+    {
+        QByteArray line;
+        qint32 number;
+    } cases[] = {
+        { "not json", kErrMalformed },
+        { "{\"op\":\"create\"", kErrMalformed },
+        { "[1,2]", kErrMalformed },
+        { "\"create\"", kErrMalformed },
+        { "{}", kErrWrongType },
+        { "{\"op\":5}", kErrWrongType },
+        { "{\"op\":\"frobnicate\"}", kErrUnknownMember },
+        { "{\"op\":\"create\",\"instance\":1}", kErrUnknownMember },
+        { "{\"op\":\"get\",\"instance\":1,\"property\":\"Name\",\"x\":0}", kErrUnknownMember },
+        { "{\"op\":\"get\",\"instance\":1}", kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":\"1\",\"property\":\"Name\"}", kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":1.5,\"property\":\"Name\"}", kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":1,\"property\":7}", kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":1,\"property\":\"Nope\"}", kErrUnknownMember },
+        { "{\"op\":\"put\",\"instance\":1,\"property\":\"Visible\",\"value\":\"yes\"}",
+            kErrWrongType },
+        { "{\"op\":\"call\",\"instance\":1,\"method\":\"SendCommand\",\"args\":5}", kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":2,\"property\":\"Name\"}", kErrUnknownInstance },
+        { "{\"op\":\"release\",\"instance\":99}", kErrUnknownInstance },
+        { "{\"op\":\"release\",\"instance\":-1}", kErrWrongType },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        m_client.SendRaw(c.line + '\n');
+        const QJsonObject reply = m_client.ReadReply();
+        EXPECT_EQ(ErrorNumber(reply), c.number);
+        EXPECT_EQ(reply["error"].toObject()["source"], kProtocolSource);
+        EXPECT_FALSE(reply["error"].toObject()["description"].toString().isEmpty());
+    }
+    EXPECT_TRUE(m_log.calls.isEmpty());
+    EXPECT_EQ(m_log.live, 1);
+    // The connection still works.
+    EXPECT_EQ(
+        m_client.Request({ { "op", "get" }, { "instance", 1 }, { "property", "Name" } })["result"],
+        "fake");
+}
+
+TEST_F(Socket, AnOversizedLineIsAnsweredAndSkipped)
+{
+    // Over the limit in one line, and over it again before any newline comes.
+    m_client.SendRaw(QByteArray(kMaxLineBytes + 10, 'x') + '\n');
+    EXPECT_EQ(ErrorNumber(m_client.ReadReply()), kErrTooLong);
+    for (int i = 0; i < 3; ++i)
+        m_client.SendRaw(QByteArray(kMaxLineBytes / 2, '{'));
+    EXPECT_EQ(ErrorNumber(m_client.ReadReply()), kErrTooLong);
+    m_client.SendRaw("\"tail of the long line\"}\n{\"id\":1,\"op\":\"create\"}\n");
+    const QJsonObject reply = m_client.ReadReply();
+    EXPECT_EQ(reply["id"], 1);
+    EXPECT_EQ(reply["result"].toObject()["instance"], 1);
+    EXPECT_EQ(m_log.live, 1);
+}
+
+TEST_F(Socket, InstancesBelongToTheirConnectionAndGoWithIt)
+{
+    JsonLineClient other(true);
+    ASSERT_TRUE(other.Connect(m_name));
+    const qint64 mine = Create(m_client);
+    const qint64 theirs = Create(other);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(m_log.live, 2);
+    EXPECT_EQ(ErrorNumber(m_client.Request({ { "op", "release" }, { "instance", theirs } })),
+        kErrUnknownInstance);
+
+    other.socket().disconnectFromServer();
+    const QDeadlineTimer deadline(5000);
+    while (m_log.live != 1 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_log.live, 1);
+
+    // A second server on the same name is refused while this one lives.
+    AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
+    EXPECT_FALSE(second.Listen(m_name));
+}

@@ -1,0 +1,97 @@
+#include "JsonLineClient.h"
+#include "shell/AutomationServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Program(const char *name)
+{
+    return QCoreApplication::applicationDirPath() + '/' + name;
+}
+
+int RunHost(const QStringList &args, QString *err = nullptr)
+{
+    QProcess host;
+    host.start(Program("lns-host"), args);
+    if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (err)
+        *err = QString::fromLocal8Bit(host.readAllStandardError());
+    return host.exitCode();
+}
+
+} // namespace
+
+// The real program, started for automation as a host starts it, driven over its socket until
+// the release of its only instance ends it.
+TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
+{
+    QString err;
+    ASSERT_EQ(RunHost({ "create-network", "ProcessNet", "--devices", "2" }, &err), 0)
+        << err.toStdString();
+
+    QProcess plugIn;
+    plugIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    plugIn.start(Program("vardek-plugin"), { "-Embedding" });
+    ASSERT_TRUE(plugIn.waitForStarted(10000));
+
+    JsonLineClient client(false);
+    const QDeadlineTimer deadline(20000);
+    bool connected = false;
+    while (!connected && !deadline.hasExpired() && plugIn.state() == QProcess::Running) {
+        connected = client.Connect(AutomationSocketName());
+        if (!connected)
+            plugIn.waitForFinished(50); // gives the program time to start listening
+    }
+    ASSERT_TRUE(connected);
+
+    QJsonObject reply = client.Request({ { "id", 1 }, { "op", "create" } });
+    const qint64 instance = reply["result"].toObject()["instance"].toInteger();
+    ASSERT_GT(instance, 0) << QJsonDocument(reply).toJson().toStdString();
+
+    reply = client.Request({ { "op", "get" }, { "instance", instance }, { "property", "name" } });
+    EXPECT_EQ(reply["result"].toString(),
+        QString::fromUtf8("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401"));
+
+    reply = client.Request(
+        { { "op", "put" }, { "instance", instance }, { "property", "Name" }, { "value", "x" } });
+    EXPECT_EQ(ErrorNumber(reply), 20002);
+    EXPECT_EQ(reply["error"].toObject()["description"], "Attempt to write to read-only property");
+
+    reply = client.Request({ { "op", "put" }, { "instance", instance },
+        { "property", "networkName" }, { "value", "ProcessNet" } });
+    EXPECT_FALSE(reply.contains("error")) << QJsonDocument(reply).toJson().toStdString();
+    reply = client.Request(
+        { { "op", "get" }, { "instance", instance }, { "property", "networkName" } });
+    EXPECT_EQ(reply["result"], "ProcessNet");
+
+    reply = client.Request({ { "op", "call" }, { "instance", instance },
+        { "method", "SendCommand" }, { "args", QJsonArray { 13, 7, "VARDEK 1" } } });
+    EXPECT_FALSE(reply.contains("error")) << QJsonDocument(reply).toJson().toStdString();
+    reply = client.Request({ { "op", "call" }, { "instance", instance },
+        { "method", "SendCommand" }, { "args", QJsonArray { 99, 7, "VARDEK 1" } } });
+    EXPECT_EQ(ErrorNumber(reply), 20003);
+
+    // Bad input is answered; the process keeps serving.
+    client.SendRaw("{\"op\":\n");
+    EXPECT_EQ(ErrorNumber(client.ReadReply()), kErrMalformed);
+    reply = client.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
+        { "value", "yes" } });
+    EXPECT_EQ(ErrorNumber(reply), kErrWrongType);
+    EXPECT_EQ(plugIn.state(), QProcess::Running);
+
+    reply = client.Request({ { "id", 2 }, { "op", "release" }, { "instance", instance } });
+    EXPECT_EQ(reply, QJsonObject({ { "id", 2 }, { "result", QJsonValue() } }));
+    ASSERT_TRUE(plugIn.waitForFinished(20000));
+    EXPECT_EQ(plugIn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(plugIn.exitCode(), 0);
+
+    QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db"))
+        .removeRecursively(); // the network goes with the test
+}

@@ -1,0 +1,205 @@
+#include "shell/Startup.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Registry.h"
+#include "platform/Settings.h"
+#include "shell/BaseRes.h"
+#include "shell/PlugInState.h"
+#include "shell/RegistryRegistration.h"
+#include "shell/fMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::DialogScript;
+using platform::Registry;
+
+namespace {
+
+fRegisterPlugIn *ShownDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<fRegisterPlugIn *>(w); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Every test starts unregistered, in English, with the hooks counting their calls.
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Registry::deleteKey("SOFTWARE");
+        platform::DeleteSetting("Optionen", "Language");
+        m_removal = SetRemovePlugInFromAllNetworks([this] { ++m_removals; });
+        m_endProcess = SetEndProcessHook([this] { ++m_ends; });
+    }
+    void TearDown() override
+    {
+        while (fRegisterPlugIn *dialog = ShownDialog())
+            delete dialog;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetRemovePlugInFromAllNetworks(m_removal);
+        SetEndProcessHook(m_endProcess);
+        SetLanguageFolder(QString());
+        platform::DeleteSetting("Optionen", "Language");
+        gLanguage = 0;
+        LoadLanguage();
+        gRegistering = false;
+        Registry::deleteKey("SOFTWARE");
+    }
+
+    int m_removals = 0;
+    int m_ends = 0;
+    std::function<void()> m_removal;
+    std::function<void()> m_endProcess;
+};
+
+} // namespace
+
+TEST_F(Startup, CommandLineSwitches)
+{
+    enum Expect { Registers, ShowsDialog, Serves };
+    const struct
+    {
+        QStringList arguments;
+        Expect expect;
+    } cases[] = {
+        { { "/regplugin" }, Registers },
+        { { "  /REGPLUGIN \t" }, Registers },
+        { { "/RegPlugIn" }, Registers },
+        { { "/regplugin", "more" }, ShowsDialog },
+        { { "regplugin" }, ShowsDialog },
+        { { "/register" }, ShowsDialog },
+        { {}, ShowsDialog },
+        { { "-Embedding" }, Serves },
+        { { "/embedding" }, Serves },
+        { { "/regplugin", "-EMBEDDING" }, Serves },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join('|').toStdString());
+        Registry::deleteKey("SOFTWARE");
+        const StartResult result = Main(c.arguments);
+        fRegisterPlugIn *dialog = ShownDialog();
+        switch (c.expect) {
+        case Registers:
+            EXPECT_EQ(result, StartResult::Done);
+            EXPECT_EQ(Registry::value(PlugInKey(), ""), kProgId);
+            EXPECT_EQ(dialog, nullptr);
+            break;
+        case ShowsDialog:
+            EXPECT_EQ(result, StartResult::Dialog);
+            EXPECT_NE(dialog, nullptr);
+            EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+            break;
+        case Serves:
+            EXPECT_EQ(result, StartResult::Automation);
+            EXPECT_EQ(dialog, nullptr);
+            EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+            break;
+        }
+        delete dialog;
+        EXPECT_TRUE(DialogScript::shown().isEmpty());
+    }
+    EXPECT_EQ(m_removals, 0);
+}
+
+TEST_F(Startup, DeregisterSwitchRemovesFromNetworksAlsoWhenNotRegistered)
+{
+    ASSERT_EQ(Main({ "/regplugin" }), StartResult::Done);
+    EXPECT_EQ(Main({ " /DeRegPlugin " }), StartResult::Done);
+    EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+    EXPECT_FALSE(Registry::keyExists(kClassKey));
+    EXPECT_TRUE(DialogScript::shown().isEmpty());
+    EXPECT_EQ(m_removals, 1);
+
+    DialogScript::expectMsgBox(platform::vbOK, "does not contain plug-in");
+    EXPECT_EQ(Main({ "/deregplugin" }), StartResult::Done);
+    EXPECT_EQ(m_removals, 2);
+}
+
+TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
+{
+    const struct
+    {
+        const char *setting;
+        qint16 language;
+        const char *invalid;
+        const char *registerText;
+    } cases[] = {
+        { "1", 1, "Ungültig", "Plug-in &registrieren" },
+        { "0", 0, "Invalid", "&Register plug-in" },
+        { "not a number", 0, "Invalid", "&Register plug-in" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        platform::SaveSetting("Optionen", "Language", c.setting);
+        ControllerTimerUnit = 5;
+        ASSERT_EQ(Main({}), StartResult::Dialog);
+        EXPECT_EQ(gLanguage, c.language);
+        EXPECT_EQ(gInvalidText, QString::fromUtf8(c.invalid));
+        EXPECT_EQ(gText12, GetResString(12));
+        EXPECT_EQ(ControllerTimerUnit, -1);
+        fRegisterPlugIn *dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QPushButton *>("bRegister")->text(),
+            QString::fromUtf8(c.registerText));
+        delete dialog;
+    }
+
+    // No language file at all: the dialog says which one is missing.
+    QTemporaryDir empty;
+    SetLanguageFolder(empty.path());
+    platform::SaveSetting("Optionen", "Language", "3");
+    ASSERT_EQ(Main({}), StartResult::Dialog);
+    ASSERT_NE(ShownDialog(), nullptr);
+    EXPECT_EQ(
+        ShownDialog()->findChild<QPushButton *>("bExit")->text(), "Languagefile No 3 not found");
+    EXPECT_EQ(gInvalidText, "Languagefile No 3 not found");
+}
+
+TEST_F(Startup, RegisterDialogButtons)
+{
+    gRegistering = false;
+    ASSERT_EQ(Main({}), StartResult::Dialog);
+    fRegisterPlugIn *dialog = ShownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(gRegistering);
+    EXPECT_EQ(dialog->windowTitle(), "HELVOR QTV52804 for program ID 9FFFB20C0A1B0401");
+    auto *bRegister = dialog->findChild<QPushButton *>("bRegister");
+    auto *bDeregister = dialog->findChild<QPushButton *>("bDeregister");
+    auto *bExit = dialog->findChild<QPushButton *>("bExit");
+    ASSERT_TRUE(bRegister && bDeregister && bExit);
+    EXPECT_EQ(bDeregister->text(), "&Deregister plug-in");
+    EXPECT_EQ(bExit->text(), "&Exit");
+
+    DialogScript::expectMsgBox(platform::vbOK, "was registered as QTV52804.LNSPlugInAPI");
+    bRegister->click();
+    EXPECT_EQ(Registry::value(PlugInKey(), "Version"), "1.0");
+    DialogScript::expectMsgBox(platform::vbOK, "already installed");
+    bRegister->click();
+
+    QWidget *owner = nullptr;
+    const auto previous = SetRemovalDialog([&](QWidget *w) {
+        owner = w;
+        for (auto *b : { bRegister, bDeregister, bExit })
+            b->setEnabled(false);
+    });
+    DialogScript::expectMsgBox(platform::vbOK, "deregistered");
+    bDeregister->click();
+    SetRemovalDialog(previous);
+    EXPECT_EQ(owner, dialog);
+    EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+    for (auto *b : { bRegister, bDeregister, bExit })
+        EXPECT_TRUE(b->isEnabled());
+    EXPECT_EQ(m_removals, 0); // the dialog lets the user choose the networks
+
+    EXPECT_EQ(m_ends, 0);
+    bExit->click();
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_EQ(ShownDialog(), nullptr);
+}
