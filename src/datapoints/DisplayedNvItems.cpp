@@ -209,17 +209,10 @@ void DisplayedNvItem::EnablePollHelper(const LonMarkObjectPtr &oLcaLonmarkObj, q
         return;
     }
 
-    SavedMonitoring saved;
-    if (!key.isEmpty() && savedAll.contains(key)) {
-        saved = savedAll.take(key);
-    } else {
-        // Not switched on by this process: stop a monitoring that carries a tag, as a page
-        // would have left it.
-        if (nv->DsMonitorTag() == 0)
-            return;
-        saved.pollInterval = state ? state->SavedPollInterval : 0;
-        saved.formatType = nv->DsFormatType();
-    }
+    // Monitoring this process did not switch on is not ours to change.
+    if (key.isEmpty() || !savedAll.contains(key))
+        return;
+    const SavedMonitoring saved = savedAll.take(key);
     TryStep([&] { nv->SetDsPause(true); });
     TryStep([&] { nv->SetDsMonitorTag(saved.monitorTag); });
     TryStep([&] { nv->SetDsPollInterval(saved.pollInterval); });
