@@ -1,0 +1,310 @@
+#include "shell/CommandProcessing.h"
+
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Timing.h"
+#include "platform/VbError.h"
+#include "shell/BaseRes.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/MainForm.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PlugInState.h"
+#include "shell/SmallWindows.h"
+#include "shell/fMain.h"
+
+#include <QLabel>
+
+std::array<CommandTableRow, 20> gCommandTable;
+QList<CommandQueueEntry> gCommandQueue;
+
+namespace {
+
+QStringList s_pathElements; // of the last SplitObjectPath
+
+std::function<void()> &RegisterHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString MessageTitle()
+{
+    return GetResString(850,
+        { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
+            QStringLiteral("9FFFB20C0A1B0401") });
+}
+
+// The progress window while the queue is worked through; closed when this goes.
+class Progress
+{
+public:
+    Progress()
+        : m_window(new fProgress(MainForm()))
+    {
+        m_window->show();
+        platform::DoEvents();
+    }
+    ~Progress() { Close(); }
+    void SetStatus(int text)
+    {
+        if (auto *label
+            = m_window ? m_window->findChild<QLabel *>(QStringLiteral("Status")) : nullptr)
+            label->setText(GetResString(text));
+        platform::DoEvents();
+    }
+    void Close()
+    {
+        if (!m_window)
+            return;
+        delete m_window;
+        m_window = nullptr;
+        platform::DoEvents();
+    }
+
+private:
+    QWidget *m_window;
+};
+
+template <class T>
+QList<std::shared_ptr<T>> CastAll(const QList<std::shared_ptr<lns::Object>> &objects)
+{
+    QList<std::shared_ptr<T>> result;
+    for (const auto &object : objects)
+        result.append(std::dynamic_pointer_cast<T>(object));
+    return result;
+}
+
+void DispatchCommand(const CommandTableRow &row, const QList<std::shared_ptr<lns::Object>> &objects)
+{
+    try {
+        if (row.classId == 28)
+            ProcessLonMarkObjectCommand(CastAll<lns::LonMarkObject>(objects), row);
+        else if (row.classId == 7)
+            ProcessDeviceCommand(CastAll<lns::AppDevice>(objects), row);
+    } catch (const lns::LnsError &e) {
+        throw AutomationError(e.number(), PlugInName(), e.description());
+    } catch (const platform::VbError &e) {
+        throw AutomationError(e.number(), PlugInName(), e.description());
+    }
+}
+
+} // namespace
+
+void InitCommandTable()
+{
+    const QString blocks[] = { QStringLiteral("BlindsSwitch[%1]"),
+        QStringLiteral("BlindsController[%1]"), QStringLiteral("BlindsActrSMI[%1]") };
+    gCommandTable = {};
+    for (int i = 0; i <= 18; ++i) {
+        CommandTableRow &row = gCommandTable[i];
+        row.commandId = 13;
+        row.componentName = QStringLiteral("VDK - Controller QTV52804");
+        row.typeCaption = QStringLiteral("VDK - Controller");
+        row.isDefault = 0;
+        row.programId = QStringLiteral("9FFFB20C0A1B0401");
+        row.xifBaseName = QStringLiteral("70315926");
+        if (i == 0) {
+            row.classId = 7;
+            row.targetKind = 3;
+        } else {
+            row.classId = 28;
+            row.targetKind = 4;
+            row.lonMarkObjectName = blocks[(i - 1) / 6].arg((i - 1) % 6);
+        }
+    }
+}
+
+void ProcessQueuedCommands()
+{
+    // A batch released with nothing queued has nothing to do.
+    if (gCommandQueue.isEmpty())
+        return;
+
+    Progress progress;
+    const CommandQueueEntry first = gCommandQueue.first();
+    if (first.commandId == 50) {
+        progress.SetStatus(860);
+        // A register command is done once: left at the head it would turn every later command
+        // into another registration.
+        gCommandQueue.removeFirst();
+        gRegistering = true;
+        try {
+            RegisterPlugInWithLns();
+        } catch (...) {
+            gRegistering = false;
+            throw;
+        }
+        gRegistering = false;
+        return;
+    }
+
+    progress.SetStatus(861);
+    const CommandTableRow *row = nullptr;
+    bool known = false;
+    for (int i = 0; i <= 18 && !row; ++i) {
+        const CommandTableRow &candidate = gCommandTable[i];
+        if (candidate.commandId != first.commandId)
+            continue;
+        known = true;
+        if (candidate.classId == first.objectClassId)
+            row = &candidate;
+    }
+    progress.Close();
+    if (!row) {
+        // A rejected command leaves the queue, so that it does not decide every later one.
+        gCommandQueue.removeFirst();
+        if (known)
+            throw AutomationError(
+                20004, PlugInName(), QStringLiteral("Object type not supported for this command"));
+        throw AutomationError(20003, PlugInName(), QStringLiteral("Command not supported"));
+    }
+
+    // Duplicates and entries of another class.
+    QList<CommandQueueEntry> kept { first };
+    bool mixed = false;
+    bool duplicate = false;
+    for (qsizetype i = 1; i < gCommandQueue.size() && !mixed; ++i) {
+        const CommandQueueEntry &entry = gCommandQueue[i];
+        if (entry.objectClassId != first.objectClassId) {
+            mixed = true;
+            break;
+        }
+        const bool seen = std::any_of(kept.cbegin(), kept.cend(), [&](const CommandQueueEntry &k) {
+            return k.objectName == entry.objectName && k.commandId == entry.commandId
+                && k.objectClassId == entry.objectClassId;
+        });
+        if (seen)
+            duplicate = true;
+        else
+            kept.append(entry);
+    }
+    if (mixed)
+        platform::MsgBox(GetResString(1207), platform::vbInformation, MessageTitle());
+    if (duplicate)
+        platform::MsgBox(GetResString(1233) + QLatin1Char(' ') + GetResString(1234),
+            platform::vbInformation, MessageTitle());
+    gCommandQueue = kept;
+
+    // Resolution. A name that resolves to nothing in the open system leaves the queue and is
+    // reported after the others are opened, so it neither blocks later commands nor hides the
+    // good ones.
+    QList<std::shared_ptr<lns::Object>> objects;
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < gCommandQueue.size(); ++i) {
+        const CommandQueueEntry &entry = gCommandQueue[i];
+        SplitObjectPath(entry.objectName);
+        const auto object = GetLnsObjectByPath(entry.objectClassId);
+        if (!object) {
+            missing.append(i);
+            continue;
+        }
+        if (!objects.isEmpty() && object->ClassId() != objects.last()->ClassId()) {
+            platform::MsgBox(GetResString(1207), platform::vbCritical, MessageTitle());
+            if (!TreeHasNodes())
+                EndPlugIn();
+            return;
+        }
+        objects.append(object);
+    }
+    // Without an open system no name can resolve; the names are not at fault then.
+    if (gSystem) {
+        for (qsizetype k = missing.size() - 1; k >= 0; --k)
+            gCommandQueue.removeAt(missing[k]);
+    }
+
+    if (!objects.isEmpty())
+        DispatchCommand(*row, objects);
+    if (!missing.isEmpty())
+        throw AutomationError(20005, PlugInName(), GetResString(623));
+}
+
+void RegisterPlugInWithLns()
+{
+    if (RegisterHook())
+        RegisterHook()();
+}
+
+std::function<void()> SetRegisterPlugInWithLnsHook(std::function<void()> hook)
+{
+    return std::exchange(RegisterHook(), std::move(hook));
+}
+
+QString SplitFirst(const QString &text, QChar separator, QString &rest)
+{
+    const qsizetype p = text.indexOf(separator);
+    if (p < 0) {
+        rest.clear();
+        return text;
+    }
+    rest = text.mid(p + 1).trimmed();
+    return text.left(p);
+}
+
+qint16 SplitObjectPath(const QString &objectName)
+{
+    s_pathElements.clear();
+    QString rest;
+    QString part = SplitFirst(objectName, QLatin1Char('/'), rest);
+    // The count stays within a 16-bit integer however long the name is.
+    while (!part.isEmpty() && s_pathElements.size() < 32767) {
+        s_pathElements.append(part);
+        const QString next = rest;
+        part = SplitFirst(next, QLatin1Char('/'), rest);
+    }
+    return qint16(s_pathElements.size());
+}
+
+QString GetPathElement(int index, bool bStripPrefix)
+{
+    if (index < 1 || index > s_pathElements.size())
+        return QString();
+    const QString element = s_pathElements[index - 1];
+    if (bStripPrefix) {
+        QString rest;
+        SplitFirst(element, QLatin1Char(':'), rest);
+        if (!rest.isEmpty())
+            return rest;
+    }
+    return element;
+}
+
+std::shared_ptr<lns::Object> GetLnsObjectByPath(qint16 objectClassId)
+{
+    const int n = int(s_pathElements.size());
+    try {
+        if (!gSystem)
+            return nullptr;
+        if (objectClassId == 7) {
+            const auto subsystem = gSystem->Subsystems()->Item(GetPathElement(n - 1, true));
+            return subsystem->AppDevices()->Item(GetPathElement(n, true));
+        }
+        if (objectClassId == 28) {
+            const auto subsystem = gSystem->Subsystems()->Item(GetPathElement(n - 2, true));
+            const auto device = subsystem->AppDevices()->Item(GetPathElement(n - 1, true));
+            return device->Interface()->lonmarkObjects()->Item(GetPathElement(n, true));
+        }
+    } catch (const std::exception &) {
+    }
+    return nullptr;
+}
+
+void ParseVersion(const QString &text, qint32 &major, qint32 &minor)
+{
+    const auto leadingNumber = [](const QString &digits) {
+        qsizetype end = 0;
+        while (end < digits.size() && digits[end].isDigit() && digits[end].unicode() < 128)
+            ++end;
+        bool ok = false;
+        const qint32 value = digits.left(end).toInt(&ok);
+        return ok ? value : 0;
+    };
+    QString rest;
+    const QString majorText = SplitFirst(text, QLatin1Char('.'), rest);
+    QString ignored;
+    QString minorText = SplitFirst(rest, QLatin1Char(' '), ignored);
+    minorText = SplitFirst(minorText, QLatin1Char('.'), ignored);
+    if (minorText.size() == 1)
+        minorText += QLatin1Char('0');
+    major = leadingNumber(majorText);
+    minor = leadingNumber(minorText);
+}

@@ -1,0 +1,274 @@
+#include "HostFixture.h"
+#include "shell/SmallWindows.h"
+
+#include <QApplication>
+
+namespace {
+
+bool ProgressWindowOpen()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (qobject_cast<fProgress *>(w))
+            return true;
+    return false;
+}
+
+void ExpectMessage(int text)
+{
+    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(text));
+}
+
+} // namespace
+
+TEST(CommandTable, HoldsTheDeviceRowAndEighteenObjectRows)
+{
+    InitCommandTable();
+    const struct
+    {
+        int position;
+        qint32 classId;
+        qint32 targetKind;
+        QString object;
+    } cases[] = {
+        { 0, 7, 3, "" },
+        { 1, 28, 4, "BlindsSwitch[0]" },
+        { 6, 28, 4, "BlindsSwitch[5]" },
+        { 7, 28, 4, "BlindsController[0]" },
+        { 13, 28, 4, "BlindsActrSMI[0]" },
+        { 18, 28, 4, "BlindsActrSMI[5]" },
+    };
+    for (const auto &c : cases) {
+        const CommandTableRow &row = gCommandTable[c.position];
+        EXPECT_EQ(row.commandId, 13) << c.position;
+        EXPECT_EQ(row.classId, c.classId) << c.position;
+        EXPECT_EQ(row.targetKind, c.targetKind) << c.position;
+        EXPECT_EQ(row.lonMarkObjectName, c.object) << c.position;
+        EXPECT_EQ(row.componentName, "VDK - Controller QTV52804");
+        EXPECT_EQ(row.typeCaption, "VDK - Controller");
+        EXPECT_EQ(row.isDefault, 0);
+        EXPECT_EQ(row.programId, "9FFFB20C0A1B0401");
+        EXPECT_EQ(row.xifBaseName, "70315926");
+    }
+    EXPECT_EQ(gCommandTable[19].commandId, 0);
+    EXPECT_EQ(gCommandTable[19].componentName, "");
+}
+
+TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
+{
+    OpenNetwork();
+    EXPECT_AUTOMATION_ERROR(
+        api->SendCommand(13, 5, Device1()), 20004, "Object type not supported for this command");
+    EXPECT_FALSE(ProgressWindowOpen());
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(14, 7, Device1()), 20003, "Command not supported");
+    EXPECT_FALSE(ProgressWindowOpen());
+    EXPECT_TRUE(gCommandQueue.isEmpty());
+
+    api->SendCommand(13, 7, Device1());
+    EXPECT_FALSE(ProgressWindowOpen());
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
+    EXPECT_EQ(treeCount, 1);
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+}
+
+TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
+{
+    OpenNetwork();
+    api->SendCommand(50, 99, "anything");
+    EXPECT_EQ(registerCount, 1);
+    EXPECT_TRUE(registeringSeen);
+    EXPECT_FALSE(gRegistering);
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_EQ(treeCount, 0);
+
+    api->SendCommand(13, 7, Device1());
+    EXPECT_EQ(registerCount, 1);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
+}
+
+TEST_F(HostTest, DeviceCommandsReplaceTheOpenedDevicesAndDropDuplicates)
+{
+    OpenNetwork();
+    api->SendCommand(13, 7, Device1());
+    // Another command number with the class of entry 0 is served by entry 0's row.
+    api->SendCommand(27, 7, "1:Other/2: Subsystem 1/3:VARDEK 2");
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_EQ(treeCount, 2);
+
+    ExpectMessage(1233);
+    api->SendCommand(13, 7, Device1());
+    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_EQ(treeCount, 3); // a device command always rebuilds
+}
+
+TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
+{
+    OpenNetwork();
+    const QString controller = ObjectPath("Subsystem 1", "VARDEK 1", "BlindsController[0]");
+    api->SendCommand(13, 28, controller);
+    EXPECT_EQ(OpenedObjectNames(), QStringList { "VARDEK 1/BlindsController[0]" });
+    EXPECT_EQ(treeCount, 1);
+
+    ExpectMessage(1233);
+    api->SendCommand(13, 28, controller);
+    EXPECT_EQ(treeCount, 1);
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+
+    api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsSwitch[2]"));
+    // Same names on another device (other handle) open too.
+    api->SendCommand(13, 28, ObjectPath("Subsystem 2", "VARDEK 1", "BlindsController[0]"));
+    EXPECT_EQ(OpenedObjectNames(),
+        QStringList({ "VARDEK 1/BlindsController[0]", "VARDEK 1/BlindsSwitch[2]",
+            "VARDEK 1/BlindsController[0]" }));
+    EXPECT_NE(gOpenedLonMarkObjects[0]->Parent()->Parent()->Parent(),
+        gOpenedLonMarkObjects[2]->Parent()->Parent()->Parent());
+    EXPECT_EQ(treeCount, 3);
+    EXPECT_EQ(MainWindow()->ProgressValue(), 3);
+}
+
+TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
+{
+    OpenNetwork();
+    api->SendCommand(13, 7, Device1());
+    api->Setbatch(1);
+    api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsController[0]"));
+    api->SendCommand(13, 7, Device2()); // after the mixed one: dropped as well
+    EXPECT_EQ(gCommandQueue.size(), 3);
+
+    ExpectMessage(1207);
+    api->Setbatch(0);
+    EXPECT_EQ(gCommandQueue.size(), 1);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
+    EXPECT_TRUE(gOpenedLonMarkObjects.isEmpty());
+    EXPECT_EQ(platform::DialogScript::shown().last().buttons, platform::vbInformation);
+}
+
+TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
+{
+    OpenNetwork();
+    EXPECT_AUTOMATION_ERROR(
+        api->SendCommand(13, 7, DevicePath("Subsystem 1", "Nobody")), 20005, GetResString(623));
+    EXPECT_TRUE(gCommandQueue.isEmpty());
+    EXPECT_EQ(treeCount, 0);
+
+    api->SendCommand(13, 7, Device1());
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
+
+    // In a batch the good names are opened and the bad one is still reported.
+    api->Setbatch(1);
+    api->SendCommand(13, 7, "VARDEK 2");
+    api->SendCommand(13, 7, Device2());
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20005, GetResString(623));
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_EQ(gCommandQueue.size(), 2);
+}
+
+TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
+{
+    OpenNetwork();
+    api->Setbatch(0); // nothing queued: nothing happens
+    EXPECT_EQ(treeCount, 0);
+
+    api->Setbatch(5);
+    EXPECT_EQ(api->batch(), 5);
+    api->SendCommand(13, 7, Device1());
+    api->SendCommand(13, 7, Device2());
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    api->Setbatch(0);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_EQ(treeCount, 1);
+}
+
+TEST_F(HostTest, CommandsWithoutOpenNetworkFindNothing)
+{
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, GetResString(623));
+}
+
+TEST(NameResolution, SplitsAndElements)
+{
+    QString rest;
+    EXPECT_EQ(SplitFirst("a / b", '/', rest), "a ");
+    EXPECT_EQ(rest, "b");
+    EXPECT_EQ(SplitFirst("abc", '/', rest), "abc");
+    EXPECT_EQ(rest, "");
+
+    const struct
+    {
+        QString name;
+        QStringList elements;
+    } cases[] = {
+        { "N/S/Sub1/Dev1", { "N", "S", "Sub1", "Dev1" } },
+        { "/N/S", {} },
+        { "N/S//Dev", { "N", "S" } },
+        { "N /  S  ", { "N ", "S" } },
+        { "", {} },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SplitObjectPath(c.name), c.elements.size()) << c.name.toStdString();
+        for (int i = 0; i < c.elements.size(); ++i)
+            EXPECT_EQ(GetPathElement(i + 1, false), c.elements[i]);
+    }
+
+    SplitObjectPath("N/2:Sub/3: Dev/Obj:/4: BlindsController[0]");
+    EXPECT_EQ(GetPathElement(0, true), "");
+    EXPECT_EQ(GetPathElement(2, true), "Sub");
+    EXPECT_EQ(GetPathElement(2, false), "2:Sub");
+    EXPECT_EQ(GetPathElement(3, true), "Dev");
+    EXPECT_EQ(GetPathElement(4, true), "Obj:");
+    EXPECT_EQ(GetPathElement(5, true), "BlindsController[0]");
+    EXPECT_EQ(GetPathElement(6, true), "");
+}
+
+TEST(NameResolution, ParseVersion)
+{
+    const struct
+    {
+        QString text;
+        qint32 major, minor;
+    } cases[] = {
+        { "1.5", 1, 50 },
+        { "1.10", 1, 10 },
+        { "1.0", 1, 0 },
+        { "2", 2, 0 },
+        { "1.5 beta", 1, 50 },
+        { "1.2.3", 1, 20 },
+        { "x.y", 0, 0 },
+        { "99999999999.1", 0, 10 },
+    };
+    for (const auto &c : cases) {
+        qint32 major = -1, minor = -1;
+        ParseVersion(c.text, major, minor);
+        EXPECT_EQ(major, c.major) << c.text.toStdString();
+        EXPECT_EQ(minor, c.minor) << c.text.toStdString();
+    }
+}
+
+TEST_F(HostTest, ObjectsResolveInTheOpenSystem)
+{
+    OpenNetwork();
+    const struct
+    {
+        QString name;
+        qint16 classId;
+        QString expected; // device name or "device/object"; "" for none
+    } cases[] = {
+        { "N/S/Subsystem 1/VARDEK 2", 7, "VARDEK 2" },
+        { "Whatever/1:Subsystem 2/2: VARDEK 1", 7, "VARDEK 1" },
+        { "VARDEK 1", 7, "" },
+        { "/Subsystem 1/VARDEK 1", 7, "" },
+        { "N/S/2:Subsystem 1/3: VARDEK 2/4: BlindsController[0]", 28,
+            "VARDEK 2/BlindsController[0]" },
+        { "N/Subsystem 1/VARDEK 1/NoSuchBlock", 28, "" },
+        { "N/S/Subsystem 1/VARDEK 1", 5, "" },
+    };
+    for (const auto &c : cases) {
+        SplitObjectPath(c.name);
+        const auto object = GetLnsObjectByPath(c.classId);
+        QString found;
+        if (object && object->ClassId() == 7)
+            found = object->Name();
+        else if (object)
+            found = object->Parent()->Parent()->Parent()->Name() + "/" + object->Name();
+        EXPECT_EQ(found, c.expected) << c.name.toStdString();
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "shell/AliasNames.h"
+#include "shell/BaseRes.h"
+#include "shell/CommandProcessing.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PlugInState.h"
+#include "shell/fMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+// Expects `statement` to throw an AutomationError with `expected` and the plug-in name.
+#define EXPECT_AUTOMATION_ERROR(statement, expected, text)                                         \
+    do {                                                                                           \
+        try {                                                                                      \
+            statement;                                                                             \
+            ADD_FAILURE() << "no AutomationError from " #statement;                                \
+        } catch (const AutomationError &e) {                                                       \
+            EXPECT_EQ(e.number(), qint32(expected));                                               \
+            EXPECT_EQ(e.source(), PlugInName());                                                   \
+            EXPECT_EQ(e.description(), QString(text));                                             \
+        }                                                                                          \
+    } while (false)
+
+// A network "HostNet" with devices "VARDEK 1" and "VARDEK 2" in "Subsystem 1" and "VARDEK 1" in
+// "Subsystem 2"; one host class instance; the hooks count instead of ending the process.
+class HostTest : public ::testing::Test
+{
+protected:
+    static QString NetName() { return QStringLiteral("HostNet"); }
+
+    static void RemoveNetwork()
+    {
+        const QString base
+            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite");
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QFile::remove(base + QLatin1String(suffix));
+    }
+
+    static void SetUpTestSuite()
+    {
+        LoadLanguage();
+        RemoveNetwork();
+        const QString xif = QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif";
+        lns::ObjectServer builder;
+        builder.Open();
+        const auto network = builder.Networks()->Add(NetName());
+        network->Open();
+        const auto system = network->Systems()->Item(1);
+        const auto sub1 = system->Subsystems()->Add(QStringLiteral("Subsystem 1"));
+        sub1->AppDevices()->Add(QStringLiteral("VARDEK 1"), xif);
+        sub1->AppDevices()->Add(QStringLiteral("VARDEK 2"), xif);
+        system->Subsystems()
+            ->Add(QStringLiteral("Subsystem 2"))
+            ->AppDevices()
+            ->Add(QStringLiteral("VARDEK 1"), xif);
+        network->Close();
+        builder.Close();
+    }
+    static void TearDownTestSuite() { RemoveNetwork(); }
+
+    void SetUp() override
+    {
+        m_previousEnd = SetEndProcessHook([this] { ++endCount; });
+        m_previousTree = SetRebuildTreeHook([this] { ++treeCount; });
+        m_previousRegister = SetRegisterPlugInWithLnsHook([this] {
+            ++registerCount;
+            registeringSeen = gRegistering;
+        });
+        api = std::make_unique<LNSPlugInAPI>();
+    }
+
+    void TearDown() override
+    {
+        api.reset();
+        if (LoadedMainWindow()) {
+            LoadedMainWindow()->hide();
+            EndPlugIn();
+        }
+        gCommandQueue.clear();
+        gAliasNames.clear();
+        gBatch = 0;
+        gInstanceCount = 0;
+        SetEndProcessHook(m_previousEnd);
+        SetRebuildTreeHook(m_previousTree);
+        SetRegisterPlugInWithLnsHook(m_previousRegister);
+    }
+
+    void OpenNetwork() { api->SetnetworkName(NetName()); }
+
+    static QString DevicePath(const QString &sub, const QString &device)
+    {
+        return NetName() + "/System/" + sub + "/" + device;
+    }
+    static QString Device1() { return DevicePath("Subsystem 1", "VARDEK 1"); }
+    static QString Device2() { return DevicePath("Subsystem 1", "VARDEK 2"); }
+    static QString ObjectPath(const QString &sub, const QString &device, const QString &object)
+    {
+        return DevicePath(sub, device) + "/" + object;
+    }
+
+    static QStringList OpenedDeviceNames()
+    {
+        QStringList names;
+        for (const auto &device : std::as_const(gOpenedDevices))
+            names << device->Name();
+        return names;
+    }
+    static QStringList OpenedObjectNames()
+    {
+        QStringList names;
+        for (const auto &object : std::as_const(gOpenedLonMarkObjects))
+            names
+                << static_cast<lns::AppDevice *>(object->Parent()->Parent()->Parent().get())->Name()
+                    + "/" + object->Name();
+        return names;
+    }
+
+    std::unique_ptr<LNSPlugInAPI> api;
+    int endCount = 0;
+    int treeCount = 0;
+    int registerCount = 0;
+    bool registeringSeen = false;
+
+private:
+    std::function<void()> m_previousEnd;
+    std::function<void()> m_previousTree;
+    std::function<void()> m_previousRegister;
+};

@@ -1,0 +1,244 @@
+#include "HostFixture.h"
+#include "platform/Settings.h"
+#include "shell/Features.h"
+
+#include <QApplication>
+
+using ReadOnlyGetter = QString (LNSPlugInAPI::*)() const;
+using ReadOnlySetter = void (LNSPlugInAPI::*)(const QString &);
+
+TEST_F(HostTest, ReadOnlyPropertiesReturnTheirValueAndRefusePuts)
+{
+    const struct
+    {
+        ReadOnlyGetter get;
+        ReadOnlySetter put;
+        QString value;
+    } cases[] = {
+        { &LNSPlugInAPI::ManufacturerID, &LNSPlugInAPI::SetManufacturerID, "1048498" },
+        { &LNSPlugInAPI::ManufacturerName, &LNSPlugInAPI::SetManufacturerName,
+            "HELVOR electronic GmbH" },
+        { &LNSPlugInAPI::LcaVersion, &LNSPlugInAPI::SetLcaVersion, "1.5" },
+        { &LNSPlugInAPI::Version, &LNSPlugInAPI::SetVersion, "1.0" },
+        { &LNSPlugInAPI::Name, &LNSPlugInAPI::SetName,
+            QStringLiteral("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(((*api).*c.get)(), c.value);
+        EXPECT_AUTOMATION_ERROR(
+            ((*api).*c.put)("x"), 20002, "Attempt to write to read-only property");
+        EXPECT_EQ(((*api).*c.get)(), c.value);
+    }
+}
+
+TEST_F(HostTest, GeometryIsInPixelsAndRefusedWhileMinimizedOrMaximized)
+{
+    api->SetLeft(37);
+    api->SetTop(21);
+    EXPECT_EQ(api->Left(), 37);
+    EXPECT_EQ(api->Top(), 21);
+    EXPECT_EQ(MainWindow()->pos(), QPoint(37, 21));
+    api->SetWidth(640);
+    EXPECT_EQ(api->Width(), MainWindow()->width());
+    api->SetHeight(480);
+    EXPECT_EQ(api->Height(), MainWindow()->height());
+
+    const QString text = "Plug-in can't be moved or sized while minimized or maximized";
+    for (const Qt::WindowState state : { Qt::WindowMinimized, Qt::WindowMaximized }) {
+        MainWindow()->setWindowState(state);
+        EXPECT_AUTOMATION_ERROR(api->SetLeft(1), 20006, text);
+        EXPECT_AUTOMATION_ERROR(api->SetTop(1), 20006, text);
+        EXPECT_AUTOMATION_ERROR(api->SetWidth(1), 20006, text);
+        EXPECT_AUTOMATION_ERROR(api->SetHeight(1), 20006, text);
+        EXPECT_EQ(api->Left(), 37); // gets never fail and nothing moved
+        EXPECT_EQ(api->Top(), 21);
+    }
+}
+
+TEST_F(HostTest, MinimizedWhileHiddenSetsTheStateAndFails)
+{
+    EXPECT_AUTOMATION_ERROR(api->SetMinimized(true), 20006,
+        "Can not modify the minimzed property when invisble. The property will be applied the "
+        "next time the plug-in is made visible");
+    EXPECT_TRUE(api->Minimized());
+
+    api->SetVisible(true);
+    EXPECT_TRUE(api->Visible());
+    api->SetMinimized(false);
+    EXPECT_FALSE(api->Minimized());
+    api->SetMinimized(true);
+    EXPECT_TRUE(api->Minimized());
+}
+
+TEST_F(HostTest, NetworkNameOpensServerNetworkAndFirstSystem)
+{
+    EXPECT_EQ(api->networkName(), "");
+    OpenNetwork();
+    EXPECT_EQ(api->networkName(), NetName());
+    EXPECT_TRUE(gServerOpen);
+    EXPECT_TRUE(gNetworkOpen);
+    ASSERT_TRUE(gSystem);
+    EXPECT_TRUE(gSystem->IsOpen());
+    EXPECT_EQ(gSystem->NumericSetting(), 200);
+    EXPECT_FALSE(gObjectServer->Remote());
+
+    // The same name again keeps what is open.
+    const auto network = gNetwork;
+    const auto system = gSystem;
+    OpenNetwork();
+    EXPECT_EQ(gNetwork, network);
+    EXPECT_EQ(gSystem, system);
+}
+
+TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
+{
+    OpenNetwork();
+    api->SendCommand(13, 7, Device1());
+    ASSERT_EQ(gOpenedDevices.size(), 1);
+
+    EXPECT_AUTOMATION_ERROR(
+        api->SetnetworkName("Missing"), 20006, "Cannot open the network Missing");
+    EXPECT_EQ(api->networkName(), "");
+    EXPECT_FALSE(gNetworkOpen);
+    EXPECT_FALSE(gNetwork);
+    EXPECT_FALSE(gSystem);
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
+
+    // No command reaches the old system now, and none is lost: with the network open again
+    // the queued commands work.
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, GetResString(623));
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_EQ(gCommandQueue.size(), 2);
+    OpenNetwork();
+    api->Setbatch(0);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+}
+
+TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)
+{
+    LNSPlugInAPI second;
+    api->SetNetworkInterfaceName("LON1");
+    EXPECT_EQ(api->NetworkInterfaceName(), "LON1");
+    EXPECT_EQ(second.NetworkInterfaceName(), "");
+
+    OpenNetwork();
+    EXPECT_TRUE(api->Remote());
+    ASSERT_TRUE(gObjectServer->ActiveNetworkInterface());
+    EXPECT_EQ(gObjectServer->ActiveNetworkInterface()->Name(), "LON1");
+    EXPECT_EQ(gObjectServer->AccessFlags() & 0x30, 0); // read before the flag was switched
+
+    // The network is open already: another instance's put of its name changes nothing.
+    second.SetnetworkName(NetName());
+    EXPECT_TRUE(second.Remote());
+    EXPECT_TRUE(gNetworkOpen);
+}
+
+TEST_F(HostTest, RemotePutReopensTheServerAndForgetsTheClosedNetwork)
+{
+    OpenNetwork();
+    api->SetRemote(false); // unchanged: the open network stays
+    EXPECT_TRUE(gNetworkOpen);
+    EXPECT_TRUE(gNetwork->IsOpen());
+
+    api->SetRemote(true);
+    EXPECT_TRUE(api->Remote());
+    EXPECT_TRUE(gObjectServer->IsOpen());
+    EXPECT_TRUE(gServerOpen);
+    EXPECT_FALSE(gNetworkOpen);
+    EXPECT_EQ(api->networkName(), "");
+
+    OpenNetwork();
+    EXPECT_TRUE(gNetworkOpen);
+    EXPECT_TRUE(gSystem->IsOpen());
+}
+
+TEST_F(HostTest, FeaturesAreSharedAndNeverAbsent)
+{
+    const auto built = api->Features();
+    ASSERT_TRUE(built);
+    EXPECT_GT(built->Count(), 0);
+
+    LNSPlugInAPI second;
+    const auto mine = std::make_shared<CFeatures>();
+    second.SetFeatures(mine);
+    EXPECT_EQ(api->Features(), mine);
+
+    api->SetFeatures(nullptr);
+    const auto empty = second.Features();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->Count(), 0);
+    EXPECT_EQ(api->Features(), empty);
+}
+
+TEST_F(HostTest, SendAliasNamesAppends)
+{
+    api->SendAliasNames("a/b", "Kitchen");
+    api->SendAliasNames("a/c", "Hall");
+    ASSERT_EQ(gAliasNames.size(), 2);
+    EXPECT_EQ(gAliasNames[1].objectName, "a/c");
+    EXPECT_EQ(gAliasNames[1].aliasName, "Hall");
+}
+
+TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
+{
+    OpenNetwork();
+    api->SendCommand(13, 7, Device1());
+    auto second = std::make_unique<LNSPlugInAPI>();
+    EXPECT_EQ(gInstanceCount, 2);
+    api.reset();
+    EXPECT_EQ(gInstanceCount, 1);
+    EXPECT_EQ(endCount, 0);
+    const auto network = gNetwork;
+
+    second.reset();
+    EXPECT_EQ(gInstanceCount, 0);
+    EXPECT_EQ(endCount, 1);
+    EXPECT_FALSE(gServerOpen);
+    EXPECT_FALSE(gNetworkOpen);
+    EXPECT_FALSE(gSystem);
+    EXPECT_FALSE(gNetwork);
+    EXPECT_FALSE(network->IsOpen());
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    EXPECT_EQ(gObjectServer, nullptr);
+}
+
+TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
+{
+    api->SetVisible(true);
+    api.reset();
+    EXPECT_EQ(endCount, 0);
+    ASSERT_NE(LoadedMainWindow(), nullptr);
+
+    gCommandTable = {};
+    api = std::make_unique<LNSPlugInAPI>();
+    EXPECT_EQ(gCommandTable[0].commandId, 13);
+    EXPECT_EQ(gInstanceCount, 1);
+    EXPECT_EQ(gObjectServer, MainWindow()->LcaOS);
+}
+
+TEST_F(HostTest, CreationReadsTheLanguageSetting)
+{
+    api.reset();
+    platform::SaveSetting("Optionen", "Language", "1");
+    api = std::make_unique<LNSPlugInAPI>();
+    EXPECT_EQ(gLanguage, 1);
+    platform::SaveSetting("Optionen", "Language", "0");
+    LNSPlugInAPI second;
+    EXPECT_EQ(gLanguage, 0);
+}
+
+TEST_F(HostTest, ShowingTheWindowNamesTheOpenedDevices)
+{
+    OpenNetwork();
+    api->SetVisible(true);
+    EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller []");
+    api->SetVisible(false);
+    EXPECT_FALSE(api->Visible());
+
+    api->SendCommand(13, 7, Device1());
+    api->SendCommand(13, 7, Device2());
+    api->SetVisible(true);
+    EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1, VARDEK 2]");
+}
