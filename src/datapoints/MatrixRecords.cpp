@@ -1,0 +1,145 @@
+#include "datapoints/MatrixRecords.h"
+
+#include "datapoints/CodecSupport.h"
+#include "datapoints/HexText.h"
+#include "lns/Lns.h"
+#include "shell/PlugInState.h"
+#include "shell/ShellServices.h"
+
+#include <QHash>
+#include <optional>
+
+namespace {
+
+constexpr qint32 kDarkGrey = 2039583; // red, green and blue 31
+constexpr qint32 kWhite = 16777215;
+
+struct MatrixRecord
+{
+    QString value2; // input entries
+    QString value3; // state entries
+};
+
+// The first of the system records 1 to 100 that carries the identity.
+std::optional<MatrixRecord> FindRecord(const QString &identity)
+{
+    try {
+        if (!gSystem)
+            return std::nullopt;
+        // One listing instead of a query per number.
+        QHash<QString, std::shared_ptr<lns::Extension>> byKey;
+        const auto extensions = gSystem->Extensions();
+        for (const auto &record : *extensions)
+            byKey.insert(record->Key(), record);
+        for (int k = 1; k <= 100; ++k) {
+            const auto record = byKey.value(QStringLiteral("HELVOR_Matrix_%1").arg(k));
+            if (record && record->Value1() == identity)
+                return MatrixRecord { record->Value2(), record->Value3() };
+        }
+    } catch (const lns::LnsError &) {
+    }
+    return std::nullopt;
+}
+
+// Field `offset` (1-based) of entry e of a list of `width`-field entries.
+QString EntryField(const QString &list, qint16 element, int width, int offset)
+{
+    const int field = width * int(element) + offset;
+    if (field < 1 || field > 32767)
+        return QString();
+    return GetDelimitedField(list, qint16(field), QStringLiteral("\\"));
+}
+
+std::optional<qint32> WholeNumber(const QString &text)
+{
+    const std::optional<double> number = codecsupport::ReadNumber(text.trimmed());
+    if (!number)
+        return std::nullopt;
+    const double whole = codecsupport::RoundEven(*number);
+    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(whole);
+}
+
+qint16 KindOrInvalid(const QString &text, qint32 max)
+{
+    const std::optional<qint32> kind = WholeNumber(text);
+    return kind && *kind >= 0 && *kind <= max ? qint16(*kind) : qint16(255);
+}
+
+} // namespace
+
+std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj)
+{
+    try {
+        if (const auto extensions = GetExtensions(obj))
+            return extensions->Item(QStringLiteral("HELVOR_Matrix"));
+    } catch (const lns::LnsError &) {
+    }
+    return nullptr;
+}
+
+QString GetMatrixRecordData(const QString &strIdentity)
+{
+    return FindRecord(strIdentity) ? strIdentity : QString();
+}
+
+QString GetMatrixField5(qint16 iElement, const QString &strIdentity)
+{
+    const auto record = FindRecord(strIdentity);
+    return record ? EntryField(record->value2, iElement, 5, 1) : QStringLiteral("255");
+}
+
+QString GetMatrixField7(qint16 iElement, const QString &strIdentity)
+{
+    const auto record = FindRecord(strIdentity);
+    return record ? EntryField(record->value3, iElement, 7, 1) : QStringLiteral("255");
+}
+
+qint32 GetMatrixFieldValue(qint16 iElement, const QString &strIdentity)
+{
+    const auto record = FindRecord(strIdentity);
+    if (!record)
+        return kDarkGrey;
+    const qint32 colour = WholeNumber(EntryField(record->value3, iElement, 7, 5)).value_or(0);
+    return colour == 0 ? kDarkGrey : colour;
+}
+
+qint32 GetMatrixFieldText(qint16 iElement, const QString &strIdentity)
+{
+    const auto record = FindRecord(strIdentity);
+    if (!record)
+        return 0;
+    const QString white = EntryField(record->value3, iElement, 7, 6);
+    if (!WholeNumber(white) || white == QLatin1String("0"))
+        return 0;
+    return kWhite;
+}
+
+qint16 GetMatrixInputKind(qint16 iElement, const QString &strIdentity)
+{
+    const auto record = FindRecord(strIdentity);
+    if (!record || EntryField(record->value2, iElement, 5, 5) != QLatin1String("1"))
+        return 255;
+    return KindOrInvalid(EntryField(record->value2, iElement, 5, 4), 16);
+}
+
+qint16 GetMatrixOutputKind(qint16 iElement, const QString &strIdentity)
+{
+    const auto record = FindRecord(strIdentity);
+    if (!record || EntryField(record->value3, iElement, 7, 7) == QLatin1String("255"))
+        return 255;
+    return KindOrInvalid(EntryField(record->value3, iElement, 7, 4), 2);
+}
+
+qint16 GetBitPair(const QString &strHex, qint16 iPair)
+{
+    if (iPair < 0)
+        throw platform::VbError(5, QStringLiteral("Invalid procedure call or argument"));
+    const qsizetype start = qsizetype(iPair / 4) * 2;
+    const QString digits = strHex.mid(start, 2);
+    if (digits.size() != 2)
+        throw platform::VbError::TypeMismatch();
+    const quint32 byte = codecsupport::ParseHex(digits);
+    return qint16((byte >> (6 - 2 * (iPair % 4))) & 3);
+}

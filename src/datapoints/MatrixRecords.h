@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace lns {
+class Extension;
+class Object;
+} // namespace lns
+
+// Readers of the controller type records: the record "HELVOR_Matrix" of a controller LonMark
+// object names its type (the identity); the system (gSystem) holds one record
+// "HELVOR_Matrix_<k>", k = 1 to 100, per type, whose Value2 lists 24 input entries of five
+// fields and Value3 24 state entries of seven fields, each field ended by "\".
+// A failing object server gives the default; so does an identity that no record has.
+
+// The object's "HELVOR_Matrix" record; null when it has none.
+std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj);
+// The identity when a system record has it, else "".
+QString GetMatrixRecordData(const QString &strIdentity);
+// Name of input element e ("" for an empty field); "255" without a record.
+QString GetMatrixField5(qint16 iElement, const QString &strIdentity);
+// Name of state e; "255" without a record.
+QString GetMatrixField7(qint16 iElement, const QString &strIdentity);
+// Back colour of state e (&HBBGGRR); 0 and anything not a number give dark grey 2039583.
+qint32 GetMatrixFieldValue(qint16 iElement, const QString &strIdentity);
+// Text colour of state e: "0" black, another number white; not a number counts as "0".
+qint32 GetMatrixFieldText(qint16 iElement, const QString &strIdentity);
+// Kind 0 to 16 of input element e when its used flag is "1"; otherwise 255.
+qint16 GetMatrixInputKind(qint16 iElement, const QString &strIdentity);
+// Output kind 0 to 2 of state e unless its used flag is "255"; otherwise 255.
+qint16 GetMatrixOutputKind(qint16 iElement, const QString &strIdentity);
+
+// Two-bit field iPair (0 to 3 in the first byte, from the top bits, then on in the next bytes)
+// of a hex text. Throws platform::VbError when the byte's two characters are not hex digits.
+qint16 GetBitPair(const QString &strHex, qint16 iPair);

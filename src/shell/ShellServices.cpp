@@ -1,0 +1,91 @@
+#include "shell/ShellServices.h"
+
+#include "lns/Lns.h"
+#include "platform/InputState.h"
+
+#include <QLabel>
+
+namespace {
+
+constexpr int VK_MBUTTON = 0x04;
+
+QString FindExtension(const std::shared_ptr<lns::Object> &obj, const QString &key, int part)
+{
+    if (part < 1 || part > 3)
+        return QString();
+    try {
+        const auto extensions = GetExtensions(obj);
+        if (!extensions)
+            return QString();
+        const qint32 count = extensions->Count();
+        for (qint32 i = 1; i <= count; ++i) {
+            const auto record = extensions->Item(i);
+            if (record->Key() != key)
+                continue;
+            return part == 1 ? record->Value1() : part == 2 ? record->Value2() : record->Value3();
+        }
+    } catch (const lns::LnsError &) {
+    }
+    return QString();
+}
+
+} // namespace
+
+std::shared_ptr<lns::ExtensionCollection> GetExtensions(const std::shared_ptr<lns::Object> &obj)
+{
+    if (auto device = std::dynamic_pointer_cast<lns::AppDevice>(obj))
+        return device->Extensions();
+    if (auto object = std::dynamic_pointer_cast<lns::LonMarkObject>(obj))
+        return object->Extensions();
+    if (auto system = std::dynamic_pointer_cast<lns::System>(obj))
+        return system->Extensions();
+    return nullptr;
+}
+
+QString GetMatrixExtension(const std::shared_ptr<lns::Object> &obj)
+{
+    return FindExtension(obj, QStringLiteral("HELVOR_Matrix"), 1);
+}
+
+QString GetSmiExtension(const std::shared_ptr<lns::Object> &obj, qint16 part)
+{
+    return FindExtension(obj, QStringLiteral("HELVOR_SMI"), part);
+}
+
+QString GetExtensionByKey(const std::shared_ptr<lns::Object> &obj, const QString &key)
+{
+    return FindExtension(obj, key, 1);
+}
+
+void SetLabelName(
+    QLabel *lbl, const std::shared_ptr<lns::Object> &lmObj, bool bFlag, const QString &sSuffix)
+{
+    if (!lbl || !lmObj)
+        return;
+    try {
+        std::shared_ptr<lns::Object> device = lmObj->Parent();
+        while (device->ClassId() != lns::ClassIds::AppDevice)
+            device = device->Parent(); // throws at the top of the graph
+        QString text = device->Name() + QLatin1Char('\\') + lmObj->Name();
+        if (!sSuffix.isEmpty())
+            text += QLatin1Char('\\') + sSuffix;
+        lbl->setText(text);
+        lbl->setToolTip(text);
+        QFont font = lbl->font();
+        font.setBold(true);
+        lbl->setFont(font);
+        lbl->setVisible(bFlag);
+    } catch (const lns::LnsError &) {
+    }
+}
+
+qint16 GetMouseButton()
+{
+    if (platform::GetAsyncKeyState(platform::VK_LBUTTON) != 0)
+        return 1;
+    if (platform::GetAsyncKeyState(platform::VK_RBUTTON) != 0)
+        return 2;
+    if (platform::GetAsyncKeyState(VK_MBUTTON) != 0)
+        return 4;
+    return 0;
+}
