@@ -2,6 +2,7 @@
 
 #include "TypeRecordsFixture.h"
 #include "platform/VbError.h"
+#include "shell/PlugInState.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -229,6 +230,32 @@ TEST(CFeaturesTest, KeyedCollection)
     // The removed key is free again.
     list.Add("E", "e", 6, 5, 1, "", "B", "ka");
     EXPECT_EQ(list.Item(QStringLiteral("ka"))->Schlüssel(), QStringLiteral("E"));
+}
+
+} // namespace
+
+namespace {
+
+// Node keys hold the record number in three digits: a thousandth record would collide with the
+// first, so it gets no rows.
+TEST_F(FeatureListTest, RecordsPastThreeDigitsGetNoRows)
+{
+    QList<QStringList> records;
+    for (int k = 0; k <= 1000; ++k)
+        records.append({ QStringLiteral("HELVOR_Matrix_%1").arg(k),
+            QStringLiteral("9FFFB20C0A1B0401\\22003\\T%1\\1\\1.0\\").arg(k), "", "" });
+    AddNetwork(QStringLiteral("N1"), records);
+
+    // The plug-in's own server.
+    gObjectServer = server.get();
+    InitFeatures();
+    gObjectServer = nullptr;
+
+    ASSERT_EQ(gTypeRecords.size(), 1001);
+    const QStringList keys = Keys(*CurrentFeatures());
+    EXPECT_EQ(keys.size(), 33 + 1000 * 5);
+    EXPECT_EQ(keys.count(QStringLiteral("BCoType000&&")), 1);
+    EXPECT_TRUE(keys.contains(QStringLiteral("BCoType999&&")));
 }
 
 } // namespace
