@@ -4,11 +4,20 @@
 #include "lns/Lns.h"
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
+#include "shell/AutomationServer.h"
+#include "shell/RegistryRegistration.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
 #include <QTextStream>
+#include <QThread>
 #include <functional>
 
 namespace {
@@ -41,6 +50,9 @@ int Usage()
     Err() << "usage: lns-host <command> [arguments]\n";
     for (const Command &c : kCommands)
         Err() << "  lns-host " << c.name << ' ' << c.usage << '\n';
+    Err()
+        << "PATH names a device as \"Subsystem 1/VARDEK 1\" or a LonMark object as\n"
+           "\"Subsystem 1/VARDEK 1/BlindsController[0]\"; send needs the plug-in opened by open.\n";
     Err().flush();
     return 2;
 }
@@ -152,9 +164,165 @@ int List(const QStringList &args)
     return status;
 }
 
+// A failure of the plug-in or of the talk with it; reported with its number when it has one.
+struct PlugInFailure
+{
+    QString text;
+};
+
+// A connection to the plug-in's automation socket, one request and one reply at a time.
+class PlugInConnection
+{
+public:
+    bool Connect()
+    {
+        m_socket.connectToServer(AutomationSocketName());
+        return m_socket.waitForConnected(2000);
+    }
+
+    QJsonValue Request(QJsonObject request)
+    {
+        request["id"] = ++m_id;
+        m_socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        // The plug-in may work for a while (opening a network, building the tree).
+        while (!m_socket.canReadLine()) {
+            if (!m_socket.waitForReadyRead(120000))
+                throw PlugInFailure {
+                    QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
+                };
+        }
+        const QJsonObject reply = QJsonDocument::fromJson(m_socket.readLine()).object();
+        if (reply.contains("error")) {
+            const QJsonObject e = reply["error"].toObject();
+            throw PlugInFailure { QStringLiteral("error %1 from %2: %3")
+                                      .arg(e["number"].toInteger())
+                                      .arg(e["source"].toString(), e["description"].toString()) };
+        }
+        return reply["result"];
+    }
+
+private:
+    QLocalSocket m_socket;
+    qint64 m_id = 0;
+};
+
+struct Commands
+{
+    QString network;
+    qint16 classId = 0; // 7 devices, 28 LonMark objects
+    QStringList names;
+};
+
+// NETWORK (--device NAME ... | --object NAME ...); false after printing what is wrong.
+bool ParseCommands(const QStringList &args, Commands &out)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const bool device = args[i] == QLatin1String("--device");
+        if (device || args[i] == QLatin1String("--object")) {
+            const qint16 classId = device ? 7 : 28;
+            if (i + 1 >= args.size() || (out.classId && out.classId != classId)) {
+                Err() << "lns-host: give --device or --object names, each with a name\n";
+                return false;
+            }
+            out.classId = classId;
+            out.names << args[++i];
+        } else if (out.network.isNull() && !args[i].startsWith(QLatin1String("--"))) {
+            out.network = args[i];
+        } else {
+            Err() << "lns-host: unexpected argument \"" << args[i] << "\"\n";
+            return false;
+        }
+    }
+    return !out.network.isNull() && !out.names.isEmpty();
+}
+
+// Names the network and hands over command 13 (configure) for every name, on a new instance.
+void SendCommands(PlugInConnection &plugIn, const Commands &commands, bool show)
+{
+    const QJsonValue instance = plugIn.Request({ { "op", "create" } })["instance"];
+    plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "networkName" },
+        { "value", commands.network } });
+    if (show)
+        plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
+            { "value", true } });
+    for (const QString &name : commands.names)
+        plugIn.Request({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
+            { "args", QJsonArray { 13, commands.classId, name } } });
+    // Closing the connection releases the instance; the visible plug-in stays.
+}
+
+int Report(const PlugInFailure &failure)
+{
+    Out().flush();
+    Err() << "lns-host: " << failure.text << '\n';
+    return 1;
+}
+
+// open NETWORK (--device NAME ... | --object NAME ...): starts the registered plug-in for
+// automation unless it runs already, opens the network in it, shows its window and hands over
+// the devices or LonMark objects.
+int Open(const QStringList &args)
+{
+    Commands commands;
+    if (!ParseCommands(args, commands))
+        return Usage();
+    try {
+        PlugInConnection plugIn;
+        if (!plugIn.Connect()) {
+            // The plug-in's entry names its class; the class registration names the program.
+            bool registered = false;
+            for (const QString &entry : platform::Registry::subKeys(kPlugInsKey))
+                registered
+                    = registered || platform::Registry::value(kPlugInsKey + entry, "") == kProgId;
+            const QString program = platform::Registry::value(kLocalServerKey, "");
+            if (!registered || program.isEmpty())
+                throw PlugInFailure { QStringLiteral(
+                    "%1 is not registered (run vardek-plugin /regplugin)")
+                                          .arg(kProgId) };
+            if (!QProcess::startDetached(program, { "-Embedding" }))
+                throw PlugInFailure { QStringLiteral("cannot start %1").arg(program) };
+            const QDeadlineTimer deadline(30000);
+            bool connected = false;
+            while (!connected && !deadline.hasExpired()) {
+                connected = plugIn.Connect();
+                if (!connected)
+                    QThread::msleep(100); // the plug-in is still starting
+            }
+            if (!connected)
+                throw PlugInFailure { QStringLiteral("%1 does not answer").arg(program) };
+        }
+        SendCommands(plugIn, commands, true);
+    } catch (const PlugInFailure &failure) {
+        return Report(failure);
+    }
+    Out() << "Opened " << commands.names.size() << " object(s) of \"" << commands.network
+          << "\" in the plug-in\n";
+    return 0;
+}
+
+// send NETWORK (--device NAME ... | --object NAME ...): hands further commands to the running
+// plug-in.
+int Send(const QStringList &args)
+{
+    Commands commands;
+    if (!ParseCommands(args, commands))
+        return Usage();
+    try {
+        PlugInConnection plugIn;
+        if (!plugIn.Connect())
+            throw PlugInFailure { QStringLiteral("the plug-in is not running (use open)") };
+        SendCommands(plugIn, commands, false);
+    } catch (const PlugInFailure &failure) {
+        return Report(failure);
+    }
+    return 0;
+}
+
 const QList<Command> kCommands = {
     { "create-network", "NAME --devices N", CreateNetwork },
     { "list", "", List },
+    { "open", "NETWORK (--device PATH ... | --object PATH ...)", Open },
+    { "send", "NETWORK (--device PATH ... | --object PATH ...)", Send },
 };
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cmath>
-#include <unistd.h>
 
 namespace {
 
@@ -239,13 +238,6 @@ QByteArray ResultLine(const QJsonValue &id, const QJsonValue &result)
 std::unique_ptr<AutomationObject> CreatePlugInObject()
 {
     return std::make_unique<PlugInObject>();
-}
-
-QString AutomationSocketName()
-{
-    const QString name = kProgId + QStringLiteral("-%1").arg(getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? name : runtime + '/' + name;
 }
 
 AutomationServer::AutomationServer(Factory factory, QObject *parent)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -68,8 +69,14 @@ public:
 // An instance of LNSPlugInAPI; destroying it releases the instance.
 std::unique_ptr<AutomationObject> CreatePlugInObject();
 
-// "<ProgID>-<uid>", inside $XDG_RUNTIME_DIR when it is set (private to the user anyway).
-QString AutomationSocketName();
+// "<ProgID>-<uid>", inside $XDG_RUNTIME_DIR when it is set (private to the user anyway). Inline,
+// so that the host finds the same name without the plug-in's library.
+inline QString AutomationSocketName()
+{
+    const QString name = QStringLiteral("QTV52804.LNSPlugInAPI-%1").arg(getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? name : runtime + u'/' + name;
+}
 
 class AutomationServer : public QObject
 {

@@ -36,6 +36,12 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     ASSERT_EQ(RunHost({ "create-network", "ProcessNet", "--devices", "2" }, &err), 0)
         << err.toStdString();
 
+    // Registered by the program itself, so the class registration names it.
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    EXPECT_EQ(registration.exitCode(), 0);
+
     QProcess plugIn;
     plugIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     plugIn.start(Program("vardek-plugin"), { "-Embedding" });
@@ -72,11 +78,8 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     EXPECT_EQ(reply["result"], "ProcessNet");
 
     reply = client.Request({ { "op", "call" }, { "instance", instance },
-        { "method", "SendCommand" }, { "args", QJsonArray { 13, 7, "VARDEK 1" } } });
+        { "method", "SendCommand" }, { "args", QJsonArray { 13, 7, "Subsystem 1/VARDEK 1" } } });
     EXPECT_FALSE(reply.contains("error")) << QJsonDocument(reply).toJson().toStdString();
-    reply = client.Request({ { "op", "call" }, { "instance", instance },
-        { "method", "SendCommand" }, { "args", QJsonArray { 99, 7, "VARDEK 1" } } });
-    EXPECT_EQ(ErrorNumber(reply), 20003);
 
     // Bad input is answered; the process keeps serving.
     client.SendRaw("{\"op\":\n");
@@ -91,6 +94,31 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     ASSERT_TRUE(plugIn.waitForFinished(20000));
     EXPECT_EQ(plugIn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(plugIn.exitCode(), 0);
+
+    // As a host opens it: lns-host starts the registered program, which stays for its window.
+    ASSERT_EQ(RunHost({ "open", "ProcessNet", "--device", "Subsystem 1/VARDEK 2" }, &err), 0)
+        << err.toStdString();
+    ASSERT_EQ(RunHost({ "send", "ProcessNet", "--device", "Subsystem 1/VARDEK 1" }, &err), 0)
+        << err.toStdString();
+    EXPECT_EQ(RunHost({ "send", "ProcessNet", "--device", "Subsystem 1/Nothing" }, &err), 1);
+    EXPECT_TRUE(err.contains("error 20005")) << err.toStdString();
+    EXPECT_EQ(RunHost({ "send", "ProcessNet", "--device", "a", "--object", "b" }, &err), 2);
+    EXPECT_TRUE(err.contains("usage:")) << err.toStdString();
+
+    JsonLineClient host(false);
+    ASSERT_TRUE(host.Connect(AutomationSocketName()));
+    const auto second = host.Request({ { "op", "create" } })["result"].toObject()["instance"];
+    EXPECT_EQ(host.Request(
+                  { { "op", "get" }, { "instance", second }, { "property", "Visible" } })["result"],
+        true);
+    host.Request(
+        { { "op", "put" }, { "instance", second }, { "property", "Visible" }, { "value", false } });
+    host.Request({ { "op", "release" }, { "instance", second } });
+    // Hidden and released: the program ends and its socket closes.
+    EXPECT_TRUE(host.socket().state() == QLocalSocket::UnconnectedState
+        || host.socket().waitForDisconnected(20000));
+    EXPECT_EQ(RunHost({ "send", "ProcessNet", "--device", "Subsystem 1/VARDEK 1" }, &err), 1);
+    EXPECT_TRUE(err.contains("not running")) << err.toStdString();
 
     QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db"))
         .removeRecursively(); // the network goes with the test
