@@ -280,10 +280,10 @@ void SpinEdit::OnSpinChange()
     QString newText;
     bool decided = false;
     // A typed text still pending that lies outside the range becomes the invalid text.
-    if (m_client && !m_textChanging && m_hasInvalidValue) {
+    if (m_client && !m_textChanging) {
         const std::optional<qint32> pending = TextToValue(m_text->text());
         if (pending && *pending != m_invalidValue
-            && (*pending < m_upDown->Min() || *pending > m_upDown->Max())) {
+            && (*pending < m_upDown->Min() || *pending > m_upDown->Max()) && m_hasInvalidValue) {
             newText = m_invalidValueText;
             decided = true;
         }
