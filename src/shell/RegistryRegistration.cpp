@@ -3,22 +3,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "shell/BaseRes.h"
+#include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace {
 
 const QString kOwnVersion = QStringLiteral("1.0");
-
-// The leading number of a text, 0 when there is none.
-int LeadingNumber(const QString &text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{1,9})"));
-    const QRegularExpressionMatch match = digits.match(text);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
 
 void Notice(int textId, const QStringList &params = {})
 {
@@ -63,25 +55,15 @@ qint16 ClampInteger(qint16 lo, qint16 hi, qint16 &v)
     return v;
 }
 
-PlugInVersion ParseVersion(const QString &text)
-{
-    const qsizetype dot = text.indexOf(u'.');
-    if (dot < 0)
-        return { LeadingNumber(text), 0 };
-    QString minor = text.mid(dot + 1);
-    minor = minor.left(minor.indexOf(u' ')).section(u'.', 0, 0);
-    if (minor.size() == 1)
-        minor += u'0';
-    return { LeadingNumber(text.left(dot)), LeadingNumber(minor) };
-}
-
 bool RegisterPlugInInRegistry(bool bMsg)
 {
     const QString key = PlugInKey();
     const bool isNew = CRegistry::MachineSetting(key, QString()).isEmpty();
     if (!isNew) {
-        const PlugInVersion registered = ParseVersion(CRegistry::MachineSetting(key, "Version"));
-        const PlugInVersion own = ParseVersion(kOwnVersion);
+        qint32 major = 0, minor = 0, ownMajor = 0, ownMinor = 0;
+        ParseVersion(CRegistry::MachineSetting(key, "Version"), major, minor);
+        ParseVersion(kOwnVersion, ownMajor, ownMinor);
+        const auto registered = std::pair(major, minor), own = std::pair(ownMajor, ownMinor);
         if (registered > own) {
             if (bMsg)
                 Notice(624);

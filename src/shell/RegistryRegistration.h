@@ -32,15 +32,6 @@ public:
 // v becomes 1 when it lies outside lo..hi; returns v.
 qint16 ClampInteger(qint16 lo, qint16 hi, qint16 &v);
 
-// (major, minor) of a version text; "1.5" gives (1, 50), "1.05" (1, 5), "1.10" (1, 10).
-struct PlugInVersion
-{
-    int major = 0;
-    int minor = 0;
-    auto operator<=>(const PlugInVersion &) const = default;
-};
-PlugInVersion ParseVersion(const QString &text);
-
 // Writes the entry (and the class registration) unless the same or a newer version is
 // registered. Messages only with bMsg. False when the registry could not be written; that is
 // reported (a message box with bMsg, else a warning on stderr) instead of a success.

@@ -81,6 +81,28 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
         { "method", "SendCommand" }, { "args", QJsonArray { 13, 7, "Subsystem 1/VARDEK 1" } } });
     EXPECT_FALSE(reply.contains("error")) << QJsonDocument(reply).toJson().toStdString();
 
+    // The feature list travels as rows; a put replaces it, a bad row changes nothing.
+    reply
+        = client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Features" } });
+    const QJsonArray features = reply["result"].toArray();
+    ASSERT_FALSE(features.isEmpty()) << QJsonDocument(reply).toJson().toStdString();
+    EXPECT_TRUE(features[0].toObject().contains(QString::fromUtf8("Schlüssel")));
+    QJsonObject row = features[0].toObject();
+    row["Berechtigung"] = 1;
+    reply = client.Request({ { "op", "put" }, { "instance", instance }, { "property", "Features" },
+        { "value", QJsonArray { row } } });
+    EXPECT_FALSE(reply.contains("error")) << QJsonDocument(reply).toJson().toStdString();
+    for (const QJsonValue bad : { QJsonValue(QJsonArray { 5 }),
+             QJsonValue(QJsonArray { QJsonObject { { "Anzahl", "six" } } }),
+             QJsonValue(QJsonArray { QJsonObject { { "Colour", 1 } } }), QJsonValue(3) }) {
+        reply = client.Request({ { "op", "put" }, { "instance", instance },
+            { "property", "Features" }, { "value", bad } });
+        EXPECT_TRUE(ErrorNumber(reply) == kErrWrongType || ErrorNumber(reply) == kErrUnknownMember);
+    }
+    reply
+        = client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Features" } });
+    EXPECT_EQ(reply["result"].toArray(), QJsonArray { row });
+
     // Bad input is answered; the process keeps serving.
     client.SendRaw("{\"op\":\n");
     EXPECT_EQ(ErrorNumber(client.ReadReply()), kErrMalformed);

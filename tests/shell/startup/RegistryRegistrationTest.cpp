@@ -40,24 +40,8 @@ protected:
 
 } // namespace
 
-TEST(Versions, ParseAndClamp)
+TEST(ClampInteger, AValueOutsideTheRangeBecomesOne)
 {
-    const struct
-    {
-        const char *text;
-        int major, minor;
-    } cases[] = {
-        { "1.0", 1, 0 }, { "1.5", 1, 50 }, { "1.05", 1, 5 }, { "1.10", 1, 10 }, { "2", 2, 0 },
-        { "", 0, 0 }, { "x.y", 0, 0 }, { "3.4 beta", 3, 40 }, { "3.12.7", 3, 12 },
-        { "1.5x", 1, 5 }, // two characters: no "0" appended
-    };
-    for (const auto &c : cases) {
-        const PlugInVersion v = ParseVersion(c.text);
-        EXPECT_EQ(v.major, c.major) << c.text;
-        EXPECT_EQ(v.minor, c.minor) << c.text;
-    }
-    EXPECT_LT(ParseVersion("1.05"), ParseVersion("1.5"));
-
     for (auto [lo, hi, in, out] : { std::tuple<qint16, qint16, qint16, qint16> { -1, 1, -1, -1 },
              { -1, 1, 1, 1 }, { -1, 1, 0, 0 }, { -1, 1, 2, 1 }, { -1, 1, -7, 1 } }) {
         qint16 v = in;
@@ -110,6 +94,8 @@ TEST_F(Registration, ExistingEntryIsUpdatedOnlyWhenOlder)
         { "QTV52804.LNSPlugInAPI", "2.0", false, 624 },
         { "QTV52804.LNSPlugInAPI", "0.9", true, 627 },
         { "QTV52804.LNSPlugInAPI", "1.05", false, 624 }, // 1.05 is 1/5, newer than 1.0
+        { "QTV52804.LNSPlugInAPI", "1.0 beta", false, 625 },
+        { "QTV52804.LNSPlugInAPI", "0.10.3", true, 627 },
         { "QTV52804.LNSPlugInAPI", nullptr, true, 627 },
         { "", "9.9", true, 626 }, // an empty default value counts as no entry
     };
