@@ -119,12 +119,11 @@ void ShowCommFailureMsg()
 {
     CMouser mouser;
     mouser.SetCursor(nullptr, 1);
+    const QString setting = platform::GetSetting(
+        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("1"));
     // A setting that is not a number does not hide the notice.
     bool isNumber = false;
-    const int show = platform::GetSetting(
-        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("1"))
-                         .trimmed()
-                         .toInt(&isNumber);
+    const int show = setting.trimmed().toInt(&isNumber);
     if (isNumber && show != 1)
         return;
     // No parent: the busy cursor has disabled the other windows, and a child of a disabled
