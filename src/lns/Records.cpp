@@ -82,7 +82,7 @@ void Extension::Set(int n, const QString &value)
     db.Write([&] {
         const int changed = db.Exec(QStringLiteral("UPDATE extensions SET %1=? WHERE id=?")
                                         .arg(QLatin1String(kValueColumns[n])),
-                                  { value, m_id })
+                                  { value.isNull() ? QString("") : value, m_id })
                                 .numRowsAffected();
         if (changed != 1)
             throw LnsError(Err::NotFound,

@@ -47,6 +47,8 @@ int VirtualButton(Qt::MouseButton button)
         return VK_LBUTTON;
     case Qt::RightButton:
         return VK_RBUTTON;
+    case Qt::MiddleButton:
+        return VK_MBUTTON;
     default:
         return 0;
     }
@@ -78,7 +80,7 @@ public:
         }
         case QEvent::ApplicationDeactivate:
             // Releases outside the application never reach us.
-            for (int vk : { VK_LBUTTON, VK_RBUTTON, VK_RETURN, VK_ESCAPE, VK_SPACE })
+            for (int vk : { VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_RETURN, VK_ESCAPE, VK_SPACE })
                 SetKeyDown(vk, false);
             break;
         default:

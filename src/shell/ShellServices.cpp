@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int VK_MBUTTON = 0x04;
-
 QString FindExtension(const std::shared_ptr<lns::Object> &obj, const QString &key, int part)
 {
     if (part < 1 || part > 3)
@@ -85,7 +83,7 @@ qint16 GetMouseButton()
         return 1;
     if (platform::GetAsyncKeyState(platform::VK_RBUTTON) != 0)
         return 2;
-    if (platform::GetAsyncKeyState(VK_MBUTTON) != 0)
+    if (platform::GetAsyncKeyState(platform::VK_MBUTTON) != 0)
         return 4;
     return 0;
 }

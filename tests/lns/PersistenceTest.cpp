@@ -107,6 +107,8 @@ TEST_F(Persistence, ExtensionRecords)
     EXPECT_EQ(ext->Item(1)->Key(), "b"); // in the order they were added
     EXPECT_EQ(ext->Item(2)->Key(), "a");
     EXPECT_LNS_ERROR(ext->Item("A"), Err::NotFound); // keys match exactly
+    ext->Item("a")->SetValue2(QString()); // an unset text is stored as empty
+    EXPECT_EQ(ext->Item("a")->Value2(), "");
 
     const auto b = ext->Item("b");
     ext->Remove("b");

@@ -73,10 +73,13 @@ TEST(AsyncKeyState, TheApplicationFilterTracksKeysAndMouseButtons)
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
     mouse(QEvent::MouseButtonPress, Qt::RightButton);
     EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), kDownAndPressed);
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton);
+    EXPECT_EQ(GetAsyncKeyState(VK_MBUTTON), kDownAndPressed);
 
     // Releases outside the application never arrive: leaving it lets everything go.
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &deactivate);
     EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_MBUTTON), 0);
     EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
 }
