@@ -60,6 +60,19 @@ inline double RoundEven(double v)
     return std::nearbyint(v);
 }
 
+// A number as the user writes it, rounded to a 32-bit whole number; nothing for a non-number or
+// one outside the 32-bit range.
+inline std::optional<qint32> ReadWholeNumber(const QString &text)
+{
+    const std::optional<double> number = ReadNumber(text.trimmed());
+    if (!number)
+        return std::nullopt;
+    const double whole = RoundEven(*number);
+    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(whole);
+}
+
 // Number text in the user's format without group separators.
 inline QLocale PlainLocale()
 {

@@ -3,6 +3,7 @@
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
 #include "datapoints/INvForm.h"
+#include "datapoints/StatusTexts.h"
 #include "lns/Lns.h"
 #include "shell/BaseRes.h"
 #include "shell/CMouser.h"
@@ -14,17 +15,6 @@ namespace {
 
 using CpPtr = std::shared_ptr<lns::ConfigProperty>;
 using CpsPtr = std::shared_ptr<lns::CpCollection>;
-
-// Status texts.
-enum : int {
-    TextConvertError = 931,
-    TextSending = 932,
-    TextSent = 933,
-    TextSendError = 934,
-    TextReading = 1007,
-    TextRead = 1008,
-    TextReadError = 1009,
-};
 
 // Device states around the writes.
 enum : qint16 { StateUnknown = 0, StateLeftAlone = 3, StateWriting = 12 };

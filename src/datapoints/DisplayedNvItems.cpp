@@ -4,6 +4,7 @@
 #include "datapoints/HexText.h"
 #include "datapoints/INvForm.h"
 #include "datapoints/NvPollStates.h"
+#include "datapoints/StatusTexts.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
@@ -21,17 +22,6 @@ namespace {
 
 constexpr qint32 kPollInterval = 10; // 100 ms steps: one poll a second
 constexpr int kReadBackDelayMs = 200; // lets the device take the value before it is read back
-
-// Status texts.
-enum : int {
-    TextConvertError = 931,
-    TextSending = 932,
-    TextSent = 933,
-    TextSendError = 934,
-    TextReading = 1007,
-    TextRead = 1008,
-    TextReadError = 1009,
-};
 
 template <class T> std::shared_ptr<T> ParentAs(const std::shared_ptr<lns::Object> &object)
 {
@@ -252,7 +242,9 @@ void DisplayedNvItems::RemoveAll()
     }
 }
 
-bool DisplayedNvItems::WriteNvAsRawHex(const NvPtr &oNv, const QString &strValue)
+// Runs `access` with the NV in "RAW_HEX". The format stays "RAW_HEX" afterwards; only the
+// second format setting comes back.
+template <class F> void DisplayedNvItems::InRawHex(const NvPtr &oNv, F access)
 {
     const auto step = [this](auto f) {
         if (!TryStep(f))
@@ -271,15 +263,22 @@ bool DisplayedNvItems::WriteNvAsRawHex(const NvPtr &oNv, const QString &strValue
         step([&] { oNv->SetFormatOption(0); });
         step([&] { oNv->SetHold(false); });
     }
-    const bool written = TryStep([&] { oNv->SetValue(strValue); });
-    if (!written)
-        m_commFailure = true;
+    access();
     if (switchFormat) {
-        // The value format stays "RAW_HEX"; only the second setting comes back.
         step([&] { oNv->SetHold(true); });
         step([&] { oNv->SetFormatOption(option); });
         step([&] { oNv->SetHold(false); });
     }
+}
+
+bool DisplayedNvItems::WriteNvAsRawHex(const NvPtr &oNv, const QString &strValue)
+{
+    bool written = false;
+    InRawHex(oNv, [&] {
+        written = TryStep([&] { oNv->SetValue(strValue); });
+        if (!written)
+            m_commFailure = true;
+    });
     return written;
 }
 
@@ -296,30 +295,11 @@ QString DisplayedNvItems::ReadNvFormatted(const NvPtr &oNv, qint16, const QStrin
 
 QString DisplayedNvItems::ReadNvAsRawHex(const NvPtr &oNv, qint16)
 {
-    const auto step = [this](auto f) {
-        if (!TryStep(f))
-            m_commFailure = true;
-    };
-    QString format;
-    qint32 option = 0;
-    step([&] {
-        format = oNv->Format();
-        option = oNv->FormatOption();
-    });
-    const bool switchFormat = format != lns::Format::RawHex;
-    if (switchFormat) {
-        step([&] { oNv->SetHold(true); });
-        step([&] { oNv->SetFormat(lns::Format::RawHex); });
-        step([&] { oNv->SetFormatOption(0); });
-        step([&] { oNv->SetHold(false); });
-    }
     QString value;
-    step([&] { value = oNv->Value(); });
-    if (switchFormat) {
-        step([&] { oNv->SetHold(true); });
-        step([&] { oNv->SetFormatOption(option); });
-        step([&] { oNv->SetHold(false); });
-    }
+    InRawHex(oNv, [&] {
+        if (!TryStep([&] { value = oNv->Value(); }))
+            m_commFailure = true;
+    });
     return value;
 }
 

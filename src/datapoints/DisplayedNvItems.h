@@ -170,6 +170,7 @@ public:
 private:
     NvPtr SourceNv(const DisplayedNvItem &item) const;
     QString ReadItemNv(const DisplayedNvItem &item, const NvPtr &nv);
+    template <class F> void InRawHex(const NvPtr &oNv, F access);
 
     LonMarkObjectPtr m_lonmarkObject;
     bool m_commFailure = false;

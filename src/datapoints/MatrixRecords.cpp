@@ -50,20 +50,9 @@ QString EntryField(const QString &list, qint16 element, int width, int offset)
     return GetDelimitedField(list, qint16(field), QStringLiteral("\\"));
 }
 
-std::optional<qint32> WholeNumber(const QString &text)
-{
-    const std::optional<double> number = codecsupport::ReadNumber(text.trimmed());
-    if (!number)
-        return std::nullopt;
-    const double whole = codecsupport::RoundEven(*number);
-    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(whole);
-}
-
 qint16 KindOrInvalid(const QString &text, qint32 max)
 {
-    const std::optional<qint32> kind = WholeNumber(text);
+    const std::optional<qint32> kind = codecsupport::ReadWholeNumber(text);
     return kind && *kind >= 0 && *kind <= max ? qint16(*kind) : qint16(255);
 }
 
@@ -101,7 +90,8 @@ qint32 GetMatrixFieldValue(qint16 iElement, const QString &strIdentity)
     const auto record = FindRecord(strIdentity);
     if (!record)
         return kDarkGrey;
-    const qint32 colour = WholeNumber(EntryField(record->value3, iElement, 7, 5)).value_or(0);
+    const qint32 colour
+        = codecsupport::ReadWholeNumber(EntryField(record->value3, iElement, 7, 5)).value_or(0);
     return colour == 0 ? kDarkGrey : colour;
 }
 
@@ -111,7 +101,7 @@ qint32 GetMatrixFieldText(qint16 iElement, const QString &strIdentity)
     if (!record)
         return 0;
     const QString white = EntryField(record->value3, iElement, 7, 6);
-    if (!WholeNumber(white) || white == QLatin1String("0"))
+    if (!codecsupport::ReadWholeNumber(white) || white == QLatin1String("0"))
         return 0;
     return kWhite;
 }

@@ -253,13 +253,7 @@ std::optional<qint32> SpinEdit::TextToValue(const QString &text)
             return std::nullopt;
         }
     }
-    const std::optional<double> number = codecsupport::ReadNumber(text.trimmed());
-    if (!number)
-        return std::nullopt;
-    const double whole = codecsupport::RoundEven(*number);
-    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(whole);
+    return codecsupport::ReadWholeNumber(text);
 }
 
 QString SpinEdit::ValueToText(qint32 value)
