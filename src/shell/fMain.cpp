@@ -1,19 +1,50 @@
 #include "shell/fMain.h"
 
+#include "datapoints/DisplayedCpItems.h"
+#include "datapoints/INvForm.h"
 #include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Geometry.h"
+#include "platform/Settings.h"
+#include "platform/Timing.h"
+#include "shell/BaseRes.h"
+#include "shell/CMouser.h"
+#include "shell/CommandProcessing.h"
+#include "shell/Features.h"
 #include "shell/MainForm.h"
 #include "shell/OpenedObjects.h"
+#include "shell/PageDispatch.h"
 #include "shell/PlugInState.h"
+#include "shell/SmallWindows.h"
+#include "shell/TypeRecords.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+
+bool gAllowTurnAssistant = false;
+bool gMatrixViewOpen = false;
+qint32 gDestWindowHeight = 0;
+QPointer<QAbstractButton> gReferenceCell;
 
 namespace {
 
 QPointer<fMain> s_mainWindow;
+const QString kSection = QStringLiteral("Optionen");
+constexpr int kWidthTwips = 11610;
+constexpr int kHeightTwips = 8000;
+constexpr int kMaxLanguages = 12;
 
 std::function<void()> &EndProcessHook()
 {
@@ -21,7 +52,7 @@ std::function<void()> &EndProcessHook()
     return hook;
 }
 
-// Runs one release step; a failure only skips that step.
+// Runs one step; a failure only skips that step.
 template <class F> void Try(F &&step)
 {
     try {
@@ -30,23 +61,177 @@ template <class F> void Try(F &&step)
     }
 }
 
+// Sets the flag for the scope and clears it on every way out.
+class BusyScope
+{
+public:
+    explicit BusyScope(fMain *window)
+        : m_window(window)
+    {
+        window->SetBusy(true);
+    }
+    ~BusyScope()
+    {
+        if (m_window)
+            m_window->SetBusy(false);
+    }
+
+private:
+    QPointer<fMain> m_window;
+};
+
+QAction *NewAction(QMenu *menu, const QString &name, bool checkable = false)
+{
+    auto *action = menu->addAction(QString());
+    action->setObjectName(name);
+    action->setCheckable(checkable);
+    return action;
+}
+
+QMenu *NewMenu(QMenuBar *bar, const QString &name)
+{
+    auto *menu = bar->addMenu(QString());
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    return menu;
+}
+
+// Whether a loaded window counts as visible: an MDI child by its own state, as its parent may
+// still be hidden while the host has not set Visible.
+bool IsShown(const QWidget *w)
+{
+    if (auto *sub = qobject_cast<const QMdiSubWindow *>(w->parentWidget()))
+        return !sub->isHidden() && !w->isHidden();
+    return w->isVisible();
+}
+
+QString NotAvailableText(PageId page)
+{
+    return QStringLiteral("%1 is not available in this version").arg(PageName(page));
+}
+
 } // namespace
 
 fMain::fMain(QWidget *parent)
     : QMainWindow(parent)
     , LcaOS(new lns::ObjectServer(this))
 {
+    // Creation.
+    m_bBusy = true;
     setObjectName(QStringLiteral("fMain"));
     LcaOS->setObjectName(QStringLiteral("LcaOS"));
     setWindowTitle(QStringLiteral("VDK - Controller"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(m_mdi);
+
+    // Panel 1 the text, panel 2 the progress bar (or a text), panel 3 the status picture.
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(this);
-        statusBar()->addWidget(m_panels[i], i == 1 ? 1 : 0);
+        m_panels[i]->setObjectName(QStringLiteral("StatusBar1(%1)").arg(i + 1));
     }
-    m_progress = new QProgressBar(this);
+    auto *panel2 = new QWidget(this);
+    auto *panel2Layout = new QHBoxLayout(panel2);
+    panel2Layout->setContentsMargins(0, 0, 0, 0);
+    m_progress = new QProgressBar(panel2);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    statusBar()->addPermanentWidget(m_progress);
+    m_progress->setTextVisible(false);
+    m_progress->setValue(0);
+    panel2Layout->addWidget(m_panels[1]);
+    panel2Layout->addWidget(m_progress);
+    m_panels[1]->hide();
+    panel2->setFixedWidth(200);
+    statusBar()->addWidget(m_panels[0], 1);
+    statusBar()->addPermanentWidget(panel2);
+    statusBar()->addPermanentWidget(m_panels[2]);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setSingleShot(true);
+    connect(m_timer1, &QTimer::timeout, this, &fMain::Timer1_Timer);
+
+    // Menus.
+    QMenuBar *bar = menuBar();
+    QMenu *menFile = NewMenu(bar, QStringLiteral("menFile"));
+    QAction *menClose = NewAction(menFile, QStringLiteral("menClose"));
+    menClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    connect(menClose, &QAction::triggered, this, &QWidget::close);
+
+    m_menEdit = NewMenu(bar, QStringLiteral("menEdit"));
+    m_menEditSaveCurrent = NewAction(m_menEdit, QStringLiteral("menEditSaveCurrent"));
+    m_menEditSaveCurrent->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_menEditSaveConfig = NewAction(m_menEdit, QStringLiteral("menEditSaveConfig"));
+    m_menEditImportConfig = NewAction(m_menEdit, QStringLiteral("menEditImportConfig"));
+    m_menSearchMotorsOfDevices = NewAction(m_menEdit, QStringLiteral("menSearchMotorsOfDevices"));
+    m_menTurnPulses = NewAction(m_menEdit, QStringLiteral("menTurnPulses"));
+    connect(m_menEdit, &QMenu::aboutToShow, this, &fMain::menEdit_Click);
+    connect(m_menEditSaveCurrent, &QAction::triggered, this, &fMain::menEditSaveCurrent_Click);
+    connect(m_menEditSaveConfig, &QAction::triggered, this, &fMain::menEditSaveConfig_Click);
+    connect(m_menEditImportConfig, &QAction::triggered, this, &fMain::menEditImportConfig_Click);
+    connect(m_menSearchMotorsOfDevices, &QAction::triggered, this,
+        &fMain::menSearchMotorsOfDevices_Click);
+    connect(m_menTurnPulses, &QAction::triggered, this, &fMain::menTurnPulses_Click);
+
+    QMenu *menOptions = NewMenu(bar, QStringLiteral("menOptions"));
+    for (int i = 0; i < kMaxLanguages; ++i) {
+        QAction *item = NewAction(menOptions, QStringLiteral("menLanguage(%1)").arg(i), true);
+        item->setChecked(i == 0);
+        connect(item, &QAction::triggered, this, [this, i] { menLanguage_Click(i); });
+        m_menLanguage.append(item);
+    }
+    menOptions->addSeparator();
+    m_menOptionsShowErrorMsg
+        = NewAction(menOptions, QStringLiteral("menOptionsShowErrorMsg"), true);
+    connect(m_menOptionsShowErrorMsg, &QAction::triggered, this, [this](bool checked) {
+        platform::SaveSetting(kSection, QStringLiteral("MsgIfCommFailure"),
+            checked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+
+    QAction *menAbout = bar->addAction(QString());
+    menAbout->setObjectName(QStringLiteral("menAbout"));
+    connect(menAbout, &QAction::triggered, this, &fMain::menAbout_Click);
+
+    m_menpopup = new QMenu(this);
+    m_menpopup->setObjectName(QStringLiteral("menpopup"));
+    m_menPopReference = NewAction(m_menpopup, QStringLiteral("menPopReference"), true);
+    m_menPopReference->setText(QStringLiteral("Referenzmotor"));
+    connect(m_menPopReference, &QAction::triggered, this, [](bool checked) {
+        if (gReferenceCell)
+            gReferenceCell->setText(checked ? QStringLiteral("R") : QString());
+    });
+
+    connect(LcaOS, &lns::ObjectServer::NvUpdate, this,
+        [this](qint32 tag, const QVariant &value, const lns::UpdateInfoPtr &info) {
+            LcaOS_NvUpdate(tag, value, info.get());
+        });
+    connect(LcaOS, &lns::ObjectServer::MonitorError, this, &fMain::LcaOS_MonitorError);
+
+    ShowStatusPollActive(false);
     SetMainForm(this);
+    RecallSettings();
+
+    // Loading; a failing step does not stop the next.
+    Try([this] { SetMenuCaptions(); });
+    m_menEditImportConfig->setEnabled(false);
+    m_menEditSaveConfig->setEnabled(true);
+    Try([] {
+        bool ok = false;
+        const qint32 height = platform::GetSetting(
+            kSection, QStringLiteral("DestWindowHeight"), QStringLiteral("3510"))
+                                  .toInt(&ok);
+        if (ok)
+            gDestWindowHeight = height;
+    });
+    ReadShowErrorMsg();
+    ResetWindowSize();
+    m_bBusy = false;
+    // The design enables some edit items; only the permissions may enable them.
+    menEdit_Click();
 }
 
 fMain::~fMain()
@@ -57,10 +242,110 @@ fMain::~fMain()
         gObjectServer = nullptr;
 }
 
+void fMain::SetMenuCaptions()
+{
+    findChild<QMenu *>(QStringLiteral("menFile"))->setTitle(GetResString(1100));
+    findChild<QAction *>(QStringLiteral("menClose"))->setText(GetResString(1111));
+    m_menEdit->setTitle(GetResString(1101));
+    m_menEditSaveCurrent->setText(GetResString(160));
+    m_menEditSaveConfig->setText(GetResString(161));
+    m_menEditImportConfig->setText(GetResString(162));
+    m_menSearchMotorsOfDevices->setText(GetResString(466));
+    m_menTurnPulses->setText(GetResString(505));
+    findChild<QMenu *>(QStringLiteral("menOptions"))->setTitle(GetResString(1106));
+    m_menOptionsShowErrorMsg->setText(GetResString(1257));
+    findChild<QAction *>(QStringLiteral("menAbout"))->setText(GetResString(1110));
+    for (QAction *item : std::as_const(m_menLanguage))
+        item->setVisible(false);
+    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i) {
+        m_menLanguage[i]->setText(gLanguages[i].Name);
+        m_menLanguage[i]->setVisible(true);
+    }
+}
+
+void fMain::RecallSettings()
+{
+    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i)
+        m_menLanguage[i]->setChecked(gLanguages[i].Number == gLanguage);
+    platform::DoEvents();
+}
+
+void fMain::ReadShowErrorMsg()
+{
+    bool ok = false;
+    const qint16 value
+        = platform::GetSetting(kSection, QStringLiteral("MsgIfCommFailure"), QStringLiteral("1"))
+              .toShort(&ok);
+    if (ok)
+        m_menOptionsShowErrorMsg->setChecked(value == 1);
+}
+
+void fMain::ResetWindowSize()
+{
+    setFixedSize(platform::TwipsToPixels(kWidthTwips), platform::TwipsToPixels(kHeightTwips));
+}
+
+void fMain::ReadFeaturePermissions()
+{
+    AllowLnfImport = AllowJvdImport = false;
+    m_AllowConfigImport = m_AllowConfigExport = m_AllowMotorSearch = false;
+    gAllowTurnAssistant = false;
+    if (!gFeatures)
+        return;
+    const QString lnf = GetResString(1290), jvd = GetResString(1291), config = GetResString(1292),
+                  search = GetResString(466), turn = GetResString(454);
+    for (const CFeaturePtr &row : *gFeatures) {
+        const QString text = row->FeatureText();
+        const qint16 permission = row->Berechtigung();
+        if (permission == READ_AND_WRITE_PERMISSION) {
+            AllowLnfImport |= text == lnf;
+            AllowJvdImport |= text == jvd;
+            m_AllowConfigImport |= text == config;
+            m_AllowConfigExport |= text == config;
+            m_AllowMotorSearch |= text == search;
+            gAllowTurnAssistant |= text == turn;
+        } else if (permission == READ_ONLY_PERMISSION) {
+            m_AllowConfigExport |= text == config;
+        }
+    }
+}
+
 void fMain::Activate()
 {
+    if (gMatrixViewOpen)
+        return;
+    hide();
+    ReadFeaturePermissions();
     setWindowTitle(BuildCaption());
+    // The later steps are independent: one failing does not keep the window from showing.
+    Try([this] { ResetWindowSize(); });
+    Try([] {
+        if (Tree().ShowTreeWindow)
+            Tree().ShowTreeWindow();
+    });
+    Try([this] {
+        ShowProgressInStatusBar(true);
+        SetStatusBarText(GetResString(903), 1, 0);
+    });
+    Try([this] { ReadShowErrorMsg(); });
+    Try([this] { menEdit_Click(); });
     show();
+}
+
+void fMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Every later activation refreshes what the host may have changed; hiding and showing again
+    // would only re-raise the activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen
+        && !m_bBusy) {
+        Try([this] {
+            ReadFeaturePermissions();
+            setWindowTitle(BuildCaption());
+            ReadShowErrorMsg();
+            menEdit_Click();
+        });
+    }
 }
 
 QString fMain::BuildCaption()
@@ -81,14 +366,147 @@ QString fMain::BuildCaption()
         + QLatin1Char(']');
 }
 
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+QList<QWidget *> fMain::LoadedWindows() const
+{
+    QList<QWidget *> windows;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget())
+            windows.append(sub->widget());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && !qobject_cast<QMenu *>(w) && w->isWindow()
+            && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Desktop)
+            windows.append(w);
+    return windows;
+}
+
+QList<INvForm *> fMain::VisiblePages() const
+{
+    QList<INvForm *> pages;
+    for (QWidget *w : LoadedWindows())
+        if (auto *page = dynamic_cast<INvForm *>(w); page && IsShown(w))
+            pages.append(page);
+    return pages;
+}
+
+bool fMain::QueryUnloadForms()
+{
+    // Every visible page is asked, not only the first: each may hold changes of its own.
+    for (QWidget *w : LoadedWindows()) {
+        QPointer<QWidget> guard(w);
+        auto *page = dynamic_cast<INvForm *>(w);
+        if (!page || !IsShown(w))
+            continue;
+        if (!page->CustomQueryUnload(3))
+            return false;
+        if (!guard)
+            continue;
+    }
+    return true;
+}
+
+void fMain::InitForms()
+{
+    BusyScope busy(this);
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : LoadedWindows())
+        if (w->objectName().startsWith(QLatin1String("form")))
+            windows.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (!w)
+            continue;
+        w->hide();
+        w->close();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            delete sub;
+        else
+            delete w.data();
+    }
+}
+
+void fMain::MDIForm_KeyUp(qint16, qint16) { }
+
+void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
+{
+    const QString key = Tree().SelectedNodeKey ? Tree().SelectedNodeKey() : QString();
+    if (key.isEmpty())
+        return;
+    BusyScope busy(this);
+    try {
+        if (Tree().KeepDestinationColumns)
+            Tree().KeepDestinationColumns({ GetResString(904), GetResString(905) });
+        const auto selected
+            = Tree().SelectedLonMarkObject ? Tree().SelectedLonMarkObject() : nullptr;
+        for (const PageRequest &request : DecodeNodeKey(key)) {
+            PageArgs args;
+            args.obj = selected;
+            args.bWrite = bWrite;
+            args.bRead = bRead;
+            args.Number = request.Number;
+            args.Offset = request.Offset;
+            args.Element = request.Element;
+            args.Flag = request.Flag;
+            if (request.deviceFirstActuator) {
+                // Object collection, interface, device; then the device's first actuator block.
+                auto device = std::dynamic_pointer_cast<lns::AppDevice>(
+                    selected->Parent()->Parent()->Parent());
+                if (!device)
+                    throw std::runtime_error("no device");
+                args.obj = device->Interface()->lonmarkObjects()->Item(15);
+            }
+            if (request.typeRecord >= 0)
+                args.Identity = gTypeRecords.at(request.typeRecord).Identity;
+            if (!CallPageEntry(request.page, args)) {
+                SetStatusBarText(NotAvailableText(request.page), 1, 0);
+                continue;
+            }
+            bWrite = args.bWrite;
+            bRead = args.bRead;
+        }
+    } catch (...) {
+        // A failing page or an unknown type record opens nothing more.
+    }
+}
+
+bool fMain::AskSaveChangedView(INvForm *page)
+{
+    DisplayedCpItems *items = page ? page->GetDisplayedCpItems() : nullptr;
+    if (!items)
+        return true;
+    bool changed = false;
+    for (qint32 i = 1; i <= items->Count() && !changed; ++i)
+        changed = items->Item(i)->Changed();
+    if (!changed)
+        return true;
+    const QString message = GetResString(1206) + ' ' + GetResString(1267) + ' ' + GetResString(1268)
+        + ' ' + GetResString(1269);
+    const QString title = GetResString(850,
+        { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
+            QStringLiteral("9FFFB20C0A1B0401") });
+    switch (platform::MsgBox(message, platform::vbQuestion | platform::vbYesNoCancel, title)) {
+    case platform::vbYes:
+        page->SyncDbToCurrentView();
+        return true;
+    case platform::vbNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status services
+
 void fMain::SetStatusBarText(const QString &text, qint16 panel, qint16)
 {
-    if (panel < 0 || panel > 2)
+    if (panel < 1 || panel > 3)
         return;
     if (panel == 2)
         m_progress->hide();
-    m_panels[panel]->setText(text);
-    m_panels[panel]->show();
+    m_panels[panel - 1]->setText(text);
+    m_panels[panel - 1]->show();
 }
 
 void fMain::SetProgressbarRange(qint16 min, qint16 max)
@@ -99,12 +517,60 @@ void fMain::SetProgressbarRange(qint16 min, qint16 max)
 
 void fMain::SetProgressbarValue(qint16 value)
 {
-    m_progress->setValue(qBound(m_progress->minimum(), int(value), m_progress->maximum()));
+    int v = value;
+    if (m_progress->minimum() > v)
+        v = m_progress->minimum();
+    if (v >= m_progress->maximum()) {
+        v = m_progress->maximum();
+        m_timer1->start(1000);
+    }
+    m_progress->setValue(v);
+    if (v % 20 == 0 || m_progress->maximum() < 20)
+        platform::DoEvents();
+}
+
+void fMain::ShowProgressInStatusBar(bool bShow)
+{
+    if (!bShow)
+        return;
+    m_panels[1]->hide();
+    m_progress->show();
+    m_progress->setValue(0);
+}
+
+void fMain::SetStatusPicture(int picture)
+{
+    static const QStyle::StandardPixmap pictures[]
+        = { QStyle::SP_BrowserReload, QStyle::SP_DialogApplyButton, QStyle::SP_MessageBoxCritical };
+    m_statusPicture = picture;
+    m_panels[2]->setPixmap(style()->standardIcon(pictures[picture - 1]).pixmap(16, 16));
+}
+
+void fMain::ShowStatusError(bool bError)
+{
+    if (!bError) {
+        SetStatusPicture(2);
+        return;
+    }
+    SetStatusPicture(3);
+    m_timer1->stop();
+    platform::DoEvents();
+}
+
+void fMain::ShowStatusPollActive(bool bActive)
+{
+    if (!bActive) {
+        SetStatusPicture(2);
+        return;
+    }
+    SetStatusPicture(1);
+    if (!m_timer1->isActive())
+        m_timer1->start(500);
 }
 
 QString fMain::StatusText(qint16 panel) const
 {
-    return panel >= 0 && panel <= 2 ? m_panels[panel]->text() : QString();
+    return panel >= 1 && panel <= 3 ? m_panels[panel - 1]->text() : QString();
 }
 
 int fMain::ProgressValue() const
@@ -115,6 +581,210 @@ int fMain::ProgressValue() const
 int fMain::ProgressMaximum() const
 {
     return m_progress->maximum();
+}
+
+int fMain::StatusTimerInterval() const
+{
+    return m_timer1->isActive() ? m_timer1->interval() : 0;
+}
+
+void fMain::Timer1_Timer()
+{
+    m_timer1->stop();
+    ShowStatusPollActive(false);
+    if (m_progress->value() == m_progress->maximum())
+        m_progress->setValue(m_progress->minimum());
+}
+
+void fMain::LcaOS_NvUpdate(qint32 tag, const QVariant &value, lns::UpdateInfo *updateObject)
+{
+    if (m_bBusy)
+        return;
+    BusyScope busy(this);
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : LoadedWindows())
+        windows.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        // A page may close while an earlier one pumps events.
+        auto *page = w ? dynamic_cast<INvForm *>(w.data()) : nullptr;
+        if (!page || !IsShown(w))
+            continue;
+        // One page failing must not keep the update from the others.
+        Try([&] { page->OnNvUpdateOccurs(tag, value, updateObject); });
+        ShowStatusPollActive(true);
+    }
+}
+
+void fMain::LcaOS_MonitorError(qint32, qint32)
+{
+    SetStatusPicture(3);
+    if (!m_timer1->isActive()) {
+        m_timer1->start(500);
+        SetStatusBarText(GetResString(1270), 1, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+void fMain::menEdit_Click()
+{
+    if (m_bBusy)
+        return;
+    BusyScope busy(this);
+    for (QAction *item : { m_menEditSaveCurrent, m_menEditSaveConfig, m_menEditImportConfig,
+             m_menSearchMotorsOfDevices, m_menTurnPulses })
+        item->setEnabled(false);
+    try {
+        static const QStringList noCurrentSave { QStringLiteral("formTime"),
+            QStringLiteral("formLNF1"), QStringLiteral("formActrSMI"),
+            QStringLiteral("formContactSet") };
+        for (QWidget *w : LoadedWindows()) {
+            auto *page = dynamic_cast<INvForm *>(w);
+            if (page && IsShown(w) && page->GetDisplayedCpItems() && m_AllowConfigExport
+                && !noCurrentSave.contains(w->objectName()))
+                m_menEditSaveCurrent->setEnabled(true);
+        }
+        QList<std::shared_ptr<lns::AppDevice>> devices;
+        if (Tree().GetSelectedDevices && Tree().GetSelectedDevices(devices)
+            && std::any_of(devices.cbegin(), devices.cend(), [](const auto &d) { return d; }))
+            m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
+        m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
+        m_menEditImportConfig->setEnabled(m_AllowConfigImport);
+        m_menTurnPulses->setEnabled(gAllowTurnAssistant && !gCommandQueue.isEmpty()
+            && gCommandQueue.first().objectClassId == 7);
+    } catch (...) {
+    }
+}
+
+void fMain::menEditSaveConfig_Click()
+{
+    // Checked here as well: a shortcut or a stale item must not pass the host's permission.
+    if (m_bBusy || !m_AllowConfigExport)
+        return;
+    BusyScope busy(this);
+    for (INvForm *page : VisiblePages())
+        if (!AskSaveChangedView(page))
+            return;
+    QList<std::shared_ptr<lns::AppDevice>> devices;
+    if (Tree().GetSelectedDevices && Tree().GetSelectedDevices(devices)) {
+        if (!ConfigFiles().ExportDeviceConfigToFile) {
+            SetStatusBarText(QStringLiteral("The configuration export is not available"), 1, 0);
+            return;
+        }
+        ConfigFiles().ExportDeviceConfigToFile(devices);
+        ShowStatusPollActive(true);
+    }
+}
+
+void fMain::menEditSaveCurrent_Click()
+{
+    if (m_bBusy || !m_AllowConfigExport)
+        return;
+    BusyScope busy(this);
+    QList<std::shared_ptr<lns::LonMarkObject>> objects;
+    if (Tree().GetSelectedObjects)
+        Tree().GetSelectedObjects(objects);
+    for (INvForm *page : VisiblePages()) {
+        if (!AskSaveChangedView(page))
+            return;
+        if (!ConfigFiles().ExportDisplayedDataToFile) {
+            SetStatusBarText(QStringLiteral("The configuration export is not available"), 1, 0);
+            return;
+        }
+        ConfigFiles().ExportDisplayedDataToFile(page, objects);
+        ShowStatusPollActive(true);
+    }
+}
+
+void fMain::menEditImportConfig_Click()
+{
+    if (!m_AllowConfigImport)
+        return;
+    if (!ConfigFiles().ImportDeviceConfigFromFile) {
+        SetStatusBarText(QStringLiteral("The configuration import is not available"), 1, 0);
+        return;
+    }
+    ConfigFiles().ImportDeviceConfigFromFile(
+        Tree().SelectedLonMarkObject ? Tree().SelectedLonMarkObject() : nullptr);
+    InitFeatures();
+    // Clears the tree, builds it again and selects its first node.
+    RebuildTree();
+}
+
+void fMain::menSearchMotorsOfDevices_Click()
+{
+    if (!m_AllowMotorSearch)
+        return;
+    PageArgs args;
+    if (!CallPageEntry(PageId::fSearchMotors_Show, args))
+        SetStatusBarText(NotAvailableText(PageId::fSearchMotors_Show), 1, 0);
+}
+
+void fMain::menTurnPulses_Click()
+{
+    if (!gAllowTurnAssistant)
+        return;
+    PageArgs args;
+    args.Number = -1; // all channel objects of the opened devices
+    if (!CallPageEntry(PageId::fWendeAssi_startTurnAssi, args))
+        SetStatusBarText(NotAvailableText(PageId::fWendeAssi_startTurnAssi), 1, 0);
+}
+
+void fMain::menOptionsShowErrorMsg_Click()
+{
+    m_menOptionsShowErrorMsg->trigger();
+}
+
+void fMain::menAbout_Click()
+{
+    frmAbout about(this);
+    about.exec();
+}
+
+void fMain::menLanguage_Click(int index)
+{
+    if (index < 0 || index >= gLanguages.size() || index >= m_menLanguage.size())
+        return;
+    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i)
+        m_menLanguage[i]->setChecked(i == index);
+    platform::SaveSetting(
+        kSection, QStringLiteral("Language"), QString::number(gLanguages[index].Number));
+    platform::MsgBox(GetResString(1205), platform::vbInformation | platform::vbOKOnly);
+}
+
+void fMain::menPopReference_Click()
+{
+    m_menPopReference->trigger();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shutdown
+
+void fMain::closeEvent(QCloseEvent *event)
+{
+    CMouser mouser;
+    mouser.SetBusy(nullptr);
+    if (!gRegistering) {
+        Try([] {
+            if (Tree().SaveColumnWidths)
+                Tree().SaveColumnWidths();
+        });
+        if (!QueryUnloadForms()) {
+            event->ignore();
+            return;
+        }
+        BusyScope busy(this);
+        for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+            sub->close();
+            delete sub;
+        }
+        for (QWidget *w : LoadedWindows())
+            w->close();
+    }
+    mouser.ReleaseLinks();
+    event->accept();
+    EndPlugIn();
 }
 
 fMain *MainWindow()
@@ -151,7 +821,16 @@ void EndPlugIn()
     gServerOpen = false;
     // They belong to the server that goes with the window.
     gOpenedLonMarkObjects.clear();
-    delete s_mainWindow.data();
+    if (fMain *window = s_mainWindow.data()) {
+        s_mainWindow = nullptr;
+        // Called from the window's own close handler, it must outlive that call.
+        window->hide();
+        window->deleteLater();
+        if (MainForm() == window)
+            SetMainForm(nullptr);
+        if (gObjectServer == window->LcaOS)
+            gObjectServer = nullptr;
+    }
     EndProcessHook()();
 }
 

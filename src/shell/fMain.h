@@ -126,6 +126,7 @@ private:
     void ResetWindowSize();
     void ReadShowErrorMsg();
     bool AskSaveChangedView(INvForm *page);
+    void SetStatusPicture(int picture);
 
     QMdiArea *m_mdi;
     QLabel *m_panels[3];
