@@ -456,8 +456,10 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
                     throw std::runtime_error("no device");
                 args.obj = device->Interface()->lonmarkObjects()->Item(15);
             }
+            if (request.typeRecord >= gTypeRecords.size())
+                throw std::out_of_range("type record");
             if (request.typeRecord >= 0)
-                args.Identity = gTypeRecords.at(request.typeRecord).Identity;
+                args.Identity = gTypeRecords[request.typeRecord].Identity;
             if (!CallPageEntry(request.page, args)) {
                 SetStatusBarText(NotAvailableText(request.page), 1, 0);
                 continue;

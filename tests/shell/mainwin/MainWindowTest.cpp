@@ -1,0 +1,345 @@
+#include "MainWindowFixture.h"
+#include "platform/Settings.h"
+#include "shell/TypeRecords.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QProgressBar>
+
+namespace {
+
+QAction *Item(fMain *window, const QString &name)
+{
+    auto *item = window->findChild<QAction *>(name);
+    EXPECT_NE(item, nullptr) << name.toStdString();
+    return item;
+}
+
+TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
+{
+    window->Activate();
+    EXPECT_EQ(window->windowTitle(), "VDK - Controller []");
+    gOpenedDevices = { Device("VARDEK 1"), Device("VARDEK 2") };
+    gOpenedLonMarkObjects = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
+    window->Activate();
+    EXPECT_EQ(window->windowTitle(),
+        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects[0]->Name() + "]");
+    EXPECT_EQ(window->StatusText(1), GetResString(903));
+    EXPECT_EQ(window->size(), QSize(774, 533));
+    // The host's size properties do not change it.
+    window->resize(400, 300);
+    EXPECT_EQ(window->size(), QSize(774, 533));
+
+    // While the matrix view is open, activation changes nothing.
+    gMatrixViewOpen = true;
+    gOpenedDevices = { Device("VARDEK 1") };
+    window->Activate();
+    EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
+}
+
+TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
+{
+    struct Row
+    {
+        int text;
+        qint16 permission;
+    };
+    const struct
+    {
+        QList<Row> rows;
+        bool lnf, jvd, import, exportConfig, search, turn;
+    } cases[] = {
+        { {}, false, false, false, false, false, false },
+        { { { 1292, READ_ONLY_PERMISSION } }, false, false, false, true, false, false },
+        { { { 1292, READ_AND_WRITE_PERMISSION }, { 1292, NO_PERMISSION } }, false, false, true,
+            true, false, false },
+        { { { 1290, 0 }, { 1291, 0 }, { 466, 0 }, { 454, 0 } }, true, true, false, false, true,
+            true },
+        { { { 1290, 1 }, { 1291, 2 }, { 466, 1 }, { 454, 1 }, { 903, 0 } }, false, false, false,
+            false, false, false },
+    };
+    gCommandQueue = { { 13, 7, Device1() } };
+    for (const auto &c : cases) {
+        gFeatures = std::make_shared<CFeatures>();
+        int n = 0;
+        for (const Row &row : c.rows)
+            gFeatures->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
+                ->SetBerechtigung(row.permission);
+        window->Activate();
+        const int index = int(&c - cases);
+        EXPECT_EQ(window->AllowLnfImport, c.lnf) << index;
+        EXPECT_EQ(window->AllowJvdImport, c.jvd) << index;
+        EXPECT_EQ(window->AllowConfigImport(), c.import) << index;
+        EXPECT_EQ(window->AllowConfigExport(), c.exportConfig) << index;
+        EXPECT_EQ(window->AllowMotorSearch(), c.search) << index;
+        EXPECT_EQ(gAllowTurnAssistant, c.turn) << index;
+        // The items follow at once, without the Edit menu being opened.
+        EXPECT_EQ(Item(window, "menEditImportConfig")->isEnabled(), c.import) << index;
+        EXPECT_EQ(Item(window, "menSearchMotorsOfDevices")->isEnabled(), c.search) << index;
+        EXPECT_EQ(Item(window, "menTurnPulses")->isEnabled(), c.turn) << index;
+        EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled()) << index;
+    }
+    // Object mode never offers the turn pulses.
+    gCommandQueue = { { 13, 28, Device1() + "/x" } };
+    window->menEdit_Click();
+    EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
+{
+    int exports = 0;
+    ConfigFileLink files;
+    files.ExportDeviceConfigToFile = [&](const auto &) { ++exports; };
+    files.ExportDisplayedDataToFile = [&](INvForm *, const auto &) { ++exports; };
+    const ConfigFileLink previous = SetConfigFileLink(files);
+
+    gFeatures = std::make_shared<CFeatures>();
+    window->Activate();
+    // Ctrl+S right after start: not granted, nothing exported.
+    AddPage("formSteps");
+    window->menEditSaveCurrent_Click();
+    window->menEditSaveConfig_Click();
+    EXPECT_EQ(exports, 0);
+
+    gFeatures->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
+    window->Activate();
+    window->menEdit_Click();
+    EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
+    selectedDevices = { nullptr, Device("VARDEK 2") };
+    window->menEdit_Click();
+    EXPECT_TRUE(Item(window, "menEditSaveConfig")->isEnabled());
+    window->menEditSaveConfig_Click();
+    window->menEditSaveCurrent_Click();
+    EXPECT_EQ(exports, 2);
+    EXPECT_FALSE(window->IsBusy());
+    EXPECT_EQ(window->StatusPicture(), 1);
+
+    // A page the current-view export leaves out.
+    window->InitForms();
+    AddPage("formTime");
+    window->menEdit_Click();
+    EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled());
+    SetConfigFileLink(previous);
+}
+
+TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
+{
+    const auto languages = gLanguages;
+    const qint16 language = gLanguage;
+    gLanguages = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
+    gLanguage = 1;
+    window->RecallSettings();
+    EXPECT_TRUE(Item(window, "menLanguage(1)")->isChecked());
+    EXPECT_FALSE(Item(window, "menLanguage(0)")->isChecked());
+
+    const QString caption = Item(window, "menOptionsShowErrorMsg")->text();
+    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1205));
+    Item(window, "menLanguage(2)")->trigger();
+    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(), i == 2);
+    EXPECT_EQ(platform::GetSetting("Optionen", "Language"), "7");
+    EXPECT_EQ(Item(window, "menOptionsShowErrorMsg")->text(), caption);
+    gLanguages = languages;
+    gLanguage = language;
+}
+
+TEST_F(MainWindowTest, ErrorMessageOptionFollowsTheSetting)
+{
+    platform::SaveSetting("Optionen", "MsgIfCommFailure", "0");
+    window->Activate();
+    QAction *item = Item(window, "menOptionsShowErrorMsg");
+    EXPECT_FALSE(item->isChecked());
+    window->menOptionsShowErrorMsg_Click();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(platform::GetSetting("Optionen", "MsgIfCommFailure"), "1");
+    window->menOptionsShowErrorMsg_Click();
+    EXPECT_EQ(platform::GetSetting("Optionen", "MsgIfCommFailure"), "0");
+}
+
+TEST_F(MainWindowTest, StatusServicesAndTimer)
+{
+    auto *bar = window->findChild<QProgressBar *>("ProgressBar1");
+    window->Activate();
+    window->SetProgressbarRange(0, 10);
+    window->SetProgressbarValue(12);
+    EXPECT_EQ(window->ProgressValue(), 10);
+    EXPECT_EQ(window->StatusTimerInterval(), 1000);
+    window->ShowStatusPollActive(true); // keeps the running interval
+    EXPECT_EQ(window->StatusTimerInterval(), 1000);
+    EXPECT_EQ(window->StatusPicture(), 1);
+    window->Timer1_Timer();
+    EXPECT_EQ(window->ProgressValue(), 0);
+    EXPECT_EQ(window->StatusPicture(), 2);
+    EXPECT_EQ(window->StatusTimerInterval(), 0);
+    window->SetProgressbarValue(-5);
+    EXPECT_EQ(window->ProgressValue(), 0);
+
+    window->SetStatusBarText("busy", 2, 0);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(window->StatusText(2), "busy");
+    window->ShowProgressInStatusBar(true);
+    EXPECT_FALSE(bar->isHidden());
+
+    // Two monitor errors: the text is written once, the timer armed for 500 ms.
+    emit window->LcaOS->MonitorError(3, 1);
+    EXPECT_EQ(window->StatusText(1), GetResString(1270));
+    window->SetStatusBarText("other", 1, 0);
+    emit window->LcaOS->MonitorError(3, 1);
+    EXPECT_EQ(window->StatusText(1), "other");
+    EXPECT_EQ(window->StatusPicture(), 3);
+    EXPECT_EQ(window->StatusTimerInterval(), 500);
+    window->ShowStatusError(true);
+    EXPECT_EQ(window->StatusTimerInterval(), 0);
+    EXPECT_EQ(window->StatusPicture(), 3);
+}
+
+TEST_F(MainWindowTest, NvUpdateGoesToVisiblePagesUnlessBusy)
+{
+    window->Activate();
+    emit window->LcaOS->NvUpdate(5, "00", nullptr); // no page: nothing changes
+    EXPECT_EQ(window->StatusPicture(), 2);
+
+    AddPage("formA");
+    AddPage("formB");
+    TestPage *hidden = AddPage("formC");
+    hidden->parentWidget()->hide();
+    window->SetBusy(true);
+    emit window->LcaOS->NvUpdate(5, "01", nullptr);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(window->StatusPicture(), 2);
+
+    window->SetBusy(false);
+    emit window->LcaOS->NvUpdate(6, "02", nullptr);
+    EXPECT_EQ(log, QStringList({ "formA update 6 02", "formB update 6 02" }));
+    EXPECT_EQ(window->StatusPicture(), 1);
+    EXPECT_FALSE(window->IsBusy());
+}
+
+TEST_F(MainWindowTest, QueryUnloadAsksEveryVisiblePageAndInitFormsUnloadsPages)
+{
+    EXPECT_TRUE(window->QueryUnloadForms());
+    TestPage *first = AddPage("formA");
+    TestPage *second = AddPage("formB");
+    auto *tool = new TestPage("ftree", &log);
+    window->MdiArea()->addSubWindow(tool)->show();
+    EXPECT_TRUE(window->QueryUnloadForms());
+    EXPECT_EQ(log, QStringList({ "formA asked 3", "formB asked 3", "ftree asked 3" }));
+    log.clear();
+    second->answer = false;
+    EXPECT_FALSE(window->QueryUnloadForms());
+    first->answer = false;
+    log.clear();
+    EXPECT_FALSE(window->QueryUnloadForms());
+    EXPECT_EQ(log, QStringList({ "formA asked 3" }));
+
+    window->InitForms();
+    ASSERT_EQ(window->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window->MdiArea()->subWindowList()[0]->widget()->objectName(), "ftree");
+    EXPECT_FALSE(window->IsBusy());
+}
+
+TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
+{
+    QStringList calls;
+    const auto record = [&](PageId page) {
+        RegisterPageEntry(page, [&calls, page](PageArgs &a) {
+            calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                         .arg(PageName(page), a.obj ? a.obj->Name() : "-")
+                         .arg(a.bWrite)
+                         .arg(a.bRead)
+                         .arg(a.Number)
+                         .arg(a.Element)
+                         .arg(a.Identity);
+            a.bWrite = false;
+        });
+    };
+    record(PageId::formSteps_ShowForm);
+    record(PageId::formContactSet_ShowForm);
+    record(PageId::formControllerOutState_ShowForm);
+    const auto objects = Device("VARDEK 1")->Interface()->lonmarkObjects();
+    selectedObject = objects->Item(3);
+    const auto typeRecords = gTypeRecords;
+    gTypeRecords = { {}, {} };
+    gTypeRecords[1].Identity = "ID1";
+
+    bool w = true, r = true;
+    selectedKey.clear(); // nothing selected: nothing happens
+    window->ShowPropertyChild(w, r);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(keptColumns.isEmpty());
+
+    selectedKey = "BSeSndHrtbt03000";
+    window->ShowPropertyChild(w, r);
+    EXPECT_FALSE(w); // handed back by reference
+    EXPECT_EQ(keptColumns, QStringList({ GetResString(904), GetResString(905) }));
+    w = true;
+    selectedKey = "DevContactSet00000";
+    window->ShowPropertyChild(w, r);
+    selectedKey = "BCoTypeOutput00100502000";
+    window->ShowPropertyChild(w, r);
+    selectedKey = "BCoTypeOutput00200502000"; // no such type record
+    window->ShowPropertyChild(w, r);
+    EXPECT_EQ(calls,
+        QStringList({ "formSteps.ShowForm " + objects->Item(3)->Name() + " 1 1 2 0 ",
+            "formContactSet.ShowForm " + objects->Item(15)->Name() + " 1 1 0 0 ",
+            "formControllerOutState.ShowForm " + objects->Item(3)->Name() + " 0 1 8 5 ID1" }));
+    EXPECT_FALSE(window->IsBusy());
+
+    // A page not built yet opens nothing and says so.
+    selectedKey = "NodVersion00001";
+    window->ShowPropertyChild(w, r);
+    EXPECT_EQ(window->StatusText(1), "formVersion.ShowVersion is not available in this version");
+
+    for (PageId page : { PageId::formSteps_ShowForm, PageId::formContactSet_ShowForm,
+             PageId::formControllerOutState_ShowForm })
+        RegisterPageEntry(page, nullptr);
+    gTypeRecords = typeRecords;
+}
+
+TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
+{
+    window->Activate();
+    TestPage *page = AddPage("formA");
+    page->answer = false;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(log, QStringList({ "widths saved", "formA asked 3" }));
+    EXPECT_EQ(LoadedMainWindow(), window);
+    EXPECT_TRUE(gNetwork && gNetwork->IsOpen());
+    EXPECT_EQ(endCount, 0);
+    EXPECT_FALSE(window->IsBusy());
+}
+
+TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
+{
+    window->Activate();
+    AddPage("formA");
+    gOpenedDevices = { Device("VARDEK 1") };
+    const auto network = gNetwork;
+    const auto system = gSystem;
+    lns::ObjectServer *server = window->LcaOS;
+    window->close();
+    EXPECT_EQ(log, QStringList({ "widths saved", "formA asked 3" }));
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_FALSE(gSystem || gNetwork || gNetworkOpen || gServerOpen);
+    EXPECT_FALSE(system->IsOpen());
+    EXPECT_FALSE(network->IsOpen());
+    EXPECT_FALSE(server->IsOpen());
+    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    EXPECT_EQ(endCount, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
+{
+    window->Activate();
+    AddPage("formA")->answer = false;
+    gRegistering = true;
+    window->close();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(endCount, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
