@@ -9,7 +9,6 @@
 #include <cmath>
 
 std::shared_ptr<CFeatures> gFeatures;
-QString gLastSelectedKey;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tree/DestinationList.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -93,9 +95,8 @@ extern std::shared_ptr<CFeatures> gFeatures;
 // gFeatures, created empty when it is unset.
 std::shared_ptr<CFeatures> CurrentFeatures();
 
-// Key of the node that last filled the destination list; InitFeatures sets it to "-1" so the
-// next selection refills the list.
-extern QString gLastSelectedKey;
+// InitFeatures also sets gLastSelectedKey (the destination list's) to "-1", so the next
+// selection refills the list.
 
 // Rebuilds the controller type records and then gFeatures from scratch, dropping any list the
 // host handed over (every permission is 0 again). Errors of the list or the texts pass on.

@@ -1,0 +1,188 @@
+#include "tree/TreeBuilder.h"
+
+#include "datapoints/DeviceLayout.h"
+#include "lns/Lns.h"
+#include "shell/BaseRes.h"
+#include "shell/CommandProcessing.h"
+#include "shell/Features.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PlugInState.h"
+#include "shell/ShellServices.h"
+#include "tree/NodeKeys.h"
+
+#include <QSet>
+#include <array>
+
+bool IsDeviceMode()
+{
+    return !gCommandQueue.isEmpty()
+        && gCommandQueue.first().objectClassId == lns::ClassIds::AppDevice;
+}
+
+qint16 LastQueuePosition()
+{
+    return qint16(gCommandQueue.size() - 1);
+}
+
+namespace {
+
+const QString kRoot = QStringLiteral("Root");
+const QString kDev00 = QStringLiteral("Dev00");
+
+// Hands nodes out only under parents already handed out, and each key once.
+class NodeSink
+{
+public:
+    explicit NodeSink(const std::function<void(const TreeNodeSpec &)> &addNode)
+        : m_addNode(addNode)
+    {
+    }
+    void Add(const TreeNodeSpec &node)
+    {
+        if (m_keys.contains(node.key))
+            return;
+        if (!node.parentKey.isEmpty() && !m_keys.contains(node.parentKey))
+            return;
+        m_addNode(node);
+        m_keys.insert(node.key);
+    }
+
+private:
+    const std::function<void(const TreeNodeSpec &)> &m_addNode;
+    QSet<QString> m_keys;
+};
+
+bool ProfilePasses(const CFeature &row, const QString &identity, const QString &text)
+{
+    return row.ProfileName().isEmpty()
+        || (row.ProfileName() == identity && text != QLatin1String("255"));
+}
+
+void AddDeviceNodes(NodeSink &sink, const CFeatures &features, qint16 i)
+{
+    const auto device = OpenedDevice(i);
+    const auto objects = device->Interface()->lonmarkObjects();
+    std::array<QString, 6> identities;
+    for (int c = 0; c < 6; ++c)
+        identities[c] = GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
+    const QString index = FormatIndex3(i);
+
+    for (const CFeaturePtr &row : features) {
+        if (row->Berechtigung() >= NO_PERMISSION)
+            continue;
+        for (qint16 k = 0; k < row->Anzahl(); ++k) {
+            const QString parent = ReplaceIndexPlaceholder(row->relative(), k);
+            const QString key = ReplaceIndexPlaceholder(row->Schlüssel(), k);
+            QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
+            if (parent == kRoot) {
+                sink.Add({ key + index, QString(), device->Name() + GetObjectPath(device),
+                    row->Bild(), row->ausgewähltesBild() });
+                continue;
+            }
+            if (parent == kDev00) {
+                if (const qint32 position = BlockPositionOfKey(key)) {
+                    const auto object = objects->Item(position);
+                    const auto subsystem = object->Parent()->Parent()->Parent()->Parent()->Parent();
+                    const auto *sub = dynamic_cast<const lns::Subsystem *>(subsystem.get());
+                    const QString path = sub ? sub->Path() : QString();
+                    text = object->Name()
+                        + GetTypeTextByKey(gNetworkName + "/" + path + "/" + device->Name() + "/"
+                            + object->Name());
+                }
+            }
+            if (!row->ProfileName().isEmpty()) {
+                int c = key.right(2).toInt();
+                if (key.startsWith(QLatin1String("LCo")))
+                    c += 4;
+                if (c < 0 || c > 5)
+                    throw lns::LnsError(lns::Err::NotFound,
+                        QStringLiteral("no controller block %1 for %2").arg(c).arg(key));
+                if (!ProfilePasses(*row, identities[c], text))
+                    continue;
+            }
+            sink.Add({ key + index, parent + index, text, row->Bild(), row->ausgewähltesBild() });
+        }
+    }
+}
+
+// One opened object in object mode; a failure loses only this object's remaining nodes.
+void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &prefix, qint16 i)
+{
+    try {
+        const auto object = OpenedObject(i);
+        const QString identity = GetMatrixExtension(object);
+        const QString index = FormatIndex3(i);
+        const QStringList functionTexts
+            = { GetResString(1290), GetResString(1291), GetResString(1292), GetResString(1293) };
+        for (const CFeaturePtr &row : features) {
+            if (functionTexts.contains(row->FeatureText()))
+                continue;
+            for (qint16 k = 0; k < row->Anzahl(); ++k) {
+                const QString parent = ReplaceIndexPlaceholder(row->relative(), k);
+                const QString key = ReplaceIndexPlaceholder(row->Schlüssel(), k);
+                const QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
+                if (!ProfilePasses(*row, identity, text))
+                    continue;
+                if (row->Berechtigung() >= NO_PERMISSION)
+                    continue;
+                if (key.left(3) != prefix || !key.endsWith(QLatin1String("00")))
+                    continue;
+                if (parent == kDev00) {
+                    sink.Add({ key + index, QString(),
+                        object->Name() + GetObjectPath(object) + QStringLiteral("   /")
+                            + DeviceOfObject(object)->Name(),
+                        row->Bild(), row->ausgewähltesBild() });
+                } else {
+                    sink.Add({ key + index, parent + index, text, row->Bild(),
+                        row->ausgewähltesBild() });
+                }
+            }
+        }
+    } catch (const std::exception &) {
+        // Error text of "ftree.AddTrvNode" is built and dropped; the next object goes on.
+    }
+}
+
+QString PrefixOfType(qint32 type)
+{
+    switch (type) {
+    case DeviceLayout::SensorType:
+        return QStringLiteral("BSe");
+    case DeviceLayout::ControllerType:
+        return QStringLiteral("BCo");
+    case DeviceLayout::ActuatorType:
+        return QStringLiteral("BAc");
+    case DeviceLayout::SharedInputsType:
+        return QStringLiteral("Met");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+bool BuildTreeNodes(const std::function<void(const TreeNodeSpec &)> &addNode,
+    const std::function<void(qint16)> &progress)
+{
+    try {
+        const auto features = CurrentFeatures();
+        NodeSink sink(addNode);
+        const qint16 n = LastQueuePosition();
+        const bool deviceMode = IsDeviceMode();
+        for (qint16 i = 0; i <= n; ++i) {
+            if (progress)
+                progress(i);
+            if (deviceMode) {
+                AddDeviceNodes(sink, *features, i);
+            } else {
+                const QString prefix = PrefixOfType(OpenedObject(i)->LonMarkType());
+                if (!prefix.isEmpty())
+                    AddObjectNodes(sink, *features, prefix, i);
+            }
+        }
+        return true;
+    } catch (const std::exception &) {
+        // Error text of "ftree.UpdateTree" is built and dropped.
+        return false;
+    }
+}

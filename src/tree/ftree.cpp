@@ -1,0 +1,623 @@
+#include "tree/ftree.h"
+
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/INvForm.h"
+#include "lns/Lns.h"
+#include "platform/Colors.h"
+#include "platform/Geometry.h"
+#include "platform/Settings.h"
+#include "platform/Timing.h"
+#include "shell/BaseRes.h"
+#include "shell/CMouser.h"
+#include "shell/Features.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PageDispatch.h"
+#include "shell/fMain.h"
+#include "tree/DestinationList.h"
+#include "tree/InfoWindow.h"
+#include "tree/NodeKeys.h"
+#include "tree/TreeBuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cmath>
+
+QString gSelectedNode;
+std::shared_ptr<lns::LonMarkObject> gSelectedLonMarkObject;
+
+namespace {
+
+const QString kSection = QStringLiteral("Optionen");
+QPointer<ftree> gTreeWindow;
+
+int Px(int twips)
+{
+    return platform::TwipsToPixels(twips);
+}
+
+int Twips(double px)
+{
+    return int(std::nearbyint(px * platform::TwipsPerPixel));
+}
+
+// Sets gSelectedLonMarkObject from a node key; a prefix that names no object keeps it.
+void DeriveSelectedObject(const QString &key, bool nodeClick)
+{
+    const qint16 d = GetNodeKeyIndex(key);
+    if (!IsDeviceMode()) {
+        gSelectedLonMarkObject = OpenedObject(d);
+        return;
+    }
+    const QString prefix = key.left(3);
+    const qint16 m = GetNodeKeyNumber(key);
+    qint32 p = 0;
+    if (prefix == QLatin1String("Dev") || prefix == QLatin1String("Nod"))
+        p = 1;
+    else if (prefix == QLatin1String("BSe"))
+        p = m + 2;
+    else if (prefix == QLatin1String("BCo"))
+        p = m + 8;
+    else if (prefix == QLatin1String("BAc"))
+        p = m + 15;
+    else if (prefix == QLatin1String("Met"))
+        p = nodeClick ? 14 : m + 14;
+    if (p)
+        gSelectedLonMarkObject = OpenedDevice(d)->Interface()->lonmarkObjects()->Item(p);
+}
+
+} // namespace
+
+ftree::ftree(QWidget *parent)
+    : QWidget(parent)
+    , trvObjects(new QTreeWidget(this))
+    , lblSeparator(new QLabel(this))
+    , lstDest(new QTreeWidget(this))
+    , cmdSelectAll(new QPushButton(this))
+    , cmdDeselectAll(new QPushButton(this))
+    , Line1(new QFrame(this))
+{
+    setObjectName(QStringLiteral("ftree"));
+    trvObjects->setObjectName(QStringLiteral("trvObjects"));
+    lblSeparator->setObjectName(QStringLiteral("lblSeparator"));
+    lstDest->setObjectName(QStringLiteral("lstDest"));
+    cmdSelectAll->setObjectName(QStringLiteral("cmdSelectAll"));
+    cmdDeselectAll->setObjectName(QStringLiteral("cmdDeselectAll"));
+    Line1->setObjectName(QStringLiteral("Line1"));
+    cmdSelectAll->setProperty("tag", QStringLiteral("1201"));
+    cmdDeselectAll->setProperty("tag", QStringLiteral("1202"));
+
+    trvObjects->setHeaderHidden(true);
+    trvObjects->setColumnCount(1);
+    lstDest->setRootIsDecorated(false);
+    lstDest->setColumnCount(1);
+    lstDest->header()->setStretchLastSection(false);
+    lblSeparator->setAutoFillBackground(true);
+    lblSeparator->setStyleSheet(QStringLiteral("background: grey"));
+    lblSeparator->setCursor(Qt::SizeVerCursor);
+    Line1->setFrameShape(QFrame::VLine);
+
+    SetTwipsGeometry(trvObjects, { 120, 120, 4335, 3825 });
+    SetTwipsGeometry(lblSeparator, { 120, 3990, 4335, 75 });
+    SetTwipsGeometry(lstDest, { 120, 4080, 4335, 2280 });
+    SetTwipsGeometry(cmdSelectAll, { 480, 6480, 1800, 375 });
+    SetTwipsGeometry(cmdDeselectAll, { 2430, 6480, 1800, 375 });
+    SetTwipsGeometry(Line1, { 4673, 0, 15, 7080 });
+    resize(Px(4695), Px(7050));
+
+    trvObjects->viewport()->installEventFilter(this);
+    trvObjects->installEventFilter(this);
+    lblSeparator->installEventFilter(this);
+    connect(cmdSelectAll, &QPushButton::clicked, this, &ftree::cmdSelectAll_Click);
+    connect(cmdDeselectAll, &QPushButton::clicked, this, &ftree::cmdDeselectAll_Click);
+
+    Form_Load();
+}
+
+ftree::~ftree() = default;
+
+void ftree::Form_Load()
+{
+    LocaliseForm(this);
+    trvObjects->setToolTip(GetResString(1236));
+    lstDest->setHeaderLabels({ GetResString(904) });
+    lstDest->setToolTip(GetResString(1235));
+    lblSeparator->setToolTip(GetResString(1237));
+    Form_DragDrop(1, gDestWindowHeight);
+    qint16 col = -1;
+    try {
+        RestoreColumnWidths(col);
+    } catch (const std::exception &) {
+    }
+}
+
+void ftree::SetTwipsGeometry(QWidget *control, const QRect &twips)
+{
+    m_twips.insert(control, twips);
+    control->setGeometry(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
+}
+
+void ftree::showEvent(QShowEvent *event)
+{
+    // The selected node stays highlighted while the focus is elsewhere.
+    QPalette palette = trvObjects->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+        palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+        palette.brush(QPalette::Active, QPalette::HighlightedText));
+    trvObjects->setPalette(palette);
+    QWidget::showEvent(event);
+}
+
+void ftree::closeEvent(QCloseEvent *event)
+{
+    SaveColumnWidths();
+    QWidget::closeEvent(event);
+}
+
+// ---- tree building ----
+
+QString ftree::NodeKey(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+QTreeWidgetItem *ftree::Node(const QString &key) const
+{
+    return m_nodes.value(key);
+}
+
+void ftree::ClearTree()
+{
+    SetDropHighlight(nullptr);
+    m_nodes.clear();
+    trvObjects->clear();
+    trvObjects->viewport()->update();
+}
+
+void ftree::UpdateTree()
+{
+    CMouser mouser;
+    mouser.SetBusy();
+    fMain *window = MainWindow();
+    window->SetProgressbarRange(0, qint16(LastQueuePosition() + 1));
+    window->SetProgressbarValue(0);
+    window->SetStatusBarText(GetResString(1230), 1, 0);
+
+    const bool complete = BuildTreeNodes(
+        [this](const TreeNodeSpec &node) {
+            auto *item = node.parentKey.isEmpty()
+                ? new QTreeWidgetItem(trvObjects)
+                : new QTreeWidgetItem(m_nodes.value(node.parentKey));
+            item->setText(0, node.text);
+            item->setData(0, Qt::UserRole, node.key);
+            item->setData(0, Qt::UserRole + 1, node.pict);
+            item->setData(0, Qt::UserRole + 2, node.selPict);
+            m_nodes.insert(node.key, item);
+        },
+        [window](qint16 i) { window->SetProgressbarValue(i); });
+    if (!complete)
+        return;
+
+    qint16 button = 1, shift = 0;
+    float x = 500, y = 100;
+    trvObjects_MouseDown(button, shift, x, y);
+    window->SetProgressbarValue(10000);
+    window->SetStatusBarText(GetResString(903), 1, 0);
+    SetTreeViewBackColor(trvObjects, 16777215);
+}
+
+void ftree::SetTreeViewBackColor(QTreeWidget *tree, qint32 colour)
+{
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, platform::VbColor(colour));
+    tree->setPalette(palette);
+}
+
+// ---- selection ----
+
+void ftree::ItemSelected()
+{
+    fMain *window = MainWindow();
+    try {
+        window->menEditImportConfig()->setEnabled(false);
+        if (gSelectedNode.isEmpty())
+            return;
+        const QString key = gSelectedNode;
+        DeriveSelectedObject(key, false);
+        RefillDestinationList();
+        window->InitForms();
+
+        bool bWrite = false;
+        bool bRead = false;
+        const QString row = key.chopped(5);
+        for (const CFeaturePtr &feature : *CurrentFeatures()) {
+            if (feature->Schlüssel().chopped(qMin<qsizetype>(2, feature->Schlüssel().size()))
+                == row) {
+                bWrite = feature->Berechtigung() == READ_AND_WRITE_PERMISSION;
+                bRead = feature->Berechtigung() == READ_AND_WRITE_PERMISSION
+                    || feature->Berechtigung() == READ_ONLY_PERMISSION;
+                break;
+            }
+        }
+        window->ShowPropertyChild(bWrite, bRead);
+        window->menEditImportConfig()->setEnabled(gSelectedLonMarkObject != nullptr);
+    } catch (const std::exception &) {
+        // Error text of "ftree.ItemSelected" is built and dropped.
+    }
+}
+
+void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
+{
+    if (m_busy)
+        return;
+    try {
+        if (!MainWindow()->QueryUnloadForms())
+            return;
+        QTreeWidgetItem *item = trvObjects->itemAt(Px(int(x)), Px(int(y)));
+        if (!item)
+            item = trvObjects->itemAt(Px(int(x) + 500), Px(int(y)));
+        if (!item)
+            return;
+        gSelectedNode = NodeKey(item);
+        trvObjects->setCurrentItem(item);
+        ItemSelected();
+        if (Button == 2) {
+            platform::DoEvents();
+            ApplyContextMenuRule();
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void ftree::ApplyContextMenuRule()
+{
+    fMain *window = MainWindow();
+    bool show = gSelectedNode.left(5) == QLatin1String("Dev00");
+    if (!show) {
+        for (INvForm *page : window->VisiblePages()) {
+            if (page->GetDisplayedCpItems()) {
+                show = true;
+                break;
+            }
+        }
+    }
+    if (show)
+        window->menEdit()->popup(QCursor::pos());
+}
+
+void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
+{
+    if (KeyCode != 93 || Shift != 0 || gSelectedNode.isEmpty())
+        return;
+    try {
+        ApplyContextMenuRule();
+    } catch (const std::exception &) {
+    }
+}
+
+void ftree::trvObjects_KeyPress(qint16 KeyAscii)
+{
+    if (KeyAscii != 13 && KeyAscii != 32)
+        return;
+    try {
+        if (!MainWindow()->QueryUnloadForms())
+            return;
+        QTreeWidgetItem *item = trvObjects->currentItem();
+        gSelectedNode = NodeKey(item);
+        if (!item)
+            return;
+        trvObjects->setCurrentItem(item);
+        ItemSelected();
+    } catch (const std::exception &) {
+    }
+}
+
+void ftree::trvObjects_KeyUp(qint16 KeyCode, qint16 Shift)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    MainWindow()->MDIForm_KeyUp(KeyCode, Shift);
+    m_busy = false;
+}
+
+void ftree::trvObjects_NodeClick()
+{
+    gSelectedNode = NodeKey(trvObjects->currentItem());
+    try {
+        DeriveSelectedObject(gSelectedNode, true);
+    } catch (const std::exception &) {
+    }
+    MainWindow()->menEditImportConfig()->setEnabled(gSelectedLonMarkObject != nullptr);
+}
+
+bool ftree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        qint16 button = mouse->button() == Qt::LeftButton ? 1
+            : mouse->button() == Qt::RightButton          ? 2
+                                                          : 4;
+        qint16 shift = 0;
+        float x = float(Twips(mouse->position().x()));
+        float y = float(Twips(mouse->position().y()));
+        const QString before = gSelectedNode;
+        trvObjects_MouseDown(button, shift, x, y);
+        if (!gSelectedNode.isEmpty() && gSelectedNode != before)
+            trvObjects_NodeClick();
+        // The tree's own highlight moves only through the handler, so a refusal keeps it.
+        return true;
+    }
+    if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (watched == trvObjects && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const qint16 shift = (key->modifiers() & Qt::ShiftModifier ? 1 : 0)
+            | (key->modifiers() & Qt::ControlModifier ? 2 : 0)
+            | (key->modifiers() & Qt::AltModifier ? 4 : 0);
+        if (key->key() == Qt::Key_Menu)
+            trvObjects_KeyDown(93, shift);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            trvObjects_KeyPress(13);
+        else if (key->key() == Qt::Key_Space)
+            trvObjects_KeyPress(32);
+        return false;
+    }
+    if (watched == trvObjects && event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        trvObjects_KeyUp(qint16(key->key() & 0xffff), 0);
+        return false;
+    }
+    if (watched == lblSeparator && event->type() == QEvent::MouseMove) {
+        const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (trvObjects->viewport()->rect().contains(trvObjects->viewport()->mapFromGlobal(global)))
+            trvObjects_DragOver();
+        return true;
+    }
+    if (watched == lblSeparator && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        const QPoint inList = lstDest->mapFromGlobal(global);
+        const QPoint inTree = trvObjects->viewport()->mapFromGlobal(global);
+        if (lstDest->rect().contains(inList))
+            lstDest_DragDrop(Twips(inList.x()), Twips(inList.y()));
+        else if (trvObjects->viewport()->rect().contains(inTree))
+            trvObjects_DragDrop(Twips(inTree.x()), Twips(inTree.y()));
+        else {
+            const QPoint inWindow = mapFromGlobal(global);
+            Form_DragDrop(Twips(inWindow.x()), Twips(inWindow.y()));
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- splitter ----
+
+void ftree::Form_DragDrop(int, int y)
+{
+    if (y <= 150 || y >= 5895)
+        return;
+    platform::SaveSetting(kSection, QStringLiteral("DestWindowHeight"), QString::number(y));
+    QRect bar = m_twips.value(lblSeparator);
+    const int delta = y - bar.y();
+    bar.moveTop(y);
+    SetTwipsGeometry(lblSeparator, bar);
+    QRect tree = m_twips.value(trvObjects);
+    tree.setHeight(y - 150);
+    SetTwipsGeometry(trvObjects, tree);
+    QRect list = m_twips.value(lstDest);
+    const int height = list.height() - delta;
+    list.moveTop(y + 80);
+    list.setHeight(qMax(0, height));
+    SetTwipsGeometry(lstDest, list);
+}
+
+void ftree::lstDest_DragDrop(int x, int y)
+{
+    const QRect list = m_twips.value(lstDest);
+    Form_DragDrop(x + list.x(), y + list.y());
+}
+
+void ftree::trvObjects_DragDrop(int x, int y)
+{
+    const QRect tree = m_twips.value(trvObjects);
+    Form_DragDrop(x + tree.x(), y + tree.y());
+    SetDropHighlight(trvObjects->itemAt(Px(x), Px(y)));
+}
+
+void ftree::trvObjects_DragOver()
+{
+    SetDropHighlight(nullptr);
+}
+
+void ftree::SetDropHighlight(QTreeWidgetItem *item)
+{
+    if (QTreeWidgetItem *old = m_nodes.value(m_dropHighlight))
+        old->setData(0, Qt::BackgroundRole, QVariant());
+    m_dropHighlight = NodeKey(item);
+    if (item)
+        item->setBackground(0, trvObjects->palette().brush(QPalette::Highlight));
+}
+
+// ---- column widths ----
+
+void ftree::SaveColumnWidths()
+{
+    for (int c = 1; c <= lstDest->columnCount(); ++c)
+        platform::SaveSetting(kSection, QStringLiteral("DestColWidth%1").arg(c),
+            QString::number(Twips(lstDest->columnWidth(c - 1))));
+}
+
+void ftree::RestoreColumnWidths(qint16 &col)
+{
+    if (col < 1)
+        col = 1;
+    if (col > lstDest->columnCount())
+        return;
+    const int current = Twips(lstDest->columnWidth(col - 1));
+    const QString stored = platform::GetSetting(
+        kSection, QStringLiteral("DestColWidth%1").arg(col), QString::number(current));
+    // A stored width that is no whole number of 0 to 32767 twips is not ours: keep the column.
+    bool ok = false;
+    const int width = stored.trimmed().toInt(&ok);
+    if (!ok || width < 0 || width > 32767)
+        return;
+    lstDest->setColumnWidth(col - 1, Px(width));
+}
+
+// ---- destination list ----
+
+void ftree::RefillDestinationList()
+{
+    const DestRefill refill = RefillDestinations(gSelectedNode, gSelectedLonMarkObject);
+    if (!refill.rebuild)
+        return;
+    if (lstDest->columnCount() > 1) {
+        const int last = lstDest->columnCount() - 1;
+        const int width = lstDest->columnWidth(last);
+        lstDest->setColumnCount(1);
+        lstDest->setColumnWidth(0, width);
+    }
+    lstDest->clear();
+    lstDest->headerItem()->setText(0, GetResString(904));
+    for (const DestRow &row : refill.rows) {
+        auto *item = new QTreeWidgetItem(lstDest);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setText(0, row.text);
+        item->setCheckState(0, row.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    if (refill.columns == 2) {
+        lstDest->setColumnCount(2);
+        lstDest->headerItem()->setText(1, GetResString(905));
+        qint16 col = 2;
+        RestoreColumnWidths(col);
+        for (int i = 0; i < refill.rows.size(); ++i)
+            if (!refill.rows[i].deviceName.isEmpty())
+                lstDest->topLevelItem(i)->setText(1, refill.rows[i].deviceName);
+    }
+}
+
+static QList<bool> Ticks(const QTreeWidget *list)
+{
+    QList<bool> ticks;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        ticks.append(list->topLevelItem(i)->checkState(0) == Qt::Checked);
+    return ticks;
+}
+
+bool ftree::GetSelectedObjects(QList<std::shared_ptr<lns::LonMarkObject>> &objs)
+{
+    return SelectedObjects(Ticks(lstDest), objs);
+}
+
+bool ftree::GetSelectedDevices(QList<std::shared_ptr<lns::AppDevice>> &devs)
+{
+    return SelectedDevices(Ticks(lstDest), devs);
+}
+
+void ftree::SelectAll(bool bChecked)
+{
+    for (int i = 0; i < lstDest->topLevelItemCount(); ++i)
+        lstDest->topLevelItem(i)->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
+}
+
+void ftree::cmdSelectAll_Click()
+{
+    SelectAll(true);
+}
+
+void ftree::cmdDeselectAll_Click()
+{
+    SelectAll(false);
+}
+
+void ftree::KeepDestinationColumns(const QStringList &keep)
+{
+    for (int c = lstDest->columnCount() - 1; c >= 0 && lstDest->columnCount() > 1; --c) {
+        if (keep.contains(lstDest->headerItem()->text(c)))
+            continue;
+        // Shift the later columns one to the left, then drop the last.
+        for (int k = c; k < lstDest->columnCount() - 1; ++k) {
+            lstDest->headerItem()->setText(k, lstDest->headerItem()->text(k + 1));
+            lstDest->setColumnWidth(k, lstDest->columnWidth(k + 1));
+            for (int i = 0; i < lstDest->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *item = lstDest->topLevelItem(i);
+                item->setText(k, item->text(k + 1));
+            }
+        }
+        lstDest->setColumnCount(lstDest->columnCount() - 1);
+    }
+}
+
+// ---- the window in the shell ----
+
+ftree *TreeWindow()
+{
+    fMain *window = MainWindow();
+    // One left in a main window that is going away does not count.
+    if (!gTreeWindow || gTreeWindow->window() != window) {
+        auto *tree = new ftree;
+        QMdiSubWindow *sub = window->MdiArea()->addSubWindow(tree);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->move(0, 0);
+        gTreeWindow = tree;
+        sub->show();
+    }
+    return gTreeWindow;
+}
+
+ftree *LoadedTreeWindow()
+{
+    if (!gTreeWindow || gTreeWindow->window() != LoadedMainWindow())
+        return nullptr;
+    return gTreeWindow;
+}
+
+void InstallObjectTree()
+{
+    SetRebuildTreeHook([] {
+        ftree *tree = TreeWindow();
+        tree->ClearTree();
+        tree->UpdateTree();
+    });
+    SetTreeHasNodesHook([] {
+        if (ftree *tree = LoadedTreeWindow())
+            return tree->trvObjects->topLevelItemCount() > 0;
+        // No tree window yet: it would show whatever is open.
+        return !gOpenedDevices.isEmpty() || !gOpenedLonMarkObjects.isEmpty();
+    });
+    TreeLink link;
+    link.SelectedNodeKey = [] { return gSelectedNode; };
+    link.SelectedLonMarkObject = [] { return gSelectedLonMarkObject; };
+    link.ShowTreeWindow = [] { TreeWindow(); };
+    link.KeepDestinationColumns = [](const QStringList &keep) {
+        if (ftree *tree = LoadedTreeWindow())
+            tree->KeepDestinationColumns(keep);
+    };
+    link.SaveColumnWidths = [] {
+        if (ftree *tree = LoadedTreeWindow())
+            tree->SaveColumnWidths();
+    };
+    link.GetSelectedDevices = [](QList<std::shared_ptr<lns::AppDevice>> &devices) {
+        ftree *tree = LoadedTreeWindow();
+        return tree && tree->GetSelectedDevices(devices);
+    };
+    link.GetSelectedObjects = [](QList<std::shared_ptr<lns::LonMarkObject>> &objects) {
+        ftree *tree = LoadedTreeWindow();
+        return tree && tree->GetSelectedObjects(objects);
+    };
+    SetTreeLink(std::move(link));
+    RegisterInfoWindowEntries();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace lns {
+class AppDevice;
+class LonMarkObject;
+} // namespace lns
+
+// Key of the selected tree node; empty while none is selected.
+extern QString gSelectedNode;
+// The LonMark object of the selected node; handed to every page.
+extern std::shared_ptr<lns::LonMarkObject> gSelectedLonMarkObject;
+
+// The tree window: the object tree, the splitter bar, the destination list and its two buttons.
+// Positions are kept in twips; the node key of a tree item is its Qt::UserRole data.
+class ftree : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ftree(QWidget *parent = nullptr);
+    ~ftree() override;
+
+    QTreeWidget *const trvObjects;
+    QLabel *const lblSeparator;
+    QTreeWidget *const lstDest;
+    QPushButton *const cmdSelectAll;
+    QPushButton *const cmdDeselectAll;
+    QFrame *const Line1;
+
+    // Tree building.
+    void ClearTree();
+    void UpdateTree();
+    QTreeWidgetItem *Node(const QString &key) const;
+    static QString NodeKey(const QTreeWidgetItem *item);
+
+    // Selection.
+    void ItemSelected();
+    void trvObjects_MouseDown(qint16 &Button, qint16 &Shift, float &x, float &y);
+    void trvObjects_KeyDown(qint16 KeyCode, qint16 Shift);
+    void trvObjects_KeyPress(qint16 KeyAscii);
+    void trvObjects_KeyUp(qint16 KeyCode, qint16 Shift);
+    void trvObjects_NodeClick();
+
+    // Destination list.
+    bool GetSelectedObjects(QList<std::shared_ptr<lns::LonMarkObject>> &objs);
+    bool GetSelectedDevices(QList<std::shared_ptr<lns::AppDevice>> &devs);
+    void cmdSelectAll_Click();
+    void cmdDeselectAll_Click();
+    void KeepDestinationColumns(const QStringList &keep);
+
+    // Layout and settings.
+    void SaveColumnWidths();
+    void SetTreeViewBackColor(QTreeWidget *tree, qint32 colour);
+    // Splitter drops; x and y in twips of the window, the list or the tree.
+    void Form_DragDrop(int x, int y);
+    void lstDest_DragDrop(int x, int y);
+    void trvObjects_DragDrop(int x, int y);
+    void trvObjects_DragOver();
+    QString DropHighlightKey() const { return m_dropHighlight; }
+    QRect TwipsGeometry(const QWidget *control) const { return m_twips.value(control); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Load();
+    void SetTwipsGeometry(QWidget *control, const QRect &twips);
+    void RestoreColumnWidths(qint16 &col);
+    void RefillDestinationList();
+    void ApplyContextMenuRule();
+    void SelectAll(bool bChecked);
+    void SetDropHighlight(QTreeWidgetItem *item);
+
+    bool m_busy = false;
+    QHash<const QWidget *, QRect> m_twips;
+    QHash<QString, QTreeWidgetItem *> m_nodes;
+    QString m_dropHighlight;
+};
+
+// The tree window inside the main window, created and shown on first use.
+ftree *TreeWindow();
+// Null while no tree window exists.
+ftree *LoadedTreeWindow();
+
+// Installs the tree into the shell: the rebuild hooks, the main window's tree link and the info
+// window's page entries.
+void InstallObjectTree();

@@ -1,0 +1,95 @@
+#include "tree/InfoWindow.h"
+
+#include "TreeFixture.h"
+
+#include <QLabel>
+
+class InfoWindowTest : public TreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        api->SetFeatures(FeatureList({
+            { "Dev00", "Device", "1", "Root" },
+            { "BSe&&", "Sensor &", "6", "Dev00" },
+            { "BSeEnabled&&", "Enabled", "6", "BSe&&", "", "1" },
+            { "BCo&&", "Controller &", "6", "Dev00" },
+            { "BCoEnabled&&", "Enabled", "6", "BCo&&" },
+        }));
+        OpenDevices({ DevA() });
+    }
+    static formInfo *Info() { return MainWindow()->findChild<formInfo *>("formInfo"); }
+    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
+    static std::shared_ptr<lns::LonMarkObject> Block(int position)
+    {
+        return gOpenedDevices[0]->Interface()->lonmarkObjects()->Item(position);
+    }
+    static bool Enabled(int position)
+    {
+        return Block(position)->Status().section(',', 2, 2) == "0";
+    }
+};
+
+TEST_F(InfoWindowTest, BlockNodesShowTheHeaderOnly)
+{
+    Press("BSe03000");
+    ASSERT_NE(Info(), nullptr);
+    EXPECT_EQ(Info()->lblAll->text(), "Dev A\\BlindsSwitch[3]");
+    EXPECT_TRUE(Info()->lblAll->font().bold());
+    Channel().ClearCallLog();
+    Info()->chkEnabled->click();
+    EXPECT_TRUE(Channel().CallLog().isEmpty()) << "the guard stays set";
+}
+
+TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
+{
+    Tree()->trvObjects->expandAll();
+    Channel().ClearCallLog();
+    Press("BCoEnabled02000");
+    ASSERT_NE(Info(), nullptr);
+    QCheckBox *box = Info()->chkEnabled;
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(box->text(), "Object \"Dev A\\BlindsController[2]\" &enabled");
+    bool asked = false;
+    for (const lns::CallRecord &call : Channel().CallLog())
+        asked |= call.value == "9,RQ_UPDATE_STATUS";
+    EXPECT_TRUE(asked);
+
+    box->click();
+    EXPECT_EQ(box->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(Enabled(10));
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(933));
+    box->click();
+    EXPECT_TRUE(Enabled(10));
+
+    // A refused request: the box shows what the device still has.
+    Channel().FailNext(1);
+    box->click();
+    EXPECT_TRUE(Enabled(10));
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(934));
+}
+
+TEST_F(InfoWindowTest, SensorEnabledWithReadOnlyPermission)
+{
+    Block(5)->Request(1); // sensor block 3 disabled
+    Tree()->trvObjects->expandAll();
+    Press("BSeEnabled03000");
+    ASSERT_NE(Info(), nullptr);
+    EXPECT_FALSE(Info()->chkEnabled->isHidden());
+    EXPECT_FALSE(Info()->chkEnabled->isEnabled());
+    EXPECT_EQ(Info()->chkEnabled->checkState(), Qt::Unchecked);
+}
+
+TEST_F(InfoWindowTest, UnreadableStatusLeavesTheBoxGreyed)
+{
+    Tree()->trvObjects->expandAll();
+    Channel().FailNext(2);
+    Press("BCoEnabled01000");
+    ASSERT_NE(Info(), nullptr);
+    EXPECT_EQ(Info()->chkEnabled->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(Info()->isEnabled());
+}

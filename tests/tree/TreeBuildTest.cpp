@@ -1,0 +1,89 @@
+#include "TreeFixture.h"
+
+#include <QLabel>
+
+TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
+{
+    OpenDevices({ DevA(), DevB() });
+    const QStringList keys = Keys();
+
+    EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
+    EXPECT_EQ(keys.first(), "Dev00000");
+    EXPECT_EQ(Text("Dev00000"), "Dev A");
+    EXPECT_EQ(Text("Dev00001"), "Dev B");
+    // Block nodes carry the objects' names, not the row texts.
+    EXPECT_EQ(Text("Nod00000"), "NodeObject");
+    EXPECT_EQ(Text("BSe03000"), "BlindsSwitch[3]");
+    EXPECT_EQ(Text("BCo05001"), "BlindsController[5]");
+    EXPECT_EQ(Text("BAc00001"), "BlindsActrSMI[0]");
+    EXPECT_EQ(Text("BSeInOut03000"), GetResString(973));
+    EXPECT_EQ(Tree()->Node("BSeInOut03001")->parent(), Tree()->Node("BSe03001"));
+    for (const QString &key : keys) {
+        EXPECT_FALSE(key.startsWith("DevMotorSearch")) << "rows of count 0 give no node";
+        EXPECT_FALSE(key.startsWith("BCoType0")) << "no controller type records";
+    }
+    // Six sensors with five nodes each, per device.
+    EXPECT_EQ(keys.filter(QRegularExpression("^BSe.*001$")).size(), 30);
+
+    EXPECT_EQ(gSelectedNode, "Dev00000");
+    EXPECT_EQ(gSelectedLonMarkObject->Index(), 0);
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->ProgressValue(), MainWindow()->ProgressMaximum());
+    auto *info = MainWindow()->findChild<QWidget *>("formInfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->findChild<QLabel *>("lblAll")->text(), "Dev A");
+}
+
+TEST_F(TreeTest, HostFeatureListWithProfilesAndAHiddenRow)
+{
+    api->SetFeatures(FeatureList({
+        { "Dev00", "Device", "1", "Root" },
+        { "DevMotorSearch", "Search", "0", "Dev00" },
+        { "BSe&&", "Sensor &", "6", "Dev00", "", "2" }, // hidden, and so are its children
+        { "BSeInOut&&", "In/Out", "6", "BSe&&" },
+        { "BCo&&", "Controller &", "6", "Dev00" },
+        { "BCoType000&&", "Std Rev. 1", "6", "BCo&&", "P1" },
+        { "BCoTypeInput000001&&", "255", "6", "BCoType000&&", "P1" },
+        { "BCoTypeInput000002&&", "Wind", "6", "BCoType000&&", "P1" },
+        { "BCoInOut&&", "In/Out", "6", "BCo&&" },
+    }));
+    OpenDevices({ DevA(), DevB() });
+    const QStringList keys = Keys();
+
+    EXPECT_TRUE(keys.filter("BSe").isEmpty());
+    EXPECT_EQ(keys.filter("BCoInOut").size(), 12) << "the rebuild went on past the hidden row";
+    // Only controller block 2 of the first device carries the identity "P1".
+    EXPECT_EQ(keys.filter("BCoType").size(), 2);
+    EXPECT_EQ(Text("BCoType00002000"), "Std Rev. 1");
+    EXPECT_EQ(Text("BCoTypeInput00000202000"), "Wind");
+    EXPECT_EQ(Tree()->Node("BCoTypeInput00000202000")->parent(), Tree()->Node("BCoType00002000"));
+    EXPECT_EQ(Tree()->Node("BCoTypeInput00000102000"), nullptr) << "text 255 is left out";
+    EXPECT_EQ(gSelectedNode, "Dev00000");
+}
+
+TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
+{
+    api->SetFeatures(std::make_shared<CFeatures>());
+    OpenDevices({ DevA() });
+    EXPECT_EQ(Nodes()->topLevelItemCount(), 0);
+    EXPECT_TRUE(gSelectedNode.isEmpty());
+    EXPECT_FALSE(TreeHasNodes());
+}
+
+TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
+{
+    api->SendCommand(13, 28, DevA() + "/BlindsController[2]");
+    api->SendCommand(13, 28, DevB() + "/BlindsSwitch[1]");
+    api->SendCommand(13, 28, DevB() + "/NodeObject"); // type 0: no node
+    ASSERT_EQ(gOpenedLonMarkObjects.size(), 3);
+
+    EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
+    EXPECT_EQ(Text("BCo00000"), "BlindsController[2]   /Dev A");
+    EXPECT_EQ(Text("BSe00001"), "BlindsSwitch[1]   /Dev B");
+    EXPECT_EQ(Tree()->Node("BCoInOut00000")->parent(), Tree()->Node("BCo00000"));
+    EXPECT_EQ(Tree()->Node("BCo01000"), nullptr) << "instance 0 only";
+    for (const QString &key : Keys())
+        EXPECT_TRUE(key.endsWith("000") || key.endsWith("001")) << key.toStdString();
+    EXPECT_EQ(gSelectedNode, "BCo00000");
+    EXPECT_EQ(gSelectedLonMarkObject->Name(), "BlindsController[2]");
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "shell/AliasNames.h"
+#include "shell/BaseRes.h"
+#include "shell/CommandProcessing.h"
+#include "shell/Features.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PlugInState.h"
+#include "shell/fMain.h"
+#include "tree/DestinationList.h"
+#include "tree/ftree.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+// A network "TreeNet" with "Dev A" and "Dev B" in "Subsystem 1" and a second "Dev A" in
+// "Subsystem 2"; controller block 2 of the first "Dev A" carries the matrix identity "P1".
+// The plug-in runs as under the host, with the real tree.
+class TreeTest : public ::testing::Test
+{
+protected:
+    static QString NetName() { return QStringLiteral("TreeNet"); }
+
+    static void RemoveNetwork()
+    {
+        const QString base
+            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite");
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QFile::remove(base + QLatin1String(suffix));
+    }
+
+    static void SetUpTestSuite()
+    {
+        LoadLanguage();
+        RemoveNetwork();
+        const QString xif = QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif";
+        lns::ObjectServer builder;
+        builder.Open();
+        const auto network = builder.Networks()->Add(NetName());
+        network->Open();
+        const auto system = network->Systems()->Item(1);
+        const auto sub1 = system->Subsystems()->Add(QStringLiteral("Subsystem 1"));
+        const auto devA = sub1->AppDevices()->Add(QStringLiteral("Dev A"), xif);
+        sub1->AppDevices()->Add(QStringLiteral("Dev B"), xif);
+        system->Subsystems()
+            ->Add(QStringLiteral("Subsystem 2"))
+            ->AppDevices()
+            ->Add(QStringLiteral("Dev A"), xif);
+        const auto record
+            = devA->Interface()->lonmarkObjects()->Item(10)->Extensions()->Add("HELVOR_Matrix");
+        record->SetValue1(QStringLiteral("P1"));
+        record->SetValue2(QStringLiteral(""));
+        record->SetValue3(QStringLiteral(""));
+        network->Close();
+        builder.Close();
+    }
+    static void TearDownTestSuite() { RemoveNetwork(); }
+
+    void SetUp() override
+    {
+        m_previousEnd = SetEndProcessHook([] {});
+        api = std::make_unique<LNSPlugInAPI>();
+        api->SetnetworkName(NetName());
+    }
+
+    void TearDown() override
+    {
+        api.reset();
+        if (LoadedMainWindow()) {
+            LoadedMainWindow()->hide();
+            EndPlugIn();
+        }
+        gCommandQueue.clear();
+        gOpenedDevices.clear();
+        gOpenedLonMarkObjects.clear();
+        gAliasNames.clear();
+        gDestObjects.clear();
+        gLastSelectedKey = QStringLiteral("-1");
+        gSelectedNode.clear();
+        gSelectedLonMarkObject.reset();
+        gBatch = 0;
+        gInstanceCount = 0;
+        gFeatures.reset();
+        SetEndProcessHook(m_previousEnd);
+    }
+
+    static QString DevicePath(const QString &sub, const QString &device)
+    {
+        return NetName() + "/System/" + sub + "/" + device;
+    }
+    static QString DevA() { return DevicePath("Subsystem 1", "Dev A"); }
+    static QString DevB() { return DevicePath("Subsystem 1", "Dev B"); }
+    static QString DevA2() { return DevicePath("Subsystem 2", "Dev A"); }
+
+    void OpenDevices(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            api->SendCommand(13, 7, path);
+    }
+
+    static ftree *Tree() { return LoadedTreeWindow(); }
+    static QTreeWidget *Nodes() { return Tree()->trvObjects; }
+    static QTreeWidget *Dest() { return Tree()->lstDest; }
+
+    // Every node key in tree order.
+    static QStringList Keys()
+    {
+        QStringList keys;
+        std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+            keys << ftree::NodeKey(item);
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+        };
+        for (int i = 0; i < Nodes()->topLevelItemCount(); ++i)
+            walk(Nodes()->topLevelItem(i));
+        return keys;
+    }
+    static QString Text(const QString &key)
+    {
+        auto *item = Tree()->Node(key);
+        return item ? item->text(0) : QStringLiteral("<none>");
+    }
+
+    // A real left or right press on the node, through the tree's viewport.
+    static void Press(const QString &key, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTreeWidgetItem *item = Tree()->Node(key);
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        Nodes()->scrollToItem(item);
+        QTest::mouseClick(Nodes()->viewport(), button, {}, Nodes()->visualItemRect(item).center());
+    }
+
+    static QStringList RowTexts(int column = 0)
+    {
+        QStringList rows;
+        for (int i = 0; i < Dest()->topLevelItemCount(); ++i)
+            rows << Dest()->topLevelItem(i)->text(column);
+        return rows;
+    }
+    static QList<int> TickedRows()
+    {
+        QList<int> rows;
+        for (int i = 0; i < Dest()->topLevelItemCount(); ++i)
+            if (Dest()->topLevelItem(i)->checkState(0) == Qt::Checked)
+                rows << i + 1;
+        return rows;
+    }
+    static void Tick(int row, bool ticked)
+    {
+        Dest()->topLevelItem(row - 1)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    }
+
+    static std::shared_ptr<CFeatures> FeatureList(const QList<QStringList> &rows)
+    {
+        // key, text, count, parent, profile, permission
+        auto list = std::make_shared<CFeatures>();
+        for (const QStringList &r : rows) {
+            auto row = list->Add(r[0], r[1], 2, 1, qint16(r[2].toInt()), r.value(4), r[3]);
+            row->SetBerechtigung(qint16(r.value(5, "0").toInt()));
+        }
+        return list;
+    }
+
+    std::unique_ptr<LNSPlugInAPI> api;
+
+private:
+    std::function<void()> m_previousEnd;
+};
