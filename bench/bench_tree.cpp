@@ -1,0 +1,98 @@
+// Building the object tree for 100 opened devices with the built-in feature list, channel
+// latency 0: what is measured is the plug-in's own time (nodes, texts, the closing selection).
+// The build must stay under 100 ms.
+
+#include "lns/Lns.h"
+#include "platform/Settings.h"
+#include "shell/BaseRes.h"
+#include "shell/CommandProcessing.h"
+#include "shell/Features.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PlugInState.h"
+#include "shell/fMain.h"
+#include "tree/ftree.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kDevices = 100;
+constexpr double kMaxMs = 100.0;
+
+void TreeBuild(benchmark::State &state)
+{
+    lns::ObjectServer server;
+    server.Open();
+    const auto network = server.Networks()->Add(QStringLiteral("BenchTree"));
+    network->Open();
+    const auto subsystem = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
+    const QString xif
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+    for (int i = 0; i < kDevices; ++i) {
+        gOpenedDevices.append(
+            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif));
+        gCommandQueue.append({ 13, 7, QStringLiteral("BenchTree/System/Sub/VARDEK %1").arg(i) });
+    }
+    gNetworkName = QStringLiteral("BenchTree");
+    InitFeatures(nullptr);
+    MainWindow();
+    ftree *tree = TreeWindow();
+
+    double worstMs = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        RebuildTree();
+        const std::chrono::duration<double, std::milli> took
+            = std::chrono::steady_clock::now() - start;
+        worstMs = std::max(worstMs, took.count());
+        totalMs += took.count();
+    }
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(tree->trvObjects); *it; ++it)
+        ++nodes;
+    state.counters["nodes"] = nodes;
+    state.counters["worst_ms"] = worstMs;
+    // The first build also pays for first-time layout; the mean is what a rebuild costs.
+    if (state.iterations() && totalMs / double(state.iterations()) >= kMaxMs)
+        state.SkipWithError("tree build took 100 ms or more");
+    gOpenedDevices.clear();
+    gCommandQueue.clear();
+    EndPlugIn();
+}
+
+} // namespace
+
+BENCHMARK(TreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    // The benchmark works in a LonWorks folder of its own, never in the user's.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("LONWORKS_REGISTRY", (home.path() + "/config/lonworks/registry.ini").toUtf8());
+    qputenv("LONWORKS_PATH", (home.path() + "/data/lonworks").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    LoadLanguage();
+    SetEndProcessHook([] {});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "bench_tree: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
