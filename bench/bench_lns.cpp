@@ -1,6 +1,7 @@
 // Cost of one device transaction through the object server stand-in with no channel latency:
 // the server's own overhead (database, formats, call log) that every page read and write pays.
 
+#include "BenchSupport.h"
 #include "lns/Lns.h"
 
 #include <QCoreApplication>
@@ -83,14 +84,9 @@ BENCHMARK_CAPTURE(CpElementRead, large, "BlindsController[0]", "TransitCondition
 
 int main(int argc, char **argv)
 {
-    // The benchmark works in a LonWorks folder of its own, never in the user's.
-    QTemporaryDir home;
+    const BenchHome home;
     if (!home.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("LONWORKS_REGISTRY", (home.path() + "/config/lonworks/registry.ini").toUtf8());
-    qputenv("LONWORKS_PATH", (home.path() + "/data/lonworks").toUtf8());
 
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // latency 0: what is measured is the plug-in's own time (nodes, texts, the closing selection).
 // The build must stay under 100 ms.
 
+#include "BenchSupport.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "shell/BaseRes.h"
@@ -41,23 +42,27 @@ void TreeBuild(benchmark::State &state)
     MainWindow();
     ftree *tree = TreeWindow();
 
+    // One build before measuring: the process's first build also pays Qt's one-time set-up
+    // (fonts, style), a cost of starting the application, not of the tree.
+    RebuildTree();
+
     double worstMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        // The plug-in's own time: CPU time, which a loaded machine does not inflate.
+        const double start = ProcessCpuSeconds();
         RebuildTree();
-        const std::chrono::duration<double, std::milli> took
-            = std::chrono::steady_clock::now() - start;
-        worstMs = std::max(worstMs, took.count());
-        totalMs += took.count();
+        const double tookMs = 1000.0 * (ProcessCpuSeconds() - start);
+        worstMs = std::max(worstMs, tookMs);
+        totalMs += tookMs;
     }
     int nodes = 0;
     for (QTreeWidgetItemIterator it(tree->trvObjects); *it; ++it)
         ++nodes;
     state.counters["nodes"] = nodes;
-    state.counters["worst_ms"] = worstMs;
-    // The first build also pays for first-time layout; the mean is what a rebuild costs.
-    if (state.iterations() && totalMs / double(state.iterations()) >= kMaxMs)
+    state.counters["worst_cpu_ms"] = worstMs;
+    state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
+    if (worstMs >= kMaxMs)
         state.SkipWithError("tree build took 100 ms or more");
     gOpenedDevices.clear();
     gCommandQueue.clear();
@@ -70,16 +75,9 @@ BENCHMARK(TreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1
 
 int main(int argc, char **argv)
 {
-    // The benchmark works in a LonWorks folder of its own, never in the user's.
-    QTemporaryDir home;
+    const BenchHome home;
     if (!home.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("LONWORKS_REGISTRY", (home.path() + "/config/lonworks/registry.ini").toUtf8());
-    qputenv("LONWORKS_PATH", (home.path() + "/data/lonworks").toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     LoadLanguage();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <ctime>
+
+// A benchmark works in a home of its own: its settings, registry and LonWorks folder never touch
+// the user's. Create it before the application object.
+class BenchHome
+{
+public:
+    BenchHome()
+    {
+        if (!m_dir.isValid())
+            return;
+        const QString home = m_dir.path();
+        qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home + "/data").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", home.toUtf8());
+        qputenv("LONWORKS_REGISTRY", (home + "/config/lonworks/registry.ini").toUtf8());
+        qputenv("LONWORKS_PATH", (home + "/data/lonworks").toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// CPU time of the process: the plug-in's own cost, which a loaded machine does not inflate and
+// which the channel's waiting does not count in.
+inline double ProcessCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
