@@ -236,6 +236,34 @@ QString System::ImportFolder() const
     return QDir(platform::LonWorksPath()).filePath(QStringLiteral("Import"));
 }
 
+// ---- Transaction ----
+
+Transaction::Transaction(const System &system)
+    : m_ctx(system.m_ctx)
+    , m_db(&m_ctx->Db())
+{
+    m_db->Begin();
+}
+
+Transaction::~Transaction()
+{
+    // A closed network has dropped the transaction with its connection already.
+    if (!m_done && m_ctx->db.get() == m_db)
+        m_db->Rollback();
+}
+
+void Transaction::Commit()
+{
+    if (m_done)
+        return;
+    if (m_ctx->db.get() != m_db)
+        throw LnsError(Err::NotOpen,
+            QStringLiteral("The network \"%1\" was closed before its changes were saved")
+                .arg(m_ctx->networkName));
+    m_done = true;
+    m_db->Commit();
+}
+
 // ---- Network ----
 
 Network::Network(

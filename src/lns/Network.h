@@ -111,6 +111,8 @@ public:
     qint64 Id() const { return m_id; }
 
 private:
+    friend class Transaction;
+
     ContextPtr m_ctx;
     qint64 m_id;
     QString m_name;
@@ -119,6 +121,26 @@ private:
     qint32 m_internetValue = 0;
     qint32 m_numericSetting = 0;
     mutable std::shared_ptr<SubsystemCollection> m_subsystems;
+};
+
+// Makes the changes made through one open network between construction and Commit() one
+// transaction: leaving the scope without Commit(), or closing the network meanwhile, undoes all
+// of them. A change inside the scope that fails undoes only itself.
+class Transaction
+{
+public:
+    // Err::NotOpen when the system's network is closed.
+    explicit Transaction(const System &system);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    // Err::NotOpen when the network was closed before; then nothing was kept.
+    void Commit();
+
+private:
+    ContextPtr m_ctx;
+    NetworkDb *m_db;
+    bool m_done = false;
 };
 
 class Network : public Object

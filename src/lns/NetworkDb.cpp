@@ -177,17 +177,19 @@ QList<QVariantList> NetworkDb::Rows(const QString &sql, std::initializer_list<QV
 
 void NetworkDb::Begin()
 {
-    if (m_depth++ == 0) {
-        // IMMEDIATE takes the write lock at once, so a second process waits (busy timeout)
-        // instead of failing when its read turns into a write.
-        Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    }
+    // IMMEDIATE takes the write lock at once, so a second process waits (busy timeout) instead of
+    // failing when its read turns into a write.
+    Exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                      : QStringLiteral("SAVEPOINT s%1").arg(m_depth));
+    ++m_depth;
 }
 
 void NetworkDb::Commit()
 {
-    if (--m_depth > 0)
+    if (--m_depth > 0) {
+        Exec(QStringLiteral("RELEASE s%1").arg(m_depth));
         return;
+    }
     try {
         Exec(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -199,8 +201,11 @@ void NetworkDb::Commit()
 
 void NetworkDb::Rollback()
 {
-    if (--m_depth == 0) {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (--m_depth > 0) {
+        q.exec(QStringLiteral("ROLLBACK TO s%1").arg(m_depth));
+        q.exec(QStringLiteral("RELEASE s%1").arg(m_depth));
+    } else {
         q.exec(QStringLiteral("ROLLBACK"));
     }
 }

@@ -10,8 +10,8 @@
 namespace lns {
 
 // One network's SQLite database (WAL journal, busy timeout for a second process). Every change
-// runs in Write(), one transaction that is committed or rolled back as a whole; nested Write()
-// calls join the outer transaction.
+// runs in Write(), one transaction that is committed or rolled back as a whole; a nested Write()
+// is a savepoint of the outer transaction, so a nested change that fails undoes only itself.
 //
 // Tables: meta(key, value) with schema and name; systems; subsystems(system_id, parent_id, name);
 // templates(system_id, name, program_id) and template_objects(template_id, idx, type, name);
@@ -53,6 +53,8 @@ public:
     QString NetworkName() const { return m_name; }
 
 private:
+    friend class Transaction;
+
     void Begin();
     void Commit();
     void Rollback();
