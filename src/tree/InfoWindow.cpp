@@ -79,11 +79,16 @@ formInfo::formInfo(QWidget *parent)
     Place(lblAll, 240, 120, 4935, 495);
     Place(chkEnabled, 840, 2880, 5055, 495);
     chkEnabled->raise();
-    resize(platform::TwipsToPixels(6855), platform::TwipsToPixels(7050));
+    resize(sizeHint());
     connect(chkEnabled, &QCheckBox::stateChanged, this, &formInfo::chkEnabled_Click);
 }
 
 formInfo::~formInfo() = default;
+
+QSize formInfo::sizeHint() const
+{
+    return QSize(platform::TwipsToPixels(6855), platform::TwipsToPixels(7050));
+}
 
 formInfo *formInfo::Load()
 {

@@ -23,6 +23,8 @@ public:
 
     explicit formInfo(QWidget *parent = nullptr);
     ~formInfo() override;
+    // The window keeps the size it was laid out for when the MDI area takes it in.
+    QSize sizeHint() const override;
 
     QLabel *const lblAll;
     QCheckBox *const chkEnabled;

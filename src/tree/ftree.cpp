@@ -114,7 +114,7 @@ ftree::ftree(QWidget *parent)
     SetTwipsGeometry(cmdSelectAll, { 480, 6480, 1800, 375 });
     SetTwipsGeometry(cmdDeselectAll, { 2430, 6480, 1800, 375 });
     SetTwipsGeometry(Line1, { 4673, 0, 15, 7080 });
-    resize(Px(4695), Px(7050));
+    resize(sizeHint());
 
     trvObjects->viewport()->installEventFilter(this);
     trvObjects->installEventFilter(this);
@@ -126,6 +126,11 @@ ftree::ftree(QWidget *parent)
 }
 
 ftree::~ftree() = default;
+
+QSize ftree::sizeHint() const
+{
+    return QSize(Px(4695), Px(7050));
+}
 
 void ftree::Form_Load()
 {

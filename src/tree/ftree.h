@@ -31,6 +31,8 @@ class ftree : public QWidget
 
 public:
     explicit ftree(QWidget *parent = nullptr);
+    // The window keeps the size it was laid out for when the MDI area takes it in.
+    QSize sizeHint() const override;
     ~ftree() override;
 
     QTreeWidget *const trvObjects;
