@@ -6,6 +6,7 @@
 #include "platform/VbError.h"
 #include "shell/BaseRes.h"
 #include "shell/LNSPlugInAPI.h"
+#include "shell/LnsRegistration.h"
 #include "shell/MainForm.h"
 #include "shell/OpenedObjects.h"
 #include "shell/PlugInState.h"
@@ -23,7 +24,7 @@ QStringList s_pathElements; // of the last SplitObjectPath
 
 std::function<void()> &RegisterHook()
 {
-    static std::function<void()> hook;
+    static std::function<void()> hook = RegisterPlugInInLnsDatabase;
     return hook;
 }
 

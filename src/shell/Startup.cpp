@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "shell/BaseRes.h"
+#include "shell/LnsRegistration.h"
 #include "shell/PlugInState.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/fMain.h"
@@ -16,13 +17,16 @@ namespace {
 
 std::function<void()> &RemovalHook()
 {
-    static std::function<void()> hook = [] {};
+    static std::function<void()> hook = RemovePlugInFromAllNetworksOfServer;
     return hook;
 }
 
 std::function<void(QWidget *)> &RemovalDialogHook()
 {
-    static std::function<void(QWidget *)> hook = [](QWidget *) {};
+    static std::function<void(QWidget *)> hook = [](QWidget *owner) {
+        dlgRemovePluginLnsDb dialog(owner);
+        dialog.exec();
+    };
     return hook;
 }
 

@@ -1,0 +1,95 @@
+#include "../../support/TestEnv.h"
+#include "RegistrationFixture.h"
+#include "shell/Startup.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// The plug-in's entries (some under names registration gives, one in lower case) beside entries
+// of another application whose names contain the plug-in's, and a template of another program ID.
+void Populate(lns::System &system)
+{
+    const auto own
+        = [](const std::shared_ptr<lns::ComponentAppCollection> &list, const QString &name,
+              int objectClass) { list->Add(name, kProgId, objectClass)->SetCommand(13); };
+    own(system.componentApps(), "VDK - Controller QTV52804", 7);
+    system.componentApps()->Add("VDK - Controller QTV52804 Viewer", "Other.App", 7);
+    const auto templates = system.TemplateLibrary()->deviceTemplates();
+    const auto t = templates->ItemByProgramId("9FFFB20C0A1B0401");
+    own(t->componentApps(), "VDK - Controller QTV52804", 7);
+    own(t->componentApps(), "vdk - controller qtv52804 (1)", 7);
+    t->componentApps()->Add("VDK - Controller QTV52804 (2)", "Other.App", 7);
+    const auto objects = t->Interface()->lonmarkObjects();
+    own(objects->Item("BlindsSwitch[0]")->componentApps(), "VDK - Controller QTV52804", 28);
+    own(objects->Item("BlindsActrSMI[5]")->componentApps(), "VDK - Controller QTV52804", 28);
+    objects->Item("BlindsActrSMI[5]")->componentApps()->Add("Other tool", "Other.App", 28);
+    own(templates->Add("Other device")->componentApps(), "VDK - Controller QTV52804", 7);
+}
+
+} // namespace
+
+class Removal : public RegistrationTest
+{
+protected:
+    void SetUp() override
+    {
+        RegistrationTest::SetUp();
+        for (const char *name : { "N1", "N2", "N3" }) {
+            MakeNetwork(name, true);
+            WithSystem(name, Populate);
+        }
+        before = Snapshot("N1");
+        // What stays: everything but the plug-in's entries in its own templates.
+        for (const QString &line : before)
+            if (!line.contains(kProgId) || line.startsWith("Other device |"))
+                cleaned << line;
+        ASSERT_EQ(before.size() - cleaned.size(), 5);
+    }
+
+    QStringList before;
+    QStringList cleaned;
+};
+
+TEST_F(Removal, DialogCleansTheChosenNetworksOnly)
+{
+    auto dialog = std::make_unique<dlgRemovePluginLnsDb>();
+    EXPECT_EQ(dialog->windowTitle(), GetResString(1263, { "%1", "QTV52804" }));
+    auto *list = dialog->findChild<QListWidget *>("listNetworks");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "N1");
+    EXPECT_EQ(list->item(2)->text(), "N3");
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+
+    dialog->findChild<QPushButton *>("btnRemove")->click();
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_TRUE(dialog->findChild<QPushButton *>("btnOk")->isEnabled());
+    EXPECT_EQ(Text(Snapshot("N1")), Text(cleaned));
+    EXPECT_EQ(Text(Snapshot("N2")), Text(before));
+    EXPECT_EQ(Text(Snapshot("N3")), Text(cleaned));
+
+    dialog->findChild<QPushButton *>("btnOk")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    dialog.reset();
+    EXPECT_FALSE(gObjectServer->IsOpen());
+}
+
+TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
+{
+    QFile broken(QDir(DbFolder()).filePath("N0 broken.sqlite"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a network database");
+    broken.close();
+    ASSERT_TRUE(RegisterPlugInInRegistry(false));
+
+    WarningCapture warnings;
+    EXPECT_EQ(Main({ "/deregplugin" }), StartResult::Done);
+
+    for (const char *name : { "N1", "N2", "N3" })
+        EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
+    ASSERT_EQ(warnings.messages().size(), 1);
+    EXPECT_TRUE(warnings.messages()[0].contains("N0 broken"));
+    EXPECT_FALSE(gObjectServer->IsOpen());
+}
