@@ -47,8 +47,8 @@ extern QList<CommandQueueEntry> gCommandQueue;
 // the objects pass on as AutomationError with the LNS number and description.
 void ProcessQueuedCommands();
 
-// Command 50: adds the plug-in's commands to the LNS network database. The registration code
-// installs itself here; until then it does nothing (the progress window shows the status).
+// Command 50: adds the plug-in's commands to the LNS network database (by default
+// RegisterPlugInInLnsDatabase; tests may install another).
 void RegisterPlugInWithLns();
 std::function<void()> SetRegisterPlugInWithLnsHook(std::function<void()> hook);
 

@@ -33,11 +33,10 @@ enum class StartResult {
 StartResult Main(const QStringList &arguments);
 
 // Removal of the plug-in from every LNS network (opening and closing the object server around
-// it), run by "/deregplugin" after the registry entry is gone. Until the removal exists the
-// default does nothing. Returns the hook it replaces.
+// it), run by "/deregplugin" after the registry entry is gone. Returns the hook it replaces.
 std::function<void()> SetRemovePlugInFromAllNetworks(std::function<void()> hook);
-// The removal dialog shown modally by the register dialog after deregistering, owned by it. The
-// default does nothing. Returns the hook it replaces.
+// The removal dialog shown modally by the register dialog after deregistering, owned by it
+// (by default dlgRemovePluginLnsDb). Returns the hook it replaces.
 std::function<void(QWidget *owner)> SetRemovalDialog(std::function<void(QWidget *owner)> hook);
 
 // The register dialog of a start by hand; shown without a modal loop. Closing it ends the
