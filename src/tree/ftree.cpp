@@ -11,6 +11,7 @@
 #include "shell/CMouser.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
+#include "sensor/SensorPages.h"
 #include "shell/PageDispatch.h"
 #include "shell/fMain.h"
 #include "tree/DestinationList.h"
@@ -625,4 +626,5 @@ void InstallObjectTree()
     };
     SetTreeLink(std::move(link));
     RegisterInfoWindowEntries();
+    InstallSensorPages();
 }

@@ -1,0 +1,467 @@
+#include "sensor/PageSkeleton.h"
+
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Geometry.h"
+#include "platform/Timing.h"
+#include "sensor/SensorCodecs.h"
+#include "shell/BaseRes.h"
+#include "shell/CMouser.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/PageDispatch.h"
+#include "shell/ShellServices.h"
+#include "shell/fMain.h"
+#include "tree/NodeKeys.h"
+#include "tree/ftree.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+const QColor kErrorBack(255, 0, 0);
+const QColor kErrorText(255, 255, 255);
+
+QPushButton *Button(QWidget *parent, const char *name, int tag)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setProperty("tag", QString::number(tag));
+    return button;
+}
+
+} // namespace
+
+PageSkeleton::PageSkeleton(const QString &name, QWidget *parent)
+    : QWidget(parent)
+    , lblAll(new QLabel(this))
+    , btnRead(Button(this, "btnRead", 823))
+    , btnWrite(Button(this, "btnWrite", 824))
+    , btnReset(Button(this, "btnReset", 825))
+{
+    setObjectName(name);
+    lblAll->setObjectName(QStringLiteral("lblAll"));
+    Place(lblAll, 240, 120, 5400, 495);
+    Place(btnRead, 240, 4200, 1215, 375);
+    Place(btnWrite, 1560, 4200, 1215, 375);
+    Place(btnReset, 2880, 4200, 1215, 375);
+    resize(platform::TwipsToPixels(6600), platform::TwipsToPixels(4900));
+    connect(btnRead, &QPushButton::clicked, this, [this] { btnRead_Click(); });
+    connect(btnWrite, &QPushButton::clicked, this, [this] { btnWrite_Click(); });
+    connect(btnReset, &QPushButton::clicked, this, [this] { btnReset_Click(); });
+    m_busy = false; // initialize event
+}
+
+PageSkeleton::~PageSkeleton() = default;
+
+void PageSkeleton::Place(QWidget *w, int left, int top, int width, int height)
+{
+    using platform::TwipsToPixels;
+    w->setGeometry(
+        TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+bool PageSkeleton::IsInMainWindow() const
+{
+    return window() == LoadedMainWindow();
+}
+
+void PageSkeleton::Attach()
+{
+    QMdiSubWindow *sub = MainWindow()->MdiArea()->addSubWindow(this);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    Form_Load();
+    sub->show();
+}
+
+void PageSkeleton::ShowPage(bool visible)
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    (frame ? frame : this)->setVisible(visible);
+    if (frame)
+        setVisible(visible);
+}
+
+void PageSkeleton::Form_Load()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        const ftree *tree = LoadedTreeWindow();
+        const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
+        sub->move(treeFrame ? treeFrame->width() : 0, platform::TwipsToPixels(200));
+        sub->resize(sub->sizeHint().expandedTo(size()));
+    }
+    LocaliseForm(this);
+    if (fMain *window = LoadedMainWindow())
+        setWindowIcon(window->windowIcon());
+    btnWrite->setToolTip(GetResString(826));
+    btnRead->setToolTip(GetResString(827));
+    btnReset->setToolTip(GetResString(1256));
+    if (txtSteps) {
+        m_savedForeColor = txtSteps->palette().color(QPalette::Text);
+        m_savedBackColor = txtSteps->palette().color(QPalette::Base);
+        lblSteps->setToolTip(
+            sensor::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+    }
+}
+
+DisplayedCpItems &PageSkeleton::CpItems()
+{
+    if (!m_cpItems)
+        m_cpItems = std::make_unique<DisplayedCpItems>();
+    return *m_cpItems;
+}
+
+QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
+{
+    QList<LonMarkObjectPtr> targets;
+    if (Tree().GetSelectedObjects)
+        Tree().GetSelectedObjects(targets);
+    return targets;
+}
+
+// ---- entry and buttons ----
+
+void PageSkeleton::OpenPage(
+    const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId)
+{
+    try {
+        ShowPage(false);
+        m_lmObj = lmObj;
+        SetLabelName(lblAll, lmObj, true, GetResString(headerTextId));
+        DefineItems();
+        m_write = bWrite;
+        m_read = bRead;
+        btnRead_Click();
+        SetWriteEnabled(false);
+        btnReset->setEnabled(m_write);
+        btnRead->setEnabled(m_read);
+        for (qint32 i = 1; i <= CpItems().Count(); ++i)
+            CpItems().Item(i)->SetChanged(false);
+        ShowPage(true);
+        update();
+        m_busy = false;
+    } catch (...) {
+        // An entry that fails ends here, as the page was when it failed.
+    }
+}
+
+void PageSkeleton::SetWriteEnabled(bool enabled)
+{
+    m_writeEnabled = enabled;
+    btnWrite->setEnabled(enabled);
+}
+
+void PageSkeleton::RestoreButtons()
+{
+    // The busy lock of a read or write gives the buttons back as it found them; what the
+    // page decided meanwhile counts.
+    btnWrite->setEnabled(m_writeEnabled);
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+}
+
+void PageSkeleton::btnRead_Click()
+{
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    try {
+        CpItems().ReadCpItems(*this, m_lmObj);
+    } catch (...) {
+        // Read errors are reported by the collection; the page goes on.
+    }
+    RestoreButtons();
+}
+
+bool PageSkeleton::WriteChanges()
+{
+    if (!m_write)
+        return false;
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    bool ok = false;
+    try {
+        ok = CpItems().SendChangedCpItems(*this, m_lmObj, TickedTargets(), -1, true);
+    } catch (...) {
+    }
+    m_writeEnabled = ok ? false : m_write;
+    RestoreButtons();
+    return ok;
+}
+
+void PageSkeleton::btnReset_Click()
+{
+    try {
+        CustomQueryUnload(4);
+        if (platform::MsgBox(
+                GetResString(1252), platform::vbYesNoCancel | platform::vbQuestion, PlugInName())
+            != platform::vbYes)
+            return;
+        CMouser mouser;
+        mouser.SetBusy(this);
+        if (const auto device = DeviceOfObject(m_lmObj))
+            device->Reset();
+    } catch (...) {
+        // A failed reset says nothing; the device's state shows on the next read.
+    }
+}
+
+bool PageSkeleton::HasChangedItems() const
+{
+    if (!m_cpItems)
+        return false;
+    for (const auto &item : *m_cpItems)
+        if (item->Changed())
+            return true;
+    return false;
+}
+
+bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
+{
+    if (!m_write || !HasChangedItems())
+        return true;
+    QString message = GetResString(1206);
+    if (iButtons == 3 || iButtons == 4 || iButtons == 6)
+        message += ' ' + GetResString(1267);
+    if (iButtons == 3 || iButtons == 4 || iButtons == 7)
+        message += ' ' + GetResString(1268);
+    if (iButtons == 2 || iButtons == 3)
+        message += ' ' + GetResString(1269);
+    const QString title = GetResString(850,
+        { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
+            QStringLiteral("9FFFB20C0A1B0401") });
+    switch (platform::MsgBox(message, iButtons + platform::vbQuestion, title)) {
+    case platform::vbYes:
+        // A failed write keeps the page and its changes, so nothing typed is lost.
+        return WriteChanges();
+    case platform::vbCancel:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// ---- status forwarders ----
+
+void PageSkeleton::DisplayStatusText(const QString &strStatus)
+{
+    if (fMain *window = LoadedMainWindow())
+        window->SetStatusBarText(strStatus, 1, 0);
+}
+
+void PageSkeleton::SetStatusProgressRange(qint16 iMin, qint16 iMax)
+{
+    if (fMain *window = LoadedMainWindow())
+        window->SetProgressbarRange(iMin, iMax);
+}
+
+void PageSkeleton::DisplayStatusProgress(qint16 iProgress)
+{
+    if (fMain *window = LoadedMainWindow())
+        window->SetProgressbarValue(iProgress);
+}
+
+void PageSkeleton::ShowStatusError(bool bActive)
+{
+    if (fMain *window = LoadedMainWindow())
+        window->ShowStatusError(bActive);
+}
+
+// ---- IConvert ----
+
+QString PageSkeleton::SpinValueToText(qint32 lSpinValue, qint16)
+{
+    return QString::number(lSpinValue);
+}
+
+qint32 PageSkeleton::TextToSpinValue(const QString &strText, qint16)
+{
+    return sensor::EditorNumber(strText).value_or(-1);
+}
+
+void PageSkeleton::ReturnPressed()
+{
+    if (btnWrite->isEnabled())
+        btnWrite_Click();
+}
+
+// ---- window events ----
+
+void PageSkeleton::ClearItems()
+{
+    if (m_cpItems)
+        m_cpItems->RemoveAll();
+}
+
+void PageSkeleton::closeEvent(QCloseEvent *event)
+{
+    // The main window has asked CustomQueryUnload already; closing is never refused here.
+    {
+        CMouser mouser;
+        mouser.SetBusy(this);
+        DisplayStatusText(GetResString(1239));
+        try {
+            ClearItems();
+        } catch (...) {
+        }
+        DisplayStatusProgress(0);
+        DisplayStatusText(QString());
+    }
+    event->accept();
+    hide();
+    platform::DoEvents();
+}
+
+void PageSkeleton::Form_KeyUp(qint16 KeyCode, qint16 Shift)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    if (fMain *window = LoadedMainWindow())
+        window->MDIForm_KeyUp(KeyCode, Shift);
+    m_busy = false;
+}
+
+void PageSkeleton::keyReleaseEvent(QKeyEvent *event)
+{
+    qint16 shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier)
+        shift |= 1;
+    if (event->modifiers() & Qt::ControlModifier)
+        shift |= 2;
+    if (event->modifiers() & Qt::AltModifier)
+        shift |= 4;
+    Form_KeyUp(qint16(event->key() & 0xffff), shift);
+    QWidget::keyReleaseEvent(event);
+}
+
+// ---- the text-box editor ----
+
+void PageSkeleton::AddEditor(qint32 min, qint32 max, int labelTag, int left, int top)
+{
+    lblSteps = new QLabel(this);
+    lblSteps->setObjectName(QStringLiteral("lblSteps"));
+    lblSteps->setProperty("tag", QString::number(labelTag));
+    txtSteps = new QLineEdit(this);
+    txtSteps->setObjectName(QStringLiteral("txtSteps"));
+    if (!gInvalidText.isEmpty())
+        txtSteps->setMaxLength(int(gInvalidText.size()));
+    spinSteps = new SpinUpDown(this);
+    spinSteps->setObjectName(QStringLiteral("spinSteps"));
+    spinSteps->SetMin(min);
+    spinSteps->SetMax(max);
+    spinSteps->SetIncrement(1);
+    Place(lblSteps, left, top, 3000, 285);
+    Place(txtSteps, left + 3100, top, 1100, 315);
+    Place(spinSteps, left + 4200, top, 255, 315);
+    txtSteps->installEventFilter(this);
+    connect(spinSteps, &SpinUpDown::Change, this, [this] { spinSteps_Change(); });
+    connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
+}
+
+void PageSkeleton::SetEditorText(const QString &text)
+{
+    if (txtSteps)
+        txtSteps->setText(text);
+}
+
+void PageSkeleton::spinSteps_Change()
+{
+    const qint32 value = spinSteps->Value();
+    txtSteps->setText(value == spinSteps->Min() ? gInvalidText : QString::number(value));
+}
+
+void PageSkeleton::txtSteps_Change()
+{
+    if (m_busy)
+        return;
+    QString text = txtSteps->text();
+    if (text.isEmpty() || CpItems().Count() == 0)
+        return;
+    const qint32 min = spinSteps->Min();
+    const qint32 max = spinSteps->Max();
+    if (text == QString::number(min) || text == gInvalidText) {
+        // The minimum typed as a number shows as the invalid text at once, even when the up-down
+        // holds the minimum already.
+        m_busy = true;
+        spinSteps->SetValue(min);
+        txtSteps->setText(gInvalidText);
+        m_busy = false;
+        text = m_lastText = gInvalidText;
+        SetWriteEnabled(m_write);
+        CpItems().Item(1)->SetChanged(true);
+    } else if (const auto n = sensor::EditorNumber(text); n && *n >= min && *n <= max) {
+        // Moving the up-down rewrites the text, which runs this handling again.
+        spinSteps->SetValue(*n);
+        text = txtSteps->text();
+    }
+    if (text != m_lastText) {
+        m_lastText = text;
+        SetWriteEnabled(m_write);
+        CpItems().Item(1)->SetChanged(true);
+    }
+    txtSteps_Validate();
+}
+
+bool PageSkeleton::txtSteps_Validate()
+{
+    const QString text = txtSteps->text();
+    bool cancel = true;
+    if (const auto n = sensor::EditorNumber(text);
+        n && *n > spinSteps->Min() && *n <= spinSteps->Max())
+        cancel = false;
+    else if (text == gInvalidText)
+        cancel = false;
+    if (text != m_lastText) {
+        m_busy = true;
+        txtSteps->setText(m_lastText);
+        m_busy = false;
+    }
+    QPalette palette = txtSteps->palette();
+    palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
+    palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
+    txtSteps->setPalette(palette);
+    return cancel;
+}
+
+void PageSkeleton::txtSteps_KeyDown(int key)
+{
+    const qint32 value = spinSteps->Value();
+    if (key == Qt::Key_Up)
+        spinSteps->SetValue(value < spinSteps->Max() ? value + 1 : spinSteps->Min());
+    else if (key == Qt::Key_Down)
+        spinSteps->SetValue(value > spinSteps->Min() ? value - 1 : spinSteps->Max());
+    else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && btnWrite->isEnabled())
+        btnWrite_Click();
+}
+
+bool PageSkeleton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtSteps) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return
+                || key == Qt::Key_Enter) {
+                txtSteps_KeyDown(key);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && txtSteps_Validate()) {
+            // A text that fails keeps the focus until it is mended.
+            QMetaObject::invokeMethod(
+                txtSteps,
+                [edit = QPointer<QLineEdit>(txtSteps)] {
+                    if (edit)
+                        edit->setFocus();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Conversions between the device's hex values and the texts of the sensor and node pages. No
+// widgets here; the invalid text is passed in, so the functions do not depend on loaded texts.
+namespace sensor {
+
+// A text box entry as a whole number: fewer than 5 characters, numeric in the user's locale,
+// rounded half to even. Nothing for anything else.
+std::optional<qint32> EditorNumber(const QString &text);
+
+// Tooltip of an editor's value label: "min+1, min+2, ...max, <invalid>".
+QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText);
+
+// Heartbeat interval, one byte of seconds; 1 to 254 are valid. Nothing when hex is no hex byte
+// value, so the text box keeps its text.
+std::optional<QString> HeartbeatHexToText(const QString &hex, const QString &invalidText);
+// "FF" for the invalid text; two hex digits for 1 to 254. Any other entry gives "", which is
+// never written: a typo must not replace the device's interval by "invalid".
+QString HeartbeatTextToHex(const QString &text, const QString &invalidText);
+
+// Facade direction, 16-bit angle in 0.02 degree; 0 to 17999 are valid, 7FFF is invalid.
+std::optional<QString> FacadeHexToText(const QString &hex, const QString &invalidText);
+// "7FFF" for the invalid text; four hex digits for whole degrees 0 to 359 (rounded half to
+// even). Any other entry gives "" (not written), as above.
+QString FacadeTextToHex(const QString &text, const QString &invalidText);
+
+// SNVT_setting as 8 hex digits: function 0-5 or 255, setting 0-200 or 255, rotation
+// -17950..18000 or 32767.
+bool IsValidSettingHex(const QString &hex);
+
+} // namespace sensor

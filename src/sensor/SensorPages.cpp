@@ -1,0 +1,20 @@
+#include "sensor/SensorPages.h"
+
+#include "sensor/formBSensorInOut.h"
+#include "sensor/formFacadeDir.h"
+#include "sensor/formSteps.h"
+#include "sensor/formVersion.h"
+#include "shell/PageDispatch.h"
+
+void InstallSensorPages()
+{
+    RegisterPageEntry(PageId::formSteps_ShowForm, [](PageArgs &a) {
+        formSteps::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number, a.Offset);
+    });
+    RegisterPageEntry(PageId::formBSensorInOut_ShowSensorInOut,
+        [](PageArgs &a) { formBSensorInOut::Load()->ShowSensorInOut(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formVersion_ShowVersion,
+        [](PageArgs &a) { formVersion::Load()->ShowVersion(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formFacadeDir_ShowForm,
+        [](PageArgs &a) { formFacadeDir::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+}

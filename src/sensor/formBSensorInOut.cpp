@@ -1,0 +1,167 @@
+#include "sensor/formBSensorInOut.h"
+
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/HexText.h"
+#include "datapoints/NvPollStates.h"
+#include "datapoints/ValueCodecs.h"
+#include "lns/Lns.h"
+#include "sensor/SensorCodecs.h"
+#include "shell/BaseRes.h"
+#include "shell/CMouser.h"
+#include "shell/ShellServices.h"
+#include "shell/fMain.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QPointer<formBSensorInOut> gSensorInOut;
+
+QFrame *Shape(QWidget *parent, const char *name)
+{
+    auto *shape = new QFrame(parent);
+    shape->setObjectName(QLatin1String(name));
+    shape->setFrameShape(QFrame::Box);
+    return shape;
+}
+
+void SetBackColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+formBSensorInOut::formBSensorInOut()
+    : PageSkeleton(QStringLiteral("formBSensorInOut"))
+    , lblSensorOut(new QLabel(this))
+    , lblSensorOutValue(new QLabel(this))
+    , chkAutoPoll(new QCheckBox(this))
+    , Shape1(Shape(this, "Shape1"))
+    , Shape2(Shape(this, "Shape2"))
+{
+    lblSensorOut->setObjectName(QStringLiteral("lblSensorOut"));
+    lblSensorOutValue->setObjectName(QStringLiteral("lblSensorOutValue"));
+    lblSensorOutValue->setAutoFillBackground(true);
+    SetBackColor(lblSensorOutValue, QColor(192, 192, 192));
+    chkAutoPoll->setObjectName(QStringLiteral("chkAutoPoll"));
+    chkAutoPoll->setProperty("tag", QStringLiteral("1147"));
+    Place(Shape2, 670, 1270, 5535, 1575);
+    Place(Shape1, 600, 1200, 5535, 1575);
+    Place(lblSensorOut, 840, 1440, 1800, 285);
+    Place(lblSensorOutValue, 2760, 1440, 3000, 285);
+    Place(chkAutoPoll, 840, 2040, 4000, 375);
+    connect(chkAutoPoll, &QCheckBox::toggled, this, [this] { chkAutoPoll_Click(); });
+}
+
+formBSensorInOut *formBSensorInOut::Load()
+{
+    return LoadPage(gSensorInOut);
+}
+
+void formBSensorInOut::Form_Load()
+{
+    PageSkeleton::Form_Load();
+    lblSensorOutValue->setText(gInvalidText);
+    chkAutoPoll->setToolTip(GetResString(1227));
+}
+
+void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+{
+    m_busy = true;
+    try {
+        m_lmObj = lmObj;
+        const qint32 idx = lmObj->Index();
+        m_sensor = qint16(idx - 1);
+        // Updates show only while the user asks for them.
+        NvPollStates::Item(idx + 3).UpdatesBlocked = true;
+        SetLabelName(lblAll, lmObj, true, GetResString(973));
+        m_write = bWrite;
+        m_read = bRead;
+        DefineItems();
+        lblSensorOut->setText(GetNvName(qint16(idx + 3), false));
+        btnRead_Click();
+        chkAutoPoll->setEnabled(false);
+        SetWriteEnabled(false);
+        btnRead->setEnabled(m_read);
+        btnReset->setEnabled(m_write);
+        chkAutoPoll->setEnabled(m_read);
+        for (const auto &item : m_nvItems)
+            item->SetChanged(false);
+        update();
+        m_busy = false;
+    } catch (...) {
+        // An entry that fails ends here; the page stays busy.
+    }
+}
+
+void formBSensorInOut::DefineItems()
+{
+    m_nvItems.SetLonmarkObject(m_lmObj);
+    m_nvItems.Add(QStringLiteral("1"), qint16(m_lmObj->Index() + 3), 4, QStringLiteral("RAW_HEX"),
+        QString(), lblSensorOutValue, false);
+}
+
+void formBSensorInOut::btnRead_Click()
+{
+    CustomQueryUnload(3);
+    lblSensorOutValue->setText(QStringLiteral(" "));
+    try {
+        m_nvItems.ReadNvItems(*this, -1);
+    } catch (...) {
+    }
+    SetWriteEnabled(false);
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+}
+
+void formBSensorInOut::chkAutoPoll_Click()
+{
+    if (m_nvItems.Count() == 0)
+        return;
+    CMouser mouser;
+    mouser.SetBusy(this);
+    const bool on = chkAutoPoll->isChecked();
+    m_nvItems.Item(1)->EnablePoll(on, QString());
+    if (!on)
+        DisplayStatusText(GetResString(903));
+}
+
+void formBSensorInOut::OnNvUpdateOccurs(
+    qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
+{
+    try {
+        if (m_nvItems.Count() > 0 && lMonitorTag == m_nvItems.Item(1)->NvIndex())
+            m_nvItems.ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
+    } catch (...) {
+    }
+}
+
+void formBSensorInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
+{
+    if (iItem != 1)
+        return;
+    try {
+        const QString hex = TabListToHex(strValue);
+        SetBackColor(lblSensorOutValue,
+            sensor::IsValidSettingHex(hex) ? QColor(192, 192, 192) : QColor(255, 128, 128));
+        m_nvItems.Item(1)->DisplayValue(MapHexToSNVTsetting(hex));
+    } catch (...) {
+    }
+}
+
+QString formBSensorInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
+{
+    if (iItem != 1)
+        return {};
+    try {
+        return MapSNVTsettingToHex(lblSensorOutValue->text());
+    } catch (...) {
+        return {};
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sensor/PageSkeleton.h"
+
+class QFrame;
+
+// The orientation of the facade a controller block shades, edited in whole degrees 0 to 359.
+class formFacadeDir : public PageSkeleton
+{
+    Q_OBJECT
+
+public:
+    static formFacadeDir *Load();
+
+    QFrame *const Shape1;
+    QFrame *const Shape2;
+
+    // iFirstBlockItem is kept and not used further.
+    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
+
+    QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
+    void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
+
+protected:
+    void DefineItems() override;
+    bool WriteChanges() override;
+
+private:
+    friend class PageSkeleton;
+    formFacadeDir();
+
+    qint16 m_firstBlockItem = 8;
+};

@@ -1,0 +1,87 @@
+#include "sensor/formSteps.h"
+
+#include "lns/Lns.h"
+#include "sensor/SensorCodecs.h"
+#include "shell/BaseRes.h"
+
+#include <QFrame>
+#include <QLineEdit>
+
+namespace {
+
+QPointer<formSteps> gSteps;
+QPointer<formRecHrtBt> gRecHrtBt;
+
+QFrame *Shape(QWidget *parent, const char *name)
+{
+    auto *shape = new QFrame(parent);
+    shape->setObjectName(QLatin1String(name));
+    shape->setFrameShape(QFrame::Box);
+    return shape;
+}
+
+} // namespace
+
+formSteps::formSteps(const QString &name, qint16 typeIndex, int headerTextId, int labelTag)
+    : PageSkeleton(name)
+    , Shape1(Shape(this, "Shape1"))
+    , Shape2(Shape(this, "Shape2"))
+    , m_typeIndex(typeIndex)
+    , m_headerTextId(headerTextId)
+{
+    Place(Shape2, 670, 1270, 5535, 975);
+    Place(Shape1, 600, 1200, 5535, 975);
+    AddEditor(0, 254, labelTag, 840, 1530);
+}
+
+formSteps::formSteps()
+    : formSteps(QStringLiteral("formSteps"), 11, 975, 1182)
+{
+}
+
+formSteps *formSteps::Load()
+{
+    return LoadPage(gSteps);
+}
+
+void formSteps::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    qint16 iFirstBlockItem, qint16 iFirstNvIndex)
+{
+    m_firstBlockItem = iFirstBlockItem;
+    m_firstNvIndex = iFirstNvIndex;
+    OpenPage(lmObj, bWrite, bRead, m_headerTextId);
+}
+
+void formSteps::DefineItems()
+{
+    const qint32 idx = m_lmObj->Index();
+    const qint16 nvPosition = qint16(m_firstNvIndex + (idx - (m_firstBlockItem - 1)) + 1);
+    CpItems().Add(QStringLiteral("1"), 1, 1, m_typeIndex, QString(), QStringLiteral("FF"),
+        DisplayedCpItem::OwnerNv, nvPosition);
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formSteps::DisplayValue(const QString &strValue, qint16 iItem, qint16)
+{
+    if (iItem != 1)
+        return;
+    if (const auto text = sensor::HeartbeatHexToText(strValue, gInvalidText))
+        SetEditorText(*text);
+}
+
+QString formSteps::GetDisplayedValueAsHex(qint16 iItem, qint16)
+{
+    if (iItem != 1)
+        return QStringLiteral("00");
+    return sensor::HeartbeatTextToHex(txtSteps->text(), gInvalidText);
+}
+
+formRecHrtBt::formRecHrtBt()
+    : formSteps(QStringLiteral("formRecHrtBt"), 12, 1188, 1295)
+{
+}
+
+formRecHrtBt *formRecHrtBt::Load()
+{
+    return LoadPage(gRecHrtBt);
+}

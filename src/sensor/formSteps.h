@@ -1,0 +1,51 @@
+#pragma once
+
+#include "sensor/PageSkeleton.h"
+
+class QFrame;
+
+// The send-heartbeat interval of a sensor block's output NV: one byte of seconds, 1 to 254.
+class formSteps : public PageSkeleton
+{
+    Q_OBJECT
+
+public:
+    static formSteps *Load();
+
+    QFrame *const Shape1;
+    QFrame *const Shape2;
+
+    // iFirstBlockItem: LonMark item of the first sensor block; iFirstNvIndex: device NV index of
+    // its output NV. Together with the block's index they give the NV that owns the CP.
+    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem,
+        qint16 iFirstNvIndex);
+
+    QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
+    void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
+
+protected:
+    formSteps(const QString &name, qint16 typeIndex, int headerTextId, int labelTag);
+    void DefineItems() override;
+
+private:
+    friend class PageSkeleton;
+    formSteps();
+
+    const qint16 m_typeIndex;
+    const int m_headerTextId;
+    qint16 m_firstBlockItem = 2;
+    qint16 m_firstNvIndex = 4;
+};
+
+// Its twin for the receive-monitoring interval. No tree node leads to it.
+class formRecHrtBt : public formSteps
+{
+    Q_OBJECT
+
+public:
+    static formRecHrtBt *Load();
+
+private:
+    friend class PageSkeleton;
+    formRecHrtBt();
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sensor/PageSkeleton.h"
+
+class QLineEdit;
+
+// The device's major and minor version, read from the node object and shown as read. Writes
+// nothing.
+class formVersion : public PageSkeleton
+{
+    Q_OBJECT
+
+public:
+    static formVersion *Load();
+
+    QLineEdit *txtShowVersion[2];
+    QLabel *lblVersion[2]; // "lblVersion(2)" and "lblVersion(3)"
+
+    void ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+
+    void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
+
+protected:
+    void DefineItems() override;
+    bool WriteChanges() override { return true; }
+
+private:
+    friend class PageSkeleton;
+    formVersion();
+};

@@ -1,0 +1,248 @@
+// The page skeleton, through its telling member: the heartbeat interval page.
+#include "SensorFixture.h"
+#include "datapoints/SpinEdit.h"
+#include "sensor/formSteps.h"
+
+#include <QLabel>
+
+using platform::DialogScript;
+
+namespace {
+
+class HeartbeatPage : public SensorTest
+{
+protected:
+    // Two devices; sensor 0 of device 1 holds 30 s, and its page is open.
+    void OpenPage()
+    {
+        OpenDevices(2);
+        SetPacked(NvCp(1, 4, "SendHeartbeat"), "1E");
+        Press("BSeSndHrtbt00000");
+        page = Page<formSteps>("formSteps");
+        ASSERT_NE(page, nullptr);
+    }
+    void LeaveTextBox()
+    {
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(page->txtSteps, &out);
+    }
+    QString Text() const { return page->txtSteps->text(); }
+
+    formSteps *page = nullptr;
+};
+
+} // namespace
+
+TEST_F(HeartbeatPage, ShowsTheDeviceValueAndWritesToEveryTickedTarget)
+{
+    OpenPage();
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + GetResString(975));
+    EXPECT_EQ(Text(), "30");
+    EXPECT_EQ(page->spinSteps->Value(), 30);
+    EXPECT_EQ(page->lblSteps->text(), GetResString(1182));
+    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + gInvalidText);
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->btnRead->isEnabled());
+    EXPECT_TRUE(page->btnReset->isEnabled());
+    EXPECT_FALSE(page->GetDisplayedCpItems()->Item(1)->Changed());
+
+    Type(page->txtSteps, "45");
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
+    Tick(7, true); // sensor 0 of device 2
+    page->btnWrite->click();
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2D");
+    EXPECT_EQ(Packed(NvCp(2, 4, "SendHeartbeat")), "2D");
+    EXPECT_EQ(Packed(NvCp(2, 5, "SendHeartbeat")), "FF"); // another sensor stays as it was
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->GetDisplayedCpItems()->Item(1)->Changed());
+}
+
+TEST_F(HeartbeatPage, UsesTheCpOfTheSensorsOwnOutput)
+{
+    OpenDevices(1);
+    SetPacked(NvCp(1, 6, "SendHeartbeat"), "0A"); // nvoSwitch_3
+    Press("BSeSndHrtbt02000");
+    EXPECT_EQ(Page<formSteps>("formSteps")->txtSteps->text(), "10");
+}
+
+TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
+{
+    OpenPage();
+    QTest::keyClick(page->txtSteps, Qt::Key_Up);
+    EXPECT_EQ(Text(), "31");
+    QTest::keyClick(page->txtSteps, Qt::Key_Down);
+    QTest::keyClick(page->txtSteps, Qt::Key_Down);
+    EXPECT_EQ(Text(), "29");
+    EXPECT_EQ(page->spinSteps->Value(), 29);
+
+    // The maximum is taken like any other value, so Up goes on from it.
+    Type(page->txtSteps, "254");
+    EXPECT_EQ(page->spinSteps->Value(), 254);
+    EXPECT_FALSE(ShowsError(page->txtSteps));
+    QTest::keyClick(page->txtSteps, Qt::Key_Up);
+    EXPECT_EQ(Text(), gInvalidText);
+    QTest::keyClick(page->txtSteps, Qt::Key_Down);
+    EXPECT_EQ(Text(), "254");
+
+    // The minimum typed as a number is the invalid value.
+    Type(page->txtSteps, "0");
+    EXPECT_EQ(Text(), gInvalidText);
+    EXPECT_EQ(page->spinSteps->Value(), 0);
+    EXPECT_FALSE(ShowsError(page->txtSteps));
+    EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "FF");
+
+    // Out of range: white on red, the up-down keeps its value, and nothing is written.
+    Type(page->txtSteps, "12");
+    Type(page->txtSteps, "300");
+    EXPECT_EQ(Text(), "300");
+    EXPECT_TRUE(ShowsError(page->txtSteps));
+    EXPECT_EQ(page->spinSteps->Value(), 30); // from typing "30" on the way
+    page->btnWrite->click();
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
+
+    // Back in range: the saved colours again.
+    Type(page->txtSteps, "20");
+    EXPECT_FALSE(ShowsError(page->txtSteps));
+
+    // An emptied box gets its last text back, white on red, when it is left.
+    Type(page->txtSteps, "");
+    LeaveTextBox();
+    EXPECT_EQ(Text(), "20");
+    EXPECT_TRUE(ShowsError(page->txtSteps));
+
+    // Return writes.
+    QTest::keyClick(page->txtSteps, Qt::Key_Return);
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "14");
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+}
+
+TEST_F(HeartbeatPage, ReadEnablesWriteWhenTheDeviceHoldsAnotherValue)
+{
+    OpenPage();
+    SetPacked(NvCp(1, 4, "SendHeartbeat"), "3C");
+    page->btnRead->click();
+    EXPECT_EQ(Text(), "60");
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->GetDisplayedCpItems()->Item(1)->Changed());
+}
+
+TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
+{
+    OpenPage();
+    const QString other = QStringLiteral("BSeSndHrtbt01000");
+    const auto pressOther = [&] {
+        QTreeWidget *nodes = Tree()->trvObjects;
+        QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {},
+            nodes->visualItemRect(Tree()->Node(other)).center());
+    };
+
+    // Nothing changed: no question.
+    Press(other);
+    Press("BSeSndHrtbt00000");
+    page = Page<formSteps>("formSteps");
+
+    // Cancel keeps the page with the typed value.
+    Type(page->txtSteps, "45");
+    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    pressOther();
+    EXPECT_EQ(gSelectedNode, "BSeSndHrtbt00000");
+    ASSERT_EQ(Page<formSteps>("formSteps"), page);
+    EXPECT_EQ(Text(), "45");
+    ASSERT_EQ(DialogScript::shown().size(), 1);
+    EXPECT_EQ(DialogScript::shown()[0].buttons, platform::vbYesNoCancel + platform::vbQuestion);
+
+    // No drops the change.
+    DialogScript::expectMsgBox(platform::vbNo);
+    pressOther();
+    EXPECT_EQ(gSelectedNode, other);
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
+
+    // Yes writes first.
+    Press("BSeSndHrtbt00000");
+    page = Page<formSteps>("formSteps");
+    Type(page->txtSteps, "46");
+    DialogScript::expectMsgBox(platform::vbYes);
+    pressOther();
+    EXPECT_EQ(gSelectedNode, other);
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2E");
+}
+
+TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
+{
+    OpenPage();
+    Type(page->txtSteps, "45");
+    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    DialogScript::expectMsgBox(platform::vbYes);
+    EXPECT_FALSE(page->CustomQueryUnload(3));
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+}
+
+TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)
+{
+    OpenPage();
+    Type(page->txtSteps, "45");
+    Tick(7, true);
+    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    page->btnWrite->click();
+    EXPECT_EQ(Packed(NvCp(2, 4, "SendHeartbeat")), "2D");
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
+}
+
+TEST_F(HeartbeatPage, ResetAsksToSendChangesThenToReset)
+{
+    OpenPage();
+    const auto resets = [] {
+        int n = 0;
+        for (const lns::CallRecord &call : Channel().CallLog())
+            n += call.operation == "Reset" && call.device == "VARDEK 1";
+        return n;
+    };
+    Type(page->txtSteps, "45");
+    DialogScript::expectMsgBox(platform::vbNo, GetResString(1268)); // Yes/No: send changes?
+    DialogScript::expectMsgBox(platform::vbNo, GetResString(1252));
+    page->btnReset->click();
+    EXPECT_EQ(resets(), 0);
+    const auto shown = DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].buttons, platform::vbYesNo + platform::vbQuestion);
+    EXPECT_EQ(shown[1].buttons, platform::vbYesNoCancel + platform::vbQuestion);
+    EXPECT_EQ(shown[1].title, PlugInName());
+
+    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platform::vbYes, GetResString(1252));
+    page->btnReset->click();
+    EXPECT_EQ(resets(), 1);
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
+}
+
+TEST_F(HeartbeatPage, WithoutWritePermissionNothingAsksOrWrites)
+{
+    OpenDevices(1);
+    SetPacked(NvCp(1, 4, "SendHeartbeat"), "FF");
+    page = formSteps::Load();
+    page->ShowForm(Object(1, 1), false, true, 2, 4);
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->btnReset->isEnabled());
+    Type(page->txtSteps, "45");
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->CustomQueryUnload(3)); // no question
+    page->SyncDbToCurrentView();
+    EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "FF");
+}
+
+TEST_F(HeartbeatPage, ReceiveMonitoringTwinFindsNoCpOnThisDevice)
+{
+    OpenDevices(1);
+    auto *twin = formRecHrtBt::Load();
+    twin->ShowForm(Object(1, 1), true, true, 2, 4);
+    EXPECT_EQ(twin->objectName(), "formRecHrtBt");
+    EXPECT_EQ(twin->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + GetResString(1188));
+    EXPECT_EQ(twin->lblSteps->text(), GetResString(1295));
+    EXPECT_EQ(twin->GetDisplayedCpItems()->Item(1)->TypeIndex(), 12);
+    EXPECT_TRUE(twin->GetDisplayedCpItems()->Item(1)->Name().isEmpty());
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "platform/Timing.h"
+#include "shell/AliasNames.h"
+#include "shell/BaseRes.h"
+#include "shell/CommandProcessing.h"
+#include "shell/Features.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
+#include "shell/PlugInState.h"
+#include "shell/fMain.h"
+#include "tree/DestinationList.h"
+#include "tree/ftree.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+// A network "SensorNet" with "VARDEK 1" to "VARDEK 3" in "Subsystem 1", opened as the host does:
+// networkName, then command 13 for each device; the real tree and main window.
+class SensorTest : public ::testing::Test
+{
+protected:
+    static QString NetName() { return QStringLiteral("SensorNet"); }
+
+    static void RemoveNetwork()
+    {
+        const QString base
+            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite");
+        for (const char *suffix : { "", "-wal", "-shm" })
+            QFile::remove(base + QLatin1String(suffix));
+    }
+
+    static void SetUpTestSuite()
+    {
+        LoadLanguage();
+        gInvalidText = GetResString(992);
+        RemoveNetwork();
+        const QString xif = QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif";
+        lns::ObjectServer builder;
+        builder.Open();
+        const auto network = builder.Networks()->Add(NetName());
+        network->Open();
+        const auto sub = network->Systems()->Item(1)->Subsystems()->Add("Subsystem 1");
+        for (const char *name : { "VARDEK 1", "VARDEK 2", "VARDEK 3" })
+            sub->AppDevices()->Add(QLatin1String(name), xif);
+        network->Close();
+        builder.Close();
+    }
+    static void TearDownTestSuite() { RemoveNetwork(); }
+
+    void SetUp() override
+    {
+        m_previousEnd = SetEndProcessHook([] {});
+        // The communication-failure notice is a modal window of its own; failures here are
+        // seen on the page.
+        platform::SaveSetting(
+            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+        api = std::make_unique<LNSPlugInAPI>();
+        api->SetnetworkName(NetName());
+    }
+
+    void TearDown() override
+    {
+        // Pages may hold changes; closing asks nothing further here.
+        if (LoadedMainWindow()) {
+            LoadedMainWindow()->InitForms();
+            LoadedMainWindow()->LcaOS->Channel().ClearFaults();
+        }
+        api.reset();
+        if (LoadedMainWindow()) {
+            LoadedMainWindow()->hide();
+            EndPlugIn();
+        }
+        gCommandQueue.clear();
+        gOpenedDevices.clear();
+        gOpenedLonMarkObjects.clear();
+        gAliasNames.clear();
+        gDestObjects.clear();
+        gLastSelectedKey = QStringLiteral("-1");
+        gSelectedNode.clear();
+        gSelectedLonMarkObject.reset();
+        gBatch = 0;
+        gInstanceCount = 0;
+        gFeatures.reset();
+        SetEndProcessHook(m_previousEnd);
+    }
+
+    static QString DevicePath(int n)
+    {
+        return NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n);
+    }
+    void OpenDevices(int count)
+    {
+        for (int n = 1; n <= count; ++n)
+            api->SendCommand(13, 7, DevicePath(n));
+    }
+
+    static ftree *Tree() { return LoadedTreeWindow(); }
+    static lns::ObjectServer &Server() { return *MainWindow()->LcaOS; }
+    static lns::Channel &Channel() { return Server().Channel(); }
+
+    // A real left press on the node, as the user selects it.
+    static void Press(const QString &key)
+    {
+        QTreeWidget *nodes = Tree()->trvObjects;
+        nodes->expandAll();
+        QTreeWidgetItem *item = Tree()->Node(key);
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        nodes->scrollToItem(item);
+        QTest::mouseClick(
+            nodes->viewport(), Qt::LeftButton, {}, nodes->visualItemRect(item).center());
+        ASSERT_EQ(gSelectedNode, key);
+    }
+    static void Tick(int row, bool ticked)
+    {
+        Tree()->lstDest->topLevelItem(row - 1)->setCheckState(
+            0, ticked ? Qt::Checked : Qt::Unchecked);
+    }
+
+    // The loaded page window of that name, or null.
+    template <class T> static T *Page(const char *name)
+    {
+        for (QWidget *w : MainWindow()->LoadedWindows())
+            if (w->objectName() == QLatin1String(name))
+                return qobject_cast<T *>(w);
+        return nullptr;
+    }
+
+    // The device's LonMark object (0-based index) as the opened devices hold it.
+    static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
+    {
+        return gOpenedDevices.at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+    }
+    static std::shared_ptr<lns::ConfigProperty> ObjectCp(int device, int index, const char *name)
+    {
+        return Object(device, index)->ConfigProperties()->Item(QLatin1String(name));
+    }
+    static std::shared_ptr<lns::ConfigProperty> NvCp(int device, int nvIndex, const char *name)
+    {
+        return gOpenedDevices.at(device - 1)
+            ->Interface()
+            ->NetworkVariables()
+            ->Item(nvIndex + 1)
+            ->ConfigProperties()
+            ->Item(QLatin1String(name));
+    }
+    static QString Packed(const std::shared_ptr<lns::ConfigProperty> &cp)
+    {
+        cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
+        return cp->Value();
+    }
+    static void SetPacked(const std::shared_ptr<lns::ConfigProperty> &cp, const QString &hex)
+    {
+        cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
+        cp->SetElementValue(0, hex);
+    }
+
+    // Types into the focused text box as the user does: select all, then the keys.
+    static void Type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, text);
+    }
+    static bool ShowsError(QLineEdit *edit)
+    {
+        return edit->palette().color(QPalette::Base) == QColor(255, 0, 0)
+            && edit->palette().color(QPalette::Text) == QColor(255, 255, 255);
+    }
+
+    std::unique_ptr<LNSPlugInAPI> api;
+
+private:
+    std::function<void()> m_previousEnd;
+};
