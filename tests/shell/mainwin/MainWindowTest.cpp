@@ -287,10 +287,11 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
             "formControllerOutState.ShowForm " + objects->Item(3)->Name() + " 0 1 8 5 ID1" }));
     EXPECT_FALSE(window->IsBusy());
 
-    // A page not built yet opens nothing and says so.
-    selectedKey = "NodVersion00001";
+    // A page without an entry opens nothing and says so.
+    RegisterPageEntry(PageId::formJVD_ShowForm, nullptr);
+    selectedKey = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
-    EXPECT_EQ(window->StatusText(1), "formVersion.ShowVersion is not available in this version");
+    EXPECT_EQ(window->StatusText(1), "formJVD.ShowForm is not available in this version");
 
     for (PageId page : { PageId::formSteps_ShowForm, PageId::formContactSet_ShowForm,
              PageId::formControllerOutState_ShowForm })
