@@ -7,11 +7,11 @@
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
+#include "sensor/SensorPages.h"
 #include "shell/BaseRes.h"
 #include "shell/CMouser.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "sensor/SensorPages.h"
 #include "shell/PageDispatch.h"
 #include "shell/fMain.h"
 #include "tree/DestinationList.h"
@@ -353,6 +353,14 @@ bool ftree::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
+        trvObjects->setFocus(Qt::MouseFocusReason);
+        // A press on a branch's arrow only opens or closes the branch, as it selects nothing.
+        if (QTreeWidgetItem *item = trvObjects->itemAt(mouse->position().toPoint()); item
+            && item->childCount() > 0
+            && mouse->position().x() < trvObjects->visualItemRect(item).left()) {
+            item->setExpanded(!item->isExpanded());
+            return true;
+        }
         qint16 button = mouse->button() == Qt::LeftButton ? 1
             : mouse->button() == Qt::RightButton          ? 2
                                                           : 4;
@@ -366,8 +374,13 @@ bool ftree::eventFilter(QObject *watched, QEvent *event)
         // The tree's own highlight moves only through the handler, so a refusal keeps it.
         return true;
     }
-    if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonDblClick)
+    if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // A double click opens or closes the branch; selecting was done by the press.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (QTreeWidgetItem *item = trvObjects->itemAt(mouse->position().toPoint()))
+            item->setExpanded(!item->isExpanded());
         return true;
+    }
     if (watched == trvObjects && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const qint16 shift = (key->modifiers() & Qt::ShiftModifier ? 1 : 0)

@@ -87,3 +87,24 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     EXPECT_EQ(gSelectedNode, "BCo00000");
     EXPECT_EQ(gSelectedLonMarkObject->Name(), "BlindsController[2]");
 }
+
+TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
+{
+    OpenDevices({ DevA(), DevB() });
+    QTreeWidget *tree = Tree()->trvObjects;
+    QTreeWidgetItem *second = Tree()->Node("Dev00001");
+    ASSERT_FALSE(second->isExpanded());
+
+    // The arrow left of the text opens the branch and selects nothing.
+    const QRect rect = tree->visualItemRect(second);
+    QTest::mouseClick(
+        tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() - 8, rect.center().y()));
+    EXPECT_TRUE(second->isExpanded());
+    EXPECT_EQ(gSelectedNode, "Dev00000");
+
+    // The text selects the node; a double click closes the branch again.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(gSelectedNode, "Dev00001");
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_FALSE(second->isExpanded());
+}
