@@ -361,6 +361,8 @@ void PageSkeleton::AddEditor(qint32 min, qint32 max, int labelTag, int left, int
     Place(lblSteps, left, top, 3000, 285);
     Place(txtSteps, left + 3100, top, 1100, 315);
     Place(spinSteps, left + 4200, top, 255, 315);
+    // The caption's access key moves the focus to the text box (and is not shown as "&").
+    lblSteps->setBuddy(txtSteps);
     txtSteps->installEventFilter(this);
     connect(spinSteps, &SpinUpDown::Change, this, [this] { spinSteps_Change(); });
     connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
