@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lns/Lns.h"
+#include "support/PlugInTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,14 +26,7 @@ inline QString SmallXif()
 
 inline QString VardekXif()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-}
-
-inline void RemoveNetworkFiles(const QString &name)
-{
-    const QString base = QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
-    for (const char *suffix : { "", "-wal", "-shm" })
-        QFile::remove(base + QLatin1String(suffix));
+    return VardekXifPath();
 }
 
 // An open server with a network named after the test, its system and a subsystem "Sub"; the

@@ -10,6 +10,7 @@
 #include "shell/OpenedObjects.h"
 #include "shell/PlugInState.h"
 #include "shell/fMain.h"
+#include "support/PlugInTestSupport.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"
 
@@ -28,19 +29,13 @@ class TreeTest : public ::testing::Test
 protected:
     static QString NetName() { return QStringLiteral("TreeNet"); }
 
-    static void RemoveNetwork()
-    {
-        const QString base
-            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite");
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
-    }
+    static void RemoveNetwork() { RemoveNetworkFiles(NetName()); }
 
     static void SetUpTestSuite()
     {
         LoadLanguage();
         RemoveNetwork();
-        const QString xif = QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif";
+        const QString xif = VardekXifPath();
         lns::ObjectServer builder;
         builder.Open();
         const auto network = builder.Networks()->Add(NetName());

@@ -9,6 +9,7 @@
 #include "shell/OpenedObjects.h"
 #include "shell/PlugInState.h"
 #include "shell/fMain.h"
+#include "support/PlugInTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,19 +36,13 @@ class HostTest : public ::testing::Test
 protected:
     static QString NetName() { return QStringLiteral("HostNet"); }
 
-    static void RemoveNetwork()
-    {
-        const QString base
-            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite");
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
-    }
+    static void RemoveNetwork() { RemoveNetworkFiles(NetName()); }
 
     static void SetUpTestSuite()
     {
         LoadLanguage();
         RemoveNetwork();
-        const QString xif = QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif";
+        const QString xif = VardekXifPath();
         lns::ObjectServer builder;
         builder.Open();
         const auto network = builder.Networks()->Add(NetName());
