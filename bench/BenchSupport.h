@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <ctime>
+#include <exception>
+#include <functional>
 
 // A benchmark works in a home of its own: its settings, registry and LonWorks folder never touch
 // the user's. Create it before the application object.
@@ -34,4 +38,24 @@ inline double ProcessCpuSeconds()
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs the registered benchmarks after `prepare`; a failure of either is reported under `name`
+// and makes the exit status 1.
+inline int RunBenchmarks(
+    int argc, char **argv, const char *name, const std::function<void()> &prepare = {})
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        if (prepare)
+            prepare();
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
 }

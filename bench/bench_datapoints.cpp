@@ -175,16 +175,5 @@ int main(int argc, char **argv)
     // A failure must not wait for someone to close the notice.
     platform::SaveSetting(
         QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        Bench();
-    } catch (const lns::LnsError &e) {
-        fprintf(stderr, "bench_datapoints: %s\n", qPrintable(e.description()));
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, "bench_datapoints", [] { Bench(); });
 }

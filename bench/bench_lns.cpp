@@ -89,16 +89,5 @@ int main(int argc, char **argv)
         return 1;
 
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        Bench();
-    } catch (const lns::LnsError &e) {
-        fprintf(stderr, "bench_lns: %s\n", qPrintable(e.description()));
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, "bench_lns", [] { Bench(); });
 }

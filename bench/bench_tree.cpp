@@ -82,15 +82,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     LoadLanguage();
     SetEndProcessHook([] {});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        fprintf(stderr, "bench_tree: %s\n", e.what());
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, "bench_tree");
 }

@@ -238,12 +238,7 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
         oInvForm.DisplayStatusText(GetResString(TextRead));
         oInvForm.DisplayStatusProgress(qint16(Count()));
     } catch (...) {
-        oInvForm.DisplayStatusText(GetResString(TextReadError));
-        oInvForm.DisplayStatusProgress(0);
-        oInvForm.ShowStatusError(true);
-        if (m_commFailure)
-            ShowCommFailureMsg();
-        return false;
+        return Abort(oInvForm, TextReadError);
     }
     if (m_commFailure)
         ShowCommFailureMsg();
@@ -297,16 +292,23 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
         }
         oInvForm.DisplayStatusProgress(qint16(total));
     } catch (...) {
-        oInvForm.DisplayStatusText(GetResString(TextSendError));
-        oInvForm.DisplayStatusProgress(0);
-        oInvForm.ShowStatusError(true);
-        if (m_commFailure)
-            ShowCommFailureMsg();
-        return false;
+        return Abort(oInvForm, TextSendError);
     }
     if (m_commFailure)
         ShowCommFailureMsg();
     return failed.isEmpty();
+}
+
+// Ends a read or send that failed on the way: the status says so, and the notice shows when a
+// device did not answer.
+bool DisplayedCpItems::Abort(INvForm &oInvForm, int text)
+{
+    oInvForm.DisplayStatusText(GetResString(text));
+    oInvForm.DisplayStatusProgress(0);
+    oInvForm.ShowStatusError(true);
+    if (m_commFailure)
+        ShowCommFailureMsg();
+    return false;
 }
 
 DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(

@@ -108,6 +108,7 @@ public:
 
 private:
     enum class WriteResult { Written, NotConverted, Failed };
+    bool Abort(INvForm &oInvForm, int text);
     WriteResult WriteCpRawValues(INvForm &oInvForm, const std::shared_ptr<lns::ConfigProperty> &cp,
         qint16 iItem, qint16 iElementNumber);
 

@@ -12,6 +12,7 @@
 #include "shell/OpenedObjects.h"
 #include "shell/PlugInState.h"
 #include "shell/fMain.h"
+#include "support/PlugInStateReset.h"
 #include "support/PlugInTestSupport.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"
@@ -71,21 +72,7 @@ protected:
             LoadedMainWindow()->LcaOS->Channel().ClearFaults();
         }
         api.reset();
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->hide();
-            EndPlugIn();
-        }
-        gCommandQueue.clear();
-        gOpenedDevices.clear();
-        gOpenedLonMarkObjects.clear();
-        gAliasNames.clear();
-        gDestObjects.clear();
-        gLastSelectedKey = QStringLiteral("-1");
-        gSelectedNode.clear();
-        gSelectedLonMarkObject.reset();
-        gBatch = 0;
-        gInstanceCount = 0;
-        gFeatures.reset();
+        ResetPlugInState();
         SetEndProcessHook(m_previousEnd);
     }
 
