@@ -37,7 +37,10 @@ std::optional<int> SecondsOfDay(const QString &text, bool withSeconds)
     QString format = QStringLiteral("H") + sep + QStringLiteral("mm");
     if (withSeconds)
         format += sep + QStringLiteral("ss");
-    const QTime time = QTime::fromString(text, format);
+    QTime time = QTime::fromString(text, format);
+    // Files write "hh:mm" whatever the locale.
+    if (!time.isValid() && sep != u":")
+        time = QTime::fromString(text, QString(format).replace(sep, QStringLiteral(":")));
     if (!time.isValid())
         return std::nullopt;
     return time.msecsSinceStartOfDay() / 1000;
@@ -64,45 +67,53 @@ float HexToSingle(const QString &strHex)
     return std::bit_cast<float>(bits);
 }
 
-QString EncodeZb(const QString &strRanges)
+std::optional<QList<ZbRange>> ReadZbRanges(const QString &strRanges, QString *badRange)
 {
-    std::bitset<kQuarters> inside;
+    QList<ZbRange> ranges;
     qsizetype position = -1; // index of the ";" that ended the previous range
     while (position + 1 < strRanges.size()) {
         const qsizetype dash = strRanges.indexOf(u'-', position + 1);
-        if (dash < 0)
-            return QString();
-        const qsizetype semi = strRanges.indexOf(u';', dash);
+        const qsizetype semi = dash < 0 ? -1 : strRanges.indexOf(u';', dash);
+        const QString text = strRanges.mid(position + 1, semi < 0 ? -1 : semi - position);
+        const auto fail = [&] {
+            if (badRange)
+                *badRange = text;
+            return std::nullopt;
+        };
         if (semi < 0)
-            return QString();
+            return fail();
         const QString startText = strRanges.mid(position + 1, dash - position - 1);
         const QString endText = strRanges.mid(dash + 1, semi - dash - 1);
         position = semi;
 
-        // Seconds of a start are dropped; an end covers its whole last minute.
+        // Seconds of a start are dropped; "24:00" ends with the day's last minute.
         std::optional<int> from = SecondsOfDay(startText, true);
         if (!from)
             from = SecondsOfDay(startText, false);
         std::optional<int> to;
         if (endText == u"24:00")
-            to = 24 * 3600 - 1;
-        else if (const std::optional<int> end = SecondsOfDay(endText, false))
-            to = *end + 59;
+            to = 24 * 3600 - 60;
+        else
+            to = SecondsOfDay(endText, false);
         if (!from || !to)
-            return QString();
-        const int fromMinute = *from / 60;
+            return fail();
+        ranges.append({ *from / 60, *to / 60, text });
+    }
+    return ranges;
+}
 
-        if (fromMinute == 0)
+QString ZbRangesToHex(const QList<ZbRange> &ranges)
+{
+    std::bitset<kQuarters> inside;
+    for (const ZbRange &r : ranges) {
+        // Quarter 0 goes with any range from midnight; the others only when wholly inside.
+        if (r.start == 0)
             inside.set(0);
-        for (int k = 1; k < kQuarters; ++k) {
-            const int lastSecond = (15 * k + 14) * 60 + 59;
-            if (lastSecond > *to)
-                break;
-            if (fromMinute <= 15 * k)
+        for (int k = 1; k < kQuarters && 15 * k + 14 <= r.end; ++k) {
+            if (r.start <= 15 * k)
                 inside.set(k);
         }
     }
-
     QString hex;
     for (int g = 0; g < kQuarters / 16; ++g) {
         qint32 word = 0;
@@ -113,4 +124,10 @@ QString EncodeZb(const QString &strRanges)
         hex += ToHex4(word);
     }
     return hex;
+}
+
+QString EncodeZb(const QString &strRanges)
+{
+    const std::optional<QList<ZbRange>> ranges = ReadZbRanges(strRanges);
+    return ranges ? ZbRangesToHex(*ranges) : QString();
 }

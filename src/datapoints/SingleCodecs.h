@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 // IEEE 754 single-precision values as 8 hex digits (sign, exponent, fraction; most significant
 // byte first), and the quarter-hour mask of one line of an annual shading file.
@@ -14,3 +16,16 @@ float HexToSingle(const QString &strHex);
 // 96 quarter-hour bits of a day, 1 outside every range, quarter 0 in the most significant bit of
 // the first of six 16-bit words: 24 hex digits. "" when a range cannot be read.
 QString EncodeZb(const QString &strRanges);
+
+// One range of such a line in whole minutes of the day; end is the range's last minute ("24:00"
+// is 23:59), so a range over midnight has start > end. text is the range as written.
+struct ZbRange
+{
+    int start;
+    int end;
+    QString text;
+};
+// The ranges as EncodeZb reads them; nothing when one can't be read, and *badRange gets it.
+std::optional<QList<ZbRange>> ReadZbRanges(const QString &strRanges, QString *badRange = nullptr);
+// The 24 hex digits EncodeZb gives for ranges.
+QString ZbRangesToHex(const QList<ZbRange> &ranges);

@@ -23,6 +23,21 @@ std::optional<quint32> ReadHex(const QString &hex, int maxDigits)
 
 } // namespace
 
+std::optional<QByteArray> PackedHexBytes(const QString &hex, qsizetype byteCount)
+{
+    if (hex.size() != 2 * byteCount)
+        return std::nullopt;
+    for (QChar c : hex)
+        if (c.unicode() > 0x7F || !std::isxdigit(c.toLatin1()))
+            return std::nullopt;
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+QString BytesToPackedHex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
 std::optional<qint32> EditorNumber(const QString &text)
 {
     if (text.size() >= 5)
@@ -32,6 +47,17 @@ std::optional<qint32> EditorNumber(const QString &text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return qint32(std::nearbyint(v));
+}
+
+std::optional<qint32> ReadEditorValue(
+    const QString &text, const QString &invalidText, qint32 low, qint32 high, qint32 invalidStep)
+{
+    if (text == invalidText)
+        return invalidStep;
+    const std::optional<qint32> n = EditorNumber(text);
+    if (!n || (*n != invalidStep && (*n < low || *n > high)))
+        return std::nullopt;
+    return n;
 }
 
 QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText)
