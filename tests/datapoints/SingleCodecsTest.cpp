@@ -134,6 +134,26 @@ TEST(EncodeZbLocale, TimesFollowTheLocaleSeparator)
     const LocaleScope finnish(QLocale(QLocale::Finnish, QLocale::Finland));
     EXPECT_EQ(EncodeZb("8.00-9.00;"), "FFFFFFFF0FFFFFFFFFFFFFFF");
     EXPECT_EQ(EncodeZb("00.00-24:00;"), "000000000000000000000000");
+    // Files write hours and minutes with ":" whatever the locale.
+    EXPECT_EQ(EncodeZb("08:00-09:00;"), "FFFFFFFF0FFFFFFFFFFFFFFF");
+}
+
+TEST_F(EncodeZbTest, RangesInMinutesForChecks)
+{
+    QString bad;
+    const auto ranges = ReadZbRanges("22:00-02:00;06:00:30-24:00;", &bad);
+    ASSERT_TRUE(ranges);
+    ASSERT_EQ(ranges->size(), 2);
+    EXPECT_EQ(ranges->at(0).start, 22 * 60);
+    EXPECT_EQ(ranges->at(0).end, 2 * 60);
+    EXPECT_EQ(ranges->at(0).text, "22:00-02:00;");
+    EXPECT_EQ(ranges->at(1).start, 6 * 60);
+    EXPECT_EQ(ranges->at(1).end, 24 * 60 - 1);
+    EXPECT_EQ(ZbRangesToHex(*ranges), "FFFFFF000000000000000000");
+    EXPECT_FALSE(ReadZbRanges("06:00-07:00;07:00-0800;", &bad));
+    EXPECT_EQ(bad, "07:00-0800;");
+    EXPECT_FALSE(ReadZbRanges("06:00-07:00;x", &bad));
+    EXPECT_EQ(bad, "x");
 }
 
 } // namespace

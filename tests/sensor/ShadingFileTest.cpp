@@ -1,0 +1,188 @@
+#include "sensor/ShadingFile.h"
+
+#include "platform/TextFile.h"
+#include "shell/BaseRes.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using sensor::ParseShadingFile;
+using sensor::ShadingFileResult;
+
+namespace {
+
+const QString kSunlit = QStringLiteral("FFFFFFFFFFFFFFFFFFFFFFFF");
+const QString kShaded = QStringLiteral("000000000000000000000000");
+const QString k6to8 = QStringLiteral("FFFFFF00FFFFFFFFFFFFFFFF"); // quarters 24 to 31
+
+// A window section: marker line and twelve period lines; values[n] replaces the value of ZB(n+1),
+// and a value of "-" leaves its line out.
+QStringList Section(const QString &window, QStringList values = {})
+{
+    values.resize(12);
+    QStringList lines { QStringLiteral("[Gebäude Nord] Fenster: ") + window };
+    for (int n = 0; n < 12; ++n) {
+        if (values[n] != u"-")
+            lines << QStringLiteral("ZB%1=").arg(n + 1, 2, 10, QLatin1Char('0')) + values[n];
+    }
+    return lines;
+}
+
+QByteArray File(const QStringList &lines, const QString &end = QStringLiteral("\r\n"))
+{
+    return platform::EncodeWindows1252(lines.join(end) + end);
+}
+
+class ShadingFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void TearDown() override { QLocale::setDefault(m_previous); }
+    QLocale m_previous;
+};
+
+} // namespace
+
+TEST_F(ShadingFileTest, TakesTheWindowsSection)
+{
+    QStringList lines { QStringLiteral("; annual shading, building north") };
+    for (int k = 0; k < 6; ++k)
+        lines += Section(QStringLiteral("Office_%1").arg(k), { k == 2 ? "00:00-24:00;" : "" });
+    lines += Section(QStringLiteral("MainOffice_2"), { "06:00-08:00;" });
+
+    const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Office_2"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.hex, kShaded + kSunlit.repeated(11));
+
+    const ShadingFileResult main = ParseShadingFile(File(lines), QStringLiteral("MainOffice_2"));
+    ASSERT_TRUE(main.ok());
+    EXPECT_EQ(main.hex, k6to8 + kSunlit.repeated(11));
+    EXPECT_EQ(sensor::ShadingWindowName(QStringLiteral("Office"), 9), "Office_2");
+}
+
+TEST_F(ShadingFileTest, PeriodValues)
+{
+    const QStringList values = { "06:00-08:00;", "", "00:00-24:00;", "06:00-08:00; ", "6:00-8:00;",
+        "07:00-09:30;12:15-13:00;", "-", "06:00-08:00;", "", "", "", "06:00-08:00;" };
+    QStringList lines = Section(QStringLiteral("Büro_0"), values);
+    lines.insert(7, QStringLiteral("zb07:"));
+    const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Büro_0"));
+    ASSERT_TRUE(r.ok()) << r.error << " " << r.period;
+    const QStringList expected = { k6to8, kSunlit, kShaded, k6to8, k6to8,
+        QStringLiteral("FFFFFFF003FF8FFFFFFFFFFF"), kSunlit, k6to8, kSunlit, kSunlit, kSunlit,
+        k6to8 };
+    EXPECT_EQ(r.hex, expected.join(QString()));
+}
+
+TEST_F(ShadingFileTest, LineEnds)
+{
+    const QStringList lines = Section(QStringLiteral("Office_0"), { "06:00-08:00;" });
+    for (const char *end : { "\r\n", "\r" }) {
+        const ShadingFileResult r = ParseShadingFile(File(lines, end), QStringLiteral("Office_0"));
+        ASSERT_TRUE(r.ok()) << end;
+        EXPECT_EQ(r.hex.left(24), k6to8);
+    }
+    // A lone LF ends no line: the marker line goes on and names no window.
+    EXPECT_EQ(ParseShadingFile(File(lines, "\n"), QStringLiteral("Office_0")).error,
+        ShadingFileResult::WindowNotFound);
+    // No line end after the last line.
+    QByteArray noEnd = File(lines);
+    noEnd.chop(2);
+    EXPECT_TRUE(ParseShadingFile(noEnd, QStringLiteral("Office_0")).ok());
+}
+
+TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
+{
+    const QString w = QStringLiteral("Office_0");
+    const QStringList other = Section(QStringLiteral("Office_1"), { "06:00-08:00;" });
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+        ShadingFileResult::Error error;
+        int period;
+        int line;
+        const char *detail;
+    } cases[] = {
+        { "no such window", other, ShadingFileResult::WindowNotFound, 0, 0, "" },
+        { "marker in lower case", QStringList { "fenster: Office_0" } + Section("x").mid(1),
+            ShadingFileResult::WindowNotFound, 0, 0, "" },
+        { "marker with more after the name", QStringList { "Fenster: Office_0 " },
+            ShadingFileResult::WindowNotFound, 0, 0, "" },
+        { "period missing, later windows not searched",
+            Section(w, { "", "", "", "", "-" }) + other, ShadingFileResult::PeriodMissing, 5, 1,
+            "" },
+        { "period line not at the start of a line",
+            Section(w, { "", "", "-" }) + QStringList { " ZB03=06:00-08:00;" },
+            ShadingFileResult::PeriodMissing, 3, 1, "" },
+        { "three-digit label", Section(w, { "-" }) + QStringList { "ZB010=06:00-08:00;" },
+            ShadingFileResult::PeriodMissing, 1, 1, "" },
+        { "no closing semicolon", Section(w, { "", "", "", "", "", "", "08:00-09:00" }),
+            ShadingFileResult::BadRanges, 7, 8, "08:00-09:00" },
+        { "unreadable time", Section(w, { "", "06:00-08:00;8:70-9:00;" }),
+            ShadingFileResult::BadRanges, 2, 3, "8:70-9:00;" },
+        { "range over midnight", Section(w, { "", "", "", "", "", "", "", "", "", "", "",
+                                                 "06:00-07:00;22:00-02:00;" }),
+            ShadingFileResult::CrossesMidnight, 12, 13, "22:00-02:00;" },
+    };
+    for (const auto &c : cases) {
+        const ShadingFileResult r = ParseShadingFile(File(c.lines), w);
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(r.hex, "") << c.name;
+        if (c.period) {
+            EXPECT_EQ(r.period, c.period) << c.name;
+            EXPECT_EQ(r.line, c.line) << c.name;
+            EXPECT_EQ(r.detail, c.detail) << c.name;
+        }
+    }
+    EXPECT_EQ(ParseShadingFile({}, w).error, ShadingFileResult::WindowNotFound);
+    EXPECT_EQ(ParseShadingFile(File(Section(w)), QString()).error,
+        ShadingFileResult::WindowNotFound);
+}
+
+TEST_F(ShadingFileTest, FirstPeriodLineOfTheSectionCounts)
+{
+    QStringList lines = Section(QStringLiteral("Office_0"));
+    lines.insert(2, QStringLiteral("ZB01=00:00-24:00;"));
+    lines.insert(0, QStringLiteral("ZB01=06:00-08:00;")); // before the marker: not the section's
+    const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Office_0"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.hex.left(24), kSunlit);
+}
+
+TEST_F(ShadingFileTest, MessagesSayWhatAndWhere)
+{
+    LoadLanguage();
+    ShadingFileResult r;
+    r.error = ShadingFileResult::CrossesMidnight;
+    r.period = 4;
+    r.line = 17;
+    r.detail = QStringLiteral("22:00-02:00;");
+    const QString text = sensor::ShadingFileMessage(r, "/tmp/a.dat", "Office_0");
+    EXPECT_EQ(text,
+        GetResString(946, { "%1", "/tmp/a.dat" }) + u'\n'
+            + GetResString(945, { "%1", "17", "%2", "ZB04", "%3", "22:00-02:00;" }));
+    EXPECT_TRUE(text.contains("17") && text.contains("ZB04") && text.contains("22:00-02:00;"));
+
+    r.error = ShadingFileResult::PeriodMissing;
+    EXPECT_TRUE(sensor::ShadingFileMessage(r, "a.dat", "Office_0").contains("Office_0"));
+    r.error = ShadingFileResult::WindowNotFound;
+    EXPECT_EQ(sensor::ShadingFileMessage(r, "a.dat", "Office_0"),
+        GetResString(940, { "%1", "Office_0" }));
+    for (int id : { 943, 944, 945 })
+        EXPECT_NE(GetResString(id), "No String found") << id;
+}
+
+TEST_F(ShadingFileTest, ReadsFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shading.dat");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(File(Section(QStringLiteral("Office_0"), { "06:00-08:00;" })));
+    f.close();
+    EXPECT_EQ(sensor::ReadShadingFile(path, "Office_0").hex.left(24), k6to8);
+    EXPECT_EQ(sensor::ReadShadingFile(dir.filePath("none.dat"), "Office_0").error,
+        ShadingFileResult::Unreadable);
+}
