@@ -55,9 +55,7 @@ bool KeyFunctionRow::setFunctionIndex(int index)
     if (index < 0 || index > kInvalidIndex)
         return false;
     if (index != functionIndex()) {
-        m_bytes[0] = char(index <= 5 ? index
-                : index == kSetNulIndex ? kSetNul
-                                        : kInvalidFunction);
+        m_bytes[0] = char(index <= 5 ? index : index == kSetNulIndex ? kSetNul : kInvalidFunction);
     }
     return true;
 }

@@ -63,7 +63,8 @@ bool SlatTrackingTable::setCellText(
     if (row < 0 || row >= kRows || column < 0 || column >= kColumns)
         return false;
     const Range r = ColumnRange(column);
-    const std::optional<qint32> v = ReadEditorValue(text, invalidText, r.low, r.high, r.invalidStep);
+    const std::optional<qint32> v
+        = ReadEditorValue(text, invalidText, r.low, r.high, r.invalidStep);
     if (!v)
         return false;
     const bool none = *v == r.invalidStep;

@@ -91,6 +91,7 @@ struct ShadingCell
     int row;
     int quarter;
 };
-std::optional<ShadingCell> ShadingCellAt(const QPointF &point, const QSizeF &area, int firstQuarter);
+std::optional<ShadingCell> ShadingCellAt(
+    const QPointF &point, const QSizeF &area, int firstQuarter);
 
 } // namespace sensor

@@ -38,7 +38,7 @@ ShadingFileResult ReadShadingFile(const QString &path, const QString &window);
 
 // The message box text of a failed import: text 940 for a missing window, else text 946 with the
 // file name and a line saying what is wrong where (texts 943 to 945).
-QString ShadingFileMessage(const ShadingFileResult &result, const QString &fileName,
-    const QString &window);
+QString ShadingFileMessage(
+    const ShadingFileResult &result, const QString &fileName, const QString &window);
 
 } // namespace sensor

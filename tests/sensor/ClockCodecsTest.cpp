@@ -1,4 +1,5 @@
 #include "sensor/ClockCodecs.h"
+
 #include "sensor/KeyFunctionCodec.h"
 
 #include <QLocale>

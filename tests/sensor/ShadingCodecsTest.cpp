@@ -69,10 +69,19 @@ TEST(SlatTrackingTable, WritesEntries)
         const char *text;
         const char *hex; // "": refused, the row keeps 2D5A32D3
     } cases[] = {
-        { 0, "0", "005A32D3" }, { 0, "-1", "FF5A32D3" }, { 0, "91", "" }, { 0, "255", "" },
-        { 1, "abc", "" }, { 1, "", "" }, { 2, "100", "2D5AC8D3" }, { 2, "101", "" },
-        { 2, "-1", "2D5AFFD3" }, { 3, "127", "2D5A327F" }, { 3, "-128", "2D5A3280" },
-        { 3, "-129", "" }, { 3, "126", "2D5A327E" },
+        { 0, "0", "005A32D3" },
+        { 0, "-1", "FF5A32D3" },
+        { 0, "91", "" },
+        { 0, "255", "" },
+        { 1, "abc", "" },
+        { 1, "", "" },
+        { 2, "100", "2D5AC8D3" },
+        { 2, "101", "" },
+        { 2, "-1", "2D5AFFD3" },
+        { 3, "127", "2D5A327F" },
+        { 3, "-128", "2D5A3280" },
+        { 3, "-129", "" },
+        { 3, "126", "2D5A327E" },
     };
     for (const auto &c : cases) {
         SlatTrackingTable t = table;
@@ -126,14 +135,15 @@ TEST(AnnualShadingTable, HexRoundTrip)
     EXPECT_TRUE(t->sunlit(12, 95));
     EXPECT_FALSE(t->sunlit(12, 94));
 
-    for (const QString &bad : { sunlit.left(287), sunlit + u'F', sunlit.left(287) + u'G', QString() })
+    for (const QString &bad :
+        { sunlit.left(287), sunlit + u'F', sunlit.left(287) + u'G', QString() })
         EXPECT_FALSE(AnnualShadingTable::FromHex(bad)) << bad.size();
 }
 
 TEST(AnnualShadingTable, HalfMonthRowsAreMirrored)
 {
-    const int periods[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3,
-        2, 1 };
+    const int periods[]
+        = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1 };
     for (int r = 0; r < AnnualShadingTable::kRows; ++r)
         EXPECT_EQ(AnnualShadingTable::PeriodOfRow(r), periods[r]) << r;
 

@@ -69,9 +69,9 @@ TEST_F(ShadingFileTest, PeriodValues)
     lines.insert(7, QStringLiteral("zb07:"));
     const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Büro_0"));
     ASSERT_TRUE(r.ok()) << r.error << " " << r.period;
-    const QStringList expected = { k6to8, kSunlit, kShaded, k6to8, k6to8,
-        QStringLiteral("FFFFFFF003FF8FFFFFFFFFFF"), kSunlit, k6to8, kSunlit, kSunlit, kSunlit,
-        k6to8 };
+    const QStringList expected
+        = { k6to8, kSunlit, kShaded, k6to8, k6to8, QStringLiteral("FFFFFFF003FF8FFFFFFFFFFF"),
+              kSunlit, k6to8, kSunlit, kSunlit, kSunlit, k6to8 };
     EXPECT_EQ(r.hex, expected.join(QString()));
 }
 
@@ -110,9 +110,8 @@ TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
             ShadingFileResult::WindowNotFound, 0, 0, "" },
         { "marker with more after the name", QStringList { "Fenster: Office_0 " },
             ShadingFileResult::WindowNotFound, 0, 0, "" },
-        { "period missing, later windows not searched",
-            Section(w, { "", "", "", "", "-" }) + other, ShadingFileResult::PeriodMissing, 5, 1,
-            "" },
+        { "period missing, later windows not searched", Section(w, { "", "", "", "", "-" }) + other,
+            ShadingFileResult::PeriodMissing, 5, 1, "" },
         { "period line not at the start of a line",
             Section(w, { "", "", "-" }) + QStringList { " ZB03=06:00-08:00;" },
             ShadingFileResult::PeriodMissing, 3, 1, "" },
@@ -122,8 +121,8 @@ TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
             ShadingFileResult::BadRanges, 7, 8, "08:00-09:00" },
         { "unreadable time", Section(w, { "", "06:00-08:00;8:70-9:00;" }),
             ShadingFileResult::BadRanges, 2, 3, "8:70-9:00;" },
-        { "range over midnight", Section(w, { "", "", "", "", "", "", "", "", "", "", "",
-                                                 "06:00-07:00;22:00-02:00;" }),
+        { "range over midnight",
+            Section(w, { "", "", "", "", "", "", "", "", "", "", "", "06:00-07:00;22:00-02:00;" }),
             ShadingFileResult::CrossesMidnight, 12, 13, "22:00-02:00;" },
     };
     for (const auto &c : cases) {
@@ -137,8 +136,8 @@ TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
         }
     }
     EXPECT_EQ(ParseShadingFile({}, w).error, ShadingFileResult::WindowNotFound);
-    EXPECT_EQ(ParseShadingFile(File(Section(w)), QString()).error,
-        ShadingFileResult::WindowNotFound);
+    EXPECT_EQ(
+        ParseShadingFile(File(Section(w)), QString()).error, ShadingFileResult::WindowNotFound);
 }
 
 TEST_F(ShadingFileTest, FirstPeriodLineOfTheSectionCounts)

@@ -1,0 +1,99 @@
+// Importing one window from an annual shading file of 10,000 window sections: finding the
+// window's section and reading its twelve periods must stay under 100 ms.
+
+#include "BenchSupport.h"
+#include "platform/TextFile.h"
+#include "sensor/ShadingFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+constexpr int kSections = 10000;
+constexpr double kMaxMs = 100.0;
+
+QString gPath;
+
+QString WindowName(int section)
+{
+    return sensor::ShadingWindowName(
+        QStringLiteral("Gebäude %1").arg(section / 6), 7 + section % 6);
+}
+
+void WriteFile(const QString &path)
+{
+    QString text = QStringLiteral("; Jahresverschattung, %1 Fenster\r\n").arg(kSections);
+    for (int s = 0; s < kSections; ++s) {
+        text += QStringLiteral("[%1] Fassade Süd, Fenster: %2\r\n").arg(s).arg(WindowName(s));
+        for (int n = 1; n <= 12; ++n) {
+            text += QStringLiteral("ZB%1=%2:15-%3:45;14:00-15:30;\r\n")
+                        .arg(n, 2, 10, QLatin1Char('0'))
+                        .arg(5 + n % 4, 2, 10, QLatin1Char('0'))
+                        .arg(9 + n % 3, 2, 10, QLatin1Char('0'));
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(platform::EncodeWindows1252(text)) < 0)
+        throw std::runtime_error("cannot write the shading file");
+}
+
+void Import(benchmark::State &state, int section)
+{
+    const QString window = WindowName(section);
+    double worstMs = 0;
+    const double cpuStart = ProcessCpuSeconds();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const sensor::ShadingFileResult r = sensor::ReadShadingFile(gPath, window);
+        const std::chrono::duration<double, std::milli> ms
+            = std::chrono::steady_clock::now() - start;
+        worstMs = std::max(worstMs, ms.count());
+        if (!r.ok()) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+    }
+    // CPU time: other processes on a loaded machine do not inflate it.
+    const double cpuMs = 1000.0 * (ProcessCpuSeconds() - cpuStart) / double(state.iterations());
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["worst_wall_ms"] = worstMs;
+    if (cpuMs >= kMaxMs)
+        state.SkipWithError("importing one window takes 100 ms or more");
+}
+
+void ImportFirstWindow(benchmark::State &state)
+{
+    Import(state, 0);
+}
+void ImportMiddleWindow(benchmark::State &state)
+{
+    Import(state, kSections / 2);
+}
+void ImportLastWindow(benchmark::State &state)
+{
+    Import(state, kSections - 1);
+}
+BENCHMARK(ImportFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ImportMiddleWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ImportLastWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchHome home;
+    if (!home.isValid())
+        return 1;
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    gPath = dir.filePath(QStringLiteral("shading.dat"));
+    return RunBenchmarks(argc, argv, "bench_shading", [] {
+        WriteFile(gPath);
+        // The first read of a fresh file pays for the page cache; the imports do not.
+        (void)sensor::ReadShadingFile(gPath, WindowName(0));
+    });
+}
