@@ -186,3 +186,20 @@ TEST_F(StoreDescription, RefusesAndChangesNothingWhenTheTypeDiffersOrAllNumbersA
 }
 
 } // namespace
+
+namespace {
+
+class ControllerBlocks : public ControllerTest
+{
+};
+
+TEST_F(ControllerBlocks, EveryBlockCarriesTheFourAutomatonCpsAtTheirDefaults)
+{
+    for (int block = 0; block < 6; ++block)
+        for (const AutomatonCp &cp :
+            { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp })
+            EXPECT_EQ(CpHex(Controller(2, block), cp), cp.DefaultValue())
+                << "block " << block << " type " << cp.TypeIndex;
+}
+
+} // namespace
