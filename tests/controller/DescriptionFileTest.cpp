@@ -351,3 +351,36 @@ TEST_F(DescriptionValidationTest, TypeRecordsOfTheSystem)
 }
 
 } // namespace
+
+#include "shell/PlugInState.h"
+
+namespace {
+
+TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
+{
+    const ControllerDescription file
+        = ControllerDescription::Load(QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI"));
+    QString info;
+    ASSERT_TRUE(CheckIniFile(file, 22003, &info));
+    EXPECT_TRUE(info.contains(QStringLiteral(" : Sunshade.INI\r\n")));
+    bool equal = true;
+    ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
+    EXPECT_FALSE(equal);
+    ASSERT_TRUE(StoreControllerDescription(System(), file.TypeDescription(), { Controller(0, 1) }));
+    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QStringLiteral("F501"));
+    EXPECT_EQ(EncodeDescriptionElement(file, TransitConditionCp.TypeIndex, 0), QStringLiteral("0080000000000001"));
+
+    gSystem = System();
+    const QString identity = GetMatrixExtensionRecord(Controller(0, 1))->Value1();
+    EXPECT_EQ(identity, QStringLiteral("9FFFB20C0A1B0401\\22003\\Sunshade\\1\\1.0\\"));
+    EXPECT_EQ(GetMatrixField7(1, identity), QStringLiteral("Wind alarm"));
+    EXPECT_EQ(GetMatrixInputKind(0, identity), 1);
+    EXPECT_EQ(GetMatrixOutputKind(1, identity), 1);
+    gSystem.reset();
+
+    // A second load of the same file finds its type stored and adds none.
+    ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
+    EXPECT_TRUE(equal);
+}
+
+} // namespace
