@@ -25,21 +25,27 @@ constexpr double kMaxOverheadPct = 5.0;
 
 QByteArray CompleteDescription()
 {
-    QString text = QStringLiteral("[Global]\r\nFiletype=HELVOR controller description\r\n"
-                                  "Fileformatversion=1.0\r\n[Interface]\r\n"
-                                  "ProgId=9FFFB20C0A1B0401\r\nControllertype=22003\r\n"
-                                  "[Information]\r\nControllername=Bench\r\nControllerrevision=1\r\n"
-                                  "Date=today\r\nDesigner=bench\r\nDescription=complete file\r\n");
+    QString text
+        = QStringLiteral("[Global]\r\nFiletype=HELVOR controller description\r\n"
+                         "Fileformatversion=1.0\r\n[Interface]\r\n"
+                         "ProgId=9FFFB20C0A1B0401\r\nControllertype=22003\r\n"
+                         "[Information]\r\nControllername=Bench\r\nControllerrevision=1\r\n"
+                         "Date=today\r\nDesigner=bench\r\nDescription=complete file\r\n");
     auto section = [&text](const char *name, int count, const std::function<QString(int)> &line) {
         text += QStringLiteral("[%1]\r\n").arg(QLatin1String(name));
         for (int e = 0; e < count; ++e)
             text += QStringLiteral("I%1=%2\r\n").arg(e).arg(line(e));
     };
     section("InputState", 24, [](int e) {
-        return QStringLiteral("%1,2,1,%2,%3.5,-%4,1e3,10,20,600,2,1,0,").arg(e).arg(e % 7).arg(e).arg(e);
+        return QStringLiteral("%1,2,1,%2,%3.5,-%4,1e3,10,20,600,2,1,0,")
+            .arg(e)
+            .arg(e % 7)
+            .arg(e)
+            .arg(e);
     });
-    section("InputStateName", 24,
-        [](int e) { return QStringLiteral("Input %1\\%2\\%3\\%4\\1\\").arg(e).arg(e).arg(e + 1).arg(e % 14); });
+    section("InputStateName", 24, [](int e) {
+        return QStringLiteral("Input %1\\%2\\%3\\%4\\1\\").arg(e).arg(e).arg(e + 1).arg(e % 14);
+    });
     section("TransitCondition", 200, [](int e) {
         QString line = QStringLiteral("%1,").arg(e % 24);
         for (int n = 0; n < 24; ++n)
@@ -47,10 +53,14 @@ QByteArray CompleteDescription()
         return line + QStringLiteral("%1,").arg((e + 1) % 24);
     });
     section("OutputStateName", 24, [](int e) {
-        return QStringLiteral("State %1\\%2\\%3\\1\\%4\\1\\1\\").arg(e).arg(e % 7).arg(e % 7).arg(e * 1000);
+        return QStringLiteral("State %1\\%2\\%3\\1\\%4\\1\\1\\")
+            .arg(e)
+            .arg(e % 7)
+            .arg(e % 7)
+            .arg(e * 1000);
     });
-    section("OutputState", 24,
-        [](int e) { return QStringLiteral("%1,0,3,100,-500,1,0,3,").arg(e); });
+    section(
+        "OutputState", 24, [](int e) { return QStringLiteral("%1,0,3,100,-500,1,0,3,").arg(e); });
     section("RecHeartbeat", 4, [](int e) { return QStringLiteral("%1,%2,").arg(250 - e).arg(e); });
     return text.toLatin1();
 }

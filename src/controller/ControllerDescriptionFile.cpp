@@ -35,8 +35,8 @@ constexpr NumberField kTransitConditionFields[] = { kByte, kCondition, kConditio
     kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition,
     kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition,
     kCondition, kCondition, kCondition, kCondition, kCondition, kByte };
-constexpr NumberField kOutputStateFields[] = { kByte, kByte, kByte, kByte, { -32768, 32767 },
-    kByte, kByte, kByte };
+constexpr NumberField kOutputStateFields[]
+    = { kByte, kByte, kByte, kByte, { -32768, 32767 }, kByte, kByte, kByte };
 constexpr NumberField kRecHeartbeatFields[] = { kByte, kByte };
 
 // Numbers of a list whose every token is followed by a comma; fault is the first faulty
@@ -135,7 +135,8 @@ quint8 Byte(double v)
 
 QString FileNameOnly(const QString &path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut
+        = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);
 }
 
@@ -213,7 +214,8 @@ bool CheckIniFile(const ControllerDescription &file, qint32 controllerType, QStr
 {
     const int fault = CheckIniHeader(file, controllerType);
     if (fault != 0) {
-        platform::MsgBox(GetResString(fault) + QLatin1Char(' ') + GetResString(TextChooseAnotherFile),
+        platform::MsgBox(
+            GetResString(fault) + QLatin1Char(' ') + GetResString(TextChooseAnotherFile),
             platform::vbCritical);
         return false;
     }
@@ -232,8 +234,9 @@ QString FileInformationText(const ControllerDescription &file)
         return file.Value(Information, QLatin1String(key), buffer);
     };
     return line(TextInfoFile, FileNameOnly(file.FilePath())) + crlf
-        + line(TextInfoName, info("Controllername")) + line(TextInfoRevision, info("Controllerrevision"))
-        + line(TextInfoDate, info("Date")) + line(TextInfoDesigner, info("Designer")) + crlf
+        + line(TextInfoName, info("Controllername"))
+        + line(TextInfoRevision, info("Controllerrevision")) + line(TextInfoDate, info("Date"))
+        + line(TextInfoDesigner, info("Designer")) + crlf
         + line(TextInfoDescription, info("Description", 300));
 }
 

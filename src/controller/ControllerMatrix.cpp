@@ -36,8 +36,7 @@ std::optional<QString> IdentityOf(const LonMarkObjectPtr &object)
 } // namespace
 
 QString MakeMatrixIdentity(const QString &progId, const QString &controllerType,
-    const QString &controllerName, const QString &controllerRevision,
-    const QString &formatVersion)
+    const QString &controllerName, const QString &controllerRevision, const QString &formatVersion)
 {
     QString identity;
     for (const QString *field :
@@ -71,7 +70,8 @@ bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPt
         return false;
     }
     if (*theirs != *own) {
-        Critical(GetResString(TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
+        Critical(
+            GetResString(TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
         return false;
     }
     return true;

@@ -36,7 +36,10 @@ struct InputStateElement
     int LengthCode() const { return ValueFormat >> 5; }
     bool Signed() const { return (ValueFormat & 0x10) != 0; }
     int FieldIndex() const { return ValueFormat & 0x0F; }
-    bool LengthCodeValid() const { return LengthCode() == 1 || LengthCode() == 2 || LengthCode() == 4; }
+    bool LengthCodeValid() const
+    {
+        return LengthCode() == 1 || LengthCode() == 2 || LengthCode() == 4;
+    }
     bool FieldIndexValid() const { return FieldIndex() <= 6; }
     int ModeCode() const { return ModeUnits >> 4; }
     int DelayUnit() const { return (ModeUnits >> 2) & 3; }

@@ -52,7 +52,19 @@ struct OutputStateElement
 
 // Validity of drive command fields. SNVT_setting: function P1, setting P2 in 0.5 % steps,
 // rotation P3 in 0.02 degree; SNVT_switch: value P1 in 0.5 % steps, state P2.
-inline bool SettingFunctionValid(quint8 p1) { return p1 <= 5; }
-inline bool PercentStepsValid(quint8 value) { return value <= 200; }
-inline bool RotationValid(qint16 p3) { return p3 >= -17950 && p3 <= 18000; }
-inline bool SwitchStateValid(quint8 p2) { return p2 <= 1; }
+inline bool SettingFunctionValid(quint8 p1)
+{
+    return p1 <= 5;
+}
+inline bool PercentStepsValid(quint8 value)
+{
+    return value <= 200;
+}
+inline bool RotationValid(qint16 p3)
+{
+    return p3 >= -17950 && p3 <= 18000;
+}
+inline bool SwitchStateValid(quint8 p2)
+{
+    return p2 <= 1;
+}

@@ -32,8 +32,8 @@ public:
 
     // The value of the first matching key of the first matching section; nothing when absent.
     std::optional<QString> Find(const QString &section, const QString &key) const;
-    QString Value(const QString &section, const QString &key,
-        const QString &defaultValue = QString()) const
+    QString Value(
+        const QString &section, const QString &key, const QString &defaultValue = QString()) const
     {
         return Find(section, key).value_or(defaultValue);
     }

@@ -66,8 +66,9 @@ TEST(InputStateRecord, ModeByteAndInvalidMarkers)
         int format;
         bool lengthValid, fieldValid;
     };
-    for (const Case c : { Case { 0x20, true, true }, Case { 0x46, true, true }, Case { 0x80, true, true },
-             Case { 0xEF, false, false }, Case { 0x67, false, false }, Case { 0x07, false, false } }) {
+    for (const Case c : { Case { 0x20, true, true }, Case { 0x46, true, true },
+             Case { 0x80, true, true }, Case { 0xEF, false, false }, Case { 0x67, false, false },
+             Case { 0x07, false, false } }) {
         e.ValueFormat = quint8(c.format);
         EXPECT_EQ(e.LengthCodeValid(), c.lengthValid) << c.format;
         EXPECT_EQ(e.FieldIndexValid(), c.fieldValid) << c.format;
@@ -169,8 +170,10 @@ TEST(TransitConditionRecord, DefaultRowIsEmptyAndTabFormReadsTheSame)
     EXPECT_EQ(DecodeTransitionEntry(QStringLiteral("FF00000000000009")).From, 255);
 
     const QString tabs = QStringLiteral("05\t40\t00\t00\t00\t00\t00\t03");
-    EXPECT_EQ(TransitionRow::FromHex(tabs), TransitionRow::FromHex(QStringLiteral("0540000000000003")));
-    EXPECT_EQ(DecodeTransitionEntry(tabs), DecodeTransitionEntry(QStringLiteral("0540000000000003")));
+    EXPECT_EQ(
+        TransitionRow::FromHex(tabs), TransitionRow::FromHex(QStringLiteral("0540000000000003")));
+    EXPECT_EQ(
+        DecodeTransitionEntry(tabs), DecodeTransitionEntry(QStringLiteral("0540000000000003")));
     // Not hex: an empty row rather than a made-up state.
     EXPECT_EQ(DecodeTransitionEntry(QStringLiteral("ZZ000000000000ZZ")).From, 255);
     EXPECT_FALSE(TransitionRow::FromHex(QStringLiteral("05400000000003")));
@@ -241,7 +244,8 @@ TEST(OutputStateRecord, DefaultsSourcesAndInvalidMarkers)
         EXPECT_EQ(OutputStateElement::TrackingFor(e.Source), c.tracking) << c.source;
     }
     // Hand reads as allowed only when it is exactly 01.
-    for (const auto &[hand, allowed] : { std::pair { 0, false }, { 1, true }, { 2, false }, { 255, false } }) {
+    for (const auto &[hand, allowed] :
+        { std::pair { 0, false }, { 1, true }, { 2, false }, { 255, false } }) {
         OutputStateElement e;
         e.Hand = quint8(hand);
         EXPECT_EQ(e.ManualAllowed(), allowed) << hand;
@@ -269,11 +273,8 @@ TEST(HeartbeatReactionRecord, Elements)
     };
     const Case cases[] = {
         { "FFFF", std::nullopt, std::nullopt }, // the default
-        { "00FF", 255, std::nullopt },
-        { "FE03", 1, 3 },
-        { "FF00", std::nullopt, 0 },
-        { "F017", 15, 23 },
-        { "F018", 15, std::nullopt }, // above 23: no state
+        { "00FF", 255, std::nullopt }, { "FE03", 1, 3 }, { "FF00", std::nullopt, 0 },
+        { "F017", 15, 23 }, { "F018", 15, std::nullopt }, // above 23: no state
     };
     for (const Case &c : cases) {
         const auto r = HeartbeatReaction::FromHex(QString::fromLatin1(c.hex));

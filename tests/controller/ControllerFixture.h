@@ -28,7 +28,8 @@ protected:
             record = object->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
         record->SetValue1(identity);
     }
-    void AddTypeRecord(int k, const QString &identity, const QString &inputs = QStringLiteral("x\\"),
+    void AddTypeRecord(int k, const QString &identity,
+        const QString &inputs = QStringLiteral("x\\"),
         const QString &states = QStringLiteral("y\\")) const
     {
         const auto record = System()->Extensions()->Add(QStringLiteral("HELVOR_Matrix_%1").arg(k));

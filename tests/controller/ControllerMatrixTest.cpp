@@ -1,5 +1,4 @@
 #include "ControllerFixture.h"
-
 #include "datapoints/DisplayedCpItems.h"
 
 namespace {
@@ -39,8 +38,9 @@ TEST_F(MatrixTarget, RefusesTargetsWithoutOrWithAnotherType)
     DialogScript::expectMsgBox(vbOK);
     EXPECT_FALSE(CheckMatrixTarget(page, Controller(1, 3)));
     EXPECT_EQ(Prompts(),
-        QStringList({ Text(48).replace(QStringLiteral("%1"), QStringLiteral("Dev C\\BlindsController[0]")),
-            QStringLiteral("Dev B\\BlindsController[3] : ") + Text(32) }));
+        QStringList(
+            { Text(48).replace(QStringLiteral("%1"), QStringLiteral("Dev C\\BlindsController[0]")),
+                QStringLiteral("Dev B\\BlindsController[3] : ") + Text(32) }));
     EXPECT_EQ(DialogScript::shown().at(0).buttons, platform::vbCritical);
     EXPECT_TRUE(DialogScript::shown().at(0).title.isEmpty());
 }
@@ -50,7 +50,8 @@ TEST_F(MatrixTarget, APageObjectWithoutTypeRefusesEveryTarget)
     SetType(Controller(1, 0), typeA);
     DialogScript::expectMsgBox(vbOK);
     EXPECT_FALSE(CheckMatrixTarget(Controller(0, 0), Controller(1, 0)));
-    EXPECT_EQ(Prompts(), QStringList { QStringLiteral("Dev A\\BlindsController[0] : ") + Text(1271) });
+    EXPECT_EQ(
+        Prompts(), QStringList { QStringLiteral("Dev A\\BlindsController[0] : ") + Text(1271) });
 }
 
 // The heartbeat reaction record of a page written with the matching write.

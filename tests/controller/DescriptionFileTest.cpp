@@ -1,5 +1,4 @@
 #include "ControllerFixture.h"
-
 #include "controller/ControllerDescriptionFile.h"
 #include "platform/TextFile.h"
 
@@ -87,7 +86,8 @@ TEST(DescriptionFile, ReadsByItsOwnRules)
                              "[Global]\r"
                              "Fileformatversion=2.0\r"
                              "[INTERFACE]\r\n"
-                             "ProgId=" + QByteArray(200, 'A') + "\r\n";
+                             "ProgId="
+        + QByteArray(200, 'A') + "\r\n";
     const ControllerDescription file = ControllerDescription::FromBytes(bytes);
     EXPECT_EQ(file.Value(Global, QStringLiteral("Filetype"), 60),
         QStringLiteral("HELVOR controller description"));
@@ -116,9 +116,11 @@ TEST(DescriptionFile, TheSnapshotDoesNotFollowTheFile)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[RecHeartbeat]\r\nI0=1,1,\r\n");
     f.close();
-    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 0), QStringLiteral("0A03"));
+    EXPECT_EQ(
+        EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 0), QStringLiteral("0A03"));
     // An unreadable file reads as empty.
-    EXPECT_EQ(CheckIniHeader(ControllerDescription::Load(dir.filePath(QStringLiteral("none"))), 22003),
+    EXPECT_EQ(
+        CheckIniHeader(ControllerDescription::Load(dir.filePath(QStringLiteral("none"))), 22003),
         TextWrongFileType);
 }
 
@@ -194,9 +196,12 @@ TEST(DescriptionLines, NumberListChecks)
         { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,16,0,0,"), 11 },
         { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,4,0,"), 12 },
         { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,3,3.5,"), 13 },
-        { CheckTransitConditionLine, QStringLiteral("5,") + Repeat("3,", 24) + QStringLiteral("23,"), 0 },
-        { CheckTransitConditionLine, QStringLiteral("5,") + Repeat("0,", 23) + QStringLiteral("4,23,"), 25 },
-        { CheckTransitConditionLine, QStringLiteral("5,") + Repeat("0,", 24) + QStringLiteral("256,"), 26 },
+        { CheckTransitConditionLine,
+            QStringLiteral("5,") + Repeat("3,", 24) + QStringLiteral("23,"), 0 },
+        { CheckTransitConditionLine,
+            QStringLiteral("5,") + Repeat("0,", 23) + QStringLiteral("4,23,"), 25 },
+        { CheckTransitConditionLine,
+            QStringLiteral("5,") + Repeat("0,", 24) + QStringLiteral("256,"), 26 },
         { CheckOutputStateLine, QStringLiteral("0,0,3,100,-32768,1,0,3,"), 0 },
         { CheckOutputStateLine, QStringLiteral("0,0,3,100,32768,1,0,3,"), 5 },
         { CheckOutputStateLine, QStringLiteral("0,0,3,100,0,1,0,256,"), 8 },
@@ -319,9 +324,9 @@ TEST_F(DescriptionValidationTest, EachFaultNamesItsSectionAndElement)
         ASSERT_TRUE(v.Fault) << c.key;
         EXPECT_EQ(v.Fault->Section, c.section);
         EXPECT_EQ(v.Fault->Element, QString::fromLatin1(c.element));
-        const QString message = QStringLiteral("%1 %2 %3. %4: %5.")
-                                    .arg(Text(35), Text(36), c.section, Text(37),
-                                        QString::fromLatin1(c.element));
+        const QString message
+            = QStringLiteral("%1 %2 %3. %4: %5.")
+                  .arg(Text(35), Text(36), c.section, Text(37), QString::fromLatin1(c.element));
         DialogScript::expectMsgBox(vbOK, message);
         EXPECT_FALSE(ValidateIniFile(text.File(), System()));
     }
@@ -367,8 +372,10 @@ TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
     ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
     EXPECT_FALSE(equal);
     ASSERT_TRUE(StoreControllerDescription(System(), file.TypeDescription(), { Controller(0, 1) }));
-    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QStringLiteral("F501"));
-    EXPECT_EQ(EncodeDescriptionElement(file, TransitConditionCp.TypeIndex, 0), QStringLiteral("0080000000000001"));
+    EXPECT_EQ(
+        EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QStringLiteral("F501"));
+    EXPECT_EQ(EncodeDescriptionElement(file, TransitConditionCp.TypeIndex, 0),
+        QStringLiteral("0080000000000001"));
 
     gSystem = System();
     const QString identity = GetMatrixExtensionRecord(Controller(0, 1))->Value1();

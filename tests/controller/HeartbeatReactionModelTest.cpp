@@ -32,8 +32,7 @@ QStringList Texts(const QList<HeartbeatReactionModel::Choice> &choices)
 TEST(HeartbeatReactionModel, ChoicesAreTheNamedStatesThenInvalid)
 {
     const HeartbeatReactionModel m = Model();
-    EXPECT_EQ(Texts(m.Choices(0)),
-        QStringList({ "Rest", "Up", "Wind", "Wind", "5", "Invalid" }));
+    EXPECT_EQ(Texts(m.Choices(0)), QStringList({ "Rest", "Up", "Wind", "Wind", "5", "Invalid" }));
     EXPECT_EQ(m.Choices(3).last().state, 0xFF);
 }
 
@@ -60,10 +59,12 @@ TEST(HeartbeatReactionModel, ElementsAreShownAndWrittenBackAsRead)
         EXPECT_EQ(spinText, QString::fromLatin1(cases[e].spinText)) << cases[e].hex;
         EXPECT_EQ(choice, cases[e].choice) << cases[e].hex;
     }
-    EXPECT_EQ(Texts(m.Choices(3)), QStringList({ "Rest", "Up", "2", "Wind", "Wind", "5", "Invalid" }));
+    EXPECT_EQ(
+        Texts(m.Choices(3)), QStringList({ "Rest", "Up", "2", "Wind", "Wind", "5", "Invalid" }));
     EXPECT_TRUE(m.ReadComplete());
     for (int e = 0; e < 4; ++e)
-        EXPECT_EQ(m.ElementHex(e, cases[e].spin, cases[e].choice), QString::fromLatin1(cases[e].hex))
+        EXPECT_EQ(
+            m.ElementHex(e, cases[e].spin, cases[e].choice), QString::fromLatin1(cases[e].hex))
             << cases[e].hex;
     EXPECT_EQ(m.ElementHex(0, 0, 0), QStringLiteral("FF00")); // an unfilled time is no time
     EXPECT_EQ(m.ElementHex(0, 1, 99), QString());
