@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kLatencyMs = 10;
-constexpr double kMaxOverheadPct = 5.0;
 
 QByteArray CompleteDescription()
 {
@@ -172,7 +171,11 @@ void MatchingWriteSixTargets(benchmark::State &state)
         channel.ClearCallLog();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ProcessCpuSeconds();
+        // A write takes a fresh snapshot of the file, as the loader's does.
+        const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
+        b.page.file = &file;
         const MatchingWriteResult r = MatchingWrite(b.page, b.items, b.targets.first(), b.targets);
+        b.page.file = &b.file;
         cpuSeconds += ProcessCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!r.WriteDone()) {
@@ -181,18 +184,10 @@ void MatchingWriteSixTargets(benchmark::State &state)
         }
         transactions += channel.CallLog().size();
     }
-    const double iterations = double(state.iterations());
-    const double channelSeconds = transactions * kLatencyMs / 1000.0;
-    const double overheadPct = 100.0 * cpuSeconds / channelSeconds;
-    state.counters["transactions"] = double(transactions) / iterations;
-    state.counters["channel_ms"] = 1000.0 * channelSeconds / iterations;
-    state.counters["plugin_cpu_ms"] = 1000.0 * cpuSeconds / iterations;
-    state.counters["overhead_pct"] = overheadPct;
-    state.counters["wall_overhead_pct"] = 100.0 * (seconds - channelSeconds) / channelSeconds;
-    if (overheadPct >= kMaxOverheadPct)
-        state.SkipWithError("the plug-in's overhead is 5 % of the channel's time or more");
+    ReportChannelOverhead(
+        state, double(transactions), transactions * kLatencyMs / 1000.0, cpuSeconds, seconds);
 }
-BENCHMARK(MatchingWriteSixTargets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(MatchingWriteSixTargets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

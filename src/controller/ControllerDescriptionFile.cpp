@@ -47,6 +47,29 @@ struct NumberLine
     int fault = 0;
 };
 
+// Most tokens are plain whole numbers; only the others go through the general conversion.
+double ReadToken(QStringView token, bool *ok)
+{
+    const bool negative = token.startsWith(u'-');
+    const QStringView digits = negative ? token.sliced(1) : token;
+    if (!digits.isEmpty() && digits.size() <= 9) {
+        qint32 v = 0;
+        bool plain = true;
+        for (QChar c : digits) {
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (plain) {
+            *ok = true;
+            return negative ? -v : v;
+        }
+    }
+    return QLocale::c().toDouble(token, ok);
+}
+
 NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
 {
     NumberLine result;
@@ -56,9 +79,8 @@ NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
         const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
         bool ok = false;
         // The comma delimits tokens, so a fraction can only be written with a point.
-        const double v = comma < 0
-            ? 0
-            : QLocale::c().toDouble(QStringView(line).sliced(pos, comma - pos).trimmed(), &ok);
+        const double v
+            = comma < 0 ? 0 : ReadToken(QStringView(line).sliced(pos, comma - pos).trimmed(), &ok);
         if (!ok || !std::isfinite(v)) {
             result.fault = position;
             return result;
@@ -191,6 +213,16 @@ QString ControllerDescription::JoinedEntries(const QString &section) const
 ControllerTypeDescription ControllerDescription::TypeDescription() const
 {
     return { Identity(), JoinedEntries(InputStateName), JoinedEntries(OutputStateName) };
+}
+
+QString ControllerDescription::Encoded(
+    qint16 typeIndex, int e, const std::function<QString()> &encode) const
+{
+    const QPair<qint16, int> key { typeIndex, e };
+    auto it = m_encoded.find(key);
+    if (it == m_encoded.end())
+        it = m_encoded.insert(key, encode());
+    return *it;
 }
 
 // ---- header and information ----
@@ -433,15 +465,17 @@ bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<ln
 
 QString EncodeDescriptionElement(const ControllerDescription &file, qint16 typeIndex, int e)
 {
-    auto hex = [](const auto &parsed) { return parsed ? parsed->ToHex() : QString(); };
-    auto in = [e](const AutomatonCp &cp) { return e >= 0 && e < cp.Dimension; };
-    if (typeIndex == InputStateCp.TypeIndex && in(InputStateCp))
-        return hex(ParseInputStateLine(file.Element(InputState, e)));
-    if (typeIndex == TransitConditionCp.TypeIndex && in(TransitConditionCp))
-        return hex(ParseTransitConditionLine(file.Element(TransitCondition, e)));
-    if (typeIndex == OutputStateCp.TypeIndex && in(OutputStateCp))
-        return hex(ParseOutputStateLine(file.Element(OutputState, e)));
-    if (typeIndex == HeartbeatReactionCp.TypeIndex && in(HeartbeatReactionCp))
-        return hex(ParseRecHeartbeatLine(file.Element(RecHeartbeat, e)));
-    return QString();
+    return file.Encoded(typeIndex, e, [&file, typeIndex, e] {
+        auto hex = [](const auto &parsed) { return parsed ? parsed->ToHex() : QString(); };
+        auto in = [e](const AutomatonCp &cp) { return e >= 0 && e < cp.Dimension; };
+        if (typeIndex == InputStateCp.TypeIndex && in(InputStateCp))
+            return hex(ParseInputStateLine(file.Element(InputState, e)));
+        if (typeIndex == TransitConditionCp.TypeIndex && in(TransitConditionCp))
+            return hex(ParseTransitConditionLine(file.Element(TransitCondition, e)));
+        if (typeIndex == OutputStateCp.TypeIndex && in(OutputStateCp))
+            return hex(ParseOutputStateLine(file.Element(OutputState, e)));
+        if (typeIndex == HeartbeatReactionCp.TypeIndex && in(HeartbeatReactionCp))
+            return hex(ParseRecHeartbeatLine(file.Element(RecHeartbeat, e)));
+        return QString();
+    });
 }

@@ -7,7 +7,9 @@
 #include "controller/TransitConditionRecord.h"
 #include "platform/PrivateProfile.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,9 +43,13 @@ public:
     QString JoinedEntries(const QString &section) const;
     ControllerTypeDescription TypeDescription() const;
 
+    // The snapshot never changes, so an element is encoded once however many targets take it.
+    QString Encoded(qint16 typeIndex, int e, const std::function<QString()> &encode) const;
+
 private:
     platform::ProfileData m_data;
     QString m_path;
+    mutable QHash<QPair<qint16, int>, QString> m_encoded;
 };
 
 inline constexpr int kElementBuffer = 150;

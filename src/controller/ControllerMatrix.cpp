@@ -56,20 +56,17 @@ QString ObjectTitle(const LonMarkObjectPtr &object)
     }
 }
 
-bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPtr &target)
+namespace {
+
+// The target check against an identity already read from the page object.
+bool CheckTarget(const QString &own, const LonMarkObjectPtr &target)
 {
-    const std::optional<QString> own = IdentityOf(pageObject);
-    if (!own) {
-        Critical(ObjectTitle(pageObject) + QStringLiteral(" : ")
-            + GetResString(TextPageWithoutControllerType));
-        return false;
-    }
     const std::optional<QString> theirs = IdentityOf(target);
     if (!theirs) {
         Critical(ObjectTitle(target) + QStringLiteral(" : ") + GetResString(TextNoControllerType));
         return false;
     }
-    if (*theirs != *own) {
+    if (*theirs != own) {
         Critical(
             GetResString(TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
         return false;
@@ -77,13 +74,29 @@ bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPt
     return true;
 }
 
+std::optional<QString> PageIdentity(const LonMarkObjectPtr &pageObject)
+{
+    const std::optional<QString> own = IdentityOf(pageObject);
+    if (!own)
+        Critical(ObjectTitle(pageObject) + QStringLiteral(" : ")
+            + GetResString(TextPageWithoutControllerType));
+    return own;
+}
+
+} // namespace
+
+bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPtr &target)
+{
+    const std::optional<QString> own = PageIdentity(pageObject);
+    return own && CheckTarget(*own, target);
+}
+
 MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
     const LonMarkObjectPtr &pageObject, const LonMarkObjectList &targets)
 {
     MatchingWriteResult result;
-    if (!IdentityOf(pageObject)) {
-        Critical(ObjectTitle(pageObject) + QStringLiteral(" : ")
-            + GetResString(TextPageWithoutControllerType));
+    const std::optional<QString> own = PageIdentity(pageObject);
+    if (!own) {
         result.Ok = false;
         return result;
     }
@@ -93,7 +106,7 @@ MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
             changed.append(item);
 
     for (const LonMarkObjectPtr &target : targets) {
-        if (!target || !CheckMatrixTarget(pageObject, target))
+        if (!target || !CheckTarget(*own, target))
             continue;
         const bool ok = items.SendChangedCpItems(page, pageObject, { target }, -1, true);
         result.Ran = true;
