@@ -40,6 +40,22 @@ inline double ProcessCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Reports a device operation's cost: transactions and channel time per iteration, the CPU time
+// the plug-in spent beside it as overhead_pct (the gate: under 5 %) and the wall-clock overhead.
+inline void ReportChannelOverhead(benchmark::State &state, double transactions,
+    double channelSeconds, double cpuSeconds, double wallSeconds)
+{
+    const double iterations = double(state.iterations());
+    const double overheadPct = 100.0 * cpuSeconds / channelSeconds;
+    state.counters["transactions"] = transactions / iterations;
+    state.counters["channel_ms"] = 1000.0 * channelSeconds / iterations;
+    state.counters["plugin_cpu_ms"] = 1000.0 * cpuSeconds / iterations;
+    state.counters["overhead_pct"] = overheadPct;
+    state.counters["wall_overhead_pct"] = 100.0 * (wallSeconds - channelSeconds) / channelSeconds;
+    if (overheadPct >= 5.0)
+        state.SkipWithError("the plug-in's overhead is 5 % of the channel's time or more");
+}
+
 // Runs the registered benchmarks after `prepare`; a failure of either is reported under `name`
 // and makes the exit status 1.
 inline int RunBenchmarks(

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kLatencyMs = 10;
 constexpr int kReadBackMs = 200;
-constexpr double kMaxOverheadPct = 5.0;
 
 // A page that shows nothing and hands out a fixed hex text per item.
 class BenchPage : public INvForm
@@ -127,15 +126,8 @@ void Measure(benchmark::State &state, const std::function<bool()> &operation)
         for (const lns::CallRecord &call : log)
             readBacks += call.operation == QLatin1String("NvWrite") && call.ok;
     }
-    const double iterations = double(state.iterations());
     const double channelSeconds = (transactions * kLatencyMs + readBacks * kReadBackMs) / 1000.0;
-    const double overheadPct = 100.0 * cpuSeconds / channelSeconds;
-    state.counters["transactions"] = double(transactions) / iterations;
-    state.counters["channel_ms"] = 1000.0 * channelSeconds / iterations;
-    state.counters["overhead_pct"] = overheadPct;
-    state.counters["wall_overhead_pct"] = 100.0 * (seconds - channelSeconds) / channelSeconds;
-    if (overheadPct >= kMaxOverheadPct)
-        state.SkipWithError("the layer's overhead is 5 % of the channel's time or more");
+    ReportChannelOverhead(state, double(transactions), channelSeconds, cpuSeconds, seconds);
 }
 
 void PageRead(benchmark::State &state)

@@ -28,19 +28,37 @@ QStringView TrimBlanks(QStringView s)
     return s.sliced(b, e - b);
 }
 
+QString Folded(QStringView name)
+{
+    return TrimBlanks(name).toString().toCaseFolded();
+}
+
 std::optional<QString> FindValue(
     const QString &section, const QString &key, const QString &filePath)
 {
-    const QStringView wantedSection = TrimBlanks(section);
-    const QStringView wantedKey = TrimBlanks(key);
-    if (wantedSection.isEmpty() || wantedKey.isEmpty())
-        return std::nullopt;
+    return ProfileData::Load(filePath).Find(section, key);
+}
+
+} // namespace
+
+ProfileData ProfileData::FromBytes(const QByteArray &bytes)
+{
+    return FromText(DecodeWindows1252(bytes));
+}
+
+ProfileData ProfileData::Load(const QString &filePath)
+{
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString text = DecodeWindows1252(file.readAll());
+        return ProfileData();
+    return FromBytes(file.readAll());
+}
 
-    bool inSection = false;
+ProfileData ProfileData::FromText(const QString &text)
+{
+    ProfileData data;
+    // Lines of a section met a second time are not searched: only the first section counts.
+    QHash<QString, QString> *current = nullptr;
     for (const QString &rawLine : SplitLines(text, LineEnds::Any)) {
         const QStringView line = TrimBlanks(rawLine);
         if (line.isEmpty() || line.startsWith(u';'))
@@ -49,29 +67,42 @@ std::optional<QString> FindValue(
             const qsizetype close = line.lastIndexOf(u']');
             if (close < 0)
                 continue;
-            // Only the first section of that name is searched.
-            if (inSection)
-                return std::nullopt;
-            const QStringView name = TrimBlanks(line.sliced(1, close - 1));
-            inSection = name.compare(wantedSection, Qt::CaseInsensitive) == 0;
+            const QString name = Folded(line.sliced(1, close - 1));
+            current = data.m_sections.contains(name) ? nullptr : &data.m_sections[name];
             continue;
         }
-        if (!inSection)
+        if (!current)
             continue;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0 || TrimBlanks(line.first(eq)).compare(wantedKey, Qt::CaseInsensitive) != 0)
+        if (eq < 0)
+            continue;
+        const QString name = Folded(line.first(eq));
+        if (name.isEmpty() || current->contains(name))
             continue;
         QStringView value = TrimBlanks(line.sliced(eq + 1));
         if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
             && value.back() == value.front()) {
             value = value.sliced(1, value.size() - 2);
         }
-        return value.toString();
+        current->insert(name, value.toString());
     }
-    return std::nullopt;
+    return data;
 }
 
-} // namespace
+std::optional<QString> ProfileData::Find(const QString &section, const QString &key) const
+{
+    const QString sectionName = Folded(section);
+    const QString keyName = Folded(key);
+    if (sectionName.isEmpty() || keyName.isEmpty())
+        return std::nullopt;
+    const auto s = m_sections.constFind(sectionName);
+    if (s == m_sections.cend())
+        return std::nullopt;
+    const auto k = s->constFind(keyName);
+    if (k == s->cend())
+        return std::nullopt;
+    return *k;
+}
 
 QString GetPrivateProfileString(const QString &section, const QString &key,
     const QString &defaultValue, const QString &filePath)

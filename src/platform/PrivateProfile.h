@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -16,5 +18,29 @@ QString GetPrivateProfileString(const QString &section, const QString &key,
 // missing or its value empty.
 int GetPrivateProfileInt(
     const QString &section, const QString &key, int defaultValue, const QString &filePath);
+
+// An INI text parsed once by the rules above, for readers that must see one snapshot of a file
+// however often they ask (a file changed meanwhile does not change the answers).
+class ProfileData
+{
+public:
+    // Windows-1252 bytes of a whole file.
+    static ProfileData FromBytes(const QByteArray &bytes);
+    static ProfileData FromText(const QString &text);
+    // A file that cannot be read gives no data: every value then is missing.
+    static ProfileData Load(const QString &filePath);
+
+    // The value of the first matching key of the first matching section; nothing when absent.
+    std::optional<QString> Find(const QString &section, const QString &key) const;
+    QString Value(
+        const QString &section, const QString &key, const QString &defaultValue = QString()) const
+    {
+        return Find(section, key).value_or(defaultValue);
+    }
+
+private:
+    // Case-folded section name to case-folded key to value; first occurrences only.
+    QHash<QString, QHash<QString, QString>> m_sections;
+};
 
 } // namespace platform

@@ -1,0 +1,204 @@
+// The controller description file: parsing, validating and encoding a complete file (all 24
+// input states and entries, 200 transition conditions, 24 output states, 4 heartbeat reactions).
+// The matching write: the four automaton records of a controller block written to six ticked
+// blocks of the same controller type over a channel with 10 ms per transaction; the plug-in's
+// own CPU time is reported beside the channel's time as overhead_pct.
+
+#include "BenchSupport.h"
+#include "controller/AutomatonCp.h"
+#include "controller/ControllerDescriptionFile.h"
+#include "controller/ControllerMatrix.h"
+#include "datapoints/DisplayedCpItems.h"
+#include "datapoints/INvForm.h"
+#include "lns/Lns.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QHash>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace {
+
+constexpr int kLatencyMs = 10;
+
+QByteArray CompleteDescription()
+{
+    QString text
+        = QStringLiteral("[Global]\r\nFiletype=HELVOR controller description\r\n"
+                         "Fileformatversion=1.0\r\n[Interface]\r\n"
+                         "ProgId=9FFFB20C0A1B0401\r\nControllertype=22003\r\n"
+                         "[Information]\r\nControllername=Bench\r\nControllerrevision=1\r\n"
+                         "Date=today\r\nDesigner=bench\r\nDescription=complete file\r\n");
+    auto section = [&text](const char *name, int count, const std::function<QString(int)> &line) {
+        text += QStringLiteral("[%1]\r\n").arg(QLatin1String(name));
+        for (int e = 0; e < count; ++e)
+            text += QStringLiteral("I%1=%2\r\n").arg(e).arg(line(e));
+    };
+    section("InputState", 24, [](int e) {
+        return QStringLiteral("%1,2,1,%2,%3.5,-%4,1e3,10,20,600,2,1,0,")
+            .arg(e)
+            .arg(e % 7)
+            .arg(e)
+            .arg(e);
+    });
+    section("InputStateName", 24, [](int e) {
+        return QStringLiteral("Input %1\\%2\\%3\\%4\\1\\").arg(e).arg(e).arg(e + 1).arg(e % 14);
+    });
+    section("TransitCondition", 200, [](int e) {
+        QString line = QStringLiteral("%1,").arg(e % 24);
+        for (int n = 0; n < 24; ++n)
+            line += QStringLiteral("%1,").arg((e + n) % 4);
+        return line + QStringLiteral("%1,").arg((e + 1) % 24);
+    });
+    section("OutputStateName", 24, [](int e) {
+        return QStringLiteral("State %1\\%2\\%3\\1\\%4\\1\\1\\")
+            .arg(e)
+            .arg(e % 7)
+            .arg(e % 7)
+            .arg(e * 1000);
+    });
+    section(
+        "OutputState", 24, [](int e) { return QStringLiteral("%1,0,3,100,-500,1,0,3,").arg(e); });
+    section("RecHeartbeat", 4, [](int e) { return QStringLiteral("%1,%2,").arg(250 - e).arg(e); });
+    return text.toLatin1();
+}
+
+// A page whose hex texts come from the description file, as the loader's do.
+class BenchPage : public INvForm
+{
+public:
+    const ControllerDescription *file = nullptr;
+    QHash<qint16, qint16> typeOfItem;
+
+    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
+    QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override
+    {
+        return EncodeDescriptionElement(*file, typeOfItem.value(iItem), iElement);
+    }
+    void DisplayValue(const QString &, qint16, qint16) override { }
+    void DisplayStatusText(const QString &) override { }
+    void SetStatusProgressRange(qint16, qint16) override { }
+    void DisplayStatusProgress(qint16) override { }
+    void ShowStatusError(bool) override { }
+    bool CustomQueryUnload(qint16 = 3) override { return true; }
+    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    void SyncDbToCurrentView() override { }
+};
+
+struct Setup
+{
+    Setup()
+        : bytes(CompleteDescription())
+        , file(ControllerDescription::FromBytes(bytes))
+    {
+        server.Open();
+        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
+        network->Open();
+        system = network->Systems()->Item(1);
+        const auto subsystem = system->Subsystems()->Add(QStringLiteral("Sub"));
+        const QString xif
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+        for (const char *name : { "VARDEK 1", "VARDEK 2" }) {
+            const auto device = subsystem->AppDevices()->Add(QString::fromLatin1(name), xif);
+            for (int block = 0; block < 3; ++block)
+                targets.append(device->Interface()->lonmarkObjects()->Item(
+                    QStringLiteral("BlindsController[%1]").arg(block)));
+        }
+        if (!ValidateDescription(file, system).Valid())
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the description is not valid"));
+        if (!StoreControllerDescription(system, file.TypeDescription(), targets))
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
+        page.file = &file;
+        qint16 key = 0;
+        for (const AutomatonCp &cp :
+            { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp }) {
+            cp.AddTo(items, QString::number(++key));
+            page.typeOfItem.insert(key, cp.TypeIndex);
+        }
+        if (!items.AttachNames(targets.first()))
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("a CP item found no CP"));
+        server.Channel().SetLatency(kLatencyMs);
+    }
+
+    QByteArray bytes;
+    ControllerDescription file;
+    lns::ObjectServer server;
+    std::shared_ptr<lns::System> system;
+    LonMarkObjectList targets;
+    DisplayedCpItems items;
+    BenchPage page;
+};
+
+Setup &Bench()
+{
+    static Setup setup;
+    return setup;
+}
+
+void ParseAndValidate(benchmark::State &state)
+{
+    Setup &b = Bench();
+    b.server.Channel().SetLatency(0);
+    for (auto _ : state) {
+        const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
+        const DescriptionValidation v = ValidateDescription(file, b.system);
+        int encoded = 0;
+        for (const AutomatonCp &cp :
+            { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp })
+            for (int e = 0; e < cp.Dimension; ++e)
+                encoded += !EncodeDescriptionElement(file, cp.TypeIndex, e).isEmpty();
+        if (!v.Valid() || encoded != 252) {
+            state.SkipWithError("the complete file did not validate and encode");
+            return;
+        }
+    }
+    b.server.Channel().SetLatency(kLatencyMs);
+    state.SetBytesProcessed(state.iterations() * b.bytes.size());
+}
+BENCHMARK(ParseAndValidate)->Unit(benchmark::kMicrosecond);
+
+void MatchingWriteSixTargets(benchmark::State &state)
+{
+    Setup &b = Bench();
+    lns::Channel &channel = b.server.Channel();
+    qint64 transactions = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        for (const auto &item : b.items)
+            item->SetChanged(true);
+        channel.ClearCallLog();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
+        // A write takes a fresh snapshot of the file, as the loader's does.
+        const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
+        b.page.file = &file;
+        const MatchingWriteResult r = MatchingWrite(b.page, b.items, b.targets.first(), b.targets);
+        b.page.file = &b.file;
+        cpuSeconds += ProcessCpuSeconds() - cpuStart;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!r.WriteDone()) {
+            state.SkipWithError("the matching write failed");
+            return;
+        }
+        transactions += channel.CallLog().size();
+    }
+    ReportChannelOverhead(
+        state, double(transactions), transactions * kLatencyMs / 1000.0, cpuSeconds, seconds);
+}
+BENCHMARK(MatchingWriteSixTargets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchHome home;
+    if (!home.isValid())
+        return 1;
+    // The collections lock the windows while they work, so they need the widget application.
+    QApplication app(argc, argv);
+    platform::SaveSetting(
+        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+    return RunBenchmarks(argc, argv, "bench_controller", [] { Bench(); });
+}

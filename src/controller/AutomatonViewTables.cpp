@@ -1,0 +1,38 @@
+#include "controller/AutomatonViewTables.h"
+
+#include "datapoints/MatrixRecords.h"
+
+#include <QSet>
+
+std::array<TransitionEntry, kTransitionRows> TransitionTable;
+std::array<QString, 24> StateNames;
+std::array<qint32, 24> StateBackColours;
+std::array<qint32, 24> StateForeColours;
+
+void RefreshStateNames(const QString &identity)
+{
+    for (qint16 s = 0; s < 24; ++s)
+        StateNames[s] = GetMatrixField7(s, identity);
+}
+
+void BuildStateTables(const QString &identity)
+{
+    RefreshStateNames(identity);
+    for (qint16 s = 0; s < 24; ++s) {
+        StateBackColours[s] = GetMatrixFieldValue(s, identity);
+        StateForeColours[s] = GetMatrixFieldText(s, identity);
+    }
+}
+
+void MarkDuplicateTransitions()
+{
+    QSet<QPair<qint16, qint16>> seen;
+    for (TransitionEntry &row : TransitionTable) {
+        row.Duplicate = false;
+        if (row.From == TransitionRow::EmptyFrom)
+            continue;
+        const QPair<qint16, qint16> edge { row.From, row.To };
+        row.Duplicate = seen.contains(edge);
+        seen.insert(edge);
+    }
+}

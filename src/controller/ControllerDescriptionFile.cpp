@@ -1,0 +1,481 @@
+#include "controller/ControllerDescriptionFile.h"
+
+#include "controller/AutomatonCp.h"
+#include "datapoints/ValueCodecs.h"
+#include "lns/LnsError.h"
+#include "platform/Dialogs.h"
+#include "shell/BaseRes.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <span>
+
+namespace {
+
+using namespace descsection;
+
+// What a number token goes into: a whole number in [min, max] (rounded, halves to even) or a
+// single-precision value.
+struct NumberField
+{
+    double min = 0;
+    double max = 255;
+    bool single = false;
+};
+constexpr NumberField kByte { 0, 255 };
+constexpr NumberField kSingle { 0, 0, true };
+constexpr NumberField kCondition { 0, 3 };
+
+constexpr NumberField kInputStateFields[] = { kByte, { 0, 7 }, { 0, 1 }, { 0, 15 }, kSingle,
+    kSingle, kSingle, kByte, kByte, { 0, 65535 }, { 0, 15 }, { 0, 3 }, { 0, 3 } };
+constexpr NumberField kTransitConditionFields[] = { kByte, kCondition, kCondition, kCondition,
+    kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition,
+    kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition,
+    kCondition, kCondition, kCondition, kCondition, kCondition, kByte };
+constexpr NumberField kOutputStateFields[]
+    = { kByte, kByte, kByte, kByte, { -32768, 32767 }, kByte, kByte, kByte };
+constexpr NumberField kRecHeartbeatFields[] = { kByte, kByte };
+
+// Numbers of a list whose every token is followed by a comma; fault is the first faulty
+// position (count + 1 for text after the last comma), 0 when there is none.
+struct NumberLine
+{
+    QList<double> values;
+    int fault = 0;
+};
+
+// Most tokens are plain whole numbers; only the others go through the general conversion.
+double ReadToken(QStringView token, bool *ok)
+{
+    const bool negative = token.startsWith(u'-');
+    const QStringView digits = negative ? token.sliced(1) : token;
+    if (!digits.isEmpty() && digits.size() <= 9) {
+        qint32 v = 0;
+        bool plain = true;
+        for (QChar c : digits) {
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (plain) {
+            *ok = true;
+            return negative ? -v : v;
+        }
+    }
+    return QLocale::c().toDouble(token, ok);
+}
+
+NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
+{
+    NumberLine result;
+    qsizetype pos = 0;
+    for (const NumberField &field : fields) {
+        const int position = int(result.values.size()) + 1;
+        const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
+        bool ok = false;
+        // The comma delimits tokens, so a fraction can only be written with a point.
+        const double v
+            = comma < 0 ? 0 : ReadToken(QStringView(line).sliced(pos, comma - pos).trimmed(), &ok);
+        if (!ok || !std::isfinite(v)) {
+            result.fault = position;
+            return result;
+        }
+        if (field.single) {
+            if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
+                result.fault = position;
+                return result;
+            }
+            result.values.append(v);
+        } else {
+            const double whole = std::nearbyint(v);
+            if (whole < field.min || whole > field.max) {
+                result.fault = position;
+                return result;
+            }
+            result.values.append(whole);
+        }
+        pos = comma + 1;
+    }
+    if (pos < line.size())
+        result.fault = int(fields.size()) + 1;
+    return result;
+}
+
+// Fields of an entry line whose every field is followed by a backslash.
+struct EntryLine
+{
+    QStringList fields;
+    int fault = 0;
+};
+
+EntryLine ReadEntry(const QString &line, int count)
+{
+    EntryLine result;
+    qsizetype pos = 0;
+    for (int n = 1; n <= count; ++n) {
+        const qsizetype end = line.indexOf(QLatin1Char('\\'), pos);
+        if (end < 0) {
+            result.fault = n;
+            return result;
+        }
+        result.fields.append(line.sliced(pos, end - pos));
+        pos = end + 1;
+    }
+    if (pos < line.size())
+        result.fault = count + 1;
+    return result;
+}
+
+// Entry fields are stored as written and read back as whole numbers, so only the plain decimal
+// form counts (no sign, blank or leading zero a reader might take otherwise).
+bool WholeIn(const QString &text, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qint64 v = text.size() <= 10 ? text.toLongLong(&ok) : 0;
+    return ok && v >= min && v <= max && QString::number(v) == text;
+}
+
+int CheckEntryFields(const QString &line, int count,
+    const std::function<bool(int field, const QStringList &fields)> &valid)
+{
+    const EntryLine entry = ReadEntry(line, count);
+    for (int n = 1; n <= int(entry.fields.size()); ++n)
+        if (!valid(n, entry.fields))
+            return n;
+    return entry.fault;
+}
+
+quint8 Byte(double v)
+{
+    return quint8(qint32(v));
+}
+
+QString FileNameOnly(const QString &path)
+{
+    const qsizetype cut
+        = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+} // namespace
+
+// ---- the snapshot ----
+
+ControllerDescription ControllerDescription::Load(const QString &filePath)
+{
+    ControllerDescription file;
+    file.m_data = platform::ProfileData::Load(filePath);
+    file.m_path = filePath;
+    return file;
+}
+
+ControllerDescription ControllerDescription::FromBytes(
+    const QByteArray &bytes, const QString &filePath)
+{
+    ControllerDescription file;
+    file.m_data = platform::ProfileData::FromBytes(bytes);
+    file.m_path = filePath;
+    return file;
+}
+
+QString ControllerDescription::Value(const QString &section, const QString &key, int buffer) const
+{
+    return m_data.Value(section, key).left(std::max(buffer - 1, 0));
+}
+
+QString ControllerDescription::Element(const QString &section, int e) const
+{
+    return Value(section, QLatin1Char('I') + QString::number(e), kElementBuffer);
+}
+
+QString ControllerDescription::Identity() const
+{
+    return MakeMatrixIdentity(Value(Interface, QStringLiteral("ProgId"), kElementBuffer),
+        Value(Interface, QStringLiteral("Controllertype"), kElementBuffer),
+        Value(Information, QStringLiteral("Controllername"), kElementBuffer),
+        Value(Information, QStringLiteral("Controllerrevision"), kElementBuffer),
+        Value(Global, QStringLiteral("Fileformatversion"), 60));
+}
+
+QString ControllerDescription::JoinedEntries(const QString &section) const
+{
+    QString joined;
+    for (int e = 0; e < kAutomatonStates; ++e)
+        joined += Element(section, e);
+    return joined;
+}
+
+ControllerTypeDescription ControllerDescription::TypeDescription() const
+{
+    return { Identity(), JoinedEntries(InputStateName), JoinedEntries(OutputStateName) };
+}
+
+QString ControllerDescription::Encoded(
+    qint16 typeIndex, int e, const std::function<QString()> &encode) const
+{
+    const QPair<qint16, int> key { typeIndex, e };
+    auto it = m_encoded.find(key);
+    if (it == m_encoded.end())
+        it = m_encoded.insert(key, encode());
+    return *it;
+}
+
+// ---- header and information ----
+
+int CheckIniHeader(const ControllerDescription &file, qint32 controllerType)
+{
+    if (file.Value(Global, QStringLiteral("Filetype"), 60)
+        != QLatin1String("HELVOR controller description"))
+        return TextWrongFileType;
+    if (file.Value(Global, QStringLiteral("Fileformatversion"), 60) != QLatin1String("1.0"))
+        return TextWrongFormatVersion;
+    if (file.Value(Interface, QStringLiteral("ProgId"), 60) != QLatin1String("9FFFB20C0A1B0401"))
+        return TextWrongProgId;
+    if (file.Value(Interface, QStringLiteral("Controllertype"), 60)
+        != QString::number(controllerType))
+        return TextWrongControllerType;
+    return 0;
+}
+
+bool CheckIniFile(const ControllerDescription &file, qint32 controllerType, QString *info)
+{
+    const int fault = CheckIniHeader(file, controllerType);
+    if (fault != 0) {
+        platform::MsgBox(
+            GetResString(fault) + QLatin1Char(' ') + GetResString(TextChooseAnotherFile),
+            platform::vbCritical);
+        return false;
+    }
+    if (info)
+        *info = FileInformationText(file);
+    return true;
+}
+
+QString FileInformationText(const ControllerDescription &file)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    auto line = [&](int text, const QString &value) {
+        return QLatin1Char(' ') + GetResString(text) + QStringLiteral(" : ") + value + crlf;
+    };
+    auto info = [&](const char *key, int buffer = 60) {
+        return file.Value(Information, QLatin1String(key), buffer);
+    };
+    return line(TextInfoFile, FileNameOnly(file.FilePath())) + crlf
+        + line(TextInfoName, info("Controllername"))
+        + line(TextInfoRevision, info("Controllerrevision")) + line(TextInfoDate, info("Date"))
+        + line(TextInfoDesigner, info("Designer")) + crlf
+        + line(TextInfoDescription, info("Description", 300));
+}
+
+// ---- line checks and parsers ----
+
+int CheckInputStateLine(const QString &line)
+{
+    return ReadNumbers(line, kInputStateFields).fault;
+}
+
+int CheckTransitConditionLine(const QString &line)
+{
+    return ReadNumbers(line, kTransitConditionFields).fault;
+}
+
+int CheckOutputStateLine(const QString &line)
+{
+    return ReadNumbers(line, kOutputStateFields).fault;
+}
+
+int CheckRecHeartbeatLine(const QString &line)
+{
+    return ReadNumbers(line, kRecHeartbeatFields).fault;
+}
+
+int CheckInputStateNameLine(const QString &line)
+{
+    return CheckEntryFields(line, 5, [](int n, const QStringList &f) {
+        switch (n) {
+        case 1:
+            return true;
+        case 5:
+            return WholeIn(f[n - 1], 0, 1);
+        default:
+            return WholeIn(f[n - 1], 0, 255);
+        }
+    });
+}
+
+int CheckOutputStateNameLine(const QString &line)
+{
+    return CheckEntryFields(line, 7, [](int n, const QStringList &f) {
+        switch (n) {
+        case 1:
+            return true;
+        case 2:
+        case 3: // pictures of a state the type does not use may be any
+            return WholeIn(f[n - 1], 0, f[0] == QLatin1String("255") ? 255 : 6);
+        case 4:
+            return WholeIn(f[n - 1], 0, 255);
+        case 5:
+            return WholeIn(f[n - 1], 0, 16777215);
+        default:
+            return WholeIn(f[n - 1], 0, 1);
+        }
+    });
+}
+
+std::optional<InputStateElement> ParseInputStateLine(const QString &line)
+{
+    const NumberLine n = ReadNumbers(line, kInputStateFields);
+    if (n.fault)
+        return std::nullopt;
+    const QList<double> &t = n.values;
+    InputStateElement e;
+    e.Selector = Byte(t[0]);
+    e.ValueFormat = InputStateElement::MakeValueFormat(int(t[1]), t[2] != 0, int(t[3]));
+    e.V1 = float(t[4]);
+    e.V2 = float(t[5]);
+    e.V3 = float(t[6]);
+    e.Delay = Byte(t[7]);
+    e.Fade = Byte(t[8]);
+    e.ReceiveHeartbeat = quint16(qint32(t[9]));
+    e.ModeUnits = InputStateElement::MakeModeUnits(int(t[10]), int(t[11]), int(t[12]));
+    return e;
+}
+
+std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
+{
+    const NumberLine n = ReadNumbers(line, kTransitConditionFields);
+    if (n.fault)
+        return std::nullopt;
+    TransitionRow row;
+    row.From = Byte(n.values[0]);
+    for (int i = 0; i < 24; ++i)
+        row.Conditions[i] = Byte(n.values[1 + i]);
+    row.To = Byte(n.values[25]);
+    return row;
+}
+
+std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
+{
+    const NumberLine n = ReadNumbers(line, kOutputStateFields);
+    if (n.fault)
+        return std::nullopt;
+    const QList<double> &t = n.values;
+    OutputStateElement e;
+    e.State = Byte(t[0]);
+    e.Source = Byte(t[1]);
+    e.P1 = Byte(t[2]);
+    e.P2 = Byte(t[3]);
+    e.P3 = quint16(ClampAngleToHex(qint32(t[4])).toUInt(nullptr, 16));
+    e.Hand = Byte(t[5]);
+    e.Tracking = Byte(t[6]);
+    e.Delay = Byte(t[7]);
+    return e;
+}
+
+std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
+{
+    const NumberLine n = ReadNumbers(line, kRecHeartbeatFields);
+    if (n.fault)
+        return std::nullopt;
+    // The file holds the time code itself; 255 is no time.
+    return HeartbeatReaction { Byte(n.values[0]), Byte(n.values[1]) };
+}
+
+// ---- validation ----
+
+DescriptionValidation ValidateDescription(
+    const ControllerDescription &file, const std::shared_ptr<lns::System> &system)
+{
+    struct Lines
+    {
+        const QString &section;
+        int count;
+        int (*check)(const QString &);
+    };
+    const Lines order[] = {
+        { InputState, InputStateCp.Dimension, CheckInputStateLine },
+        { InputStateName, kAutomatonInputs, CheckInputStateNameLine },
+        { TransitCondition, TransitConditionCp.Dimension, CheckTransitConditionLine },
+        { OutputStateName, kAutomatonStates, CheckOutputStateNameLine },
+        { OutputState, OutputStateCp.Dimension, CheckOutputStateLine },
+        { RecHeartbeat, HeartbeatReactionCp.Dimension, CheckRecHeartbeatLine },
+    };
+    DescriptionValidation result;
+    for (const Lines &lines : order)
+        for (int e = 0; e < lines.count; ++e)
+            if (lines.check(file.Element(lines.section, e)) != 0) {
+                result.Fault = DescriptionFault { lines.section, QString::number(e) };
+                return result;
+            }
+    // An empty field or a backslash would shift the identity's fields: the type could never be
+    // found again.
+    for (const char *key : { "Controllername", "Controllerrevision" }) {
+        const QString value = file.Value(Information, QLatin1String(key), kElementBuffer);
+        if (value.isEmpty() || value.contains(QLatin1Char('\\'))) {
+            result.Fault = DescriptionFault { Information, QLatin1String(key) };
+            return result;
+        }
+    }
+    if (!system)
+        return result;
+    try {
+        const ControllerTypeDescription type = file.TypeDescription();
+        switch (CompareWithStoredTypes(system, type.Identity, type.Inputs, type.States)) {
+        case StoredType::Different:
+            result.TypeRecordDiffers = true;
+            break;
+        case StoredType::Equal:
+            result.EqualTypeStored = true;
+            break;
+        case StoredType::None:
+            break;
+        }
+    } catch (const lns::LnsError &) {
+        result.Fault = DescriptionFault { GetResString(TextLnsDatabase), QStringLiteral("0") };
+    }
+    return result;
+}
+
+QString FaultMessage(const DescriptionFault &fault)
+{
+    return GetResString(TextFileFaulty) + QLatin1Char(' ') + GetResString(TextFaultInSection)
+        + QLatin1Char(' ') + fault.Section + QStringLiteral(". ") + GetResString(TextFaultElement)
+        + QStringLiteral(": ") + fault.Element + QLatin1Char('.');
+}
+
+bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<lns::System> &system,
+    bool *equalTypeStored)
+{
+    const DescriptionValidation v = ValidateDescription(file, system);
+    if (v.Fault)
+        platform::MsgBox(FaultMessage(*v.Fault), platform::vbCritical);
+    else if (v.TypeRecordDiffers)
+        platform::MsgBox(GetResString(TextTypeRecordDiffers), platform::vbCritical);
+    if (equalTypeStored)
+        *equalTypeStored = v.Valid() && v.EqualTypeStored;
+    return v.Valid();
+}
+
+// ---- encoding ----
+
+QString EncodeDescriptionElement(const ControllerDescription &file, qint16 typeIndex, int e)
+{
+    return file.Encoded(typeIndex, e, [&file, typeIndex, e] {
+        auto hex = [](const auto &parsed) { return parsed ? parsed->ToHex() : QString(); };
+        auto in = [e](const AutomatonCp &cp) { return e >= 0 && e < cp.Dimension; };
+        if (typeIndex == InputStateCp.TypeIndex && in(InputStateCp))
+            return hex(ParseInputStateLine(file.Element(InputState, e)));
+        if (typeIndex == TransitConditionCp.TypeIndex && in(TransitConditionCp))
+            return hex(ParseTransitConditionLine(file.Element(TransitCondition, e)));
+        if (typeIndex == OutputStateCp.TypeIndex && in(OutputStateCp))
+            return hex(ParseOutputStateLine(file.Element(OutputState, e)));
+        if (typeIndex == HeartbeatReactionCp.TypeIndex && in(HeartbeatReactionCp))
+            return hex(ParseRecHeartbeatLine(file.Element(RecHeartbeat, e)));
+        return QString();
+    });
+}

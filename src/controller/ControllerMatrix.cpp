@@ -1,0 +1,180 @@
+#include "controller/ControllerMatrix.h"
+
+#include "datapoints/DisplayedCpItems.h"
+#include "datapoints/MatrixRecords.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "shell/BaseRes.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kObjectKey = QStringLiteral("HELVOR_Matrix");
+
+QString TypeKey(int k)
+{
+    return kObjectKey + QLatin1Char('_') + QString::number(k);
+}
+
+void Critical(const QString &prompt)
+{
+    platform::MsgBox(prompt, platform::vbCritical);
+}
+
+// The identity an object's record names; nothing when it has no record or it cannot be read.
+std::optional<QString> IdentityOf(const LonMarkObjectPtr &object)
+{
+    try {
+        if (const auto record = GetMatrixExtensionRecord(object))
+            return record->Value1();
+    } catch (const lns::LnsError &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString MakeMatrixIdentity(const QString &progId, const QString &controllerType,
+    const QString &controllerName, const QString &controllerRevision, const QString &formatVersion)
+{
+    QString identity;
+    for (const QString *field :
+        { &progId, &controllerType, &controllerName, &controllerRevision, &formatVersion })
+        identity += *field + QLatin1Char('\\');
+    return identity;
+}
+
+QString ObjectTitle(const LonMarkObjectPtr &object)
+{
+    if (!object)
+        return QString();
+    try {
+        return object->Parent()->Parent()->Parent()->Name() + QLatin1Char('\\') + object->Name();
+    } catch (const lns::LnsError &) {
+        return object->Name();
+    }
+}
+
+namespace {
+
+// The target check against an identity already read from the page object.
+bool CheckTarget(const QString &own, const LonMarkObjectPtr &target)
+{
+    const std::optional<QString> theirs = IdentityOf(target);
+    if (!theirs) {
+        Critical(ObjectTitle(target) + QStringLiteral(" : ") + GetResString(TextNoControllerType));
+        return false;
+    }
+    if (*theirs != own) {
+        Critical(
+            GetResString(TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> PageIdentity(const LonMarkObjectPtr &pageObject)
+{
+    const std::optional<QString> own = IdentityOf(pageObject);
+    if (!own)
+        Critical(ObjectTitle(pageObject) + QStringLiteral(" : ")
+            + GetResString(TextPageWithoutControllerType));
+    return own;
+}
+
+} // namespace
+
+bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPtr &target)
+{
+    const std::optional<QString> own = PageIdentity(pageObject);
+    return own && CheckTarget(*own, target);
+}
+
+MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
+    const LonMarkObjectPtr &pageObject, const LonMarkObjectList &targets)
+{
+    MatchingWriteResult result;
+    const std::optional<QString> own = PageIdentity(pageObject);
+    if (!own) {
+        result.Ok = false;
+        return result;
+    }
+    QList<std::shared_ptr<DisplayedCpItem>> changed;
+    for (const auto &item : items)
+        if (item->Changed())
+            changed.append(item);
+
+    for (const LonMarkObjectPtr &target : targets) {
+        if (!target || !CheckTarget(*own, target))
+            continue;
+        const bool ok = items.SendChangedCpItems(page, pageObject, { target }, -1, true);
+        result.Ran = true;
+        result.Ok = result.Ok && ok;
+        // The next target receives the same items.
+        for (const auto &item : changed)
+            item->SetChanged(true);
+    }
+    if (result.WriteDone())
+        for (const auto &item : items)
+            item->SetChanged(false);
+    return result;
+}
+
+StoredType CompareWithStoredTypes(const std::shared_ptr<lns::System> &system,
+    const QString &identity, const QString &inputs, const QString &states)
+{
+    StoredType found = StoredType::None;
+    for (const auto &record : system->Extensions()->Items()) {
+        const QString key = record->Key();
+        if (key.size() <= kObjectKey.size() || !key.startsWith(kObjectKey)
+            || record->Value1() != identity)
+            continue;
+        if (record->Value2() != inputs || record->Value3() != states)
+            return StoredType::Different;
+        found = StoredType::Equal;
+    }
+    return found;
+}
+
+bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
+    const ControllerTypeDescription &description, const LonMarkObjectList &targets)
+{
+    try {
+        const StoredType stored = CompareWithStoredTypes(
+            system, description.Identity, description.Inputs, description.States);
+        if (stored == StoredType::Different) {
+            Critical(GetResString(TextTypeRecordDiffers));
+            return false;
+        }
+        const auto extensions = system->Extensions();
+        if (stored == StoredType::None) {
+            // A free number first: when there is none, nothing is touched.
+            QSet<QString> taken;
+            for (const auto &record : extensions->Items())
+                taken.insert(record->Key());
+            int k = 1;
+            while (k <= kMaxTypeRecords && taken.contains(TypeKey(k)))
+                ++k;
+            if (k > kMaxTypeRecords) {
+                Critical(GetResString(TextTypeRecordsFull));
+                return false;
+            }
+            const auto record = extensions->Add(TypeKey(k));
+            record->SetValue1(description.Identity);
+            record->SetValue2(description.Inputs);
+            record->SetValue3(description.States);
+        }
+        for (const LonMarkObjectPtr &target : targets) {
+            if (!target)
+                continue;
+            auto record = GetMatrixExtensionRecord(target);
+            if (!record)
+                record = target->Extensions()->Add(kObjectKey);
+            record->SetValue1(description.Identity);
+        }
+        return true;
+    } catch (const lns::LnsError &) {
+        return false;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "datapoints/DisplayedNvItems.h"
+
+#include <QString>
+#include <memory>
+
+class DisplayedCpItems;
+class INvForm;
+namespace lns {
+class System;
+}
+
+// The controller type of a block is named by its record "HELVOR_Matrix" (Value1: the type's
+// identity); the system holds one record "HELVOR_Matrix_<k>" (k = 1 to 100) per type with the
+// identity, the 24 input entries (Value2) and the 24 state entries (Value3). The readers of these
+// records are in datapoints/MatrixRecords.h.
+
+inline constexpr int kMaxTypeRecords = 100;
+
+// Texts of the messages.
+enum : int {
+    TextNoControllerType = 32, // "<target> : " and this
+    TextOtherControllerType = 48, // %1: the target
+    TextTypeRecordsFull = 41,
+    TextTypeRecordDiffers = 40,
+    TextPageWithoutControllerType = 1271, // "<page object> : " and this
+};
+
+// Five fields, each followed by a backslash; two identities are equal only as equal texts.
+QString MakeMatrixIdentity(const QString &progId, const QString &controllerType,
+    const QString &controllerName, const QString &controllerRevision,
+    const QString &formatVersion = QStringLiteral("1.0"));
+
+// "<device>\<object>", as page headers name an object; the object's name when the device
+// cannot be reached.
+QString ObjectTitle(const LonMarkObjectPtr &object);
+
+// May a controller type page of pageObject write to target? Refused (with its message) when the
+// target has no "HELVOR_Matrix" record, when its identity differs from the page object's, or
+// when the page object has none itself.
+bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPtr &target);
+
+struct MatchingWriteResult
+{
+    bool Ran = false; // at least one target was written to
+    bool Ok = true; // every write that ran succeeded
+    // Write stays available unless everything that was asked for got written.
+    bool WriteDone() const { return Ran && Ok; }
+};
+
+// Writes the page's changed CP items to each ticked target (empty slots skipped) that passes
+// CheckMatrixTarget, one target at a time, so that each receives the same items. The items stay
+// changed unless every write ran and succeeded. A page object without a controller type refuses
+// every target with one message.
+MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
+    const LonMarkObjectPtr &pageObject, const LonMarkObjectList &targets);
+
+// How a description's entries relate to the type records the system already holds.
+enum class StoredType { None, Equal, Different };
+// Compares with every record of the system whose key begins with "HELVOR_Matrix" and is longer
+// than that, and whose identity equals; Different as soon as one differs. Throws lns::LnsError.
+StoredType CompareWithStoredTypes(const std::shared_ptr<lns::System> &system,
+    const QString &identity, const QString &inputs, const QString &states);
+
+// A controller type as it is stored: identity, input entries (Value2), state entries (Value3).
+struct ControllerTypeDescription
+{
+    QString Identity;
+    QString Inputs;
+    QString States;
+};
+
+// Stores a controller type and names it on every target (empty slots skipped). A type record is
+// added only when the system holds none with equal entries. Nothing is changed when the system
+// holds the identity with other entries (text 40) or when all 100 record numbers are taken
+// (text 41). False then, or when the object server fails (no message: the caller reports it).
+bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
+    const ControllerTypeDescription &description, const LonMarkObjectList &targets);

@@ -1,0 +1,393 @@
+#include "ControllerFixture.h"
+#include "controller/ControllerDescriptionFile.h"
+#include "platform/TextFile.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace descsection;
+using platform::DialogScript;
+using platform::vbOK;
+
+QString Text(int id)
+{
+    return GetResString(id);
+}
+
+QString Repeat(const char *token, int count)
+{
+    return QString::fromLatin1(token).repeated(count);
+}
+
+// A complete, valid description file that tests change key by key.
+struct DescriptionText
+{
+    QMap<QString, QMap<QString, QString>> sections;
+
+    DescriptionText()
+    {
+        Set(Global, "Filetype", "HELVOR controller description");
+        Set(Global, "Fileformatversion", "1.0");
+        Set(Interface, "ProgId", "9FFFB20C0A1B0401");
+        Set(Interface, "Controllertype", "22003");
+        Set(Information, "Controllername", "Sun");
+        Set(Information, "Controllerrevision", "3");
+        Set(Information, "Date", "2024-05-01");
+        Set(Information, "Designer", "Planner");
+        Set(Information, "Description", "Shades the facade");
+        for (int e = 0; e < 24; ++e) {
+            SetElement(InputState, e, "255,7,0,15,0,0,0,255,255,65535,0,0,0,");
+            SetElement(InputStateName, e, QStringLiteral("In %1\\0\\0\\1\\1\\").arg(e));
+            SetElement(OutputState, e, "255,255,0,0,0,0,0,255,");
+            SetElement(OutputStateName, e, QStringLiteral("State %1\\0\\1\\1\\0\\0\\1\\").arg(e));
+        }
+        for (int e = 0; e < 200; ++e)
+            SetElement(TransitCondition, e, QStringLiteral("255,") + Repeat("0,", 25));
+        for (int e = 0; e < 4; ++e)
+            SetElement(RecHeartbeat, e, "255,255,");
+    }
+    void Set(const QString &section, const char *key, const QString &value)
+    {
+        sections[section][QString::fromLatin1(key)] = value;
+    }
+    void SetElement(const QString &section, int e, const QString &value)
+    {
+        sections[section][QStringLiteral("I%1").arg(e)] = value;
+    }
+    void SetElement(const QString &section, int e, const char *value)
+    {
+        SetElement(section, e, QString::fromLatin1(value));
+    }
+    QByteArray Bytes() const
+    {
+        QString text;
+        for (auto s = sections.cbegin(); s != sections.cend(); ++s) {
+            text += QLatin1Char('[') + s.key() + QStringLiteral("]\r\n");
+            for (auto k = s->cbegin(); k != s->cend(); ++k)
+                text += k.key() + QLatin1Char('=') + k.value() + QStringLiteral("\r\n");
+        }
+        return platform::EncodeWindows1252(text);
+    }
+    ControllerDescription File() const
+    {
+        return ControllerDescription::FromBytes(Bytes(), QStringLiteral("/some/where/Sun.INI"));
+    }
+};
+
+TEST(DescriptionFile, ReadsByItsOwnRules)
+{
+    const QByteArray bytes = "[global]\r\n"
+                             "  FILETYPE  =  \"HELVOR controller description\"  \r\n"
+                             "Filetype=second\r\n"
+                             "[Information]\n"
+                             "Controllername='M\xe4rz, 1\\2'\n"
+                             "[Global]\r"
+                             "Fileformatversion=2.0\r"
+                             "[INTERFACE]\r\n"
+                             "ProgId="
+        + QByteArray(200, 'A') + "\r\n";
+    const ControllerDescription file = ControllerDescription::FromBytes(bytes);
+    EXPECT_EQ(file.Value(Global, QStringLiteral("Filetype"), 60),
+        QStringLiteral("HELVOR controller description"));
+    // A second section of the same name is not searched.
+    EXPECT_EQ(file.Value(Global, QStringLiteral("Fileformatversion"), 60), QString());
+    EXPECT_EQ(file.Value(Information, QStringLiteral("controllerNAME"), 150),
+        QStringLiteral("M\u00e4rz, 1\\2"));
+    EXPECT_EQ(file.Value(Information, QStringLiteral("Missing"), 150), QString());
+    EXPECT_EQ(file.Value(Interface, QStringLiteral("ProgId"), 60).size(), 59);
+    EXPECT_EQ(file.Value(Interface, QStringLiteral("ProgId"), 150).size(), 149);
+    EXPECT_EQ(file.Identity(),
+        QString(149, QLatin1Char('A')) + QStringLiteral("\\\\M\u00e4rz, 1\\2\\\\\\"));
+}
+
+TEST(DescriptionFile, TheSnapshotDoesNotFollowTheFile)
+{
+    QTemporaryDir dir;
+    DescriptionText text;
+    text.SetElement(RecHeartbeat, 0, "10,3,");
+    const QString path = dir.filePath(QStringLiteral("Sun.INI"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.Bytes());
+    f.close();
+    const ControllerDescription file = ControllerDescription::Load(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[RecHeartbeat]\r\nI0=1,1,\r\n");
+    f.close();
+    EXPECT_EQ(
+        EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 0), QStringLiteral("0A03"));
+    // An unreadable file reads as empty.
+    EXPECT_EQ(
+        CheckIniHeader(ControllerDescription::Load(dir.filePath(QStringLiteral("none"))), 22003),
+        TextWrongFileType);
+}
+
+class DescriptionHeader : public ControllerTest
+{
+};
+
+TEST_F(DescriptionHeader, EachFaultGivesItsText)
+{
+    struct Case
+    {
+        QString section;
+        const char *key;
+        const char *value;
+        int text;
+    };
+    const Case cases[] = {
+        { Global, "Filetype", "HELVOR Controller Description", TextWrongFileType },
+        { Global, "Fileformatversion", "1.1", TextWrongFormatVersion },
+        { Interface, "ProgId", "9fffb20c0a1b0401", TextWrongProgId },
+        { Interface, "Controllertype", "22004", TextWrongControllerType },
+    };
+    for (const Case &c : cases) {
+        DescriptionText text;
+        text.Set(c.section, c.key, QString::fromLatin1(c.value));
+        EXPECT_EQ(CheckIniHeader(text.File(), 22003), c.text) << c.key;
+        DialogScript::expectMsgBox(vbOK, Text(c.text) + QLatin1Char(' ') + Text(22));
+        QString info = QStringLiteral("unchanged");
+        EXPECT_FALSE(CheckIniFile(text.File(), 22003, &info));
+        EXPECT_EQ(info, QStringLiteral("unchanged"));
+    }
+    EXPECT_EQ(CheckIniHeader(DescriptionText().File(), 22003), 0);
+}
+
+TEST_F(DescriptionHeader, FileInformation)
+{
+    QString info;
+    ASSERT_TRUE(CheckIniFile(DescriptionText().File(), 22003, &info));
+    const QString expected = QStringLiteral(" %1 : Sun.INI\r\n\r\n"
+                                            " %2 : Sun\r\n"
+                                            " %3 : 3\r\n"
+                                            " %4 : 2024-05-01\r\n"
+                                            " %5 : Planner\r\n\r\n"
+                                            " %6 : Shades the facade\r\n")
+                                 .arg(Text(27), Text(28), Text(29), Text(1162), Text(30), Text(31));
+    EXPECT_EQ(info, expected);
+}
+
+TEST(DescriptionLines, NumberListChecks)
+{
+    const QString valid13 = QStringLiteral("1,2,0,3,1.5,-2,3e5,4,5,6,7,3,1,");
+    struct Case
+    {
+        int (*check)(const QString &);
+        QString line;
+        int fault;
+    };
+    const Case cases[] = {
+        { CheckInputStateLine, valid13, 0 },
+        { CheckInputStateLine, valid13.chopped(1), 13 }, // no comma after the last token
+        { CheckInputStateLine, valid13 + QStringLiteral("x"), 14 },
+        { CheckInputStateLine, valid13 + QStringLiteral("1,"), 14 },
+        { CheckInputStateLine, QString(), 1 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,3,a,") + Repeat("0,", 8), 5 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,3,1e39,") + Repeat("0,", 8), 5 },
+        // Each token must fit the bits it goes into.
+        { CheckInputStateLine, QStringLiteral("256,2,0,3,") + Repeat("0,", 9), 1 },
+        { CheckInputStateLine, QStringLiteral("-1,2,0,3,") + Repeat("0,", 9), 1 },
+        { CheckInputStateLine, QStringLiteral("1,8,0,3,") + Repeat("0,", 9), 2 },
+        { CheckInputStateLine, QStringLiteral("1,2,2,3,") + Repeat("0,", 9), 3 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,16,") + Repeat("0,", 9), 4 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65536,0,0,0,"), 10 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,16,0,0,"), 11 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,4,0,"), 12 },
+        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,3,3.5,"), 13 },
+        { CheckTransitConditionLine,
+            QStringLiteral("5,") + Repeat("3,", 24) + QStringLiteral("23,"), 0 },
+        { CheckTransitConditionLine,
+            QStringLiteral("5,") + Repeat("0,", 23) + QStringLiteral("4,23,"), 25 },
+        { CheckTransitConditionLine,
+            QStringLiteral("5,") + Repeat("0,", 24) + QStringLiteral("256,"), 26 },
+        { CheckOutputStateLine, QStringLiteral("0,0,3,100,-32768,1,0,3,"), 0 },
+        { CheckOutputStateLine, QStringLiteral("0,0,3,100,32768,1,0,3,"), 5 },
+        { CheckOutputStateLine, QStringLiteral("0,0,3,100,0,1,0,256,"), 8 },
+        { CheckRecHeartbeatLine, QStringLiteral("255,23,"), 0 },
+        { CheckRecHeartbeatLine, QStringLiteral("-1,23,"), 1 },
+        { CheckRecHeartbeatLine, QStringLiteral("255,23"), 2 },
+        { CheckRecHeartbeatLine, QStringLiteral(" 1 , 2 ,"), 0 },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.check(c.line), c.fault) << c.line.toStdString();
+}
+
+TEST(DescriptionLines, EntryLineChecks)
+{
+    struct Case
+    {
+        int (*check)(const QString &);
+        const char *line;
+        int fault;
+    };
+    const Case cases[] = {
+        { CheckInputStateNameLine, "Wind\\12\\255\\16\\1\\", 0 },
+        { CheckInputStateNameLine, "\\0\\0\\0\\0\\", 0 }, // an empty name passes
+        { CheckInputStateNameLine, "Wind\\12\\255\\16\\1", 5 },
+        { CheckInputStateNameLine, "Wind\\12\\255\\16\\1\\x", 6 },
+        { CheckInputStateNameLine, "Wind\\256\\0\\0\\1\\", 2 },
+        { CheckInputStateNameLine, "Wind\\0\\+1\\0\\1\\", 3 },
+        { CheckInputStateNameLine, "Wind\\0\\0\\01\\1\\", 4 },
+        { CheckInputStateNameLine, "Wind\\0\\0\\0\\2\\", 5 },
+        { CheckOutputStateNameLine, "Open\\6\\6\\2\\16777215\\1\\1\\", 0 },
+        { CheckOutputStateNameLine, "Open\\7\\0\\2\\0\\1\\1\\", 2 },
+        { CheckOutputStateNameLine, "255\\7\\200\\255\\0\\0\\0\\", 0 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\256\\0\\0\\0\\", 4 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\0\\16777216\\0\\0\\", 5 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\0\\-1\\0\\0\\", 5 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\2\\0\\", 6 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\0\\", 7 },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.check(QString::fromLatin1(c.line)), c.fault) << c.line;
+}
+
+TEST(DescriptionLines, Encoding)
+{
+    struct Case
+    {
+        qint16 type;
+        const char *line;
+        const char *hex;
+    };
+    const Case cases[] = {
+        // Selector, format 2/1/6, 1.0, -2.0, 0.5, delay, fade, heartbeat, mode 7, units 1 and 0.
+        { 23, "30,2,1,6,1,-2,0.5,254,255,4660,7,1,0,", "1E563F800000C00000003F000000FEFF123474" },
+        { 23, "255,7,0,15,0,0,0,255,255,65535,0,0,0,", "FFEF000000000000000000000000FFFFFFFF00" },
+        // Halves to the even neighbour: 1.5 gives 2, 2.5 gives 2.
+        { 23, "1.5,2.5,0,0,0,0,0,0,0,0,0,0,0,", "02400000000000000000000000000000000000" },
+        { 22, "5,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,", "0540000000000003" },
+        { 22, "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,3,7,", "0000000000000307" },
+        { 26, "5,0,3,100,-500,1,0,3,", "05000364FE0C010003" },
+        { 26, "0,0,0,0,20000,0,0,0,", "000000004650000000" },
+        { 26, "0,0,0,0,32767,0,0,0,", "000000007FFF000000" },
+        { 26, "0,0,0,0,-20000,0,0,0,", "00000000B9B1000000" },
+        { 28, "255,3,", "FF03" },
+        { 28, "0,23,", "0017" },
+        { 28, "254,255,", "FEFF" },
+    };
+    const QString sections[] = { TransitCondition, InputState, QString(), QString(), OutputState,
+        QString(), RecHeartbeat };
+    for (const Case &c : cases) {
+        DescriptionText text;
+        text.SetElement(sections[c.type - 22], 3, c.line);
+        EXPECT_EQ(EncodeDescriptionElement(text.File(), c.type, 3), QString::fromLatin1(c.hex))
+            << c.line;
+    }
+    const ControllerDescription file = DescriptionText().File();
+    EXPECT_EQ(EncodeDescriptionElement(file, 23, 24), QString());
+    EXPECT_EQ(EncodeDescriptionElement(file, 28, 4), QString());
+    EXPECT_EQ(EncodeDescriptionElement(file, 16, 0), QString());
+    EXPECT_EQ(EncodeDescriptionElement(file, 22, 199), QStringLiteral("FF00000000000000"));
+}
+
+class DescriptionValidationTest : public ControllerTest
+{
+};
+
+TEST_F(DescriptionValidationTest, AGoodFileIsValid)
+{
+    const DescriptionValidation v = ValidateDescription(DescriptionText().File(), System());
+    EXPECT_TRUE(v.Valid());
+    EXPECT_FALSE(v.EqualTypeStored);
+    bool equal = true;
+    EXPECT_TRUE(ValidateIniFile(DescriptionText().File(), System(), &equal));
+    EXPECT_FALSE(equal);
+}
+
+TEST_F(DescriptionValidationTest, EachFaultNamesItsSectionAndElement)
+{
+    struct Case
+    {
+        QString section;
+        const char *key;
+        const char *value;
+        const char *element;
+    };
+    const Case cases[] = {
+        { InputState, "I23", "0,8,0,0,0,0,0,0,0,0,0,0,0,", "23" },
+        { InputState, "I0", "", "0" },
+        { InputStateName, "I4", "In\\0\\0\\17\\1\\x", "4" },
+        { TransitCondition, "I199", "0,", "199" },
+        { OutputStateName, "I12", "S\\9\\0\\0\\0\\0\\1\\", "12" },
+        { OutputState, "I3", "0,0,0,0,0,0,0,0,0,", "3" },
+        { RecHeartbeat, "I2", "256,0,", "2" },
+        { Information, "Controllername", "", "Controllername" },
+        { Information, "Controllerrevision", "1\\2", "Controllerrevision" },
+    };
+    for (const Case &c : cases) {
+        DescriptionText text;
+        text.Set(c.section, c.key, QString::fromLatin1(c.value));
+        const DescriptionValidation v = ValidateDescription(text.File(), System());
+        ASSERT_TRUE(v.Fault) << c.key;
+        EXPECT_EQ(v.Fault->Section, c.section);
+        EXPECT_EQ(v.Fault->Element, QString::fromLatin1(c.element));
+        const QString message
+            = QStringLiteral("%1 %2 %3. %4: %5.")
+                  .arg(Text(35), Text(36), c.section, Text(37), QString::fromLatin1(c.element));
+        DialogScript::expectMsgBox(vbOK, message);
+        EXPECT_FALSE(ValidateIniFile(text.File(), System()));
+    }
+    // The first faulty line in the order of the checks wins.
+    DescriptionText two;
+    two.SetElement(RecHeartbeat, 0, "x");
+    two.SetElement(OutputStateName, 20, "x");
+    EXPECT_EQ(ValidateDescription(two.File(), nullptr).Fault->Section, OutputStateName);
+}
+
+TEST_F(DescriptionValidationTest, TypeRecordsOfTheSystem)
+{
+    const ControllerDescription file = DescriptionText().File();
+    const ControllerTypeDescription type = file.TypeDescription();
+    EXPECT_EQ(type.Identity, QStringLiteral("9FFFB20C0A1B0401\\22003\\Sun\\3\\1.0\\"));
+    EXPECT_TRUE(type.Inputs.startsWith(QStringLiteral("In 0\\0\\0\\1\\1\\In 1\\")));
+
+    AddTypeRecord(2, type.Identity, type.Inputs, type.States);
+    bool equal = false;
+    EXPECT_TRUE(ValidateIniFile(file, System(), &equal));
+    EXPECT_TRUE(equal);
+
+    AddTypeRecord(9, type.Identity, type.Inputs, type.States + QStringLiteral("x\\"));
+    DialogScript::expectMsgBox(vbOK, Text(40));
+    EXPECT_FALSE(ValidateIniFile(file, System(), &equal));
+    EXPECT_FALSE(equal);
+}
+
+} // namespace
+
+#include "shell/PlugInState.h"
+
+namespace {
+
+TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
+{
+    const ControllerDescription file
+        = ControllerDescription::Load(QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI"));
+    QString info;
+    ASSERT_TRUE(CheckIniFile(file, 22003, &info));
+    EXPECT_TRUE(info.contains(QStringLiteral(" : Sunshade.INI\r\n")));
+    bool equal = true;
+    ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
+    EXPECT_FALSE(equal);
+    ASSERT_TRUE(StoreControllerDescription(System(), file.TypeDescription(), { Controller(0, 1) }));
+    EXPECT_EQ(
+        EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QStringLiteral("F501"));
+    EXPECT_EQ(EncodeDescriptionElement(file, TransitConditionCp.TypeIndex, 0),
+        QStringLiteral("0080000000000001"));
+
+    gSystem = System();
+    const QString identity = GetMatrixExtensionRecord(Controller(0, 1))->Value1();
+    EXPECT_EQ(identity, QStringLiteral("9FFFB20C0A1B0401\\22003\\Sunshade\\1\\1.0\\"));
+    EXPECT_EQ(GetMatrixField7(1, identity), QStringLiteral("Wind alarm"));
+    EXPECT_EQ(GetMatrixInputKind(0, identity), 1);
+    EXPECT_EQ(GetMatrixOutputKind(1, identity), 1);
+    gSystem.reset();
+
+    // A second load of the same file finds its type stored and adds none.
+    ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
+    EXPECT_TRUE(equal);
+}
+
+} // namespace
