@@ -1,6 +1,7 @@
 #include "actuator/ActuatorCodecs.h"
 
-#include <QLocale>
+#include "support/LocaleScope.h"
+
 #include <gtest/gtest.h>
 
 using actuator::ActuatorField;
@@ -8,13 +9,6 @@ using actuator::ActuatorField;
 namespace {
 
 const QString kInvalid = QStringLiteral("Invalid");
-
-struct LocaleScope
-{
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-    QLocale m_previous;
-};
 
 QLocale English()
 {

@@ -9,22 +9,23 @@ using actuator::SmiMotorTable;
 namespace {
 
 // Rows (0-based) of a column whose cell is checked, or that carry the mark.
-QList<int> CheckedRows(const MotorAssignment &m, int channel)
+QList<int> Rows(const MotorAssignment &m, int channel, bool (MotorAssignment::*has)(int, int) const)
 {
     QList<int> rows;
     for (int r = 0; r < MotorAssignment::kRows; ++r)
-        if (m.checked(r, channel))
+        if ((m.*has)(r, channel))
             rows << r;
     return rows;
 }
 
+QList<int> CheckedRows(const MotorAssignment &m, int channel)
+{
+    return Rows(m, channel, &MotorAssignment::checked);
+}
+
 QList<int> MarkedRows(const MotorAssignment &m, int channel)
 {
-    QList<int> rows;
-    for (int r = 0; r < MotorAssignment::kRows; ++r)
-        if (m.isReference(r, channel))
-            rows << r;
-    return rows;
+    return Rows(m, channel, &MotorAssignment::isReference);
 }
 
 // Slot n on line lines[n - 1].
