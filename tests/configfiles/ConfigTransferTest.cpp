@@ -1,5 +1,6 @@
 #include "configfiles/ConfigTransfer.h"
 
+#include "datapoints/DataPointFixture.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
@@ -29,53 +30,29 @@ namespace {
 
 const QString kIdentity = QStringLiteral("9FFFB20C0A1B0401\\3\\Sonnenschutz\\2\\1.0\\");
 
-// An open network named after the test with the VARDEK devices "Dev A" and "Dev B".
-class ConfigTransferTest : public ::testing::Test
+// The data-point fixture's network ("Dev A" to "Dev C") with the record store of its system.
+class ConfigTransferTest : public DataPointTest
 {
 protected:
     void SetUp() override
     {
-        LoadLanguage();
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = QStringLiteral("ConfigTransfer_%1").arg(QLatin1String(info->name()));
-        RemoveNetworkFiles();
-        server = std::make_unique<lns::ObjectServer>();
-        server->Open();
-        auto network = server->Networks()->Add(name);
-        network->Open();
-        system = network->Systems()->Item(1);
-        subsystem = system->Subsystems()->Add(QStringLiteral("Sub"));
-        for (const char *device : { "Dev A", "Dev B" })
-            devices.append(subsystem->AppDevices()->Add(QLatin1String(device), XifPath()));
+        DataPointTest::SetUp();
+        system = server->Networks()->Item(name)->Systems()->Item(1);
+        subsystem = system->Subsystems()->Item(QStringLiteral("Sub"));
         store = std::make_unique<SystemRecordStore>(system);
     }
     void TearDown() override
     {
         store.reset();
-        devices.clear();
         subsystem.reset();
         system.reset();
-        server.reset();
-        RemoveNetworkFiles();
-    }
-    void RemoveNetworkFiles() const
-    {
-        const QString base
-            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + QStringLiteral(".sqlite"));
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
+        DataPointTest::TearDown();
     }
     static QString XifPath()
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
     }
 
-    std::shared_ptr<lns::LonMarkObject> Object(int device, const char *object) const
-    {
-        return devices[device]->Interface()->lonmarkObjects()->Item(QLatin1String(object));
-    }
     std::shared_ptr<lns::ConfigProperty> ObjectCp(int device, const char *object, const char *cp)
     {
         return Object(device, object)->ConfigProperties()->Item(QLatin1String(cp));
@@ -172,11 +149,8 @@ protected:
         return writes.join(QLatin1String("; ")).toStdString();
     }
 
-    QString name;
-    std::unique_ptr<lns::ObjectServer> server;
     std::shared_ptr<lns::System> system;
     std::shared_ptr<lns::Subsystem> subsystem;
-    QList<std::shared_ptr<lns::AppDevice>> devices;
     std::unique_ptr<SystemRecordStore> store;
 };
 
