@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,13 +97,16 @@ TEST_F(ConfigSaveTest, AWriterKilledHalfWayLeavesTheEarlierFile)
         _exit(0);
     }
     close(ready[1]);
+    // A child stuck before its write must not hang the test.
+    pollfd wait { ready[0], POLLIN, 0 };
     char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const bool halfWritten = poll(&wait, 1, 30000) == 1 && read(ready[0], &c, 1) == 1;
     close(ready[0]);
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(halfWritten);
 
     EXPECT_EQ(Contents(path), earlier);
     // What the writer left is its temporary file, under another name.
