@@ -146,8 +146,9 @@ TEST_F(TreeTest, ColumnWidthsShowWholeNamesSurviveRebuildsAndIgnoreBadStoredWidt
         Press(key);
         EXPECT_EQ(Dest()->columnWidth(0), 220) << key;
         EXPECT_EQ(Dest()->headerItem()->text(0), GetResString(904)) << key;
-        if (Dest()->columnCount() == 2)
+        if (Dest()->columnCount() == 2) {
             EXPECT_EQ(Dest()->columnWidth(1), 150) << key;
+        }
     }
     ASSERT_EQ(Dest()->columnCount(), 2);
 
