@@ -1,13 +1,14 @@
 # vardek_add_test(NAME SOURCES ... [LIBS ...])
-# One GoogleTest executable; its cases are registered one by one with ctest.
+# One GoogleTest executable, run whole as one ctest test: a test process costs a start-up, Qt
+# and a network, far more than a test case, so the cases share one. The brief output names every
+# failing case (ctest --output-on-failure shows it).
 function(vardek_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest Qt6::Test)
     add_dependencies(${name} runtime_files)
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # vardek_add_bench(NAME SOURCES ... [LIBS ...])

@@ -93,6 +93,9 @@ void ProcessLonMarkObjectCommand(
 
 void RebuildTree()
 {
+    // The caption names what is open from the first command on, not from the next activation.
+    if (fMain *window = LoadedMainWindow())
+        window->setWindowTitle(fMain::BuildCaption());
     if (RebuildTreeHook())
         RebuildTreeHook()();
 }

@@ -105,9 +105,10 @@ bool IsShown(const QWidget *w)
     return w->isVisible();
 }
 
-QString NotAvailableText(PageId page)
+// Said where something that is not built yet is asked for all the same.
+QString NotAvailableText()
 {
-    return QStringLiteral("%1 is not available in this version").arg(PageName(page));
+    return GetResString(1329);
 }
 
 } // namespace
@@ -434,6 +435,8 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
     if (key.isEmpty())
         return;
     BusyScope busy(this);
+    // What the last node's page said is not about this one.
+    SetStatusBarText(GetResString(903), 1, 0);
     try {
         if (Tree().KeepDestinationColumns)
             Tree().KeepDestinationColumns({ GetResString(904), GetResString(905) });
@@ -461,7 +464,7 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
             if (request.typeRecord >= 0)
                 args.Identity = gTypeRecords[request.typeRecord].Identity;
             if (!CallPageEntry(request.page, args)) {
-                SetStatusBarText(NotAvailableText(request.page), 1, 0);
+                SetStatusBarText(NotAvailableText(), 1, 0);
                 continue;
             }
             bWrite = args.bWrite;
@@ -655,8 +658,29 @@ void fMain::menEdit_Click()
         m_menEditImportConfig->setEnabled(m_AllowConfigImport);
         m_menTurnPulses->setEnabled(gAllowTurnAssistant && !gCommandQueue.isEmpty()
             && gCommandQueue.first().objectClassId == 7);
+        DisableWhatIsNotBuilt();
     } catch (...) {
     }
+}
+
+void fMain::DisableWhatIsNotBuilt()
+{
+    const std::pair<QAction *, bool> items[] = {
+        { m_menEditSaveCurrent, bool(ConfigFiles().ExportDisplayedDataToFile) },
+        { m_menEditSaveConfig, bool(ConfigFiles().ExportDeviceConfigToFile) },
+        { m_menEditImportConfig, bool(ConfigFiles().ImportDeviceConfigFromFile) },
+        { m_menSearchMotorsOfDevices, IsPageRegistered(PageId::fSearchMotors_Show) },
+        { m_menTurnPulses, IsPageRegistered(PageId::fWendeAssi_startTurnAssi) },
+    };
+    for (const auto &[item, built] : items)
+        if (!built)
+            item->setEnabled(false);
+}
+
+void fMain::SetImportConfigEnabled(bool enabled)
+{
+    m_menEditImportConfig->setEnabled(enabled);
+    DisableWhatIsNotBuilt();
 }
 
 void fMain::menEditSaveConfig_Click()
@@ -671,7 +695,7 @@ void fMain::menEditSaveConfig_Click()
     QList<std::shared_ptr<lns::AppDevice>> devices;
     if (Tree().GetSelectedDevices && Tree().GetSelectedDevices(devices)) {
         if (!ConfigFiles().ExportDeviceConfigToFile) {
-            SetStatusBarText(QStringLiteral("The configuration export is not available"), 1, 0);
+            SetStatusBarText(NotAvailableText(), 1, 0);
             return;
         }
         ConfigFiles().ExportDeviceConfigToFile(devices);
@@ -691,7 +715,7 @@ void fMain::menEditSaveCurrent_Click()
         if (!AskSaveChangedView(page))
             return;
         if (!ConfigFiles().ExportDisplayedDataToFile) {
-            SetStatusBarText(QStringLiteral("The configuration export is not available"), 1, 0);
+            SetStatusBarText(NotAvailableText(), 1, 0);
             return;
         }
         ConfigFiles().ExportDisplayedDataToFile(page, objects);
@@ -704,7 +728,7 @@ void fMain::menEditImportConfig_Click()
     if (!m_AllowConfigImport)
         return;
     if (!ConfigFiles().ImportDeviceConfigFromFile) {
-        SetStatusBarText(QStringLiteral("The configuration import is not available"), 1, 0);
+        SetStatusBarText(NotAvailableText(), 1, 0);
         return;
     }
     ConfigFiles().ImportDeviceConfigFromFile(
@@ -720,7 +744,7 @@ void fMain::menSearchMotorsOfDevices_Click()
         return;
     PageArgs args;
     if (!CallPageEntry(PageId::fSearchMotors_Show, args))
-        SetStatusBarText(NotAvailableText(PageId::fSearchMotors_Show), 1, 0);
+        SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
 void fMain::menTurnPulses_Click()
@@ -730,7 +754,7 @@ void fMain::menTurnPulses_Click()
     PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
     if (!CallPageEntry(PageId::fWendeAssi_startTurnAssi, args))
-        SetStatusBarText(NotAvailableText(PageId::fWendeAssi_startTurnAssi), 1, 0);
+        SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
 void fMain::menOptionsShowErrorMsg_Click()
@@ -820,6 +844,7 @@ void EndPlugIn()
             gObjectServer->Close();
     });
     gNetworkOpen = false;
+    gNetworkName.clear();
     gServerOpen = false;
     // They belong to the server that goes with the window.
     gOpenedLonMarkObjects.clear();

@@ -91,6 +91,9 @@ public:
     // Menus the tree and the contact-set page use.
     QMenu *menEdit() const { return m_menEdit; }
     QAction *menEditImportConfig() const { return m_menEditImportConfig; }
+    // The node selection's say on the import item; an item whose function is not built stays
+    // disabled.
+    void SetImportConfigEnabled(bool enabled);
     QMenu *menpopup() const { return m_menpopup; }
     QAction *menPopReference() const { return m_menPopReference; }
 
@@ -127,6 +130,7 @@ private:
     void ReadShowErrorMsg();
     bool AskSaveChangedView(INvForm *page);
     void SetStatusPicture(int picture);
+    void DisableWhatIsNotBuilt();
 
     QMdiArea *m_mdi;
     QLabel *m_panels[3];

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QHeaderView>
@@ -168,6 +169,12 @@ void ftree::showEvent(QShowEvent *event)
 
 void ftree::closeEvent(QCloseEvent *event)
 {
+    // Closed on its own, only a host command could bring it back: it goes with the main window,
+    // which is busy while it unloads its windows.
+    if (const fMain *window = LoadedMainWindow(); window && !window->IsBusy()) {
+        event->ignore();
+        return;
+    }
     SaveColumnWidths();
     QWidget::closeEvent(event);
 }
@@ -237,7 +244,7 @@ void ftree::ItemSelected()
 {
     fMain *window = MainWindow();
     try {
-        window->menEditImportConfig()->setEnabled(false);
+        window->SetImportConfigEnabled(false);
         if (gSelectedNode.isEmpty())
             return;
         const QString key = gSelectedNode;
@@ -258,7 +265,7 @@ void ftree::ItemSelected()
             }
         }
         window->ShowPropertyChild(bWrite, bRead);
-        window->menEditImportConfig()->setEnabled(gSelectedLonMarkObject != nullptr);
+        window->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
     } catch (const std::exception &) {
         // Error text of "ftree.ItemSelected" is built and dropped.
     }
@@ -326,8 +333,18 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
             return;
         trvObjects->setCurrentItem(item);
         ItemSelected();
+        KeepKeysWithTheTree();
     } catch (const std::exception &) {
     }
+}
+
+void ftree::KeepKeysWithTheTree()
+{
+    // The page just opened takes the focus; the arrow keys are to go on moving through the tree.
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    trvObjects->setFocus(Qt::OtherFocusReason);
 }
 
 void ftree::trvObjects_KeyUp(qint16 KeyCode, qint16 Shift)
@@ -346,7 +363,7 @@ void ftree::trvObjects_NodeClick()
         DeriveSelectedObject(gSelectedNode, true);
     } catch (const std::exception &) {
     }
-    MainWindow()->menEditImportConfig()->setEnabled(gSelectedLonMarkObject != nullptr);
+    MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
 }
 
 bool ftree::eventFilter(QObject *watched, QEvent *event)
@@ -371,6 +388,7 @@ bool ftree::eventFilter(QObject *watched, QEvent *event)
         trvObjects_MouseDown(button, shift, x, y);
         if (!gSelectedNode.isEmpty() && gSelectedNode != before)
             trvObjects_NodeClick();
+        KeepKeysWithTheTree();
         // The tree's own highlight moves only through the handler, so a refusal keeps it.
         return true;
     }
@@ -503,11 +521,10 @@ void ftree::RefillDestinationList()
     const DestRefill refill = RefillDestinations(gSelectedNode, gSelectedLonMarkObject);
     if (!refill.rebuild)
         return;
+    // The object column keeps its own width; the device column's is remembered for its return.
     if (lstDest->columnCount() > 1) {
-        const int last = lstDest->columnCount() - 1;
-        const int width = lstDest->columnWidth(last);
+        m_deviceColumnWidth = lstDest->columnWidth(1);
         lstDest->setColumnCount(1);
-        lstDest->setColumnWidth(0, width);
     }
     lstDest->clear();
     lstDest->headerItem()->setText(0, GetResString(904));
@@ -520,11 +537,22 @@ void ftree::RefillDestinationList()
     if (refill.columns == 2) {
         lstDest->setColumnCount(2);
         lstDest->headerItem()->setText(1, GetResString(905));
-        qint16 col = 2;
-        RestoreColumnWidths(col);
+        if (m_deviceColumnWidth > 0) {
+            lstDest->setColumnWidth(1, m_deviceColumnWidth);
+        } else {
+            qint16 col = 2;
+            RestoreColumnWidths(col);
+        }
         for (int i = 0; i < refill.rows.size(); ++i)
             if (!refill.rows[i].deviceName.isEmpty())
                 lstDest->topLevelItem(i)->setText(1, refill.rows[i].deviceName);
+    }
+    // Rows that look alike cut short could not be told apart: a column is never narrower than
+    // its names after a rebuild.
+    for (int c = 0; c < lstDest->columnCount(); ++c) {
+        const int needed = static_cast<const QAbstractItemView *>(lstDest)->sizeHintForColumn(c);
+        if (lstDest->columnWidth(c) < needed)
+            lstDest->setColumnWidth(c, needed);
     }
 }
 
@@ -588,7 +616,9 @@ ftree *TreeWindow()
     // One left in a main window that is going away does not count.
     if (!gTreeWindow || gTreeWindow->window() != window) {
         auto *tree = new ftree;
-        QMdiSubWindow *sub = window->MdiArea()->addSubWindow(tree);
+        // A title bar without buttons: the window is always there.
+        QMdiSubWindow *sub = window->MdiArea()->addSubWindow(
+            tree, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(0, 0);
         gTreeWindow = tree;

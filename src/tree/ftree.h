@@ -85,10 +85,12 @@ private:
     void RestoreColumnWidths(qint16 &col);
     void RefillDestinationList();
     void ApplyContextMenuRule();
+    void KeepKeysWithTheTree();
     void SelectAll(bool bChecked);
     void SetDropHighlight(QTreeWidgetItem *item);
 
     bool m_busy = false;
+    int m_deviceColumnWidth = 0; // the device column's last width in pixels; 0 until first shown
     QHash<const QWidget *, QRect> m_twips;
     QHash<QString, QTreeWidgetItem *> m_nodes;
     QString m_dropHighlight;

@@ -34,8 +34,8 @@ protected:
 
 TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
 {
-    if (!QFile::exists(VardekXif()))
-        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    // The build copies it beside the programs: without it the build is broken.
+    ASSERT_TRUE(QFile::exists(VardekXif())) << VardekXif().toStdString() << " is missing";
     const Result created = RunHost({ "create-network", "HostNet", "--devices", "2" });
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
 

@@ -128,8 +128,9 @@ TEST_F(ObjectGraph, DevicesComeWithTheirTemplate)
     other->Import(SmallXif());
     EXPECT_EQ(other->ProgramId(), "8000010203040506");
     EXPECT_EQ(other->Interface()->lonmarkObjects()->Count(), 3);
-    if (QFile::exists(VardekXif())) // a template keeps its program ID
-        EXPECT_LNS_ERROR(other->Import(VardekXif()), Err::InvalidValue);
+    // A template keeps its program ID.
+    ASSERT_TRUE(QFile::exists(VardekXif()));
+    EXPECT_LNS_ERROR(other->Import(VardekXif()), Err::InvalidValue);
 }
 
 TEST_F(ObjectGraph, ComponentApplicationsOnTemplatesAndTheirObjects)

@@ -115,8 +115,8 @@ TEST(XifFile, ReportsTheLineOfBrokenInput)
 
 TEST(XifFile, ReadsTheVardekDeviceFile)
 {
-    if (!QFile::exists(VardekXif()))
-        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    // The build copies it beside the programs: without it the build is broken.
+    ASSERT_TRUE(QFile::exists(VardekXif())) << VardekXif().toStdString() << " is missing";
     const lns::XifFile xif = lns::XifFile::Load(VardekXif());
     EXPECT_EQ(xif.programId, "9FFFB20C0A1B0401");
     ASSERT_EQ(xif.objects.size(), 20);

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 
 using ObjectList = QList<std::shared_ptr<lns::LonMarkObject>>;
 using DeviceList = QList<std::shared_ptr<lns::AppDevice>>;
@@ -123,27 +124,48 @@ TEST_F(TreeTest, ObjectModeListsOnlyBlocksOfTheSelectedKind)
     EXPECT_EQ(Dest()->columnCount(), 2);
 }
 
-TEST_F(TreeTest, ColumnWidthsSurviveAndBadStoredWidthsAreIgnored)
+TEST_F(TreeTest, ColumnWidthsShowWholeNamesSurviveRebuildsAndIgnoreBadStoredWidths)
 {
-    OpenDevices({ DevA(), DevB() });
     platform::SaveSetting("Optionen", "DestColWidth2", "not a width");
+    OpenDevices({ DevA(), DevB() });
     Press("BSe00000");
     ASSERT_EQ(Dest()->columnCount(), 2);
     EXPECT_GT(Dest()->columnWidth(1), 0);
     EXPECT_EQ(RowTexts(1).first(), "Dev A") << "the list was filled all the same";
+    // Whole names: "BlindsSwitch[0]" and "BlindsSwitch[1]" differ only at their end.
+    const int box = Dest()->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    for (int c = 0; c < 2; ++c)
+        for (const QString &text : RowTexts(c))
+            EXPECT_GT(Dest()->columnWidth(c), Dest()->fontMetrics().horizontalAdvance(text) + box)
+                << text.toStdString();
 
-    platform::SaveSetting("Optionen", "DestColWidth2", "1500");
-    Press("BCo00000");
-    EXPECT_EQ(Dest()->columnWidth(1), 100);
-    // A one-column rebuild keeps the former last column, with its width, retitled.
-    Press("Dev00000");
-    EXPECT_EQ(Dest()->columnCount(), 1);
-    EXPECT_EQ(Dest()->columnWidth(0), 100);
-    EXPECT_EQ(Dest()->headerItem()->text(0), GetResString(904));
+    // The widths the user gives are kept whatever the rebuilds do with the columns.
+    Dest()->setColumnWidth(0, 220);
+    Dest()->setColumnWidth(1, 150);
+    for (const char *key : { "BCo00000", "Dev00000", "BSe00001" }) {
+        Press(key);
+        EXPECT_EQ(Dest()->columnWidth(0), 220) << key;
+        EXPECT_EQ(Dest()->headerItem()->text(0), GetResString(904)) << key;
+        if (Dest()->columnCount() == 2) {
+            EXPECT_EQ(Dest()->columnWidth(1), 150) << key;
+        }
+    }
+    ASSERT_EQ(Dest()->columnCount(), 2);
 
-    Dest()->setColumnWidth(0, 80);
     Tree()->SaveColumnWidths();
-    EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth1"), "1200");
+    EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth1"), "3300");
+    EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth2"), "2250");
+}
+
+TEST_F(TreeTest, StoredColumnWidthsComeBackWithTheWindow)
+{
+    platform::SaveSetting("Optionen", "DestColWidth1", "3000");
+    platform::SaveSetting("Optionen", "DestColWidth2", "1800");
+    OpenDevices({ DevA(), DevB() });
+    Press("BSe00000");
+    ASSERT_EQ(Dest()->columnCount(), 2);
+    EXPECT_EQ(Dest()->columnWidth(0), 200);
+    EXPECT_EQ(Dest()->columnWidth(1), 120);
 }
 
 TEST_F(TreeTest, SplitterPlacementAndLimits)

@@ -1,6 +1,9 @@
 #include "TreeFixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
 {
@@ -107,4 +110,43 @@ TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
     EXPECT_EQ(gSelectedNode, "Dev00001");
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(second->isExpanded());
+}
+
+TEST_F(TreeTest, TheTreeWindowCannotBeLostButGoesWithTheMainWindow)
+{
+    OpenDevices({ DevA() });
+    api->SetVisible(true);
+    auto *sub = qobject_cast<QMdiSubWindow *>(Tree()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    // However it is asked to close (its title bar's menu, a key), it stays.
+    EXPECT_FALSE(sub->close());
+    EXPECT_FALSE(Tree()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(LoadedTreeWindow(), nullptr);
+    EXPECT_TRUE(sub->isVisible());
+
+    QPointer<ftree> tree = Tree();
+    EXPECT_TRUE(MainWindow()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tree.isNull());
+}
+
+TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
+{
+    OpenDevices({ DevA() });
+    api->SetVisible(true);
+    QApplication::setActiveWindow(MainWindow());
+    Press("BSeSndHrtbt00000");
+    ASSERT_NE(MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Nodes());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_NE(ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
+    // Enter opens the node's page and leaves the keys with the tree as well.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(gSelectedNode, ftree::NodeKey(Nodes()->currentItem()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), Nodes());
 }

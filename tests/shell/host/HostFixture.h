@@ -9,6 +9,7 @@
 #include "shell/OpenedObjects.h"
 #include "shell/PlugInState.h"
 #include "shell/fMain.h"
+#include "support/PlugInStateReset.h"
 #include "support/PlugInTestSupport.h"
 
 #include <QCoreApplication>
@@ -74,14 +75,7 @@ protected:
     void TearDown() override
     {
         api.reset();
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->hide();
-            EndPlugIn();
-        }
-        gCommandQueue.clear();
-        gAliasNames.clear();
-        gBatch = 0;
-        gInstanceCount = 0;
+        ResetPlugInState();
         SetEndProcessHook(m_previousEnd);
         SetRebuildTreeHook(m_previousTree);
         SetRegisterPlugInWithLnsHook(m_previousRegister);

@@ -196,6 +196,7 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     EXPECT_EQ(endCount, 1);
     EXPECT_FALSE(gServerOpen);
     EXPECT_FALSE(gNetworkOpen);
+    EXPECT_EQ(gNetworkName, ""); // no network is open
     EXPECT_FALSE(gSystem);
     EXPECT_FALSE(gNetwork);
     EXPECT_FALSE(network->IsOpen());
@@ -234,10 +235,12 @@ TEST_F(HostTest, ShowingTheWindowNamesTheOpenedDevices)
     OpenNetwork();
     api->SetVisible(true);
     EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller []");
+    // As the host does: shown first, then told what to open; the caption follows at once.
+    api->SendCommand(13, 7, Device1());
+    EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1]");
+
     api->SetVisible(false);
     EXPECT_FALSE(api->Visible());
-
-    api->SendCommand(13, 7, Device1());
     api->SendCommand(13, 7, Device2());
     api->SetVisible(true);
     EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1, VARDEK 2]");

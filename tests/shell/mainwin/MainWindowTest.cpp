@@ -60,6 +60,12 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
             false, false, false },
     };
     gCommandQueue = { { 13, 7, Device1() } };
+    // The functions behind the items are there; only the permissions decide.
+    for (PageId page : { PageId::fSearchMotors_Show, PageId::fWendeAssi_startTurnAssi })
+        RegisterPageEntry(page, [](PageArgs &) {});
+    ConfigFileLink files;
+    files.ImportDeviceConfigFromFile = [](const auto &) {};
+    const ConfigFileLink previous = SetConfigFileLink(files);
     for (const auto &c : cases) {
         gFeatures = std::make_shared<CFeatures>();
         int n = 0;
@@ -84,6 +90,35 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
     gCommandQueue = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
+    for (PageId page : { PageId::fSearchMotors_Show, PageId::fWendeAssi_startTurnAssi })
+        RegisterPageEntry(page, nullptr);
+    SetConfigFileLink(previous);
+}
+
+TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
+{
+    gFeatures = std::make_shared<CFeatures>();
+    for (int text : { 1292, 466, 454 })
+        gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+            ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+    gCommandQueue = { { 13, 7, Device1() } };
+    selectedDevices = { Device("VARDEK 1") };
+    AddPage("formSteps");
+    window->Activate();
+    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant);
+    window->menEdit_Click();
+    for (const char *name : { "menEditSaveCurrent", "menEditSaveConfig", "menEditImportConfig",
+             "menSearchMotorsOfDevices", "menTurnPulses" })
+        EXPECT_FALSE(Item(window, name)->isEnabled()) << name;
+    // Nor does a node selection enable the import.
+    window->SetImportConfigEnabled(true);
+    EXPECT_FALSE(Item(window, "menEditImportConfig")->isEnabled());
+
+    // Reached all the same (a shortcut): a text of the language files, no class name.
+    window->menSearchMotorsOfDevices_Click();
+    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    window->menEditImportConfig_Click();
+    EXPECT_EQ(window->StatusText(1), GetResString(1329));
 }
 
 TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
@@ -287,11 +322,15 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
             "formControllerOutState.ShowForm " + objects->Item(3)->Name() + " 0 1 8 5 ID1" }));
     EXPECT_FALSE(window->IsBusy());
 
-    // A page without an entry opens nothing and says so.
+    // A page without an entry opens nothing and says so in the user's language; the next
+    // node does not inherit the text.
     RegisterPageEntry(PageId::formJVD_ShowForm, nullptr);
     selectedKey = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
-    EXPECT_EQ(window->StatusText(1), "formJVD.ShowForm is not available in this version");
+    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    selectedKey = "BSeSndHrtbt03000";
+    window->ShowPropertyChild(w, r);
+    EXPECT_EQ(window->StatusText(1), GetResString(903));
 
     for (PageId page : { PageId::formSteps_ShowForm, PageId::formContactSet_ShowForm,
              PageId::formControllerOutState_ShowForm })

@@ -13,6 +13,7 @@
 #include "shell/PlugInState.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/fMain.h"
+#include "support/PlugInStateReset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,12 +56,7 @@ protected:
     void TearDown() override
     {
         api.reset();
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->hide();
-            EndPlugIn();
-        }
-        gCommandQueue.clear();
-        gInstanceCount = 0;
+        ResetPlugInState();
         SetEndProcessHook(m_previousEnd);
         SetRebuildTreeHook(m_previousTree);
     }

@@ -129,7 +129,10 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
 
     JsonLineClient host(false);
     ASSERT_TRUE(host.Connect(AutomationSocketName()));
-    const auto second = host.Request({ { "op", "create" } })["result"].toObject()["instance"];
+    // Kept as a number: a reference into the temporary reply would dangle.
+    const qint64 second
+        = host.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+    ASSERT_GT(second, 0);
     EXPECT_EQ(host.Request(
                   { { "op", "get" }, { "instance", second }, { "property", "Visible" } })["result"],
         true);
