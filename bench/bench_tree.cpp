@@ -5,11 +5,11 @@
 #include "BenchSupport.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "tree/ftree.h"
 

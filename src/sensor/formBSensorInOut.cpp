@@ -6,9 +6,9 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
-#include "shell/ShellServices.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/ShellServices.h"
 #include "shell/fMain.h"
 
 #include <QCheckBox>

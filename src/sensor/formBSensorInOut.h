@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datapoints/DisplayedNvItems.h"
-#include "sensor/PageSkeleton.h"
+#include "pages/PageSkeleton.h"
 
 class QCheckBox;
 class QFrame;

@@ -1,7 +1,7 @@
 #include "sensor/formFacadeDir.h"
 
 #include "sensor/SensorCodecs.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QFrame>
 #include <QLineEdit>

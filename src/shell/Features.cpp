@@ -2,8 +2,8 @@
 
 #include "datapoints/HexText.h"
 #include "platform/VbError.h"
-#include "shell/BaseRes.h"
-#include "shell/PlugInState.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "shell/TypeRecords.h"
 
 #include <cmath>

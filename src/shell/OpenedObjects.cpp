@@ -1,7 +1,7 @@
 #include "shell/OpenedObjects.h"
 
 #include "lns/Lns.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/fMain.h"
 #include "tree/ftree.h"
 

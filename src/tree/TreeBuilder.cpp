@@ -2,12 +2,12 @@
 
 #include "datapoints/DeviceLayout.h"
 #include "lns/Lns.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
-#include "shell/ShellServices.h"
+#include "core/PlugInState.h"
+#include "core/ShellServices.h"
 #include "tree/NodeKeys.h"
 
 #include <QSet>

@@ -3,11 +3,11 @@
 // Puts the plug-in's process-wide state back after a test that ran it as under the host: the
 // window ended, every list emptied, nothing selected.
 
-#include "shell/AliasNames.h"
+#include "core/AliasNames.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"

@@ -2,7 +2,7 @@
 
 #include "TypeRecordsFixture.h"
 #include "platform/VbError.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 #include "lns/Lns.h"
 
