@@ -3,6 +3,7 @@
 // The build must stay under 100 ms.
 
 #include "BenchSupport.h"
+#include "InstallPages.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "core/BaseRes.h"
@@ -81,6 +82,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     LoadLanguage();
+    InstallPages();
     SetEndProcessHook([] {});
     return RunBenchmarks(argc, argv, "bench_tree");
 }

@@ -4,7 +4,7 @@
 #include "platform/Timing.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
-#include "shell/LNSPlugInAPI.h"
+#include "core/PlugInState.h"
 #include "core/MainForm.h"
 
 #include <QAction>

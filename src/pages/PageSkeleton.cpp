@@ -1,11 +1,12 @@
 #include "pages/PageSkeleton.h"
 
+#include "pages/EditorNumber.h"
+
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
-#include "sensor/SensorCodecs.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "shell/LNSPlugInAPI.h"
@@ -106,7 +107,7 @@ void PageSkeleton::Form_Load()
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
         lblSteps->setToolTip(
-            sensor::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
     }
 }
 
@@ -283,7 +284,7 @@ QString PageSkeleton::SpinValueToText(qint32 lSpinValue, qint16)
 
 qint32 PageSkeleton::TextToSpinValue(const QString &strText, qint16)
 {
-    return sensor::EditorNumber(strText).value_or(-1);
+    return pages::EditorNumber(strText).value_or(-1);
 }
 
 void PageSkeleton::ReturnPressed()
@@ -399,7 +400,7 @@ void PageSkeleton::txtSteps_Change()
         text = m_lastText = gInvalidText;
         SetWriteEnabled(m_write);
         CpItems().Item(1)->SetChanged(true);
-    } else if (const auto n = sensor::EditorNumber(text); n && *n >= min && *n <= max) {
+    } else if (const auto n = pages::EditorNumber(text); n && *n >= min && *n <= max) {
         // Moving the up-down rewrites the text, which runs this handling again.
         spinSteps->SetValue(*n);
         text = txtSteps->text();
@@ -416,7 +417,7 @@ bool PageSkeleton::txtSteps_Validate()
 {
     const QString text = txtSteps->text();
     bool cancel = true;
-    if (const auto n = sensor::EditorNumber(text);
+    if (const auto n = pages::EditorNumber(text);
         n && *n > spinSteps->Min() && *n <= spinSteps->Max())
         cancel = false;
     else if (text == gInvalidText)

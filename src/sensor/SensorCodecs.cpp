@@ -1,5 +1,7 @@
 #include "sensor/SensorCodecs.h"
 
+#include "pages/EditorNumber.h"
+
 #include <QLocale>
 #include <cctype>
 #include <cmath>
@@ -23,22 +25,6 @@ std::optional<quint32> ReadHex(const QString &hex, int maxDigits)
 
 } // namespace
 
-std::optional<qint32> EditorNumber(const QString &text)
-{
-    if (text.size() >= 5)
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return qint32(std::nearbyint(v));
-}
-
-QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText)
-{
-    return QStringLiteral("%1, %2, ...%3, %4").arg(min + 1).arg(min + 2).arg(max).arg(invalidText);
-}
-
 std::optional<QString> HeartbeatHexToText(const QString &hex, const QString &invalidText)
 {
     const std::optional<quint32> n = ReadHex(hex, 8);
@@ -51,7 +37,7 @@ QString HeartbeatTextToHex(const QString &text, const QString &invalidText)
 {
     if (text == invalidText)
         return QStringLiteral("FF");
-    const std::optional<qint32> n = EditorNumber(text);
+    const std::optional<qint32> n = pages::EditorNumber(text);
     if (!n || *n < 1 || *n > 254)
         return {};
     return QStringLiteral("%1").arg(*n, 2, 16, QLatin1Char('0')).toUpper();
@@ -72,7 +58,7 @@ QString FacadeTextToHex(const QString &text, const QString &invalidText)
 {
     if (text == invalidText)
         return QStringLiteral("7FFF");
-    const std::optional<qint32> degrees = EditorNumber(text);
+    const std::optional<qint32> degrees = pages::EditorNumber(text);
     if (!degrees || *degrees < 0 || *degrees > 359)
         return {};
     return QStringLiteral("%1").arg(*degrees * 50, 4, 16, QLatin1Char('0')).toUpper();

@@ -7,13 +7,6 @@
 // widgets here; the invalid text is passed in, so the functions do not depend on loaded texts.
 namespace sensor {
 
-// A text box entry as a whole number: fewer than 5 characters, numeric in the user's locale,
-// rounded half to even. Nothing for anything else.
-std::optional<qint32> EditorNumber(const QString &text);
-
-// Tooltip of an editor's value label: "min+1, min+2, ...max, <invalid>".
-QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText);
-
 // Heartbeat interval, one byte of seconds; 1 to 254 are valid. Nothing when hex is no hex byte
 // value, so the text box keeps its text.
 std::optional<QString> HeartbeatHexToText(const QString &hex, const QString &invalidText);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tree/DestinationList.h"
-
 #include <QList>
 #include <QString>
 #include <QVariant>

@@ -3,15 +3,11 @@
 #include "lns/Lns.h"
 #include "core/BaseRes.h"
 #include "shell/fMain.h"
-#include "tree/ftree.h"
 
 QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
 QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
 
 namespace {
-
-// The object tree lives in the same library; this pulls it in and installs it at start.
-const bool kTreeInstalled = (InstallObjectTree(), true);
 
 std::function<void()> &RebuildTreeHook()
 {

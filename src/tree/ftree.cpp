@@ -7,7 +7,6 @@
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "sensor/SensorPages.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "shell/Features.h"
@@ -639,5 +638,4 @@ void InstallObjectTree()
     };
     SetTreeLink(std::move(link));
     RegisterInfoWindowEntries();
-    InstallSensorPages();
 }
