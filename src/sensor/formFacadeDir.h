@@ -2,8 +2,6 @@
 
 #include "pages/PageSkeleton.h"
 
-class QFrame;
-
 // The orientation of the facade a controller block shades, edited in whole degrees 0 to 359.
 class formFacadeDir : public PageSkeleton
 {
@@ -11,9 +9,6 @@ class formFacadeDir : public PageSkeleton
 
 public:
     static formFacadeDir *Load();
-
-    QFrame *const Shape1;
-    QFrame *const Shape2;
 
     // iFirstBlockItem is kept and not used further.
     void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
@@ -23,7 +18,6 @@ public:
 
 protected:
     void DefineItems() override;
-    bool WriteChanges() override;
 
 private:
     friend class PageSkeleton;
