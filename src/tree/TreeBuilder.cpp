@@ -33,11 +33,11 @@ const QString kDev00 = QStringLiteral("Dev00");
 class NodeSink
 {
 public:
-    explicit NodeSink(const std::function<void(const TreeNodeSpec &)> &addNode)
+    explicit NodeSink(const std::function<void(const TreeNodeEntry &)> &addNode)
         : m_addNode(addNode)
     {
     }
-    void Add(const TreeNodeSpec &node)
+    void Add(const TreeNodeEntry &node)
     {
         if (m_keys.contains(node.key))
             return;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    const std::function<void(const TreeNodeSpec &)> &m_addNode;
+    const std::function<void(const TreeNodeEntry &)> &m_addNode;
     QSet<QString> m_keys;
 };
 
@@ -72,11 +72,11 @@ void AddDeviceNodes(NodeSink &sink, const CFeatures &features, qint16 i)
             continue;
         for (qint16 k = 0; k < row->Anzahl(); ++k) {
             const QString parent = ReplaceIndexPlaceholder(row->relative(), k);
-            const QString key = ReplaceIndexPlaceholder(row->Schlüssel(), k);
+            const QString key = ReplaceIndexPlaceholder(row->Key(), k);
             QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
             if (parent == kRoot) {
                 sink.Add({ key + index, QString(), device->Name() + GetObjectPath(device),
-                    row->Bild(), row->ausgewähltesBild() });
+                    row->Bild(), row->SelectedPicture() });
                 continue;
             }
             if (parent == kDev00) {
@@ -100,7 +100,7 @@ void AddDeviceNodes(NodeSink &sink, const CFeatures &features, qint16 i)
                 if (!ProfilePasses(*row, identities[c], text))
                     continue;
             }
-            sink.Add({ key + index, parent + index, text, row->Bild(), row->ausgewähltesBild() });
+            sink.Add({ key + index, parent + index, text, row->Bild(), row->SelectedPicture() });
         }
     }
 }
@@ -119,7 +119,7 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                 continue;
             for (qint16 k = 0; k < row->Anzahl(); ++k) {
                 const QString parent = ReplaceIndexPlaceholder(row->relative(), k);
-                const QString key = ReplaceIndexPlaceholder(row->Schlüssel(), k);
+                const QString key = ReplaceIndexPlaceholder(row->Key(), k);
                 const QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
                 if (!ProfilePasses(*row, identity, text))
                     continue;
@@ -131,10 +131,10 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                     sink.Add({ key + index, QString(),
                         object->Name() + GetObjectPath(object) + QStringLiteral("   /")
                             + DeviceOfObject(object)->Name(),
-                        row->Bild(), row->ausgewähltesBild() });
+                        row->Bild(), row->SelectedPicture() });
                 } else {
                     sink.Add({ key + index, parent + index, text, row->Bild(),
-                        row->ausgewähltesBild() });
+                        row->SelectedPicture() });
                 }
             }
         }
@@ -161,7 +161,7 @@ QString PrefixOfType(qint32 type)
 
 } // namespace
 
-bool BuildTreeNodes(const std::function<void(const TreeNodeSpec &)> &addNode,
+bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const std::function<void(qint16)> &progress)
 {
     try {

@@ -201,7 +201,7 @@ void ftree::UpdateTree()
     window->SetStatusBarText(GetResString(1230), 1, 0);
 
     const bool complete = BuildTreeNodes(
-        [this](const TreeNodeSpec &node) {
+        [this](const TreeNodeEntry &node) {
             auto *item = node.parentKey.isEmpty()
                 ? new QTreeWidgetItem(trvObjects)
                 : new QTreeWidgetItem(m_nodes.value(node.parentKey));
@@ -248,7 +248,7 @@ void ftree::ItemSelected()
         bool bRead = false;
         const QString row = key.chopped(5);
         for (const CFeaturePtr &feature : *CurrentFeatures()) {
-            if (feature->Schlüssel().chopped(qMin<qsizetype>(2, feature->Schlüssel().size()))
+            if (feature->Key().chopped(qMin<qsizetype>(2, feature->Key().size()))
                 == row) {
                 bWrite = feature->Berechtigung() == READ_AND_WRITE_PERMISSION;
                 bRead = feature->Berechtigung() == READ_AND_WRITE_PERMISSION
