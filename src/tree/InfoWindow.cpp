@@ -74,6 +74,9 @@ formInfo::formInfo(QWidget *parent)
     chkEnabled->setTristate(true);
     Shape1->setFrameShape(QFrame::Box);
     Shape2->setFrameShape(QFrame::Box);
+    // Drawn for looks only: clicks reach what lies inside.
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Place(Shape2, 670, 2710, 5535, 975);
     Place(Shape1, 600, 2640, 5535, 975);
     Place(lblAll, 240, 120, 4935, 495);
