@@ -1,3 +1,4 @@
+#include "InstallPages.h"
 #include "shell/AutomationServer.h"
 #include "shell/Startup.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    InstallPages();
     switch (Main(app.arguments().mid(1))) {
     case StartResult::Done:
         return 0;

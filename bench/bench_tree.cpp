@@ -1,15 +1,16 @@
-// Building the object tree for 100 opened devices with the built-in feature list, channel
-// latency 0: what is measured is the plug-in's own time (nodes, texts, the closing selection).
-// The build must stay under 100 ms.
+// Building the object tree for 100 and for 1,000 opened devices with the built-in feature list,
+// channel latency 0: what is measured is the plug-in's own time (nodes, texts, the closing
+// selection). A build must stay under 100 ms for 100 devices and under 500 ms for 1,000.
 
 #include "BenchSupport.h"
+#include "InstallPages.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "tree/ftree.h"
 
@@ -20,14 +21,14 @@
 
 namespace {
 
-constexpr int kDevices = 100;
-constexpr double kMaxMs = 100.0;
-
 void TreeBuild(benchmark::State &state)
 {
+    const int kDevices = int(state.range(0));
+    const double kMaxMs = kDevices > 100 ? 500.0 : 100.0;
+    const QString name = QStringLiteral("BenchTree%1").arg(kDevices);
     lns::ObjectServer server;
     server.Open();
-    const auto network = server.Networks()->Add(QStringLiteral("BenchTree"));
+    const auto network = server.Networks()->Add(name);
     network->Open();
     const auto subsystem = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
     const QString xif
@@ -35,9 +36,9 @@ void TreeBuild(benchmark::State &state)
     for (int i = 0; i < kDevices; ++i) {
         gOpenedDevices.append(
             subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif));
-        gCommandQueue.append({ 13, 7, QStringLiteral("BenchTree/System/Sub/VARDEK %1").arg(i) });
+        gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     }
-    gNetworkName = QStringLiteral("BenchTree");
+    gNetworkName = name;
     InitFeatures(nullptr);
     MainWindow();
     ftree *tree = TreeWindow();
@@ -63,7 +64,15 @@ void TreeBuild(benchmark::State &state)
     state.counters["worst_cpu_ms"] = worstMs;
     state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
     if (worstMs >= kMaxMs)
-        state.SkipWithError("tree build took 100 ms or more");
+    {
+        static std::string message;
+        message = QStringLiteral("tree build took %1 ms (mean %2 ms), the limit is %3 ms")
+                      .arg(worstMs, 0, 'f', 1)
+                      .arg(totalMs / double(state.iterations()), 0, 'f', 1)
+                      .arg(kMaxMs)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
     gOpenedDevices.clear();
     gCommandQueue.clear();
     EndPlugIn();
@@ -71,7 +80,12 @@ void TreeBuild(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(TreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(TreeBuild)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 int main(int argc, char **argv)
 {
@@ -81,6 +95,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     LoadLanguage();
+    InstallPages();
     SetEndProcessHook([] {});
     return RunBenchmarks(argc, argv, "bench_tree");
 }

@@ -1,4 +1,4 @@
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QCoreApplication>
 #include <QFile>

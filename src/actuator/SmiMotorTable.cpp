@@ -3,7 +3,7 @@
 #include "actuator/ActuatorCodecs.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "shell/ShellServices.h"
+#include "core/ShellServices.h"
 
 namespace actuator {
 

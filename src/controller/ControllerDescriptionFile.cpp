@@ -4,7 +4,7 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/LnsError.h"
 #include "platform/Dialogs.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "datapoints/DeviceLayout.h"
 
 #include "lns/Lns.h"
-#include "shell/AliasNames.h"
-#include "shell/BaseRes.h"
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include "datapoints/INvForm.h"
 #include "datapoints/StatusTexts.h"
 #include "lns/Lns.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 
 #include <QSet>
 #include <optional>

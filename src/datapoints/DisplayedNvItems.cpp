@@ -8,9 +8,9 @@
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
-#include "shell/SmallWindows.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/SmallWindows.h"
 
 #include <QComboBox>
 #include <QHash>

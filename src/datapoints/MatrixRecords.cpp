@@ -3,8 +3,8 @@
 #include "datapoints/CodecSupport.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "shell/PlugInState.h"
-#include "shell/ShellServices.h"
+#include "core/PlugInState.h"
+#include "core/ShellServices.h"
 
 #include <QHash>
 #include <optional>

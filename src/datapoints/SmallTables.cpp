@@ -1,7 +1,7 @@
 #include "datapoints/SmallTables.h"
 
 #include "datapoints/HexText.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 #include "datapoints/CodecSupport.h"
 #include "datapoints/IConvert.h"
 #include "platform/Geometry.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QKeyEvent>
 #include <QLabel>

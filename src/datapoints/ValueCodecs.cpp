@@ -2,7 +2,7 @@
 
 #include "datapoints/CodecSupport.h"
 #include "datapoints/HexText.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <array>
 

@@ -180,7 +180,10 @@ QString NetworkVariable::Value() const
 
 void NetworkVariable::SetValue(const QString &text)
 {
-    const QByteArray raw = DecodeValue(m_format, text, m_info.length, AcceptsShortValues());
+    QByteArray raw = DecodeValue(m_format, text, m_info.length, AcceptsShortValues());
+    // The device pads a short value itself, and refuses a service request of the wrong length.
+    if (AcceptsShortValues())
+        raw.truncate(GivenLength(m_format, text));
     const DeviceRef &d = *m_device;
     Transact(d, QStringLiteral("NvWrite"), m_info.name, m_format, text, [&] {
         SimDevice(d.ctx->Db(), d.handle).WriteNv(m_info.index, raw);

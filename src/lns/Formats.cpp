@@ -183,6 +183,15 @@ QByteArray DecodeValue(const QString &format, const QString &text, int length, b
     return out;
 }
 
+int GivenLength(const QString &format, const QString &text)
+{
+    if (format == Format::RawHexPacked)
+        return int(text.size() / 2);
+    if (format == Format::RawHex || format == Format::Raw)
+        return int(text.count(QLatin1Char('\t')) + 1);
+    return 3; // SNVT_obj_request
+}
+
 QByteArray ParsePackedHex(const QString &text, int length)
 {
     if (text == QLatin1String("-"))

@@ -41,6 +41,9 @@ QString EncodeValue(const QString &format, const QByteArray &raw);
 QByteArray DecodeValue(
     const QString &format, const QString &text, int length, bool padShort = false);
 
+// The number of bytes a text that DecodeValue took gives before padding.
+int GivenLength(const QString &format, const QString &text);
+
 // Packed hex of a device interface file ("-" is all zeros); a null array when malformed.
 QByteArray ParsePackedHex(const QString &text, int length);
 

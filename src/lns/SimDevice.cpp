@@ -3,28 +3,16 @@
 #include "lns/Formats.h"
 #include "lns/LnsError.h"
 #include "lns/NetworkDb.h"
+#include "lns/ServiceDispatch.h"
 
 namespace lns {
 
 namespace {
 
-ServiceHandler &Handler()
-{
-    static ServiceHandler handler;
-    return handler;
-}
-
 constexpr int kSnvtObjRequest = 92;
 constexpr int kSnvtObjStatus = 93;
 
 } // namespace
-
-ServiceHandler SetServiceHandler(ServiceHandler handler)
-{
-    ServiceHandler previous = std::move(Handler());
-    Handler() = std::move(handler);
-    return previous;
-}
 
 QByteArray SimDevice::NvValue(int index) const
 {
@@ -66,7 +54,7 @@ int SimDevice::NvIndex(const QString &programmaticName) const
 void SimDevice::WriteNv(int index, const QByteArray &raw)
 {
     const QList<QVariantList> rows = m_db.Rows(
-        QStringLiteral("SELECT name, snvt, object_idx FROM nvs WHERE device_id=? AND idx=?"),
+        QStringLiteral("SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
         { m_handle, index });
     if (rows.isEmpty())
         throw LnsError(
@@ -74,24 +62,17 @@ void SimDevice::WriteNv(int index, const QByteArray &raw)
     const QString name = rows[0][0].toString();
     const int snvt = rows[0][1].toInt();
     const int object = rows[0][2].toInt();
+    const int length = rows[0][3].toInt();
 
     m_db.Write([&] {
-        SetNvValue(index, raw);
-        if (snvt == kSnvtObjRequest && object == 0 && raw.size() == 3) {
-            ObjectRequest((quint8(raw[0]) << 8) | quint8(raw[1]), quint8(raw[2]));
-        } else if (name == QLatin1String("nviService") && Handler()) {
-            const QByteArray answer = Handler()(*this, raw);
-            const int out = NvIndex(QStringLiteral("nvoService"));
-            if (!answer.isEmpty() && out >= 0) {
-                const int length = NvValue(out).size();
-                if (answer.size() > length)
-                    throw LnsError(Err::InvalidValue,
-                        QStringLiteral("The service answer has %1 bytes, nvoService %2")
-                            .arg(answer.size())
-                            .arg(length));
-                SetNvValue(out, answer + QByteArray(length - answer.size(), '\0'));
-            }
+        if (name == QLatin1String("nviService")) {
+            DispatchServiceRequest(*this, index, raw);
+            return;
         }
+        const bool padded = name == QLatin1String("nvoService") && raw.size() < length;
+        SetNvValue(index, padded ? raw + QByteArray(length - raw.size(), '\0') : raw);
+        if (snvt == kSnvtObjRequest && object == 0 && raw.size() == 3)
+            ObjectRequest((quint8(raw[0]) << 8) | quint8(raw[1]), quint8(raw[2]));
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 namespace lns {
 
@@ -17,8 +16,8 @@ class NetworkDb;
 //   object (RQ_DISABLED disables it, RQ_NORMAL and RQ_ENABLE enable it, RQ_UPDATE_STATUS only
 //   reports) and puts the object's status into the node object's status NV (SNVT_obj_status);
 //   an unknown object sets the invalid-id flag, another request the invalid-request flag;
-// - a write to nviService is handed to the service handler (SetServiceHandler), whose answer
-//   becomes the value of nvoService;
+// - a write to nviService is a request of 3 to 20 bytes, padded with zeros, which the protocol
+//   dispatch (ServiceDispatch.h) hands to the device's responder of its protocol;
 // - Reset restarts the device: every NV takes its initial value from the device interface file
 //   again and every LonMark object is enabled; CP values (the configuration) and the device state
 //   stay.
@@ -32,13 +31,15 @@ public:
     }
 
     qint32 Handle() const { return m_handle; }
+    NetworkDb &Db() const { return m_db; }
 
     // Raw NV memory by 0-based device NV index; SetNvValue takes exactly the NV's length.
     QByteArray NvValue(int index) const;
     void SetNvValue(int index, const QByteArray &raw);
     int NvIndex(const QString &programmaticName) const; // -1 when missing
 
-    // A write from the network: stores the value and lets the device react.
+    // A write from the network: stores the value and lets the device react. The service NVs take
+    // shorter values, padded with zeros.
     void WriteNv(int index, const QByteArray &raw);
 
     // CP memory by the CP's row id; FindCp takes the owner as in the interface file ("device",
@@ -61,14 +62,5 @@ private:
     NetworkDb &m_db;
     qint32 m_handle;
 };
-
-// Turns a request written to nviService into the value the device puts into nvoService
-// (padded with zeros to 20 bytes; more than 20 bytes is an error). An empty answer leaves
-// nvoService as it is. The handler runs inside the write's database transaction and may read and
-// change the device's memory through `device`. Without a handler the device does not answer.
-using ServiceHandler = std::function<QByteArray(SimDevice &device, const QByteArray &request)>;
-
-// Installs the handler of every simulated device in this process; returns the previous one.
-ServiceHandler SetServiceHandler(ServiceHandler handler);
 
 } // namespace lns

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// A run-time error as the original runtime raises it: a number and a description.
+// A run-time error as the VB run time raises it: a number and a description.
 // Procedures that "fail" with a conversion error, an overflow or a subscript error throw this.
 class VbError : public std::runtime_error
 {

@@ -1,5 +1,7 @@
 #include "sensor/SensorCodecs.h"
 
+#include "pages/EditorNumber.h"
+
 #include <QLocale>
 #include <cctype>
 #include <cmath>
@@ -38,17 +40,6 @@ QString BytesToPackedHex(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
-std::optional<qint32> EditorNumber(const QString &text)
-{
-    if (text.size() >= 5)
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return qint32(std::nearbyint(v));
-}
-
 std::optional<qint32> ReadEditorValue(
     const QString &text, const QString &invalidText, qint32 low, qint32 high, qint32 invalidStep)
 {
@@ -58,11 +49,6 @@ std::optional<qint32> ReadEditorValue(
     if (!n || (*n != invalidStep && (*n < low || *n > high)))
         return std::nullopt;
     return n;
-}
-
-QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText)
-{
-    return QStringLiteral("%1, %2, ...%3, %4").arg(min + 1).arg(min + 2).arg(max).arg(invalidText);
 }
 
 std::optional<QString> HeartbeatHexToText(const QString &hex, const QString &invalidText)
@@ -77,7 +63,7 @@ QString HeartbeatTextToHex(const QString &text, const QString &invalidText)
 {
     if (text == invalidText)
         return QStringLiteral("FF");
-    const std::optional<qint32> n = EditorNumber(text);
+    const std::optional<qint32> n = pages::EditorNumber(text);
     if (!n || *n < 1 || *n > 254)
         return {};
     return QStringLiteral("%1").arg(*n, 2, 16, QLatin1Char('0')).toUpper();
@@ -98,7 +84,7 @@ QString FacadeTextToHex(const QString &text, const QString &invalidText)
 {
     if (text == invalidText)
         return QStringLiteral("7FFF");
-    const std::optional<qint32> degrees = EditorNumber(text);
+    const std::optional<qint32> degrees = pages::EditorNumber(text);
     if (!degrees || *degrees < 0 || *degrees > 359)
         return {};
     return QStringLiteral("%1").arg(*degrees * 50, 4, 16, QLatin1Char('0')).toUpper();

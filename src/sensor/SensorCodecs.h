@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/EditorNumber.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -8,14 +10,13 @@
 // widgets here; the invalid text is passed in, so the functions do not depend on loaded texts.
 namespace sensor {
 
+using pages::EditorNumber;
+using pages::RangeTooltip;
+
 // Exactly byteCount bytes as packed hex (digits of either case, nothing else); nothing otherwise.
 std::optional<QByteArray> PackedHexBytes(const QString &hex, qsizetype byteCount);
 // Packed upper-case hex of the bytes.
 QString BytesToPackedHex(const QByteArray &bytes);
-
-// A text box entry as a whole number: fewer than 5 characters, numeric in the user's locale,
-// rounded half to even. Nothing for anything else.
-std::optional<qint32> EditorNumber(const QString &text);
 
 // An editor entry of a quantity whose valid values are low to high and whose up-down position
 // invalidStep (just outside the range) stands for "no value": the invalid text and the decimal
@@ -23,9 +24,6 @@ std::optional<qint32> EditorNumber(const QString &text);
 // other text, so a typo is refused rather than written as the invalid code.
 std::optional<qint32> ReadEditorValue(
     const QString &text, const QString &invalidText, qint32 low, qint32 high, qint32 invalidStep);
-
-// Tooltip of an editor's value label: "min+1, min+2, ...max, <invalid>".
-QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText);
 
 // Heartbeat interval, one byte of seconds; 1 to 254 are valid. Nothing when hex is no hex byte
 // value, so the text box keeps its text.

@@ -2,7 +2,7 @@
 
 #include "datapoints/SingleCodecs.h"
 #include "platform/TextFile.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QFile>
 #include <array>

@@ -6,27 +6,18 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
-#include "shell/ShellServices.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/ShellServices.h"
 #include "shell/fMain.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
 QPointer<formBSensorInOut> gSensorInOut;
-
-QFrame *Shape(QWidget *parent, const char *name)
-{
-    auto *shape = new QFrame(parent);
-    shape->setObjectName(QLatin1String(name));
-    shape->setFrameShape(QFrame::Box);
-    return shape;
-}
 
 void SetBackColor(QLabel *label, const QColor &color)
 {
@@ -42,8 +33,6 @@ formBSensorInOut::formBSensorInOut()
     , lblSensorOut(new QLabel(this))
     , lblSensorOutValue(new QLabel(this))
     , chkAutoPoll(new QCheckBox(this))
-    , Shape1(Shape(this, "Shape1"))
-    , Shape2(Shape(this, "Shape2"))
 {
     lblSensorOut->setObjectName(QStringLiteral("lblSensorOut"));
     lblSensorOutValue->setObjectName(QStringLiteral("lblSensorOutValue"));
@@ -51,8 +40,7 @@ formBSensorInOut::formBSensorInOut()
     SetBackColor(lblSensorOutValue, QColor(192, 192, 192));
     chkAutoPoll->setObjectName(QStringLiteral("chkAutoPoll"));
     chkAutoPoll->setProperty("tag", QStringLiteral("1147"));
-    Place(Shape2, 670, 1270, 5535, 1575);
-    Place(Shape1, 600, 1200, 5535, 1575);
+    AddFrame(600, 1200, 5535, 1575);
     Place(lblSensorOut, 840, 1440, 1800, 285);
     Place(lblSensorOutValue, 2760, 1440, 3000, 285);
     Place(chkAutoPoll, 840, 2040, 4000, 375);
@@ -91,7 +79,7 @@ void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrit
         btnRead->setEnabled(m_read);
         btnReset->setEnabled(m_write);
         chkAutoPoll->setEnabled(m_read);
-        for (const auto &item : m_nvItems)
+        for (const auto &item : NvItems())
             item->SetChanged(false);
         update();
         m_busy = false;
@@ -102,8 +90,8 @@ void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrit
 
 void formBSensorInOut::DefineItems()
 {
-    m_nvItems.SetLonmarkObject(m_lmObj);
-    m_nvItems.Add(QStringLiteral("1"), qint16(m_lmObj->Index() + 3), 4, QStringLiteral("RAW_HEX"),
+    NvItems().SetLonmarkObject(m_lmObj);
+    NvItems().Add(QStringLiteral("1"), qint16(m_lmObj->Index() + 3), 4, QStringLiteral("RAW_HEX"),
         QString(), lblSensorOutValue, false);
 }
 
@@ -112,7 +100,7 @@ void formBSensorInOut::btnRead_Click()
     CustomQueryUnload(3);
     lblSensorOutValue->setText(QStringLiteral(" "));
     try {
-        m_nvItems.ReadNvItems(*this, -1);
+        NvItems().ReadNvItems(*this, -1);
     } catch (...) {
     }
     SetWriteEnabled(false);
@@ -122,12 +110,12 @@ void formBSensorInOut::btnRead_Click()
 
 void formBSensorInOut::chkAutoPoll_Click()
 {
-    if (m_nvItems.Count() == 0)
+    if (NvItems().Count() == 0)
         return;
     CMouser mouser;
     mouser.SetBusy(this);
     const bool on = chkAutoPoll->isChecked();
-    m_nvItems.Item(1)->EnablePoll(on, QString());
+    NvItems().Item(1)->EnablePoll(on, QString());
     if (!on)
         DisplayStatusText(GetResString(903));
 }
@@ -136,8 +124,8 @@ void formBSensorInOut::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
     try {
-        if (m_nvItems.Count() > 0 && lMonitorTag == m_nvItems.Item(1)->NvIndex())
-            m_nvItems.ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
+        if (NvItems().Count() > 0 && lMonitorTag == NvItems().Item(1)->NvIndex())
+            NvItems().ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
     } catch (...) {
     }
 }
@@ -150,7 +138,7 @@ void formBSensorInOut::DisplayValue(const QString &strValue, qint16 iItem, qint1
         const QString hex = TabListToHex(strValue);
         SetBackColor(lblSensorOutValue,
             sensor::IsValidSettingHex(hex) ? QColor(192, 192, 192) : QColor(255, 128, 128));
-        m_nvItems.Item(1)->DisplayValue(MapHexToSNVTsetting(hex));
+        NvItems().Item(1)->DisplayValue(MapHexToSNVTsetting(hex));
     } catch (...) {
     }
 }

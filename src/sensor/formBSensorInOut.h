@@ -1,10 +1,8 @@
 #pragma once
 
-#include "datapoints/DisplayedNvItems.h"
-#include "sensor/PageSkeleton.h"
+#include "pages/PageSkeleton.h"
 
 class QCheckBox;
-class QFrame;
 
 // A sensor block's output (SNVT_setting): read on demand or kept up to date by monitoring;
 // values that are no valid setting show on red. Writes nothing.
@@ -18,8 +16,6 @@ public:
     QLabel *const lblSensorOut;
     QLabel *const lblSensorOutValue;
     QCheckBox *const chkAutoPoll;
-    QFrame *const Shape1;
-    QFrame *const Shape2;
 
     void ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
@@ -31,21 +27,18 @@ public:
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
     bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 
-    DisplayedNvItems &NvItems() { return m_nvItems; }
+    using PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
     void Form_Load() override;
-    void ClearItems() override { m_nvItems.RemoveAll(); }
     bool WriteChanges() override { return true; }
 
 private:
     friend class PageSkeleton;
     formBSensorInOut();
 
-    DisplayedNvItems m_nvItems;
     qint16 m_sensor = 0; // 0 to 5
 };

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "sensor/PageSkeleton.h"
-
-class QFrame;
+#include "pages/PageSkeleton.h"
 
 // The orientation of the facade a controller block shades, edited in whole degrees 0 to 359.
 class formFacadeDir : public PageSkeleton
@@ -12,9 +10,6 @@ class formFacadeDir : public PageSkeleton
 public:
     static formFacadeDir *Load();
 
-    QFrame *const Shape1;
-    QFrame *const Shape2;
-
     // iFirstBlockItem is kept and not used further.
     void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
 
@@ -23,7 +18,6 @@ public:
 
 protected:
     void DefineItems() override;
-    bool WriteChanges() override;
 
 private:
     friend class PageSkeleton;

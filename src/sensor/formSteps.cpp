@@ -2,7 +2,7 @@
 
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QFrame>
 #include <QLineEdit>

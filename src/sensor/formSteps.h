@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensor/PageSkeleton.h"
+#include "pages/PageSkeleton.h"
 
 class QFrame;
 

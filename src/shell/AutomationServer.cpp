@@ -56,10 +56,10 @@ QJsonArray FeaturesToJson(const CFeatures &features)
     QJsonArray rows;
     for (const CFeaturePtr &f : features) {
         rows.append(QJsonObject {
-            { QStringLiteral("Schlüssel"), f->Schlüssel() },
+            { QStringLiteral("Schlüssel"), f->Key() },
             { "FeatureText", f->FeatureText() },
             { "Bild", f->Bild() },
-            { QStringLiteral("ausgewähltesBild"), qint32(f->ausgewähltesBild()) },
+            { QStringLiteral("ausgewähltesBild"), qint32(f->SelectedPicture()) },
             { "Anzahl", f->Anzahl() },
             { "Berechtigung", f->Berechtigung() },
             { "relative", f->relative() },

@@ -4,13 +4,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Timing.h"
 #include "platform/VbError.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/LnsRegistration.h"
-#include "shell/MainForm.h"
+#include "core/MainForm.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
-#include "shell/SmallWindows.h"
+#include "core/PlugInState.h"
+#include "core/SmallWindows.h"
 #include "shell/fMain.h"
 
 #include <QLabel>

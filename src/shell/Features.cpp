@@ -2,8 +2,8 @@
 
 #include "datapoints/HexText.h"
 #include "platform/VbError.h"
-#include "shell/BaseRes.h"
-#include "shell/PlugInState.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "shell/TypeRecords.h"
 
 #include <cmath>
@@ -42,10 +42,10 @@ CFeaturePtr CFeatures::Add(const QString &strKey, const QString &strName, qint32
 
     auto row = std::make_shared<CFeature>();
     row->Setrelative(relative);
-    row->SetSchlüssel(strKey);
+    row->SetKey(strKey);
     row->SetFeatureText(strName);
     row->SetBild(qint16(oPict));
-    row->SetausgewähltesBild(TreePictures(oSelPict));
+    row->SetSelectedPicture(TreePictures(oSelPict));
     row->SetAnzahl(Anzahl);
     row->SetProfileName(strProfileName);
     m_rows.append(row);

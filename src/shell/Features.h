@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tree/DestinationList.h"
-
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -39,24 +37,24 @@ public:
     void SetAnzahl(qint16 value) { m_Anzahl = value; }
     qint16 Berechtigung() const { return m_Berechtigung; }
     void SetBerechtigung(qint16 value) { m_Berechtigung = value; }
-    TreePictures ausgewähltesBild() const { return m_ausgewähltesBild; }
-    void SetausgewähltesBild(TreePictures value) { m_ausgewähltesBild = value; }
+    TreePictures SelectedPicture() const { return m_selectedPicture; }
+    void SetSelectedPicture(TreePictures value) { m_selectedPicture = value; }
     // Kept as 32 bits, exposed as 16.
     qint16 Bild() const { return qint16(m_Bild); }
     void SetBild(qint16 value) { m_Bild = value; }
     QString FeatureText() const { return m_FeatureText; }
     void SetFeatureText(const QString &value) { m_FeatureText = value; }
-    QString Schlüssel() const { return m_Schlüssel; }
-    void SetSchlüssel(const QString &value) { m_Schlüssel = value; }
+    QString Key() const { return m_key; }
+    void SetKey(const QString &value) { m_key = value; }
     QString relative() const { return m_relative; }
     void Setrelative(const QString &value) { m_relative = value; }
 
 private:
     QString m_relative;
-    QString m_Schlüssel;
+    QString m_key;
     QString m_FeatureText;
     qint32 m_Bild = 0;
-    TreePictures m_ausgewähltesBild = TreePictures(0);
+    TreePictures m_selectedPicture = TreePictures(0);
     qint16 m_Berechtigung = READ_AND_WRITE_PERMISSION;
     qint16 m_Anzahl = 0;
     QString m_ProfileName;

@@ -4,12 +4,12 @@
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/VbError.h"
-#include "shell/AliasNames.h"
-#include "shell/BaseRes.h"
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
 
 #include <cmath>

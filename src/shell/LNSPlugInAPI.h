@@ -1,18 +1,12 @@
 #pragma once
 
+#include "core/PlugInState.h"
 #include "shell/AutomationError.h"
 
 #include <QString>
 #include <memory>
 
 class CFeatures;
-
-// The plug-in name: value of Name, source of every AutomationError, caption of the progress
-// window.
-inline QString PlugInName()
-{
-    return QStringLiteral("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401");
-}
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
 // the process-wide state of PlugInState.h; only the network interface name is per instance.

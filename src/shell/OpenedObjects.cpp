@@ -1,17 +1,13 @@
 #include "shell/OpenedObjects.h"
 
 #include "lns/Lns.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/fMain.h"
-#include "tree/ftree.h"
 
 QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
 QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
 
 namespace {
-
-// The object tree lives in the same library; this pulls it in and installs it at start.
-const bool kTreeInstalled = (InstallObjectTree(), true);
 
 std::function<void()> &RebuildTreeHook()
 {

@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 

@@ -1,9 +1,9 @@
 #include "shell/Startup.h"
 
 #include "platform/Settings.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/LnsRegistration.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/fMain.h"
 

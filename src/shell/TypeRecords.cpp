@@ -2,7 +2,7 @@
 
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 #include <exception>
 #include <limits>

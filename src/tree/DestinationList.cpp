@@ -6,7 +6,6 @@
 #include "tree/TreeBuilder.h"
 
 QList<std::shared_ptr<lns::LonMarkObject>> gDestObjects;
-QString gLastSelectedKey;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PlugInState.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -11,8 +13,6 @@ class LonMarkObject;
 
 // The objects behind the destination list's rows, row r at entry r - 1; an entry may be empty.
 extern QList<std::shared_ptr<lns::LonMarkObject>> gDestObjects;
-// Trimmed key of the node that last rebuilt the rows; "-1" makes the next selection rebuild.
-extern QString gLastSelectedKey;
 
 struct DestRow
 {

@@ -4,10 +4,10 @@
 #include "lns/Lns.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 #include "shell/PageDispatch.h"
-#include "shell/ShellServices.h"
+#include "core/ShellServices.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
@@ -74,6 +74,9 @@ formInfo::formInfo(QWidget *parent)
     chkEnabled->setTristate(true);
     Shape1->setFrameShape(QFrame::Box);
     Shape2->setFrameShape(QFrame::Box);
+    // Drawn for looks only: clicks reach what lies inside.
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape2->setAttribute(Qt::WA_TransparentForMouseEvents);
     Place(Shape2, 670, 2710, 5535, 975);
     Place(Shape1, 600, 2640, 5535, 975);
     Place(lblAll, 240, 120, 4935, 495);

@@ -1,17 +1,18 @@
 #include "tree/TreeBuilder.h"
 
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "lns/Lns.h"
-#include "shell/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
-#include "shell/ShellServices.h"
 #include "tree/NodeKeys.h"
 
 #include <QSet>
 #include <array>
+#include <optional>
 
 bool IsDeviceMode()
 {
@@ -33,11 +34,11 @@ const QString kDev00 = QStringLiteral("Dev00");
 class NodeSink
 {
 public:
-    explicit NodeSink(const std::function<void(const TreeNodeSpec &)> &addNode)
+    explicit NodeSink(const std::function<void(const TreeNodeEntry &)> &addNode)
         : m_addNode(addNode)
     {
     }
-    void Add(const TreeNodeSpec &node)
+    void Add(const TreeNodeEntry &node)
     {
         if (m_keys.contains(node.key))
             return;
@@ -48,7 +49,7 @@ public:
     }
 
 private:
-    const std::function<void(const TreeNodeSpec &)> &m_addNode;
+    const std::function<void(const TreeNodeEntry &)> &m_addNode;
     QSet<QString> m_keys;
 };
 
@@ -58,50 +59,80 @@ bool ProfilePasses(const CFeature &row, const QString &identity, const QString &
         || (row.ProfileName() == identity && text != QLatin1String("255"));
 }
 
-void AddDeviceNodes(NodeSink &sink, const CFeatures &features, qint16 i)
+// A feature row expanded for one of its count: the same for every device, so built once.
+struct ExpandedRow
 {
-    const auto device = OpenedDevice(i);
-    const auto objects = device->Interface()->lonmarkObjects();
-    std::array<QString, 6> identities;
-    for (int c = 0; c < 6; ++c)
-        identities[c] = GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
-    const QString index = FormatIndex3(i);
+    const CFeature *row;
+    QString parent;
+    QString key;
+    QString text;
+};
 
+QList<ExpandedRow> ExpandRows(const CFeatures &features)
+{
+    QList<ExpandedRow> rows;
     for (const CFeaturePtr &row : features) {
         if (row->Berechtigung() >= NO_PERMISSION)
             continue;
-        for (qint16 k = 0; k < row->Anzahl(); ++k) {
-            const QString parent = ReplaceIndexPlaceholder(row->relative(), k);
-            const QString key = ReplaceIndexPlaceholder(row->Schlüssel(), k);
-            QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
-            if (parent == kRoot) {
-                sink.Add({ key + index, QString(), device->Name() + GetObjectPath(device),
-                    row->Bild(), row->ausgewähltesBild() });
-                continue;
-            }
-            if (parent == kDev00) {
-                if (const qint32 position = BlockPositionOfKey(key)) {
-                    const auto object = objects->Item(position);
+        for (qint16 k = 0; k < row->Anzahl(); ++k)
+            rows.append({ row.get(), ReplaceIndexPlaceholder(row->relative(), k),
+                ReplaceIndexPlaceholder(row->Key(), k),
+                ReplaceIndexPlaceholder(row->FeatureText(), k) });
+    }
+    return rows;
+}
+
+void AddDeviceNodes(NodeSink &sink, const QList<ExpandedRow> &rows, qint16 i)
+{
+    const auto device = OpenedDevice(i);
+    const auto objects = device->Interface()->lonmarkObjects();
+    // The controller blocks' matrix identities, read only when a row asks for one.
+    std::array<std::optional<QString>, 6> identities;
+    const auto identity = [&](int c) -> const QString & {
+        if (!identities[c])
+            identities[c]
+                = GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
+        return *identities[c];
+    };
+    const QString index = FormatIndex3(i);
+    const QString deviceName = device->Name();
+    // "<network>/<subsystem path>/<device>/": the same for every object of the device.
+    QString objectPathPrefix;
+
+    for (const ExpandedRow &expanded : rows) {
+        const CFeature *row = expanded.row;
+        const QString &parent = expanded.parent;
+        const QString &key = expanded.key;
+        QString text = expanded.text;
+        if (parent == kRoot) {
+            sink.Add({ key + index, QString(), deviceName + GetObjectPath(device), row->Bild(),
+                row->SelectedPicture() });
+            continue;
+        }
+        if (parent == kDev00) {
+            if (const qint32 position = BlockPositionOfKey(key)) {
+                const auto object = objects->Item(position);
+                if (objectPathPrefix.isNull()) {
                     const auto subsystem = object->Parent()->Parent()->Parent()->Parent()->Parent();
                     const auto *sub = dynamic_cast<const lns::Subsystem *>(subsystem.get());
                     const QString path = sub ? sub->Path() : QString();
-                    text = object->Name()
-                        + GetTypeTextByKey(gNetworkName + "/" + path + "/" + device->Name() + "/"
-                            + object->Name());
+                    objectPathPrefix = gNetworkName + "/" + path + "/" + deviceName + "/";
                 }
+                const QString name = object->Name();
+                text = name + GetTypeTextByKey(objectPathPrefix + name);
             }
-            if (!row->ProfileName().isEmpty()) {
-                int c = key.right(2).toInt();
-                if (key.startsWith(QLatin1String("LCo")))
-                    c += 4;
-                if (c < 0 || c > 5)
-                    throw lns::LnsError(lns::Err::NotFound,
-                        QStringLiteral("no controller block %1 for %2").arg(c).arg(key));
-                if (!ProfilePasses(*row, identities[c], text))
-                    continue;
-            }
-            sink.Add({ key + index, parent + index, text, row->Bild(), row->ausgewähltesBild() });
         }
+        if (!row->ProfileName().isEmpty()) {
+            int c = key.right(2).toInt();
+            if (key.startsWith(QLatin1String("LCo")))
+                c += 4;
+            if (c < 0 || c > 5)
+                throw lns::LnsError(lns::Err::NotFound,
+                    QStringLiteral("no controller block %1 for %2").arg(c).arg(key));
+            if (!ProfilePasses(*row, identity(c), text))
+                continue;
+        }
+        sink.Add({ key + index, parent + index, text, row->Bild(), row->SelectedPicture() });
     }
 }
 
@@ -119,7 +150,7 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                 continue;
             for (qint16 k = 0; k < row->Anzahl(); ++k) {
                 const QString parent = ReplaceIndexPlaceholder(row->relative(), k);
-                const QString key = ReplaceIndexPlaceholder(row->Schlüssel(), k);
+                const QString key = ReplaceIndexPlaceholder(row->Key(), k);
                 const QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
                 if (!ProfilePasses(*row, identity, text))
                     continue;
@@ -131,10 +162,10 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                     sink.Add({ key + index, QString(),
                         object->Name() + GetObjectPath(object) + QStringLiteral("   /")
                             + DeviceOfObject(object)->Name(),
-                        row->Bild(), row->ausgewähltesBild() });
+                        row->Bild(), row->SelectedPicture() });
                 } else {
-                    sink.Add({ key + index, parent + index, text, row->Bild(),
-                        row->ausgewähltesBild() });
+                    sink.Add(
+                        { key + index, parent + index, text, row->Bild(), row->SelectedPicture() });
                 }
             }
         }
@@ -161,7 +192,7 @@ QString PrefixOfType(qint32 type)
 
 } // namespace
 
-bool BuildTreeNodes(const std::function<void(const TreeNodeSpec &)> &addNode,
+bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const std::function<void(qint16)> &progress)
 {
     try {
@@ -169,11 +200,12 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeSpec &)> &addNode,
         NodeSink sink(addNode);
         const qint16 n = LastQueuePosition();
         const bool deviceMode = IsDeviceMode();
+        const QList<ExpandedRow> rows = deviceMode ? ExpandRows(*features) : QList<ExpandedRow>();
         for (qint16 i = 0; i <= n; ++i) {
             if (progress)
                 progress(i);
             if (deviceMode) {
-                AddDeviceNodes(sink, *features, i);
+                AddDeviceNodes(sink, rows, i);
             } else {
                 const QString prefix = PrefixOfType(OpenedObject(i)->LonMarkType());
                 if (!prefix.isEmpty())

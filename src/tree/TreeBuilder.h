@@ -5,7 +5,7 @@
 #include <functional>
 
 // One node of the object tree as the builder hands it out; an empty parentKey is a top node.
-struct TreeNodeSpec
+struct TreeNodeEntry
 {
     QString key;
     QString parentKey;
@@ -25,5 +25,5 @@ qint16 LastQueuePosition();
 // subtree, so one hidden row never ends the whole build. progress gets each queue position.
 // Returns false when a failure ended the build; the nodes handed out so far stand. In object
 // mode a failing object only loses its remaining nodes.
-bool BuildTreeNodes(const std::function<void(const TreeNodeSpec &)> &addNode,
+bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const std::function<void(qint16)> &progress = {});

@@ -1,5 +1,7 @@
 #include "tree/ftree.h"
 
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
@@ -7,9 +9,6 @@
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "sensor/SensorPages.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
 #include "shell/PageDispatch.h"
@@ -208,11 +207,18 @@ void ftree::UpdateTree()
     window->SetProgressbarValue(0);
     window->SetStatusBarText(GetResString(1230), 1, 0);
 
+    // The nodes grow apart from the view and join it at once: a view told of every single node
+    // costs more than building the nodes.
+    QList<QTreeWidgetItem *> topLevel;
     const bool complete = BuildTreeNodes(
-        [this](const TreeNodeSpec &node) {
-            auto *item = node.parentKey.isEmpty()
-                ? new QTreeWidgetItem(trvObjects)
-                : new QTreeWidgetItem(m_nodes.value(node.parentKey));
+        [this, &topLevel](const TreeNodeEntry &node) {
+            QTreeWidgetItem *item = nullptr;
+            if (node.parentKey.isEmpty()) {
+                item = new QTreeWidgetItem;
+                topLevel.append(item);
+            } else {
+                item = new QTreeWidgetItem(m_nodes.value(node.parentKey));
+            }
             item->setText(0, node.text);
             item->setData(0, Qt::UserRole, node.key);
             item->setData(0, Qt::UserRole + 1, node.pict);
@@ -220,6 +226,7 @@ void ftree::UpdateTree()
             m_nodes.insert(node.key, item);
         },
         [window](qint16 i) { window->SetProgressbarValue(i); });
+    trvObjects->addTopLevelItems(topLevel);
     if (!complete)
         return;
 
@@ -256,8 +263,7 @@ void ftree::ItemSelected()
         bool bRead = false;
         const QString row = key.chopped(5);
         for (const CFeaturePtr &feature : *CurrentFeatures()) {
-            if (feature->Schlüssel().chopped(qMin<qsizetype>(2, feature->Schlüssel().size()))
-                == row) {
+            if (feature->Key().chopped(qMin<qsizetype>(2, feature->Key().size())) == row) {
                 bWrite = feature->Berechtigung() == READ_AND_WRITE_PERMISSION;
                 bRead = feature->Berechtigung() == READ_AND_WRITE_PERMISSION
                     || feature->Berechtigung() == READ_ONLY_PERMISSION;
@@ -669,5 +675,4 @@ void InstallObjectTree()
     };
     SetTreeLink(std::move(link));
     RegisterInfoWindowEntries();
-    InstallSensorPages();
 }

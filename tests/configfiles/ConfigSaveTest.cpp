@@ -1,5 +1,5 @@
 #include "configfiles/DeviceConfigFile.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QDir>
 #include <QFile>

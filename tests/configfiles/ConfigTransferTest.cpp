@@ -5,7 +5,7 @@
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -357,7 +357,7 @@ TEST_F(DescriptionValidationTest, TypeRecordsOfTheSystem)
 
 } // namespace
 
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/VbError.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QLocale>
 #include <QString>

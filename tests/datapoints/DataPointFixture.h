@@ -7,8 +7,8 @@
 #include "datapoints/NvPollStates.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
-#include "shell/BaseRes.h"
-#include "shell/SmallWindows.h"
+#include "core/BaseRes.h"
+#include "core/SmallWindows.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "CodecTestSupport.h"
 #include "lns/Lns.h"
-#include "shell/AliasNames.h"
+#include "core/AliasNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

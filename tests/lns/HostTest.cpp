@@ -10,10 +10,10 @@ struct Result
     QString out, err;
 };
 
-Result RunHost(const QStringList &args)
+Result RunProgram(const QString &program, const QStringList &args)
 {
     QProcess host;
-    host.start(QCoreApplication::applicationDirPath() + "/lns-host", args);
+    host.start(QCoreApplication::applicationDirPath() + "/" + program, args);
     Result r;
     if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit)
         return r;
@@ -21,6 +21,11 @@ Result RunHost(const QStringList &args)
     r.out = QString::fromLocal8Bit(host.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(host.readAllStandardError());
     return r;
+}
+
+Result RunHost(const QStringList &args)
+{
+    return RunProgram("lns-host", args);
 }
 
 class Host : public ::testing::Test
@@ -106,4 +111,27 @@ TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)
     EXPECT_EQ(QDir(lns::ObjectServer::DatabaseFolder()).entryList(QDir::Files), before);
     EXPECT_FALSE(
         QFile::exists(QDir(lns::ObjectServer::DatabaseFolder()).filePath("../escape.sqlite")));
+}
+
+TEST_F(Host, AServiceRequestFromAnotherProcessReachesTheDevicesResponder)
+{
+    if (!QFile::exists(VardekXif()))
+        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const Result written
+        = RunProgram("lns-write-nv", { "HostNet", "Subsystem 1/VARDEK 1", "nviService", "7F0A0B" });
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    const Result refused
+        = RunProgram("lns-write-nv", { "HostNet", "Subsystem 1/VARDEK 1", "nviService", "0A0B" });
+    EXPECT_EQ(refused.exitCode, 1);
+
+    lns::ObjectServer server;
+    server.Open();
+    const auto network = server.Networks()->Item("HostNet");
+    network->Open();
+    const auto device
+        = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices()->Item(1);
+    lns::NetworkDb db(QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    EXPECT_EQ(lns::ReceivedServiceRequests(db, device->Handle()),
+        QStringList { "automaton 7F0A0B" + QString("00").repeated(17) });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "lns/Lns.h"
+#include "lns/NetworkDb.h"
+#include "lns/ServiceDispatch.h"
 #include "support/PlugInTestSupport.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,6 @@ protected:
     }
     void TearDown() override
     {
-        lns::SetServiceHandler(nullptr);
         server.reset();
         RemoveNetworkFiles(name);
     }

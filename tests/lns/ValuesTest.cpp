@@ -67,38 +67,76 @@ TEST_F(Values, BadNvWritesWriteNothing)
 TEST_F(Values, ServiceNvsTakeShorterValues)
 {
     const auto service = Nv("nviService");
-    service->SetValue("1\t2");
-    EXPECT_EQ(service->Value(), "01\t02" + QString("\t00").repeated(18));
+    service->SetValue("1\t2\t3");
+    EXPECT_EQ(service->Value(), "01\t02\t03" + QString("\t00").repeated(17));
     EXPECT_LNS_ERROR(service->SetValue(QString("1\t").repeated(20) + "1"), Err::InvalidValue);
-    EXPECT_EQ(service->Value(), "01\t02" + QString("\t00").repeated(18));
+    EXPECT_EQ(service->Value(), "01\t02\t03" + QString("\t00").repeated(17));
+    const auto answer = Nv("nvoService");
+    answer->SetValue("1\t2");
+    EXPECT_EQ(answer->Value(), "01\t02" + QString("\t00").repeated(18));
     // Other NVs need every byte.
     EXPECT_LNS_ERROR(Nv("nvoSwitch_2")->SetValue("1\t2"), Err::InvalidValue);
 }
 
-TEST_F(Values, ServiceHandlerAnswersThroughNvoService)
+TEST_F(Values, ServiceRequestsReachTheResponderOfTheirProtocol)
 {
     const auto in = Nv("nviService");
     const auto out = Nv("nvoService");
+    const QString zeros20 = QString("00").repeated(20);
     out->SetFormat(Format::RawHexPacked);
-    QByteArray seen;
-    SetServiceHandler([&](SimDevice &sim, const QByteArray &request) {
-        seen = request;
-        EXPECT_EQ(sim.Handle(), device->Handle());
-        return QByteArray::fromHex("A1") + request.left(2);
-    });
-    in->SetValue("5\t6");
-    EXPECT_EQ(seen.size(), 20); // the request arrives padded
-    EXPECT_EQ(out->Value(), "A10506" + QString("00").repeated(17));
+    in->SetFormat(Format::RawHexPacked);
+    in->SetValue("7F0102"); // automaton, padded
+    in->SetValue("20050607"); // SMI
+    in->SetValue("000506");
+    in->SetValue("FD0102");
+    in->SetValue("500102"); // no protocol: stored, not answered
+    in->SetValue("FE0102");
+    EXPECT_EQ(in->Value(), "FE0102" + QString("00").repeated(17));
+    // Fewer than 3 or more than 20 bytes are refused; the last request stays.
+    for (const QString &bad : { QString("0506"), QString("7F"), QString("7F").repeated(21) })
+        EXPECT_LNS_ERROR(in->SetValue(bad), Err::InvalidValue);
+    EXPECT_EQ(in->Value(), "FE0102" + QString("00").repeated(17));
+
+    NetworkDb db(QDir(ObjectServer::DatabaseFolder()).filePath(name + ".sqlite"), false);
+    EXPECT_EQ(ReceivedServiceRequests(db, device->Handle()),
+        QStringList({ "automaton 7F0102" + QString("00").repeated(17),
+            "SMI 20050607" + QString("00").repeated(16), "SMI 000506" + QString("00").repeated(17),
+            "automaton FD0102" + QString("00").repeated(17) }));
+    EXPECT_EQ(out->Value(), zeros20); // the responders do not answer yet
+}
+
+TEST_F(Values, ServiceAnswersArePaddedAndMustFitNvoService)
+{
+    struct Answering : ServiceResponder
+    {
+        QByteArray answer;
+        QByteArray seen;
+        QByteArray Respond(SimDevice &, const QByteArray &request) override
+        {
+            seen = request;
+            return answer;
+        }
+    } automaton, smi;
+    const auto in = Nv("nviService");
+    const auto out = Nv("nvoService");
+    out->SetFormat(Format::RawHexPacked);
+    NetworkDb db(QDir(ObjectServer::DatabaseFolder()).filePath(name + ".sqlite"), false);
+    SimDevice sim(db, device->Handle());
+    const int index = sim.NvIndex("nviService");
+
+    automaton.answer = QByteArray::fromHex("A105");
+    DispatchServiceRequest(sim, index, QByteArray::fromHex("800102"), automaton, smi);
+    EXPECT_EQ(automaton.seen.toHex().toUpper(), "800102" + QByteArray("00").repeated(17));
+    EXPECT_TRUE(smi.seen.isEmpty());
+    EXPECT_EQ(out->Value(), "A105" + QString("00").repeated(18));
 
     // An answer that does not fit fails the whole write: the request stays unwritten.
-    SetServiceHandler([](SimDevice &, const QByteArray &) { return QByteArray(21, '\1'); });
-    EXPECT_LNS_ERROR(in->SetValue("7"), Err::InvalidValue);
-    EXPECT_EQ(in->Value(), "05\t06" + QString("\t00").repeated(18));
-    EXPECT_EQ(out->Value(), "A10506" + QString("00").repeated(17));
-
-    SetServiceHandler(nullptr); // no handler: no answer
-    in->SetValue("8");
-    EXPECT_EQ(out->Value(), "A10506" + QString("00").repeated(17));
+    smi.answer = QByteArray(21, '\1');
+    EXPECT_LNS_ERROR(DispatchServiceRequest(sim, index, QByteArray::fromHex("010203"), automaton, smi),
+        Err::InvalidValue);
+    in->SetFormat(Format::RawHexPacked);
+    EXPECT_EQ(in->Value(), "800102" + QString("00").repeated(17));
+    EXPECT_EQ(out->Value(), "A105" + QString("00").repeated(18));
 }
 
 TEST_F(Values, ObjectRequestsAndStatus)

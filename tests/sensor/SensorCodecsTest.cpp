@@ -85,18 +85,3 @@ TEST(SensorCodecs, SettingValidity)
     for (const auto &c : cases)
         EXPECT_EQ(sensor::IsValidSettingHex(c.hex), c.valid) << c.hex;
 }
-
-TEST(SensorCodecs, EditorNumberAndTooltip)
-{
-    const LocaleScope c_locale(QLocale::c());
-    EXPECT_EQ(sensor::EditorNumber("12"), 12);
-    EXPECT_EQ(sensor::EditorNumber("2.5"), 2);
-    EXPECT_EQ(sensor::EditorNumber("3.5"), 4);
-    EXPECT_EQ(sensor::EditorNumber("-1"), -1);
-    EXPECT_FALSE(sensor::EditorNumber("12345")); // five characters are never a number here
-    EXPECT_FALSE(sensor::EditorNumber(""));
-    EXPECT_FALSE(sensor::EditorNumber("1e"));
-
-    EXPECT_EQ(sensor::RangeTooltip(0, 254, kInvalid), "1, 2, ...254, Invalid");
-    EXPECT_EQ(sensor::RangeTooltip(-1, 359, kInvalid), "0, 1, ...359, Invalid");
-}

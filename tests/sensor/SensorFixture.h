@@ -4,16 +4,15 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "shell/AliasNames.h"
-#include "shell/BaseRes.h"
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
-#include "support/PlugInStateReset.h"
-#include "support/PlugInTestSupport.h"
+#include "support/Harness.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"
 
@@ -39,17 +38,7 @@ protected:
     {
         LoadLanguage();
         gInvalidText = GetResString(992);
-        RemoveNetwork();
-        const QString xif = VardekXifPath();
-        lns::ObjectServer builder;
-        builder.Open();
-        const auto network = builder.Networks()->Add(NetName());
-        network->Open();
-        const auto sub = network->Systems()->Item(1)->Subsystems()->Add("Subsystem 1");
-        for (const char *name : { "VARDEK 1", "VARDEK 2", "VARDEK 3" })
-            sub->AppDevices()->Add(QLatin1String(name), xif);
-        network->Close();
-        builder.Close();
+        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }
 
@@ -91,31 +80,9 @@ protected:
     static lns::Channel &Channel() { return Server().Channel(); }
 
     // A real left press on the node, as the user selects it.
-    static void Press(const QString &key)
-    {
-        QTreeWidget *nodes = Tree()->trvObjects;
-        nodes->expandAll();
-        QTreeWidgetItem *item = Tree()->Node(key);
-        ASSERT_NE(item, nullptr) << key.toStdString();
-        nodes->scrollToItem(item);
-        QTest::mouseClick(
-            nodes->viewport(), Qt::LeftButton, {}, nodes->visualItemRect(item).center());
-        ASSERT_EQ(gSelectedNode, key);
-    }
-    static void Tick(int row, bool ticked)
-    {
-        Tree()->lstDest->topLevelItem(row - 1)->setCheckState(
-            0, ticked ? Qt::Checked : Qt::Unchecked);
-    }
-
-    // The loaded page window of that name, or null.
-    template <class T> static T *Page(const char *name)
-    {
-        for (QWidget *w : MainWindow()->LoadedWindows())
-            if (w->objectName() == QLatin1String(name))
-                return qobject_cast<T *>(w);
-        return nullptr;
-    }
+    static void Press(const QString &key) { ui::Select(key); }
+    static void Tick(int row, bool ticked) { ui::Tick(row, ticked); }
+    template <class T> static T *Page(const char *name) { return ui::Page<T>(name); }
 
     // The device's LonMark object (0-based index) as the opened devices hold it.
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
@@ -135,27 +102,13 @@ protected:
             ->ConfigProperties()
             ->Item(QLatin1String(name));
     }
-    static QString Packed(const std::shared_ptr<lns::ConfigProperty> &cp)
-    {
-        cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
-        return cp->Value();
-    }
+    static QString Packed(const std::shared_ptr<lns::ConfigProperty> &cp) { return ui::Packed(cp); }
     static void SetPacked(const std::shared_ptr<lns::ConfigProperty> &cp, const QString &hex)
     {
-        cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
-        cp->SetElementValue(0, hex);
+        ui::SetPacked(cp, hex);
     }
 
-    // Types into the focused text box as the user does: select all, then the keys.
-    static void Type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else
-            QTest::keyClicks(edit, text);
-    }
+    static void Type(QLineEdit *edit, const QString &text) { ui::Type(edit, text); }
     static bool ShowsError(QLineEdit *edit)
     {
         return edit->palette().color(QPalette::Base) == QColor(255, 0, 0)

@@ -1,7 +1,7 @@
 #include "sensor/ShadingFile.h"
 
 #include "platform/TextFile.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

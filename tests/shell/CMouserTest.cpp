@@ -1,7 +1,7 @@
-#include "shell/CMouser.h"
+#include "core/CMouser.h"
 
 #include "datapoints/SpinEdit.h"
-#include "shell/MainForm.h"
+#include "core/MainForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,7 @@
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -70,7 +72,7 @@ TEST_F(ShippedLanguageFiles, OfferEnglishAndGerman)
     EXPECT_EQ(gLanguages.at(1).Number, 1);
 }
 
-TEST_F(ShippedLanguageFiles, HoldTheReferenceWordings)
+TEST_F(ShippedLanguageFiles, HoldTheTextsShownToUsers)
 {
     struct Case
     {
@@ -126,6 +128,36 @@ TEST_F(ShippedLanguageFiles, NumberEveryLineAndMatchEachOther)
     for (int n = 1; n < m_english.size(); ++n) {
         EXPECT_EQ(m_english.at(n).isEmpty(), m_german.at(n).isEmpty()) << n;
         EXPECT_EQ(Placeholders(m_english.at(n)), Placeholders(m_german.at(n))) << n;
+    }
+}
+
+// Every text number the program asks for, by GetResString or as a control's "tag", is in both
+// language files.
+TEST_F(ShippedLanguageFiles, HoldEveryTextTheProgramAsksFor)
+{
+    static const QRegularExpression asked(QStringLiteral(
+        R"(GetResString\(\s*(\d+)|"tag",\s*QString(?:Literal\("|::number\()(\d+))"));
+    QMap<int, QString> used; // text number, first file that asks for it
+    QDirIterator files(QStringLiteral(VARDEK_SOURCE_DIR), { "*.cpp", "*.h" }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &m : asked.globalMatch(text)) {
+            const int n = (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
+            if (!used.contains(n))
+                used.insert(n, file.fileName());
+        }
+    }
+    EXPECT_GT(used.size(), 50);
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        EXPECT_TRUE(it.key() >= 1 && it.key() < m_english.size() && it.key() < m_german.size())
+            << it.key() << " asked in " << it.value().toStdString();
+        // Texts 12, 71, 165 and 169 have no wording yet, in either language.
+        if (!QList<int> { 12, 71, 165, 169 }.contains(it.key()))
+            EXPECT_FALSE(m_english.value(it.key()).isEmpty() || m_german.value(it.key()).isEmpty())
+                << it.key() << " asked in " << it.value().toStdString();
     }
 }
 

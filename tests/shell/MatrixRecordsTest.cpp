@@ -2,7 +2,7 @@
 
 #include "ShellNetwork.h"
 #include "platform/VbError.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 namespace {
 

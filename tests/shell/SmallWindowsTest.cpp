@@ -1,10 +1,10 @@
-#include "shell/SmallWindows.h"
+#include "core/SmallWindows.h"
 
 #include "platform/Settings.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 #include "shell/LNSPlugInAPI.h"
-#include "shell/MainForm.h"
+#include "core/MainForm.h"
 
 #include <QAction>
 #include <QCheckBox>

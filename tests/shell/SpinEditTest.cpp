@@ -2,7 +2,7 @@
 
 #include "datapoints/IConvert.h"
 #include "platform/VbError.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,15 +5,15 @@
 // emptied, nothing selected, the settings file gone and the texts in English. The hooks and page
 // entries a fixture replaces are restored by that fixture.
 
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "datapoints/NvPollStates.h"
 #include "datapoints/SmallTables.h"
 #include "platform/Settings.h"
-#include "shell/AliasNames.h"
-#include "shell/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
 #include "shell/Startup.h"
 #include "shell/TypeRecords.h"
 #include "shell/fMain.h"

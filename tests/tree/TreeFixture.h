@@ -2,16 +2,15 @@
 
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
-#include "shell/AliasNames.h"
-#include "shell/BaseRes.h"
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
-#include "support/PlugInStateReset.h"
-#include "support/PlugInTestSupport.h"
+#include "support/Harness.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"
 
@@ -35,27 +34,24 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        RemoveNetwork();
-        const QString xif = VardekXifPath();
-        lns::ObjectServer builder;
-        builder.Open();
-        const auto network = builder.Networks()->Add(NetName());
-        network->Open();
-        const auto system = network->Systems()->Item(1);
-        const auto sub1 = system->Subsystems()->Add(QStringLiteral("Subsystem 1"));
-        const auto devA = sub1->AppDevices()->Add(QStringLiteral("Dev A"), xif);
-        sub1->AppDevices()->Add(QStringLiteral("Dev B"), xif);
-        system->Subsystems()
-            ->Add(QStringLiteral("Subsystem 2"))
-            ->AppDevices()
-            ->Add(QStringLiteral("Dev A"), xif);
-        const auto record
-            = devA->Interface()->lonmarkObjects()->Item(10)->Extensions()->Add("HELVOR_Matrix");
-        record->SetValue1(QStringLiteral("P1"));
-        record->SetValue2(QStringLiteral(""));
-        record->SetValue3(QStringLiteral(""));
-        network->Close();
-        builder.Close();
+        BuildNetwork(NetName(),
+            { { "Subsystem 1", { "Dev A", "Dev B" } }, { "Subsystem 2", { "Dev A" } } },
+            [](lns::Network &network) {
+                const auto record = network.Systems()
+                                        ->Item(1)
+                                        ->Subsystems()
+                                        ->Item(1)
+                                        ->AppDevices()
+                                        ->Item(1)
+                                        ->Interface()
+                                        ->lonmarkObjects()
+                                        ->Item(10)
+                                        ->Extensions()
+                                        ->Add("HELVOR_Matrix");
+                record->SetValue1(QStringLiteral("P1"));
+                record->SetValue2(QStringLiteral(""));
+                record->SetValue3(QStringLiteral(""));
+            });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }
 
@@ -110,13 +106,9 @@ protected:
         return item ? item->text(0) : QStringLiteral("<none>");
     }
 
-    // A real left or right press on the node, through the tree's viewport.
     static void Press(const QString &key, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTreeWidgetItem *item = Tree()->Node(key);
-        ASSERT_NE(item, nullptr) << key.toStdString();
-        Nodes()->scrollToItem(item);
-        QTest::mouseClick(Nodes()->viewport(), button, {}, Nodes()->visualItemRect(item).center());
+        ui::Press(key, button);
     }
 
     static QStringList RowTexts(int column = 0)
@@ -134,10 +126,7 @@ protected:
                 rows << i + 1;
         return rows;
     }
-    static void Tick(int row, bool ticked)
-    {
-        Dest()->topLevelItem(row - 1)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-    }
+    static void Tick(int row, bool ticked) { ui::Tick(row, ticked); }
 
     static std::shared_ptr<CFeatures> FeatureList(const QList<QStringList> &rows)
     {

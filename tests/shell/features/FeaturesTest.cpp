@@ -2,7 +2,7 @@
 
 #include "TypeRecordsFixture.h"
 #include "platform/VbError.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,7 +24,7 @@ QStringList Keys(const CFeatures &list)
 {
     QStringList keys;
     for (const CFeaturePtr &row : list)
-        keys << row->Schlüssel();
+        keys << row->Key();
     return keys;
 }
 
@@ -67,10 +67,10 @@ TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.key);
         const CFeaturePtr row = list->Item(r.position);
-        EXPECT_EQ(row->Schlüssel(), QString::fromUtf8(r.key));
+        EXPECT_EQ(row->Key(), QString::fromUtf8(r.key));
         EXPECT_EQ(row->FeatureText(), r.text);
         EXPECT_EQ(row->Bild(), r.pict);
-        EXPECT_EQ(row->ausgewähltesBild(), r.selPict);
+        EXPECT_EQ(row->SelectedPicture(), r.selPict);
         EXPECT_EQ(row->Anzahl(), r.count);
         EXPECT_EQ(row->relative(), QString::fromUtf8(r.parent));
     }
@@ -144,7 +144,7 @@ TEST_F(FeatureListTest, ControllerTypeRowsFromTypeRecords)
         const CFeaturePtr row = list->Item(r.position);
         EXPECT_EQ(row->FeatureText(), r.text);
         EXPECT_EQ(row->Bild(), r.pict);
-        EXPECT_EQ(row->ausgewähltesBild(), r.selPict);
+        EXPECT_EQ(row->SelectedPicture(), r.selPict);
         EXPECT_EQ(row->relative(), r.parent);
         EXPECT_EQ(row->Anzahl(), 6);
         EXPECT_EQ(row->ProfileName(), r.position < 81 ? kIdentity : unused);
@@ -204,8 +204,8 @@ TEST(CFeaturesTest, KeyedCollection)
     list.Add("C", "c", 6, 5, 0, "", "A", "kc");
     EXPECT_EQ(a->Berechtigung(), READ_AND_WRITE_PERMISSION);
     EXPECT_EQ(list.Item(2)->ProfileName(), QStringLiteral("P"));
-    EXPECT_EQ(list.Item(QStringLiteral("KC"))->Schlüssel(), QStringLiteral("C"));
-    EXPECT_EQ(list.Item(QVariant(2.0))->Schlüssel(), QStringLiteral("B"));
+    EXPECT_EQ(list.Item(QStringLiteral("KC"))->Key(), QStringLiteral("C"));
+    EXPECT_EQ(list.Item(QVariant(2.0))->Key(), QStringLiteral("B"));
 
     // A key already taken fails and leaves the list unchanged.
     EXPECT_VB_ERROR(list.Add("D", "d", 6, 5, 1, "", "A", "kA"), 457);
@@ -229,7 +229,7 @@ TEST(CFeaturesTest, KeyedCollection)
     EXPECT_EQ(Keys(list), QStringList({ "B" }));
     // The removed key is free again.
     list.Add("E", "e", 6, 5, 1, "", "B", "ka");
-    EXPECT_EQ(list.Item(QStringLiteral("ka"))->Schlüssel(), QStringLiteral("E"));
+    EXPECT_EQ(list.Item(QStringLiteral("ka"))->Key(), QStringLiteral("E"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lns/Lns.h"
-#include "shell/BaseRes.h"
+#include "core/BaseRes.h"
 #include "shell/TypeRecords.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "HostFixture.h"
-#include "shell/SmallWindows.h"
+#include "core/SmallWindows.h"
 
 #include <QApplication>
 

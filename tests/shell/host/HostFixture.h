@@ -2,15 +2,14 @@
 
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
-#include "shell/AliasNames.h"
-#include "shell/BaseRes.h"
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 #include "shell/fMain.h"
-#include "support/PlugInStateReset.h"
-#include "support/PlugInTestSupport.h"
+#include "support/Harness.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,22 +41,8 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        RemoveNetwork();
-        const QString xif = VardekXifPath();
-        lns::ObjectServer builder;
-        builder.Open();
-        const auto network = builder.Networks()->Add(NetName());
-        network->Open();
-        const auto system = network->Systems()->Item(1);
-        const auto sub1 = system->Subsystems()->Add(QStringLiteral("Subsystem 1"));
-        sub1->AppDevices()->Add(QStringLiteral("VARDEK 1"), xif);
-        sub1->AppDevices()->Add(QStringLiteral("VARDEK 2"), xif);
-        system->Subsystems()
-            ->Add(QStringLiteral("Subsystem 2"))
-            ->AppDevices()
-            ->Add(QStringLiteral("VARDEK 1"), xif);
-        network->Close();
-        builder.Close();
+        BuildNetwork(NetName(),
+            { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } }, { "Subsystem 2", { "VARDEK 1" } } });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }
 

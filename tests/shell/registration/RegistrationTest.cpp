@@ -1,6 +1,6 @@
 #include "RegistrationFixture.h"
 #include "shell/AutomationError.h"
-#include "shell/SmallWindows.h"
+#include "core/SmallWindows.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
-#include "shell/BaseRes.h"
-#include "shell/PlugInState.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/fMain.h"
 

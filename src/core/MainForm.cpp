@@ -1,4 +1,4 @@
-#include "shell/MainForm.h"
+#include "core/MainForm.h"
 
 #include <QPointer>
 #include <QWidget>

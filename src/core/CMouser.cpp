@@ -1,7 +1,7 @@
-#include "shell/CMouser.h"
+#include "core/CMouser.h"
 
 #include "platform/Timing.h"
-#include "shell/MainForm.h"
+#include "core/MainForm.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>

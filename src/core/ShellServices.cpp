@@ -1,4 +1,4 @@
-#include "shell/ShellServices.h"
+#include "core/ShellServices.h"
 
 #include "lns/Lns.h"
 #include "platform/InputState.h"

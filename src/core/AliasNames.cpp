@@ -1,3 +1,3 @@
-#include "shell/AliasNames.h"
+#include "core/AliasNames.h"
 
 QList<AliasNameEntry> gAliasNames;

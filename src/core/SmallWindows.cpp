@@ -1,11 +1,11 @@
-#include "shell/SmallWindows.h"
+#include "core/SmallWindows.h"
 
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
-#include "shell/LNSPlugInAPI.h"
-#include "shell/MainForm.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/PlugInState.h"
+#include "core/MainForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datapoints/DisplayedCpItems.h"
+#include "datapoints/DisplayedNvItems.h"
 #include "datapoints/IConvert.h"
 #include "datapoints/INvForm.h"
 
@@ -9,19 +10,23 @@
 #include <QWidget>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class SpinUpDown;
 
 // What every property page and tool window repeats: the entry's steps, the Read, Write and Reset
-// buttons, the send-changes question, the status forwarders, the window events and the text-box
-// editor (txtSteps with the up-down spinSteps and the value label lblSteps).
+// buttons, the send-changes question, the status forwarders, the window events, the NV and CP
+// items, the write to every ticked target, a poll timer, the frame drawn around a group of
+// controls and the text-box editor (txtSteps with the up-down spinSteps and the value label
+// lblSteps).
 //
 // A page derives from it, creates its own controls in its constructor (AddEditor for the
-// editor), defines its items in DefineItems, converts in DisplayValue and
-// GetDisplayedValueAsHex, and calls OpenPage from its entry. What a page does differently it
-// overrides: Form_Load, btnRead_Click, WriteChanges, ClearItems, HasChangedItems.
+// editor, AddFrame for a frame), defines its items in DefineItems (CpItems() and NvItems()),
+// converts in DisplayValue and GetDisplayedValueAsHex, and calls OpenPage from its entry. What a
+// page does differently it overrides: Form_Load, btnRead_Click, WriteChanges, PollTimer_Timer.
 class PageSkeleton : public QWidget, public INvForm, public IConvert
 {
     Q_OBJECT
@@ -37,6 +42,9 @@ public:
     QLineEdit *txtSteps = nullptr;
     SpinUpDown *spinSteps = nullptr;
     QLabel *lblSteps = nullptr;
+    // The frame and its shadow; null on pages without one.
+    QFrame *Shape1 = nullptr;
+    QFrame *Shape2 = nullptr;
 
     LonMarkObjectPtr LonMarkObject() const { return m_lmObj; }
     bool WritePermission() const { return m_write; }
@@ -57,13 +65,19 @@ public:
     void DisplayStatusProgress(qint16 iProgress) override;
     void ShowStatusError(bool bActive) override;
     bool CustomQueryUnload(qint16 iButtons = 3) override;
-    DisplayedCpItems *GetDisplayedCpItems() override { return &CpItems(); }
+    DisplayedCpItems *GetDisplayedCpItems() override { return m_cpItems.get(); }
     void SyncDbToCurrentView() override { btnWrite_Click(); }
 
     // IConvert, for pages with SpinEdit controls.
     QString SpinValueToText(qint32 lSpinValue, qint16) override;
     qint32 TextToSpinValue(const QString &strText, qint16) override;
     void ReturnPressed() override;
+
+    // The title of the page's questions.
+    static QString MessageTitle();
+    // The window keeps the size it was laid out for when the MDI area takes it in.
+    QSize sizeHint() const override { return m_pageSize; }
+    bool IsPolling() const;
 
 protected:
     explicit PageSkeleton(const QString &name, QWidget *parent = nullptr);
@@ -85,12 +99,23 @@ protected:
     virtual void Form_Load();
     // Empties the items when the window closes.
     virtual void ClearItems();
-    // Sends the changed items to the ticked targets; true when every write succeeded.
+    // Sends the changed items to each ticked target in turn; true when every target took them.
+    // Nothing ticked writes nothing and keeps the changes.
     virtual bool WriteChanges();
     virtual bool HasChangedItems() const;
 
     // An editor with the up-down range min..max; min stands for the invalid value. Twips.
-    void AddEditor(qint32 min, qint32 max, int labelTag, int left, int top);
+    // Its item is the CP item `item`, or with `nvItem` the NV item.
+    void AddEditor(qint32 min, qint32 max, int labelTag, int left, int top, qint16 item = 1,
+        bool nvItem = false);
+    // A frame drawn around a group of controls, with its shadow; it takes no input. Twips.
+    void AddFrame(int left, int top, int width, int height);
+    // The page's size at opening; twips.
+    void SetPageSize(int width, int height);
+    // Calls PollTimer_Timer every interval until StopPolling or the window closes.
+    void StartPolling(int intervalMs);
+    void StopPolling();
+    virtual void PollTimer_Timer() { }
     // Writes the text box as typed text would be.
     void SetEditorText(const QString &text);
     // Every change of Write goes here, so a busy lock that ends cannot undo it.
@@ -99,6 +124,7 @@ protected:
     static void Place(QWidget *w, int left, int top, int width, int height);
 
     DisplayedCpItems &CpItems();
+    DisplayedNvItems &NvItems();
     QList<LonMarkObjectPtr> TickedTargets() const;
 
     LonMarkObjectPtr m_lmObj;
@@ -118,8 +144,16 @@ private:
     void txtSteps_Change();
     bool txtSteps_Validate();
     void txtSteps_KeyDown(int key);
+    void SetEditorItemChanged();
+    QList<DisplayedCpItem *> ChangedCpItems() const;
+    QList<DisplayedNvItem *> ChangedNvItems() const;
 
     std::unique_ptr<DisplayedCpItems> m_cpItems;
+    std::unique_ptr<DisplayedNvItems> m_nvItems;
+    QTimer *m_pollTimer = nullptr;
+    QSize m_pageSize;
+    qint16 m_editorItem = 1;
+    bool m_editorNvItem = false;
     bool m_writeEnabled = false;
     QString m_lastText;
     QColor m_savedForeColor;

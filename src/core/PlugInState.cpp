@@ -1,4 +1,4 @@
-#include "shell/PlugInState.h"
+#include "core/PlugInState.h"
 
 #include "lns/Lns.h"
 
@@ -11,3 +11,4 @@ QString gNetworkName;
 std::shared_ptr<lns::Network> gNetwork;
 std::shared_ptr<lns::System> gSystem;
 bool gRegistering = false;
+QString gLastSelectedKey;

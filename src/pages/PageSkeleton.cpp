@@ -1,27 +1,30 @@
-#include "sensor/PageSkeleton.h"
+#include "pages/PageSkeleton.h"
+
+#include "pages/EditorNumber.h"
 
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
-#include "sensor/SensorCodecs.h"
-#include "shell/BaseRes.h"
-#include "shell/CMouser.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
-#include "shell/ShellServices.h"
+#include "core/ShellServices.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -51,7 +54,7 @@ PageSkeleton::PageSkeleton(const QString &name, QWidget *parent)
     Place(btnRead, 240, 4200, 1215, 375);
     Place(btnWrite, 1560, 4200, 1215, 375);
     Place(btnReset, 2880, 4200, 1215, 375);
-    resize(platform::TwipsToPixels(6600), platform::TwipsToPixels(4900));
+    SetPageSize(6600, 4900);
     connect(btnRead, &QPushButton::clicked, this, [this] { btnRead_Click(); });
     connect(btnWrite, &QPushButton::clicked, this, [this] { btnWrite_Click(); });
     connect(btnReset, &QPushButton::clicked, this, [this] { btnReset_Click(); });
@@ -65,6 +68,58 @@ void PageSkeleton::Place(QWidget *w, int left, int top, int width, int height)
     using platform::TwipsToPixels;
     w->setGeometry(
         TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+void PageSkeleton::SetPageSize(int width, int height)
+{
+    m_pageSize = QSize(platform::TwipsToPixels(width), platform::TwipsToPixels(height));
+    resize(m_pageSize);
+}
+
+void PageSkeleton::AddFrame(int left, int top, int width, int height)
+{
+    const auto frame = [this](const char *name) {
+        auto *shape = new QFrame(this);
+        shape->setObjectName(QLatin1String(name));
+        shape->setFrameShape(QFrame::Box);
+        // Drawn for looks only: clicks reach the controls inside, and the frame stays beneath them.
+        shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+        shape->lower();
+        return shape;
+    };
+    Shape1 = frame("Shape1");
+    Shape2 = frame("Shape2");
+    Place(Shape2, left + 70, top + 70, width, height);
+    Place(Shape1, left, top, width, height);
+    Shape2->lower();
+}
+
+void PageSkeleton::StartPolling(int intervalMs)
+{
+    if (!m_pollTimer) {
+        m_pollTimer = new QTimer(this);
+        m_pollTimer->setObjectName(QStringLiteral("tmrPoll"));
+        connect(m_pollTimer, &QTimer::timeout, this, [this] { PollTimer_Timer(); });
+    }
+    m_pollTimer->start(intervalMs);
+}
+
+void PageSkeleton::StopPolling()
+{
+    if (m_pollTimer)
+        m_pollTimer->stop();
+}
+
+bool PageSkeleton::IsPolling() const
+{
+    return m_pollTimer && m_pollTimer->isActive();
+}
+
+QString PageSkeleton::MessageTitle()
+{
+    return GetResString(850,
+        { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
+            QStringLiteral("9FFFB20C0A1B0401") });
 }
 
 bool PageSkeleton::IsInMainWindow() const
@@ -106,7 +161,7 @@ void PageSkeleton::Form_Load()
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
         lblSteps->setToolTip(
-            sensor::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
     }
 }
 
@@ -115,6 +170,33 @@ DisplayedCpItems &PageSkeleton::CpItems()
     if (!m_cpItems)
         m_cpItems = std::make_unique<DisplayedCpItems>();
     return *m_cpItems;
+}
+
+DisplayedNvItems &PageSkeleton::NvItems()
+{
+    if (!m_nvItems)
+        m_nvItems = std::make_unique<DisplayedNvItems>();
+    return *m_nvItems;
+}
+
+QList<DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
+{
+    QList<DisplayedCpItem *> changed;
+    if (m_cpItems)
+        for (const auto &item : *m_cpItems)
+            if (item->Changed())
+                changed << item.get();
+    return changed;
+}
+
+QList<DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
+{
+    QList<DisplayedNvItem *> changed;
+    if (m_nvItems)
+        for (const auto &item : *m_nvItems)
+            if (item->Changed())
+                changed << item.get();
+    return changed;
 }
 
 QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
@@ -141,8 +223,10 @@ void PageSkeleton::OpenPage(
         SetWriteEnabled(false);
         btnReset->setEnabled(m_write);
         btnRead->setEnabled(m_read);
-        for (qint32 i = 1; i <= CpItems().Count(); ++i)
-            CpItems().Item(i)->SetChanged(false);
+        for (DisplayedCpItem *item : ChangedCpItems())
+            item->SetChanged(false);
+        for (DisplayedNvItem *item : ChangedNvItems())
+            item->SetChanged(false);
         ShowPage(true);
         update();
         m_busy = false;
@@ -172,7 +256,10 @@ void PageSkeleton::btnRead_Click()
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
     try {
-        CpItems().ReadCpItems(*this, m_lmObj);
+        if (m_cpItems && m_cpItems->Count() > 0)
+            m_cpItems->ReadCpItems(*this, m_lmObj);
+        if (m_nvItems && m_nvItems->Count() > 0)
+            m_nvItems->ReadNvItems(*this, -1);
     } catch (...) {
         // Read errors are reported by the collection; the page goes on.
     }
@@ -186,10 +273,34 @@ bool PageSkeleton::WriteChanges()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    bool ok = false;
+    // One target at a time, the changed items marked changed again before each, so every
+    // ticked target gets the values shown; the result counts every target, not only the last.
+    const QList<DisplayedCpItem *> cps = ChangedCpItems();
+    const QList<DisplayedNvItem *> nvs = ChangedNvItems();
+    const auto mark = [&](bool changed) {
+        for (DisplayedCpItem *item : cps)
+            item->SetChanged(changed);
+        for (DisplayedNvItem *item : nvs)
+            item->SetChanged(changed);
+    };
+    bool ok = true;
+    int written = 0;
     try {
-        ok = CpItems().SendChangedCpItems(*this, m_lmObj, TickedTargets(), -1, true);
+        for (const LonMarkObjectPtr &target : TickedTargets()) {
+            if (!target)
+                continue;
+            mark(true);
+            if (!cps.isEmpty())
+                ok = m_cpItems->SendChangedCpItems(*this, m_lmObj, { target }, -1, true) && ok;
+            if (!nvs.isEmpty())
+                ok = m_nvItems->SendChangedNvItems(*this, { target }) && ok;
+            ++written;
+        }
+        // Nothing written, or a target that did not take it: the changes are still to be sent.
+        ok = ok && written > 0;
+        mark(!ok);
     } catch (...) {
+        ok = false;
     }
     m_writeEnabled = ok ? false : m_write;
     RestoreButtons();
@@ -215,12 +326,7 @@ void PageSkeleton::btnReset_Click()
 
 bool PageSkeleton::HasChangedItems() const
 {
-    if (!m_cpItems)
-        return false;
-    for (const auto &item : *m_cpItems)
-        if (item->Changed())
-            return true;
-    return false;
+    return !ChangedCpItems().isEmpty() || !ChangedNvItems().isEmpty();
 }
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
@@ -234,10 +340,7 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
         message += ' ' + GetResString(1268);
     if (iButtons == 2 || iButtons == 3)
         message += ' ' + GetResString(1269);
-    const QString title = GetResString(850,
-        { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
-            QStringLiteral("9FFFB20C0A1B0401") });
-    switch (platform::MsgBox(message, iButtons + platform::vbQuestion, title)) {
+    switch (platform::MsgBox(message, iButtons + platform::vbQuestion, MessageTitle())) {
     case platform::vbYes:
         // A failed write keeps the page and its changes, so nothing typed is lost.
         return WriteChanges();
@@ -283,7 +386,7 @@ QString PageSkeleton::SpinValueToText(qint32 lSpinValue, qint16)
 
 qint32 PageSkeleton::TextToSpinValue(const QString &strText, qint16)
 {
-    return sensor::EditorNumber(strText).value_or(-1);
+    return pages::EditorNumber(strText).value_or(-1);
 }
 
 void PageSkeleton::ReturnPressed()
@@ -298,11 +401,14 @@ void PageSkeleton::ClearItems()
 {
     if (m_cpItems)
         m_cpItems->RemoveAll();
+    if (m_nvItems)
+        m_nvItems->RemoveAll();
 }
 
 void PageSkeleton::closeEvent(QCloseEvent *event)
 {
     // The main window has asked CustomQueryUnload already; closing is never refused here.
+    StopPolling();
     {
         CMouser mouser;
         mouser.SetBusy(this);
@@ -344,8 +450,11 @@ void PageSkeleton::keyReleaseEvent(QKeyEvent *event)
 
 // ---- the text-box editor ----
 
-void PageSkeleton::AddEditor(qint32 min, qint32 max, int labelTag, int left, int top)
+void PageSkeleton::AddEditor(
+    qint32 min, qint32 max, int labelTag, int left, int top, qint16 item, bool nvItem)
 {
+    m_editorItem = item;
+    m_editorNvItem = nvItem;
     lblSteps = new QLabel(this);
     lblSteps->setObjectName(QStringLiteral("lblSteps"));
     lblSteps->setProperty("tag", QString::number(labelTag));
@@ -368,6 +477,14 @@ void PageSkeleton::AddEditor(qint32 min, qint32 max, int labelTag, int left, int
     connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
 }
 
+void PageSkeleton::SetEditorItemChanged()
+{
+    if (m_editorNvItem)
+        NvItems().Item(m_editorItem)->SetChanged(true);
+    else
+        CpItems().Item(m_editorItem)->SetChanged(true);
+}
+
 void PageSkeleton::SetEditorText(const QString &text)
 {
     if (txtSteps)
@@ -385,7 +502,7 @@ void PageSkeleton::txtSteps_Change()
     if (m_busy)
         return;
     QString text = txtSteps->text();
-    if (text.isEmpty() || CpItems().Count() == 0)
+    if (text.isEmpty() || (m_editorNvItem ? NvItems().Count() : CpItems().Count()) < m_editorItem)
         return;
     const qint32 min = spinSteps->Min();
     const qint32 max = spinSteps->Max();
@@ -398,8 +515,8 @@ void PageSkeleton::txtSteps_Change()
         m_busy = false;
         text = m_lastText = gInvalidText;
         SetWriteEnabled(m_write);
-        CpItems().Item(1)->SetChanged(true);
-    } else if (const auto n = sensor::EditorNumber(text); n && *n >= min && *n <= max) {
+        SetEditorItemChanged();
+    } else if (const auto n = pages::EditorNumber(text); n && *n >= min && *n <= max) {
         // Moving the up-down rewrites the text, which runs this handling again.
         spinSteps->SetValue(*n);
         text = txtSteps->text();
@@ -407,7 +524,7 @@ void PageSkeleton::txtSteps_Change()
     if (text != m_lastText) {
         m_lastText = text;
         SetWriteEnabled(m_write);
-        CpItems().Item(1)->SetChanged(true);
+        SetEditorItemChanged();
     }
     txtSteps_Validate();
 }
@@ -416,7 +533,7 @@ bool PageSkeleton::txtSteps_Validate()
 {
     const QString text = txtSteps->text();
     bool cancel = true;
-    if (const auto n = sensor::EditorNumber(text);
+    if (const auto n = pages::EditorNumber(text);
         n && *n > spinSteps->Min() && *n <= spinSteps->Max())
         cancel = false;
     else if (text == gInvalidText)

@@ -1,0 +1,10 @@
+#include "InstallPages.h"
+
+#include "sensor/SensorPages.h"
+#include "tree/ftree.h"
+
+void InstallPages()
+{
+    InstallObjectTree();
+    InstallSensorPages();
+}

@@ -1,0 +1,119 @@
+#include "lns/ServiceDispatch.h"
+
+#include "lns/LnsError.h"
+#include "lns/NetworkDb.h"
+#include "lns/SimDevice.h"
+
+namespace lns {
+
+namespace {
+
+constexpr int kMinRequest = 3;
+constexpr int kMaxRequest = 20;
+
+QString ProtocolName(ServiceProtocol protocol)
+{
+    return protocol == ServiceProtocol::Smi ? QStringLiteral("SMI") : QStringLiteral("automaton");
+}
+
+void CreateRequestTable(NetworkDb &db)
+{
+    db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS service_requests(id INTEGER PRIMARY KEY, "
+                           "device_id INTEGER, protocol TEXT, request BLOB)"));
+}
+
+// The responders still to be filled with the device's behaviour: each keeps the requests it took.
+class RecordingResponder : public ServiceResponder
+{
+public:
+    explicit RecordingResponder(ServiceProtocol protocol)
+        : m_protocol(protocol)
+    {
+    }
+
+    QByteArray Respond(SimDevice &device, const QByteArray &request) override
+    {
+        NetworkDb &db = device.Db();
+        CreateRequestTable(db);
+        db.Exec(QStringLiteral(
+                    "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
+            { device.Handle(), ProtocolName(m_protocol), request });
+        return {};
+    }
+
+private:
+    ServiceProtocol m_protocol;
+};
+
+} // namespace
+
+std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
+{
+    if (request.isEmpty())
+        return std::nullopt;
+    const quint8 first = quint8(request[0]);
+    if (first <= 0x20)
+        return ServiceProtocol::Smi;
+    if (first >= 0x7F && first <= 0xFD)
+        return ServiceProtocol::Automaton;
+    return std::nullopt;
+}
+
+ServiceResponder &Responder(ServiceProtocol protocol)
+{
+    static RecordingResponder smi(ServiceProtocol::Smi);
+    static RecordingResponder automaton(ServiceProtocol::Automaton);
+    return protocol == ServiceProtocol::Smi ? static_cast<ServiceResponder &>(smi) : automaton;
+}
+
+void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request)
+{
+    DispatchServiceRequest(device, index, request, Responder(ServiceProtocol::Automaton),
+        Responder(ServiceProtocol::Smi));
+}
+
+void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,
+    ServiceResponder &automaton, ServiceResponder &smi)
+{
+    const int length = int(device.NvValue(index).size());
+    if (request.size() < kMinRequest || request.size() > std::min(kMaxRequest, length))
+        throw LnsError(Err::InvalidValue,
+            QStringLiteral("A service request has %1 to %2 bytes, not %3")
+                .arg(kMinRequest)
+                .arg(std::min(kMaxRequest, length))
+                .arg(request.size()));
+    const QByteArray padded = request + QByteArray(length - request.size(), '\0');
+    device.Db().Write([&] {
+        device.SetNvValue(index, padded);
+        const auto protocol = ProtocolOfRequest(padded);
+        if (!protocol)
+            return;
+        const QByteArray answer
+            = (*protocol == ServiceProtocol::Smi ? smi : automaton).Respond(device, padded);
+        const int out = device.NvIndex(QStringLiteral("nvoService"));
+        if (answer.isEmpty() || out < 0)
+            return;
+        const int outLength = int(device.NvValue(out).size());
+        if (answer.size() > outLength)
+            throw LnsError(Err::InvalidValue,
+                QStringLiteral("The service answer has %1 bytes, nvoService %2")
+                    .arg(answer.size())
+                    .arg(outLength));
+        device.SetNvValue(out, answer + QByteArray(outLength - answer.size(), '\0'));
+    });
+}
+
+QStringList ReceivedServiceRequests(NetworkDb &db, qint32 device)
+{
+    QStringList requests;
+    db.Write([&] { CreateRequestTable(db); });
+    for (const QVariantList &row :
+        db.Rows(QStringLiteral("SELECT protocol, request FROM service_requests WHERE device_id=? "
+                               "ORDER BY id"),
+            { device }))
+        requests << row[0].toString() + QLatin1Char(' ')
+                + QString::fromLatin1(row[1].toByteArray().toHex().toUpper());
+    return requests;
+}
+
+} // namespace lns

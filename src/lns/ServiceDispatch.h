@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <optional>
+
+namespace lns {
+
+class NetworkDb;
+class SimDevice;
+
+// The protocols the device speaks on its service NV pair, told apart by a request's first byte.
+enum class ServiceProtocol { Smi, Automaton };
+
+// 00 to 20 SMI, 7F to FD automaton; nothing for any other first byte or an empty request.
+std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request);
+
+// The device's answers in one protocol. A responder runs inside the write's database
+// transaction and keeps its state (automaton state and inputs, motors on the SMI lines) in the
+// network database, so every process that opens the network sees one device.
+class ServiceResponder
+{
+public:
+    virtual ~ServiceResponder() = default;
+    // The value the device puts into nvoService (padded with zeros); empty: no answer.
+    virtual QByteArray Respond(SimDevice &device, const QByteArray &request) = 0;
+};
+
+// The device's responder of each protocol.
+ServiceResponder &Responder(ServiceProtocol protocol);
+
+// A request written to nviService (NV `index`): 3 to 20 bytes, stored padded with zeros to the
+// NV's length and handed to the responder of its protocol, whose answer becomes nvoService.
+// Throws InvalidValue, changing nothing, for a request of another length or an answer longer
+// than nvoService. A request of no known protocol is stored and not answered.
+void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request);
+// The same with the responders given, for tests of the dispatch.
+void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,
+    ServiceResponder &automaton, ServiceResponder &smi);
+
+// The requests the device's responders have taken, oldest first, as "SMI <hex>" or
+// "automaton <hex>" (table service_requests).
+QStringList ReceivedServiceRequests(NetworkDb &db, qint32 device);
+
+} // namespace lns

@@ -1,0 +1,2 @@
+#include "datapoints/HexText.h"
+#include "shell/fMain.h"

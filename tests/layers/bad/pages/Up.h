@@ -1,0 +1,2 @@
+#include "tree/ftree.h"
+  #  include "sensor/formSteps.h"

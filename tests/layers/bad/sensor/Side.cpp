@@ -1,0 +1,2 @@
+#include "pages/PageSkeleton.h"
+#include "controller/Records.h"

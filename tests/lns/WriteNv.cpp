@@ -1,0 +1,39 @@
+// lns-write-nv NETWORK DEVICE-PATH NV VALUE: writes VALUE (packed hex) to the NV of the device at
+// "<subsystem>/<device>" as another program on the network does; the tests run it as a second
+// process beside their own.
+#include "lns/Lns.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 4) {
+        QTextStream(stderr) << "usage: lns-write-nv NETWORK SUBSYSTEM/DEVICE NV HEX\n";
+        return 2;
+    }
+    try {
+        lns::ObjectServer server;
+        server.Open();
+        const auto network = server.Networks()->Item(args[0]);
+        network->Open();
+        const QStringList path = args[1].split(QLatin1Char('/'));
+        const auto device = network->Systems()
+                                ->Item(1)
+                                ->Subsystems()
+                                ->Item(path.value(0))
+                                ->AppDevices()
+                                ->Item(path.value(1));
+        const auto nv = device->Interface()->NetworkVariables()->Item(args[2]);
+        nv->SetFormat(lns::Format::RawHexPacked);
+        nv->SetValue(args[3]);
+        network->Close();
+        server.Close();
+    } catch (const lns::LnsError &e) {
+        QTextStream(stderr) << "lns-write-nv: " << e.description() << '\n';
+        return 1;
+    }
+    return 0;
+}

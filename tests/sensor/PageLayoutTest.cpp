@@ -1,0 +1,40 @@
+// What the user sees of every page at its opening size, and what the mouse reaches.
+#include "SensorFixture.h"
+#include "sensor/formBSensorInOut.h"
+
+#include <QCheckBox>
+
+TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
+{
+    OpenDevices(2);
+    const struct
+    {
+        const char *key, *page;
+    } pages[] = { { "BSeSndHrtbt00000", "formSteps" }, { "BSeInOut00000", "formBSensorInOut" },
+        { "NodVersion00001", "formVersion" }, { "BCoEinstellungenFassade00000", "formFacadeDir" } };
+    for (const auto &[key, name] : pages) {
+        Press(key);
+        auto *page = Page<QWidget>(name);
+        ASSERT_NE(page, nullptr) << name;
+        EXPECT_EQ(page->size(), page->sizeHint()) << key;
+        for (QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisibleTo(page))
+                continue;
+            EXPECT_TRUE(page->rect().contains(control->geometry()))
+                << key << " " << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(SensorTest, FramesTakeNoClicks)
+{
+    OpenDevices(1);
+    Press("BSeInOut00000");
+    auto *page = Page<formBSensorInOut>("formBSensorInOut");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->chkAutoPoll->isEnabled());
+    ui::ClickOn(page->chkAutoPoll);
+    EXPECT_TRUE(page->chkAutoPoll->isChecked());
+    ui::ClickOn(page->chkAutoPoll);
+    EXPECT_FALSE(page->chkAutoPoll->isChecked());
+}

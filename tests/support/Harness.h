@@ -1,0 +1,126 @@
+#pragma once
+
+// The harness of the plug-in's tests: one network builder, the steps a user takes on the tree
+// and the pages, and the reset of the process state (ResetPlugInState). New page tests use these.
+
+#include "lns/Lns.h"
+#include "shell/fMain.h"
+#include "support/PlugInStateReset.h"
+#include "support/PlugInTestSupport.h"
+#include "tree/ftree.h"
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+// A subsystem and the VARDEK devices in it, in order.
+struct TestSubsystem
+{
+    QString name;
+    QStringList devices;
+};
+
+// Creates network `name` afresh (its old files go) with one system holding the subsystems; every
+// device comes from the VARDEK device interface file. `prepare` may add to the open network.
+inline void BuildNetwork(const QString &name, const QList<TestSubsystem> &subsystems,
+    const std::function<void(lns::Network &)> &prepare = {})
+{
+    RemoveNetworkFiles(name);
+    lns::ObjectServer builder;
+    builder.Open();
+    const auto network = builder.Networks()->Add(name);
+    network->Open();
+    const auto system = network->Systems()->Item(1);
+    for (const TestSubsystem &sub : subsystems) {
+        const auto added = system->Subsystems()->Add(sub.name);
+        for (const QString &device : sub.devices)
+            added->AppDevices()->Add(device, VardekXifPath());
+    }
+    if (prepare)
+        prepare(*network);
+    network->Close();
+    builder.Close();
+}
+
+// What a user does on the tree window and the pages of the main window.
+namespace ui {
+
+inline ftree *Tree()
+{
+    return LoadedTreeWindow();
+}
+
+// A real left (or right) press on the node, through the tree's viewport.
+inline void Press(const QString &key, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTreeWidget *nodes = Tree()->trvObjects;
+    QTreeWidgetItem *item = Tree()->Node(key);
+    ASSERT_NE(item, nullptr) << key.toStdString();
+    nodes->scrollToItem(item);
+    QTest::mouseClick(nodes->viewport(), button, {}, nodes->visualItemRect(item).center());
+}
+
+// Opens every branch and selects the node with a press, as the user opens a page.
+inline void Select(const QString &key)
+{
+    Tree()->trvObjects->expandAll();
+    Press(key);
+    ASSERT_EQ(gSelectedNode, key);
+}
+
+// Ticks or clears row `row` (1-based) of the destination list.
+inline void Tick(int row, bool ticked)
+{
+    Tree()->lstDest->topLevelItem(row - 1)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+// The loaded window of that name in the main window, or null.
+template <class T> T *Page(const char *name)
+{
+    for (QWidget *w : MainWindow()->LoadedWindows())
+        if (w->objectName() == QLatin1String(name))
+            return qobject_cast<T *>(w);
+    return nullptr;
+}
+
+// Types into the text box as the user does: focus, select all, then the keys.
+inline void Type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+// A left click where the user sees `control`: on whatever lies on top at its centre, so a
+// widget that covers the control takes the click as it would take the user's.
+inline void ClickOn(QWidget *control)
+{
+    // The page (the widget a sub-window of the main window holds) or the control's own window.
+    QWidget *window = control;
+    while (window->parentWidget() && !window->isWindow()
+        && !qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        window = window->parentWidget();
+    const QPoint at = control->mapTo(window, control->rect().center());
+    QWidget *hit = window->childAt(at);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, at));
+}
+
+// A device value as packed hex, and a write of one.
+template <class Value> QString Packed(const std::shared_ptr<Value> &value)
+{
+    value->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
+    return value->Value();
+}
+inline void SetPacked(const std::shared_ptr<lns::ConfigProperty> &cp, const QString &hex)
+{
+    cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
+    cp->SetElementValue(0, hex);
+}
+
+} // namespace ui
