@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -16,7 +17,8 @@ struct Node
 {
     QString name;
     QList<std::pair<QString, QString>> values;
-    std::vector<Node> children;
+    std::vector<Node> children; // in order of creation
+    QHash<QString, size_t> index; // case-folded name -> position in children
     bool declared = false; // has its own section in the file being read
 };
 
@@ -27,13 +29,11 @@ QStringList SplitPath(const QString &key)
     return key.split(u'\\', Qt::SkipEmptyParts);
 }
 
+// By index: a key may have many thousands of siblings, and every call reads the whole file.
 Node *Child(Node &node, const QString &name)
 {
-    for (Node &c : node.children) {
-        if (c.name.compare(name, CI) == 0)
-            return &c;
-    }
-    return nullptr;
+    const auto it = node.index.constFind(name.toCaseFolded());
+    return it == node.index.cend() ? nullptr : &node.children[*it];
 }
 
 Node *Find(Node &root, const QStringList &parts)
@@ -53,7 +53,8 @@ Node &Ensure(Node &root, const QStringList &parts)
     for (const QString &part : parts) {
         Node *child = Child(*node, part);
         if (!child) {
-            node->children.push_back(Node { part, {}, {}, false });
+            node->index.insert(part.toCaseFolded(), node->children.size());
+            node->children.push_back(Node { part, {}, {}, {}, false });
             child = &node->children.back();
         }
         node = child;
@@ -298,11 +299,13 @@ bool Registry::deleteKey(const QString &key)
         Node *parent = Find(root, parts.first(parts.size() - 1));
         if (!parent)
             return false;
-        const auto it = std::find_if(parent->children.begin(), parent->children.end(),
-            [&](const Node &c) { return c.name.compare(parts.last(), CI) == 0; });
-        if (it == parent->children.end())
+        const auto it = parent->index.constFind(parts.last().toCaseFolded());
+        if (it == parent->index.cend())
             return false;
-        parent->children.erase(it);
+        parent->children.erase(parent->children.begin() + qsizetype(*it));
+        parent->index.clear();
+        for (size_t i = 0; i < parent->children.size(); ++i)
+            parent->index.insert(parent->children[i].name.toCaseFolded(), i);
         return true;
     });
 }
