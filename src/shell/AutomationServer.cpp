@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -244,9 +245,13 @@ AutomationServer::AutomationServer(Factory factory, QObject *parent)
     : QObject(parent)
     , m_factory(std::move(factory))
     , m_server(new QLocalServer(this))
+    , m_watch(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &AutomationServer::OnNewConnection);
+    // A failed accept closes the server without a signal: look for that now and then.
+    m_watch->setInterval(250);
+    connect(m_watch, &QTimer::timeout, this, &AutomationServer::KeepListening);
 }
 
 AutomationServer::~AutomationServer()
@@ -263,6 +268,7 @@ bool AutomationServer::Listen(const QString &name)
     probe.connectToServer(name);
     if (probe.waitForConnected(1000)) {
         m_error = QStringLiteral("another plug-in process already serves %1").arg(name);
+        m_watch->stop();
         return false;
     }
     QLocalServer::removeServer(name);
@@ -270,7 +276,16 @@ bool AutomationServer::Listen(const QString &name)
         m_error = m_server->errorString();
         return false;
     }
+    m_name = name;
+    m_watch->start();
     return true;
+}
+
+void AutomationServer::KeepListening()
+{
+    // Until it works; it stops when another process took the name meanwhile.
+    if (!m_server->isListening() && Listen(m_name))
+        qWarning("Automation socket %s: listening again", qPrintable(m_name));
 }
 
 void AutomationServer::OnNewConnection()

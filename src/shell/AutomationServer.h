@@ -11,6 +11,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // The automation start serves the class LNSPlugInAPI on a local socket, one JSON object per line
 // (UTF-8, ended by '\n') each way. Every request gets exactly one reply, in order.
@@ -38,6 +39,9 @@ class QLocalSocket;
 // closes the connection; a line longer than kMaxLineBytes is answered and skipped.
 //
 // Instances belong to the connection that created them; when it closes, they are released.
+//
+// The server keeps listening: when accepting a connection fails (the process is out of file
+// descriptors, for example), the socket is closed; it is opened again as soon as that succeeds.
 
 inline constexpr qint32 kErrMalformed = 30001; // not JSON, or not a JSON object
 inline constexpr qint32 kErrUnknownMember = 30002; // unknown op, request member, property, method
@@ -103,6 +107,7 @@ private:
     };
 
     void OnNewConnection();
+    void KeepListening();
     void OnReadyRead(QLocalSocket *socket);
     void OnDisconnected(QLocalSocket *socket);
     void Drop(QLocalSocket *socket);
@@ -112,6 +117,8 @@ private:
 
     Factory m_factory;
     QLocalServer *m_server;
+    QTimer *m_watch; // while listening: reopens the socket when a failed accept closed it
+    QString m_name;
     QString m_error;
     qint64 m_nextInstance = 1;
     std::map<QLocalSocket *, Connection> m_connections;

@@ -3,8 +3,10 @@
 #include "JsonLineClient.h"
 #include "shell/AutomationError.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QLocalServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,4 +187,28 @@ TEST_F(Socket, InstancesBelongToTheirConnectionAndGoWithIt)
     // A second server on the same name is refused while this one lives.
     AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
     EXPECT_FALSE(second.Listen(m_name));
+}
+
+// Out of file descriptors, accepting fails and Qt closes the listening socket, file and all,
+// without a signal (as close() does here; descriptors cannot run out in this process, whose
+// sanitizers need some). New clients must get through again.
+TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
+{
+    const qint64 instance = Create(m_client);
+    auto *listener = m_server.findChild<QLocalServer *>();
+    ASSERT_NE(listener, nullptr);
+    listener->close();
+    ASSERT_FALSE(QFile::exists(m_name));
+
+    const QDeadlineTimer deadline(5000);
+    while (!QFile::exists(m_name) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    JsonLineClient late { true };
+    ASSERT_TRUE(late.Connect(m_name));
+    EXPECT_TRUE(late.Request({ { "op", "create" } }).contains("result"));
+    // The client that kept its connection is still served.
+    EXPECT_EQ(m_client
+                  .Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } })
+                  .value("result"),
+        "fake");
 }
