@@ -41,7 +41,7 @@ BENCHMARK(RegistrySubKeys)
     ->Arg(20000)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
