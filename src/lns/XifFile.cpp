@@ -87,8 +87,16 @@ bool IsHex(QChar c)
 XifFile XifFile::Parse(const QByteArray &data, const QString &source)
 {
     const Parser p(source);
-    const QStringList lines
-        = platform::SplitLines(platform::DecodeWindows1252(data), platform::LineEnds::Any);
+    // Every line ends with CR LF, the last one too: a file cut short or converted is refused
+    // rather than read with a shortened last name.
+    QStringList lines = platform::DecodeWindows1252(data).split(QStringLiteral("\r\n"));
+    if (!lines.last().isEmpty())
+        p.Fail(int(lines.size()), QStringLiteral("the line does not end with CR LF"));
+    lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QLatin1Char('\r')) || lines[i].contains(QLatin1Char('\n')))
+            p.Fail(int(i + 1), QStringLiteral("a line ends with CR or LF alone, not CR LF"));
+    }
     XifFile xif;
 
     int idLine = 4;
