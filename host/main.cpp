@@ -105,22 +105,12 @@ int CreateNetwork(const QStringList &args)
 
     lns::ObjectServer server;
     server.Open();
-    const auto network = server.Networks()->Add(name);
-    try {
-        network->Open();
+    server.Networks()->AddWhole(name, [&](lns::Network &network) {
         const auto subsystem
-            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
+            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
         for (int i = 1; i <= devices; ++i)
             subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
-        network->Close();
-    } catch (...) {
-        // No half-made network stays behind.
-        network->Close();
-        const QString base = QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
-        throw;
-    }
+    });
     Out() << "Created network \"" << name << "\" with " << devices << " VARDEK device(s) from "
           << xif << '\n';
     return 0;
