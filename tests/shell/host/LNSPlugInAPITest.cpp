@@ -133,14 +133,16 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     EXPECT_TRUE(gOpenedDevices.isEmpty());
     EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
-    // No command reaches the old system now, and none is lost: with the network open again
-    // the queued commands work.
+    // No command reaches the old system now; the refused ones are forgotten, so with the network
+    // open again only what the host sends then is opened.
     EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, GetResString(623));
     EXPECT_TRUE(gOpenedDevices.isEmpty());
-    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_TRUE(gCommandQueue.isEmpty());
     OpenNetwork();
     api->Setbatch(0);
-    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    api->SendCommand(13, 7, Device2());
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
 }
 
 TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)

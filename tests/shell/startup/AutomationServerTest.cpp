@@ -1,6 +1,7 @@
 #include "shell/AutomationServer.h"
 
 #include "JsonLineClient.h"
+#include "platform/Dialogs.h"
 #include "shell/AutomationError.h"
 
 #include <QFile>
@@ -42,9 +43,12 @@ public:
             throw ProtocolError { kErrWrongType, property + " must be true or false" };
         m_log.calls << property + "=" + (value.toBool() ? "true" : "false");
     }
-    void Call(const QString &method, const QJsonArray &args) override
+    QJsonValue Call(const QString &method, const QJsonArray &args) override
     {
         m_log.calls << method + QString::number(args.size());
+        if (method == "Ask")
+            return platform::MsgBox("Really?", platform::vbYesNo, "Fake");
+        return QJsonValue::Null;
     }
 
 private:
@@ -211,4 +215,27 @@ TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
                   .Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } })
                   .value("result"),
         "fake");
+}
+
+// A call that waits for the user says so before its reply, and only while it waits.
+TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
+{
+    const qint64 instance = Create(m_client);
+    platform::DialogScript::expectMsgBox(platform::vbNo, "Really?");
+    m_client.SendRaw(QJsonDocument(QJsonObject { { "id", 9 }, { "op", "call" },
+                                       { "instance", instance }, { "method", "Ask" },
+                                       { "args", QJsonArray {} } })
+                         .toJson(QJsonDocument::Compact)
+        + '\n');
+    EXPECT_EQ(m_client.ReadReply(),
+        QJsonObject({ { "id", 9 },
+            { "waiting", QJsonObject { { "title", "Fake" }, { "prompt", "Really?" } } } }));
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", platform::vbNo } }));
+
+    // A dialog outside a request goes to no client.
+    platform::DialogScript::expectMsgBox(platform::vbOK);
+    platform::MsgBox("Not for the host");
+    const QJsonObject reply
+        = m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } });
+    EXPECT_EQ(reply.value("result"), "fake");
 }
