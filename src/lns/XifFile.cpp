@@ -5,7 +5,6 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace lns {
@@ -54,23 +53,28 @@ private:
     QString m_source;
 };
 
-// Fields of a record; the last field may take the rest of the line.
+// Fields of a record, separated by blanks and TABs; with maxFields the last one takes the rest of
+// the line.
 QStringList Fields(const QString &line, int maxFields)
 {
-    static const QRegularExpression blank(QStringLiteral("[ \t]+"));
-    QStringList fields = line.trimmed().split(blank, Qt::SkipEmptyParts);
-    if (maxFields > 0 && fields.size() > maxFields) {
-        // Find where field maxFields starts and keep the rest of the line whole.
-        QString rest = line.trimmed();
-        for (int i = 0; i < maxFields - 1; ++i) {
-            rest = rest.mid(fields[i].size());
-            qsizetype j = 0;
-            while (j < rest.size() && (rest[j] == QLatin1Char(' ') || rest[j] == QLatin1Char('\t')))
-                ++j;
-            rest = rest.mid(j);
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const QString text = line.trimmed();
+    QStringList fields;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        if (i == text.size())
+            break;
+        if (maxFields > 0 && fields.size() == maxFields - 1) {
+            fields << text.mid(i);
+            break;
         }
-        fields = fields.mid(0, maxFields - 1);
-        fields << rest;
+        qsizetype j = i;
+        while (j < text.size() && !blank(text[j]))
+            ++j;
+        fields << text.mid(i, j - i);
+        i = j;
     }
     return fields;
 }
