@@ -180,8 +180,9 @@ public:
         for (;;) {
             while (!m_socket.canReadLine()) {
                 if (!m_socket.waitForReadyRead(timeout))
-                    throw PlugInFailure { QStringLiteral("no answer from the plug-in: %1")
-                                              .arg(m_socket.errorString()) };
+                    throw PlugInFailure {
+                        QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
+                    };
             }
             const QJsonObject reply = QJsonDocument::fromJson(m_socket.readLine()).object();
             if (reply.contains("waiting")) {
@@ -196,7 +197,8 @@ public:
                 const QJsonObject e = reply["error"].toObject();
                 throw PlugInFailure { QStringLiteral("error %1 from %2: %3")
                                           .arg(e["number"].toInteger())
-                                          .arg(e["source"].toString(), e["description"].toString()) };
+                                          .arg(e["source"].toString(),
+                                              e["description"].toString()) };
             }
             return reply["result"];
         }

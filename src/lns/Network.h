@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "lns/Device.h"
+
+#include <functional>
 
 namespace lns {
 

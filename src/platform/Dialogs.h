@@ -38,8 +38,7 @@ QString InputBox(const QString &prompt, const QString &title = {}, const QString
 
 // Told when a message box or an input box opens (open true) and when it has closed, scripted ones
 // too: the automation socket tells the host with it that the plug-in waits for the user.
-using DialogNotifier
-    = std::function<void(const QString &title, const QString &prompt, bool open)>;
+using DialogNotifier = std::function<void(const QString &title, const QString &prompt, bool open)>;
 // Returns the notifier it replaces.
 DialogNotifier SetDialogNotifier(DialogNotifier notifier);
 

@@ -4,9 +4,9 @@
 #include "platform/Dialogs.h"
 #include "platform/VbError.h"
 #include "shell/AutomationError.h"
-#include "shell/OpenedObjects.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
 #include "shell/RegistryRegistration.h"
 
 #include <QJsonDocument>
@@ -113,8 +113,8 @@ QStringList OpenedNames()
     for (const auto &device : std::as_const(gOpenedDevices))
         names << device->Name();
     for (const auto &object : std::as_const(gOpenedLonMarkObjects)) {
-        const auto device = std::dynamic_pointer_cast<lns::AppDevice>(
-            object->Parent()->Parent()->Parent());
+        const auto device
+            = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
         names << (device ? device->Name() + u'/' : QString()) + object->Name();
     }
     return names;
@@ -452,8 +452,9 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
     // The host learns why its call takes long, as soon as a dialog waits for the user.
     const WaitingLines waiting([this, connection, id](const QString &title, const QString &prompt) {
         Reply(connection,
-            QJsonDocument(QJsonObject { { "id", id },
-                              { "waiting", QJsonObject { { "title", title }, { "prompt", prompt } } } })
+            QJsonDocument(
+                QJsonObject { { "id", id },
+                    { "waiting", QJsonObject { { "title", title }, { "prompt", prompt } } } })
                 .toJson(QJsonDocument::Compact));
     });
 

@@ -200,12 +200,13 @@ TEST_F(HostTest, ACommandDuringTheDuplicateNoticeIsServedOnItsOwn)
     api->SendCommand(13, 7, Device1());
     platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1233));
     bool nested = false;
-    const auto previous = platform::SetDialogNotifier([&](const QString &, const QString &, bool open) {
-        if (!open || nested)
-            return;
-        nested = true;
-        api->SendCommand(13, 7, Device2());
-    });
+    const auto previous
+        = platform::SetDialogNotifier([&](const QString &, const QString &, bool open) {
+              if (!open || nested)
+                  return;
+              nested = true;
+              api->SendCommand(13, 7, Device2());
+          });
     api->SendCommand(13, 7, Device1());
     platform::SetDialogNotifier(previous);
     EXPECT_TRUE(nested);

@@ -6,8 +6,8 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QLocalServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,9 +211,9 @@ TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
     ASSERT_TRUE(late.Connect(m_name));
     EXPECT_TRUE(late.Request({ { "op", "create" } }).contains("result"));
     // The client that kept its connection is still served.
-    EXPECT_EQ(m_client
-                  .Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } })
-                  .value("result"),
+    EXPECT_EQ(
+        m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } })
+            .value("result"),
         "fake");
 }
 
@@ -222,10 +222,10 @@ TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
 {
     const qint64 instance = Create(m_client);
     platform::DialogScript::expectMsgBox(platform::vbNo, "Really?");
-    m_client.SendRaw(QJsonDocument(QJsonObject { { "id", 9 }, { "op", "call" },
-                                       { "instance", instance }, { "method", "Ask" },
-                                       { "args", QJsonArray {} } })
-                         .toJson(QJsonDocument::Compact)
+    m_client.SendRaw(
+        QJsonDocument(QJsonObject { { "id", 9 }, { "op", "call" }, { "instance", instance },
+                          { "method", "Ask" }, { "args", QJsonArray {} } })
+            .toJson(QJsonDocument::Compact)
         + '\n');
     EXPECT_EQ(m_client.ReadReply(),
         QJsonObject({ { "id", 9 },
