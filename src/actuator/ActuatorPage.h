@@ -28,8 +28,8 @@ protected:
     ActuatorPage(const QString &name, int width, int height);
 
     // Adds the next editor (tag = count + 1), showing its value for CP item `item`. Twips.
-    SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item,
-        int left, int top, int width, int height, const QString &invalidText = {});
+    SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item, int left,
+        int top, int width, int height, const QString &invalidText = {});
     // The buttons as the actuator pages place them.
     void PlaceButtons();
     // Adds the items of the table (each to its object, AttachNames on m_lmObj) and forgets the

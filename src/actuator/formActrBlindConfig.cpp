@@ -52,8 +52,8 @@ formActrBlindConfig::formActrBlindConfig()
     AddFrame(360, 3120, 6015, 1215);
     AddFrame(360, 4560, 6015, 1215);
     QWidget *order[] = { btnWrite, btnRead, btnReset, SpinEditMaxDown, SpinEditMaxUp,
-        SpinEditPrefAngle, SpinEditTurnPulse, cmdTurnAssi, SpinEditNoTurn,
-        SpinEditSndOnDeltaLength, SpinEditSndOnDeltaAngle };
+        SpinEditPrefAngle, SpinEditTurnPulse, cmdTurnAssi, SpinEditNoTurn, SpinEditSndOnDeltaLength,
+        SpinEditSndOnDeltaAngle };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     connect(cmdTurnAssi, &QPushButton::clicked, this, [this] { cmdTurnAssi_Click(); });

@@ -3,8 +3,8 @@
 #include "core/BaseRes.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
-#include "platform/Geometry.h"
 #include "lns/Lns.h"
+#include "platform/Geometry.h"
 #include "tree/NodeKeys.h"
 
 #include <QLabel>
