@@ -44,10 +44,12 @@ void SetRange(SpinEdit *control, ActuatorField field)
 
 } // namespace
 
-ActuatorPage::ActuatorPage(const QString &name, int width, int height)
+ActuatorPage::ActuatorPage(const QString &name)
     : PageSkeleton(name)
 {
-    SetPageSize(width, height);
+    // Narrower than the pages were drawn (7215), so the whole window fits beside the tree; the
+    // controls end before 6500.
+    SetPageSize(6600, 6900);
     PlaceButtons();
 }
 

@@ -25,7 +25,7 @@ public:
     SpinEdit *Editor(int tag) const;
 
 protected:
-    ActuatorPage(const QString &name, int width, int height);
+    explicit ActuatorPage(const QString &name);
 
     // Adds the next editor (tag = count + 1), showing its value for CP item `item`. Twips.
     SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item, int left,

@@ -20,7 +20,7 @@ enum Tag { MaxDown = 1, MaxUp, PrefAngle, TurnPulse, NoTurn, DeltaLength, DeltaA
 } // namespace
 
 formActrBlindConfig::formActrBlindConfig()
-    : ActuatorPage(QStringLiteral("formActrBlindConfig"), 7215, 7245)
+    : ActuatorPage(QStringLiteral("formActrBlindConfig"))
     , SpinEditMaxDown(AddSpinEdit("SpinEditMaxDown", ActuatorField::Angle, 1, 720, 1440, 4935, 255))
     , SpinEditMaxUp(AddSpinEdit("SpinEditMaxUp", ActuatorField::Angle, 2, 720, 1920, 4935, 255))
     , SpinEditPrefAngle(

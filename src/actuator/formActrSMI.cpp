@@ -40,7 +40,7 @@ QLineEdit *Box(QWidget *parent, const char *name, int top)
 } // namespace
 
 formActrSMI::formActrSMI()
-    : ActuatorPage(QStringLiteral("formActrSMI"), 7215, 7245)
+    : ActuatorPage(QStringLiteral("formActrSMI"))
     , lblReadAdr(Caption(this, "lblReadAdr", 473, 1320))
     , txtReadAdr(Box(this, "txtReadAdr", 1320))
     , lblReadChannel(Caption(this, "lblReadChannel", 474, 1680))

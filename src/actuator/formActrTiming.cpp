@@ -18,7 +18,7 @@ constexpr qint16 kEditorItems[] = { 1, 2, 3, 5 };
 } // namespace
 
 formActrTiming::formActrTiming()
-    : ActuatorPage(QStringLiteral("formActrTiming"), 7215, 6900)
+    : ActuatorPage(QStringLiteral("formActrTiming"))
     , SpinEditTimingDelay(
           AddSpinEdit("SpinEditTimingDelay", ActuatorField::Time, 1, 480, 1560, 5655, 375))
     , SpinEditTimingHold(
