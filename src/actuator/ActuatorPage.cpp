@@ -1,0 +1,201 @@
+#include "actuator/ActuatorPage.h"
+
+#include "core/BaseRes.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+#include "tree/NodeKeys.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace actuator;
+
+namespace {
+
+// A step the editor never takes: the converter's answer for a refused text.
+qint32 RefusedStep(ActuatorField field)
+{
+    switch (field) {
+    case ActuatorField::Angle:
+        return 18002;
+    case ActuatorField::Pulses:
+        return -1;
+    case ActuatorField::DeltaLength:
+    case ActuatorField::DeltaAngle:
+        return -2;
+    default:
+        return 256;
+    }
+}
+
+// The editor's range; a time's invalid step lies inside it, the others' beside it.
+void SetRange(SpinEdit *control, ActuatorField field)
+{
+    const FieldRange range = RangeOf(field);
+    if (field == ActuatorField::Time) {
+        control->SetSpinRange(range.low, *range.invalidStep);
+        return;
+    }
+    control->SetSpinRange(range.low, range.high);
+    if (range.invalidStep)
+        control->SetInvalid(*range.invalidStep);
+}
+
+} // namespace
+
+ActuatorPage::ActuatorPage(const QString &name)
+    : PageSkeleton(name)
+{
+    // Narrower than the pages were drawn (7215), so the whole window fits beside the tree; the
+    // controls end before 6500.
+    SetPageSize(6600, 6900);
+    PlaceButtons();
+}
+
+void ActuatorPage::PlaceButtons()
+{
+    Place(lblAll, 240, 120, 4935, 375);
+    Place(btnWrite, 480, 6280, 1800, 375);
+    Place(btnRead, 2430, 6280, 1800, 375);
+    Place(btnReset, 4410, 6280, 1800, 375);
+}
+
+SpinEdit *ActuatorPage::AddSpinEdit(const char *name, ActuatorField field, qint16 item, int left,
+    int top, int width, int height, const QString &invalidText)
+{
+    auto *control = new SpinEdit(this);
+    control->setObjectName(QLatin1String(name));
+    Place(control, left, top, width, height);
+    m_editors.push_back({ control, field, item, invalidText, ShownValue(field) });
+    control->setProperty("tag", QString::number(m_editors.size()));
+    connect(control, &SpinEdit::SpinChanged, this, [this, item] {
+        if (!m_busy)
+            MarkChanged(item);
+    });
+    connect(control, &SpinEdit::TextChanged, this, [this] {
+        if (!m_busy)
+            UpdateWriteState();
+    });
+    return control;
+}
+
+SpinEdit *ActuatorPage::Editor(int tag) const
+{
+    const Bound *b = Find(tag);
+    return b ? b->control : nullptr;
+}
+
+const ActuatorPage::Bound *ActuatorPage::Find(int tag) const
+{
+    return tag >= 1 && size_t(tag) <= m_editors.size() ? &m_editors[size_t(tag - 1)] : nullptr;
+}
+
+QString ActuatorPage::InvalidText(const Bound &b) const
+{
+    return b.invalidText.isEmpty() ? gInvalidText : b.invalidText;
+}
+
+void ActuatorPage::AddItems(std::span<const CpItemDef> items)
+{
+    CpItems().RemoveAll();
+    for (Bound &b : m_editors)
+        b.shown = ShownValue(b.field);
+    for (const CpItemDef &def : items)
+        CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
+            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject);
+    // Items carried by the device's shared block take their names there first.
+    if (std::any_of(items.begin(), items.end(),
+            [](const CpItemDef &def) { return def.carrier == CpItemDef::SharedBlock; }))
+        CpItems().AttachNames(DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+            DeviceLayout::SharedInputs + 1));
+    CpItems().AttachNames(m_lmObj);
+}
+
+void ActuatorPage::SetUpEditor(int tag, const QString &label, qint16 editWidth, bool hasInvalid)
+{
+    const Bound *b = Find(tag);
+    if (!b)
+        return;
+    Filling([&] {
+        SetRange(b->control, b->field);
+        b->control->SetEditWidth(editWidth);
+        b->control->SetMaxTextLen(10);
+        b->control->SetLabel(label);
+        b->control->SetText(QStringLiteral("0"));
+        b->control->AlignLabel(0, 4000);
+        b->control->SetClientReference(this);
+        b->control->HasInvalid(hasInvalid);
+    });
+}
+
+void ActuatorPage::ShowInEditor(int tag, const QString &hex)
+{
+    auto *b = const_cast<Bound *>(Find(tag));
+    if (!b)
+        return;
+    const std::optional<QString> text = b->shown.Show(hex, InvalidText(*b));
+    if (!text)
+        return;
+    Filling([&] {
+        SetRange(b->control, b->field);
+        b->control->SetText(*text);
+        b->control->SetWrap(true);
+    });
+}
+
+std::optional<QString> ActuatorPage::EditorHex(int tag) const
+{
+    const Bound *b = Find(tag);
+    if (!b)
+        return std::nullopt;
+    return b->shown.Hex(b->control->GetTextValue(), InvalidText(*b));
+}
+
+QString ActuatorPage::SpinValueToText(qint32 lSpinValue, qint16 iTag)
+{
+    const Bound *b = Find(iTag);
+    return b ? StepToText(b->field, lSpinValue, InvalidText(*b)) : QString();
+}
+
+qint32 ActuatorPage::TextToSpinValue(const QString &strText, qint16 iTag)
+{
+    const Bound *b = Find(iTag);
+    if (!b)
+        return 0;
+    return TextToStep(b->field, strText, InvalidText(*b)).value_or(RefusedStep(b->field));
+}
+
+void ActuatorPage::MarkChanged(qint16 item)
+{
+    if (CpItems().Count() >= item)
+        CpItems().Item(item)->SetChanged(true);
+    UpdateWriteState();
+}
+
+bool ActuatorPage::EntriesTaken() const
+{
+    for (size_t i = 0; i < m_editors.size(); ++i)
+        if (!EditorHex(int(i + 1)))
+            return false;
+    return true;
+}
+
+void ActuatorPage::UpdateWriteState()
+{
+    const bool taken = EntriesTaken();
+    SetWriteEnabled(m_write && taken && HasChangedItems());
+    if (!taken)
+        DisplayStatusText(GetResString(1360));
+}
+
+bool ActuatorPage::WriteChanges()
+{
+    // A refused entry would write a value the page does not show; nothing goes out.
+    if (!EntriesTaken()) {
+        SetWriteEnabled(false);
+        DisplayStatusText(GetResString(1360));
+        return false;
+    }
+    return PageSkeleton::WriteChanges();
+}

@@ -1,0 +1,16 @@
+#include "actuator/ActuatorPages.h"
+
+#include "actuator/formActrBlindConfig.h"
+#include "actuator/formActrSMI.h"
+#include "actuator/formActrTiming.h"
+#include "shell/PageDispatch.h"
+
+void InstallActuatorPages()
+{
+    RegisterPageEntry(PageId::formActrTiming_ShowForm,
+        [](PageArgs &a) { formActrTiming::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formActrBlindConfig_ShowForm,
+        [](PageArgs &a) { formActrBlindConfig::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formActrSMI_ShowForm,
+        [](PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+}

@@ -1,0 +1,127 @@
+#include "actuator/formActrBlindConfig.h"
+
+#include "core/BaseRes.h"
+#include "datapoints/SpinEdit.h"
+#include "platform/Colors.h"
+#include "shell/PageDispatch.h"
+#include "shell/fMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace actuator;
+
+namespace {
+
+QPointer<formActrBlindConfig> gInstance;
+
+enum Tag { MaxDown = 1, MaxUp, PrefAngle, TurnPulse, NoTurn, DeltaLength, DeltaAngle };
+
+} // namespace
+
+formActrBlindConfig::formActrBlindConfig()
+    : ActuatorPage(QStringLiteral("formActrBlindConfig"))
+    , SpinEditMaxDown(AddSpinEdit("SpinEditMaxDown", ActuatorField::Angle, 1, 720, 1440, 4935, 255))
+    , SpinEditMaxUp(AddSpinEdit("SpinEditMaxUp", ActuatorField::Angle, 2, 720, 1920, 4935, 255))
+    , SpinEditPrefAngle(
+          AddSpinEdit("SpinEditPrefAngle", ActuatorField::Angle, 3, 720, 2400, 4935, 255))
+    , SpinEditTurnPulse(
+          AddSpinEdit("SpinEditTurnPulse", ActuatorField::Pulses, 4, 720, 3360, 4935, 255))
+    , SpinEditNoTurn(AddSpinEdit("SpinEditNoTurn", ActuatorField::Pulses, 5, 720, 3840, 4935, 255))
+    , SpinEditSndOnDeltaLength(AddSpinEdit(
+          "SpinEditSndOnDeltaLength", ActuatorField::DeltaLength, 6, 720, 4920, 5055, 255))
+    , SpinEditSndOnDeltaAngle(AddSpinEdit(
+          "SpinEditSndOnDeltaAngle", ActuatorField::DeltaAngle, 6, 720, 5280, 5055, 255))
+    , cmdTurnAssi(new QPushButton(QStringLiteral("..."), this))
+    , txtNoTurnComment(new QLabel(this))
+{
+    cmdTurnAssi->setObjectName(QStringLiteral("cmdTurnAssi"));
+    Place(cmdTurnAssi, 5760, 3240, 375, 375);
+    cmdTurnAssi->setEnabled(false);
+    // The comment stands where the no-turn editor's own (empty) label would be.
+    txtNoTurnComment->setObjectName(QStringLiteral("txtNoTurnComment"));
+    txtNoTurnComment->setProperty("tag", QStringLiteral("Visible"));
+    txtNoTurnComment->setWordWrap(true);
+    txtNoTurnComment->setAutoFillBackground(true);
+    txtNoTurnComment->setFrameShape(QFrame::StyledPanel);
+    QPalette grey = txtNoTurnComment->palette();
+    grey.setColor(QPalette::Window, platform::VbColor(0xC0C0C0));
+    txtNoTurnComment->setPalette(grey);
+    Place(txtNoTurnComment, 720, 3840, 3735, 450);
+    AddFrame(360, 1080, 6015, 1815);
+    AddFrame(360, 3120, 6015, 1215);
+    AddFrame(360, 4560, 6015, 1215);
+    QWidget *order[] = { btnWrite, btnRead, btnReset, SpinEditMaxDown, SpinEditMaxUp,
+        SpinEditPrefAngle, SpinEditTurnPulse, cmdTurnAssi, SpinEditNoTurn, SpinEditSndOnDeltaLength,
+        SpinEditSndOnDeltaAngle };
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    connect(cmdTurnAssi, &QPushButton::clicked, this, [this] { cmdTurnAssi_Click(); });
+}
+
+formActrBlindConfig *formActrBlindConfig::Load()
+{
+    return LoadPage(gInstance);
+}
+
+void formActrBlindConfig::Form_Load()
+{
+    PageSkeleton::Form_Load();
+    cmdTurnAssi->setToolTip(GetResString(454));
+    // Until the assistant is part of the plug-in, the button has nothing to start.
+    cmdTurnAssi->setEnabled(
+        gAllowTurnAssistant && IsPageRegistered(PageId::fWendeAssi_startTurnAssi));
+}
+
+void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+{
+    OpenPage(lmObj, bWrite, bRead, 989);
+}
+
+void formActrBlindConfig::DefineItems()
+{
+    AddItems(kBlindParameterItems);
+    SetUpEditor(MaxDown, GetResString(456), 1000, true);
+    SetUpEditor(MaxUp, GetResString(457), 1000, true);
+    SetUpEditor(PrefAngle, GetResString(467), 1000, true);
+    SetUpEditor(TurnPulse, GetResString(468), 700, false);
+    SetUpEditor(NoTurn, QString(), 1000, false);
+    txtNoTurnComment->setText(GetResString(469));
+    SetUpEditor(DeltaLength, GetResString(470), 1000, true);
+    SetUpEditor(DeltaAngle, GetResString(471), 1000, true);
+}
+
+void formActrBlindConfig::DisplayValue(const QString &strValue, qint16 iItem, qint16)
+{
+    if (iItem >= 1 && iItem <= 5) {
+        ShowInEditor(iItem, strValue);
+    } else if (iItem == 6) {
+        if (const auto halves = SplitSendOnDelta(strValue)) {
+            ShowInEditor(DeltaLength, halves->first);
+            ShowInEditor(DeltaAngle, halves->second);
+        }
+    }
+}
+
+QString formActrBlindConfig::GetDisplayedValueAsHex(qint16 iItem, qint16)
+{
+    if (iItem >= 1 && iItem <= 5)
+        return EditorHex(iItem).value_or(QString());
+    if (iItem == 6) {
+        const auto length = EditorHex(DeltaLength);
+        const auto angle = EditorHex(DeltaAngle);
+        return length && angle ? *length + *angle : QString();
+    }
+    return {};
+}
+
+void formActrBlindConfig::cmdTurnAssi_Click()
+{
+    PageArgs args;
+    args.obj = m_lmObj;
+    args.Number = 0; // this channel only
+    if (!CallPageEntry(PageId::fWendeAssi_startTurnAssi, args))
+        return;
+    // The assistant may have written new turn pulses.
+    btnRead_Click();
+}

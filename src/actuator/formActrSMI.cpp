@@ -1,0 +1,138 @@
+#include "actuator/formActrSMI.h"
+
+#include "core/BaseRes.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+#include "platform/Geometry.h"
+#include "tree/NodeKeys.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace actuator;
+
+namespace {
+
+QPointer<formActrSMI> gInstance;
+
+QLabel *Caption(QWidget *parent, const char *name, int tag, int top, int width = 2175)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setProperty("tag", QString::number(tag));
+    label->setGeometry(platform::TwipsToPixels(600), platform::TwipsToPixels(top),
+        platform::TwipsToPixels(width), platform::TwipsToPixels(255));
+    return label;
+}
+
+QLineEdit *Box(QWidget *parent, const char *name, int top)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true); // shown only; the page never reads it back
+    box->setGeometry(platform::TwipsToPixels(2880), platform::TwipsToPixels(top),
+        platform::TwipsToPixels(3255), platform::TwipsToPixels(285));
+    return box;
+}
+
+} // namespace
+
+formActrSMI::formActrSMI()
+    : ActuatorPage(QStringLiteral("formActrSMI"))
+    , lblReadAdr(Caption(this, "lblReadAdr", 473, 1320))
+    , txtReadAdr(Box(this, "txtReadAdr", 1320))
+    , lblReadChannel(Caption(this, "lblReadChannel", 474, 1680))
+    , txtReadChannel(Box(this, "txtReadChannel", 1680))
+    , lblWriteAdr(Caption(this, "lblWriteAdr", 475, 2160))
+    , txtWriteAdr(Box(this, "txtWriteAdr", 2160))
+    , lblWriteChannel(Caption(this, "lblWriteChannel", 476, 2520, 2055))
+    , txtWriteChannel(Box(this, "txtWriteChannel", 2520))
+    , SpinEditReadTime(AddSpinEdit(
+          "SpinEditReadTime", ActuatorField::Time, 3, 600, 3360, 5415, 375, GetResString(85)))
+{
+    AddFrame(360, 1080, 6015, 2895);
+    Shape2->setStyleSheet(QStringLiteral("QFrame { border: 1px solid red; }"));
+}
+
+formActrSMI *formActrSMI::Load()
+{
+    return LoadPage(gInstance);
+}
+
+void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+{
+    OpenPage(lmObj, bWrite, bRead, 439);
+}
+
+void formActrSMI::DefineItems()
+{
+    AddItems(kSmiSettingsItems);
+    SetUpEditor(1, GetResString(472), 1000, false);
+}
+
+void formActrSMI::btnRead_Click()
+{
+    // Each item is read from the object that carries it: the line map from the device's shared
+    // block, the rest from the channel. An item whose name the object read does not carry would
+    // end the read before the others.
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    try {
+        const LonMarkObjectPtr block = DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+            DeviceLayout::SharedInputs + 1);
+        QStringList names;
+        for (qint32 i = 1; i <= CpItems().Count(); ++i)
+            names << CpItems().Item(i)->Name();
+        for (const auto &[object, carrier] :
+            { std::pair(m_lmObj, CpItemDef::Channel), std::pair(block, CpItemDef::SharedBlock) }) {
+            for (qint32 i = 1; i <= CpItems().Count(); ++i)
+                CpItems().Item(i)->SetName(
+                    kSmiSettingsItems[i - 1].carrier == carrier ? names[i - 1] : QString());
+            const bool read = CpItems().ReadCpItems(*this, object);
+            for (qint32 i = 1; i <= CpItems().Count(); ++i)
+                CpItems().Item(i)->SetName(names[i - 1]);
+            if (!read)
+                break;
+        }
+    } catch (...) {
+        // Read errors are reported by the collection; the buttons come back below.
+    }
+    SetWriteEnabled(false);
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+}
+
+void formActrSMI::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    switch (iItem) {
+    case 1:
+        if (iElement == ActuatorChannel(qint16(m_lmObj->Index())))
+            if (const auto lines = LineMapTexts(strValue)) {
+                txtReadChannel->setText(lines->first);
+                txtWriteChannel->setText(lines->second);
+            }
+        break;
+    case 2:
+        if (const auto text = ReferenceMotorText(strValue))
+            txtReadAdr->setText(*text);
+        break;
+    case 3:
+        ShowInEditor(1, strValue);
+        break;
+    case 4:
+        if (const auto text = MotorMaskSlots(strValue))
+            txtWriteAdr->setText(*text);
+        break;
+    default:
+        break;
+    }
+}
+
+QString formActrSMI::GetDisplayedValueAsHex(qint16 iItem, qint16)
+{
+    // Only the read time is edited here; the other items are never written from this page.
+    return iItem == 3 ? EditorHex(1).value_or(QString()) : QString();
+}
