@@ -105,8 +105,7 @@ QString CImpExpConfig::AskFileName(bool save, const QString &deviceName)
         QString chosen;
         try {
             platform::CommonDialog dialog;
-            const QString folder
-                = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
+            const QString folder = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
             dialog.InitDir = folder.isEmpty() ? QDir::currentPath() : folder;
             dialog.DialogTitle
                 = GetResString(save ? 999 : 1260) + QStringLiteral(" [") + deviceName + u']';
@@ -159,8 +158,7 @@ template <class Write> bool CImpExpConfig::SaveFile(const QString &path, const W
         Warn(GetResString(998), platform::vbExclamation, PageSkeleton::MessageTitle());
     }
     if (!report.complete())
-        Warn(Text(1253, QDir::toNativeSeparators(path)), platform::vbExclamation,
-            PlugInName());
+        Warn(Text(1253, QDir::toNativeSeparators(path)), platform::vbExclamation, PlugInName());
     return true;
 }
 
@@ -207,7 +205,8 @@ void CImpExpConfig::ExportDisplayedDataToFile(
     INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
 {
     fMain *main = MainWindow();
-    const DisplayedCpItems *displayed = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
+    const DisplayedCpItems *displayed
+        = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
     Status(GetResString(1254));
     main->SetProgressbarRange(0, 1000);
     main->SetProgressbarValue(0);

@@ -1,11 +1,10 @@
 #include "controller/ControllerMatrix.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
-#include "core/BaseRes.h"
-
 
 namespace {
 
@@ -135,8 +134,8 @@ bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const LonMarkObjectList &targets)
 {
     try {
-        switch (StoreMatrixRecord(*system,
-            { description.Identity, description.Inputs, description.States })) {
+        switch (StoreMatrixRecord(
+            *system, { description.Identity, description.Inputs, description.States })) {
         case MatrixStoreResult::StoredDifferently:
             Critical(GetResString(TextTypeRecordDiffers));
             return false;

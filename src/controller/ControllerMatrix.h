@@ -73,8 +73,9 @@ struct ControllerTypeDescription
 };
 
 // Stores a controller type (StoreMatrixRecord) and names it on every target (empty slots
-// skipped). A type record is added only when the system holds none with equal entries. Nothing is changed when the system
-// holds the identity with other entries (text 40) or when all 100 record numbers are taken
-// (text 41). False then, or when the object server fails (no message: the caller reports it).
+// skipped). A type record is added only when the system holds none with equal entries. Nothing is
+// changed when the system holds the identity with other entries (text 40) or when all 100 record
+// numbers are taken (text 41). False then, or when the object server fails (no message: the caller
+// reports it).
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const LonMarkObjectList &targets);

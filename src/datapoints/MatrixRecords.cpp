@@ -1,10 +1,10 @@
 #include "datapoints/MatrixRecords.h"
 
+#include "core/PlugInState.h"
+#include "core/ShellServices.h"
 #include "datapoints/CodecSupport.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "core/PlugInState.h"
-#include "core/ShellServices.h"
 
 #include <QHash>
 #include <optional>
