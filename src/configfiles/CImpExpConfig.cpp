@@ -137,19 +137,17 @@ QString CImpExpConfig::AskFileName(bool save, const QString &deviceName)
     }
 }
 
-template <class Write> bool CImpExpConfig::SaveFile(const QString &path, const Write &write)
+bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
 {
     TransferReport report;
     const bool saved = SaveConfigFile(path, [&](QIODevice &io) {
         DeviceConfigWriter out(io);
-        report = write(out);
+        report = write(out, [this] { Step(); });
         return out.ok() && !report.aborted;
     });
     if (!saved) {
         // The earlier file of that name is still there; nothing half-written is.
-        Status(GetResString(1005));
-        MainWindow()->ShowStatusError(true);
-        Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
+        ExportFailed();
         return false;
     }
     if (report.count(TransferProblem::ServerError) > 0) {
@@ -162,85 +160,77 @@ template <class Write> bool CImpExpConfig::SaveFile(const QString &path, const W
     return true;
 }
 
-void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
+void CImpExpConfig::ExportFailed()
 {
-    fMain *main = MainWindow();
-    Status(GetResString(1001));
-    main->SetProgressbarRange(0, 1000);
-    main->SetProgressbarValue(0);
-    SelectDestinationRow(-1);
-    std::unique_ptr<CMouser> lock;
-    try {
-        SystemRecordStore records(gSystem);
-        for (int i = 0; i < oDvcs.size(); ++i) {
-            SelectDestinationRow(i);
-            const auto &device = oDvcs.at(i);
-            if (!device)
-                continue;
-            m_progressCount = 0;
-            main->SetProgressbarRange(0, qint16(oDvcs.size() - 1 + ObjectCount(*device) + 1));
-            lock = std::make_unique<CMouser>();
-            const QString path = AskFileName(true, device->Name());
-            if (path.isEmpty())
-                return;
-            lock->SetBusy();
-            Step();
-            Status(GetResString(1001) + QStringLiteral(" [") + device->Name() + u']');
-            if (!SaveFile(path, [&](DeviceConfigWriter &out) {
-                    return WriteDeviceConfig(out, device, records, [this] { Step(); });
-                }))
-                return;
-        }
-    } catch (const lns::LnsError &) {
-        Status(GetResString(1005));
-        main->ShowStatusError(true);
-        Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
-        return;
-    }
-    Status(GetResString(1004));
-    main->SetProgressbarValue(32000);
+    Status(GetResString(1005));
+    MainWindow()->ShowStatusError(true);
+    Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
 }
 
-void CImpExpConfig::ExportDisplayedDataToFile(
-    INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
+void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, bool countPerFile,
+    const std::function<std::optional<FileJob>(qsizetype)> &job)
 {
     fMain *main = MainWindow();
-    const DisplayedCpItems *displayed
-        = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
-    Status(GetResString(1254));
+    Status(GetResString(firstStatus));
     main->SetProgressbarRange(0, 1000);
     main->SetProgressbarValue(0);
     m_progressCount = 0;
     SelectDestinationRow(-1);
     std::unique_ptr<CMouser> lock;
     try {
-        for (int i = 0; i < lmObjects.size(); ++i) {
-            SelectDestinationRow(i);
-            const auto &target = lmObjects.at(i);
-            if (!target)
+        for (qsizetype i = 0; i < count; ++i) {
+            SelectDestinationRow(int(i));
+            const std::optional<FileJob> file = job(i);
+            if (!file)
                 continue;
-            const auto device = DeviceOf(*target);
-            main->SetProgressbarRange(0, qint16(lmObjects.size() - 1 + ObjectCount(*device) + 1));
-            lock = std::make_unique<CMouser>();
-            const QString path = AskFileName(true, device->Name());
+            if (countPerFile)
+                m_progressCount = 0;
+            main->SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
+            lock = std::make_unique<CMouser>(); // the previous file's lock goes
+            const QString path = AskFileName(true, file->device->Name());
             if (path.isEmpty())
                 return;
             lock->SetBusy();
             Step();
-            Status(GetResString(1001) + QStringLiteral(" [") + device->Name() + u']');
-            if (!SaveFile(path, [&](DeviceConfigWriter &out) {
-                    return WriteDisplayedConfig(out, target, displayed, [this] { Step(); });
-                }))
+            Status(GetResString(1001) + QStringLiteral(" [") + file->device->Name() + u']');
+            if (!SaveFile(path, file->write))
                 return;
         }
     } catch (const lns::LnsError &) {
-        Status(GetResString(1005));
-        main->ShowStatusError(true);
-        Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
+        ExportFailed();
         return;
     }
     Status(GetResString(1004));
     main->SetProgressbarValue(32000);
+}
+
+void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
+{
+    SystemRecordStore records(gSystem);
+    ExportFiles(oDvcs.size(), 1001, true, [&](qsizetype i) -> std::optional<FileJob> {
+        const auto &device = oDvcs.at(i);
+        if (!device)
+            return std::nullopt;
+        return FileJob { device, [&records, device](DeviceConfigWriter &out, const Progress &p) {
+                            return WriteDeviceConfig(out, device, records, p);
+                        } };
+    });
+}
+
+void CImpExpConfig::ExportDisplayedDataToFile(
+    INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
+{
+    const DisplayedCpItems *displayed
+        = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
+    ExportFiles(lmObjects.size(), 1254, false, [&](qsizetype i) -> std::optional<FileJob> {
+        const auto &target = lmObjects.at(i);
+        if (!target)
+            return std::nullopt;
+        return FileJob { DeviceOf(*target),
+            [target, displayed](DeviceConfigWriter &out, const Progress &p) {
+                return WriteDisplayedConfig(out, target, displayed, p);
+            } };
+    });
 }
 
 void CImpExpConfig::ImportDeviceConfigFromFile(

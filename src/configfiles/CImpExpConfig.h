@@ -1,10 +1,12 @@
 #pragma once
 
-#include "datapoints/INvForm.h"
+#include "configfiles/ConfigTransfer.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace lns {
 class AppDevice;
@@ -13,9 +15,8 @@ class LonMarkObject;
 
 // The window side of the configuration files: file dialogs, the stop question, status texts,
 // progress and messages around the widget-free export and import (ConfigTransfer.h). One instance
-// serves one menu command. As a page contract it answers as a silent reader would: it shows no
-// status of its own, never refuses to unload, and has no items.
-class CImpExpConfig : public INvForm
+// serves one menu command; as a page contract it is the files' silent reader.
+class CImpExpConfig : public configfiles::SilentNvForm
 {
 public:
     // One file per device; empty elements (unticked destination rows) are skipped.
@@ -26,23 +27,24 @@ public:
     // A file into the device that holds the object.
     void ImportDeviceConfigFromFile(const std::shared_ptr<lns::LonMarkObject> &oSelectedLmObj);
 
-    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
-    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
-    void DisplayValue(const QString &, qint16, qint16) override { }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
-    bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
-
 private:
-    // The save or open dialog until a name is chosen; "" when the user stops the operation
-    // (question `stopQuestion`, then status text `stopStatus`).
+    using WriteFile = std::function<configfiles::TransferReport(
+        configfiles::DeviceConfigWriter &out, const configfiles::Progress &progress)>;
+    // One file of an export: the device it is named after and what goes into it.
+    struct FileJob
+    {
+        std::shared_ptr<lns::AppDevice> device;
+        WriteFile write;
+    };
+
+    // Both exports: a file per element that `job` gives one for, each named in its own dialog.
+    void ExportFiles(qsizetype count, int firstStatus, bool countPerFile,
+        const std::function<std::optional<FileJob>(qsizetype)> &job);
+    // The save or open dialog until a name is chosen; "" when the user stops the operation.
     QString AskFileName(bool save, const QString &deviceName);
     // Writes one file; false when the export must end (its message is shown).
-    template <class Write> bool SaveFile(const QString &path, const Write &write);
+    bool SaveFile(const QString &path, const WriteFile &write);
+    void ExportFailed();
     void Step();
 
     qint16 m_progressCount = 0;

@@ -55,6 +55,22 @@ protected:
     }
     static QString Status() { return MainWindow()->StatusText(1); }
     QString File(const QString &name) const { return dir.filePath(name); }
+    QByteArray Read(const QString &name) const
+    {
+        QFile file(File(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void Write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The facade direction's CP line key, as the file writes it.
+    static QByteArray FacadeKey()
+    {
+        return configfiles::CpKey(ObjectCp(1, 7, "FacadeDirection")->TypeIndex(), 1, 2).toLatin1();
+    }
 
     static QByteArray Value(const DeviceConfigFile &file, const char *object,
         const std::shared_ptr<lns::ConfigProperty> &cp)
@@ -134,17 +150,9 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
         DeviceConfigFile::MatrixBlock::Absent);
 
     // A value changed in the file goes into device 3, with everything else of device 1.
-    QFile file(File("VARDEK 1.KDC"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    const QByteArray key
-        = configfiles::CpKey(ObjectCp(1, 7, "FacadeDirection")->TypeIndex(), 1, 2).toLatin1();
-    ASSERT_EQ(bytes.count(key + " 11AD\r\n"), 1);
-    bytes.replace(key + " 11AD\r\n", key + " 2328\r\n");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    QByteArray bytes = Read("VARDEK 1.KDC");
+    ASSERT_EQ(bytes.count(FacadeKey() + " 11AD\r\n"), 1);
+    Write("VARDEK 1.KDC", bytes.replace(FacadeKey() + " 11AD\r\n", FacadeKey() + " 2328\r\n"));
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "2328");
 
     Press("BCoEinstellungenFassade00002");
@@ -170,14 +178,10 @@ TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
     DialogScript::expectSaveFile(File("good.KDC"));
     Choose("menEditSaveConfig");
     DialogScript::finish();
-    QFile good(File("good.KDC"));
-    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-    QByteArray bytes = good.readAll();
+    QByteArray bytes = Read("good.KDC");
+    ASSERT_TRUE(bytes.endsWith("<Dateiende>\r\n"));
     bytes.chop(QByteArray("<Dateiende>\r\n").size()); // cut off
-    QFile cut(File("cut.KDC"));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes);
-    cut.close();
+    Write("cut.KDC", bytes);
 
     const QStringList before = ObjectValues(2);
     Press("BCoEinstellungenFassade00001");
@@ -203,18 +207,10 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     DialogScript::expectSaveFile(File("dev1.KDC"));
     Choose("menEditSaveConfig");
     DialogScript::finish();
-    QFile file(File("dev1.KDC"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    const QByteArray key
-        = configfiles::CpKey(ObjectCp(1, 7, "FacadeDirection")->TypeIndex(), 1, 2).toLatin1();
-    const qsizetype at = bytes.indexOf(key + ' ');
+    QByteArray bytes = Read("dev1.KDC");
+    const qsizetype at = bytes.indexOf(FacadeKey() + ' ');
     ASSERT_GE(at, 0);
-    bytes.insert(at + key.size() + 1, "AB"); // six digits for two bytes
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    Write("dev1.KDC", bytes.insert(at + FacadeKey().size() + 1, "AB")); // six digits, two bytes
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
 
     Press("BCoEinstellungenFassade00001");
