@@ -1,6 +1,7 @@
 #include "InstallPages.h"
 
 #include "actuator/ActuatorPages.h"
+#include "configfiles/CImpExpConfig.h"
 #include "sensor/SensorPages.h"
 #include "tree/ftree.h"
 
@@ -9,4 +10,5 @@ void InstallPages()
     InstallObjectTree();
     InstallSensorPages();
     InstallActuatorPages();
+    InstallConfigFiles();
 }

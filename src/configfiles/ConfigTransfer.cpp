@@ -28,7 +28,7 @@ std::shared_ptr<lns::AppDevice> DeviceOf(const ObjectPtr &object)
 
 // Reads one CP set through the data-point layer, which hands each element to DisplayValue, and
 // prints the CPs whose elements all arrived: a read that fails half way leaves no cut-off CP.
-class CpSetReader final : public INvForm
+class CpSetReader final : public SilentNvForm
 {
 public:
     CpSetReader(DeviceConfigWriter &out, const DisplayedCpItems *displayed)
@@ -66,20 +66,11 @@ public:
         return ok;
     }
 
-    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
-    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
     void DisplayValue(const QString &strValue, qint16 iItem, qint16) override
     {
         if (iItem >= 1 && iItem <= m_values.size())
             m_values[iItem - 1].append(strValue);
     }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
-    bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
 
 private:
     // Which owner the page's item belongs to is not compared: the key and the kind decide.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configfiles/DeviceConfigFile.h"
+#include "datapoints/MatrixRecords.h"
 
 #include <memory>
 #include <optional>
@@ -11,18 +11,17 @@ class System;
 
 namespace configfiles {
 
-// Where the controller type records live: the system's extension records "HELVOR_Matrix_<k>",
-// k = 1 to 100, Value1 the identity, Value2 the input entries, Value3 the state entries. The
-// configuration files only find and add records; the controller pages' record code can take this
-// place by implementing the two calls.
+// Where the files find and add controller type records. The storing itself is the one of
+// datapoints/MatrixRecords.h, shared with the controller description loader; tests may put a
+// store of their own in its place.
 class ControllerRecordStore
 {
 public:
     enum class StoreResult {
-        Added, // under the lowest free number
-        AlreadyStored, // a record has the identity and the same entries
-        StoredDifferently, // a record has the identity with other entries; left as it is
-        NoFreeSlot, // all 100 numbers are taken
+        Added,
+        AlreadyStored,
+        StoredDifferently,
+        NoFreeSlot,
         Failed, // the object server failed; nothing was added
     };
 
@@ -36,12 +35,11 @@ public:
 class SystemRecordStore : public ControllerRecordStore
 {
 public:
-    static constexpr int kMaxRecords = 100;
+    static constexpr int kMaxRecords = kMaxMatrixRecords;
 
     explicit SystemRecordStore(std::shared_ptr<lns::System> system);
     // Object server failures give no record.
     std::optional<ControllerMatrixRecord> Find(const QString &identity) override;
-    // A new record is added with its three values in one transaction.
     StoreResult Store(const ControllerMatrixRecord &record) override;
 
 private:

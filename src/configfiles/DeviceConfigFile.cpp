@@ -1,7 +1,7 @@
 #include "configfiles/DeviceConfigFile.h"
 
-#include "platform/TextFile.h"
 #include "core/BaseRes.h"
+#include "platform/TextFile.h"
 #include "shell/LNSPlugInAPI.h"
 
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datapoints/MatrixRecords.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,15 +22,7 @@ namespace configfiles {
 constexpr int kProgramMajor = 1;
 constexpr int kProgramMinor = 0;
 
-// The controller type record a controller object's identity refers to: its identity, its 24
-// input entries and its 24 state entries, one line of text each.
-struct ControllerMatrixRecord
-{
-    QString identity;
-    QString inputs;
-    QString states;
-    bool operator==(const ControllerMatrixRecord &) const = default;
-};
+using ::ControllerMatrixRecord;
 
 // "[type dimension length]"
 QString CpKey(int typeIndex, int dimension, int byteLength);

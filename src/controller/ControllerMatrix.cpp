@@ -1,21 +1,14 @@
 #include "controller/ControllerMatrix.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
-#include "core/BaseRes.h"
-
-#include <QSet>
 
 namespace {
 
 const QString kObjectKey = QStringLiteral("HELVOR_Matrix");
-
-QString TypeKey(int k)
-{
-    return kObjectKey + QLatin1Char('_') + QString::number(k);
-}
 
 void Critical(const QString &prompt)
 {
@@ -141,29 +134,17 @@ bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const LonMarkObjectList &targets)
 {
     try {
-        const StoredType stored = CompareWithStoredTypes(
-            system, description.Identity, description.Inputs, description.States);
-        if (stored == StoredType::Different) {
+        switch (StoreMatrixRecord(
+            *system, { description.Identity, description.Inputs, description.States })) {
+        case MatrixStoreResult::StoredDifferently:
             Critical(GetResString(TextTypeRecordDiffers));
             return false;
-        }
-        const auto extensions = system->Extensions();
-        if (stored == StoredType::None) {
-            // A free number first: when there is none, nothing is touched.
-            QSet<QString> taken;
-            for (const auto &record : extensions->Items())
-                taken.insert(record->Key());
-            int k = 1;
-            while (k <= kMaxTypeRecords && taken.contains(TypeKey(k)))
-                ++k;
-            if (k > kMaxTypeRecords) {
-                Critical(GetResString(TextTypeRecordsFull));
-                return false;
-            }
-            const auto record = extensions->Add(TypeKey(k));
-            record->SetValue1(description.Identity);
-            record->SetValue2(description.Inputs);
-            record->SetValue3(description.States);
+        case MatrixStoreResult::NoFreeSlot:
+            Critical(GetResString(TextTypeRecordsFull));
+            return false;
+        case MatrixStoreResult::Added:
+        case MatrixStoreResult::AlreadyStored:
+            break;
         }
         for (const LonMarkObjectPtr &target : targets) {
             if (!target)

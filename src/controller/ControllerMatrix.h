@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datapoints/DisplayedNvItems.h"
+#include "datapoints/MatrixRecords.h"
 
 #include <QString>
 #include <memory>
@@ -16,7 +17,7 @@ class System;
 // identity, the 24 input entries (Value2) and the 24 state entries (Value3). The readers of these
 // records are in datapoints/MatrixRecords.h.
 
-inline constexpr int kMaxTypeRecords = 100;
+inline constexpr int kMaxTypeRecords = kMaxMatrixRecords;
 
 // Texts of the messages.
 enum : int {
@@ -71,9 +72,10 @@ struct ControllerTypeDescription
     QString States;
 };
 
-// Stores a controller type and names it on every target (empty slots skipped). A type record is
-// added only when the system holds none with equal entries. Nothing is changed when the system
-// holds the identity with other entries (text 40) or when all 100 record numbers are taken
-// (text 41). False then, or when the object server fails (no message: the caller reports it).
+// Stores a controller type (StoreMatrixRecord) and names it on every target (empty slots
+// skipped). A type record is added only when the system holds none with equal entries. Nothing is
+// changed when the system holds the identity with other entries (text 40) or when all 100 record
+// numbers are taken (text 41). False then, or when the object server fails (no message: the caller
+// reports it).
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const LonMarkObjectList &targets);

@@ -1,10 +1,10 @@
 #include "datapoints/MatrixRecords.h"
 
+#include "core/PlugInState.h"
+#include "core/ShellServices.h"
 #include "datapoints/CodecSupport.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "core/PlugInState.h"
-#include "core/ShellServices.h"
 
 #include <QHash>
 #include <optional>
@@ -14,28 +14,27 @@ namespace {
 constexpr qint32 kDarkGrey = 2039583; // red, green and blue 31
 constexpr qint32 kWhite = 16777215;
 
-struct MatrixRecord
+QString RecordKey(int k)
 {
-    QString value2; // input entries
-    QString value3; // state entries
-};
+    return QStringLiteral("HELVOR_Matrix_%1").arg(k);
+}
 
-// The first of the system records 1 to 100 that carries the identity.
-std::optional<MatrixRecord> FindRecord(const QString &identity)
+// One listing instead of a query per number.
+QHash<QString, std::shared_ptr<lns::Extension>> RecordsByKey(const lns::System &system)
+{
+    QHash<QString, std::shared_ptr<lns::Extension>> byKey;
+    const auto records = system.Extensions();
+    for (const auto &record : *records)
+        byKey.insert(record->Key(), record);
+    return byKey;
+}
+
+// The record of gSystem that carries the identity; none when the object server fails.
+std::optional<ControllerMatrixRecord> FindRecord(const QString &identity)
 {
     try {
-        if (!gSystem)
-            return std::nullopt;
-        // One listing instead of a query per number.
-        QHash<QString, std::shared_ptr<lns::Extension>> byKey;
-        const auto extensions = gSystem->Extensions();
-        for (const auto &record : *extensions)
-            byKey.insert(record->Key(), record);
-        for (int k = 1; k <= 100; ++k) {
-            const auto record = byKey.value(QStringLiteral("HELVOR_Matrix_%1").arg(k));
-            if (record && record->Value1() == identity)
-                return MatrixRecord { record->Value2(), record->Value3() };
-        }
+        if (gSystem)
+            return FindMatrixRecord(*gSystem, identity);
     } catch (const lns::LnsError &) {
     }
     return std::nullopt;
@@ -58,6 +57,44 @@ qint16 KindOrInvalid(const QString &text, qint32 max)
 
 } // namespace
 
+std::optional<ControllerMatrixRecord> FindMatrixRecord(
+    const lns::System &system, const QString &identity)
+{
+    const auto byKey = RecordsByKey(system);
+    for (int k = 1; k <= kMaxMatrixRecords; ++k) {
+        const auto record = byKey.value(RecordKey(k));
+        if (record && record->Value1() == identity)
+            return ControllerMatrixRecord { identity, record->Value2(), record->Value3() };
+    }
+    return std::nullopt;
+}
+
+MatrixStoreResult StoreMatrixRecord(lns::System &system, const ControllerMatrixRecord &record)
+{
+    const auto byKey = RecordsByKey(system);
+    int free = 0;
+    for (int k = 1; k <= kMaxMatrixRecords; ++k) {
+        const auto existing = byKey.value(RecordKey(k));
+        if (!existing) {
+            free = free ? free : k;
+            continue;
+        }
+        if (existing->Value1() == record.identity)
+            return existing->Value2() == record.inputs && existing->Value3() == record.states
+                ? MatrixStoreResult::AlreadyStored
+                : MatrixStoreResult::StoredDifferently;
+    }
+    if (!free)
+        return MatrixStoreResult::NoFreeSlot;
+    lns::Transaction transaction(system);
+    const auto added = system.Extensions()->Add(RecordKey(free));
+    added->SetValue1(record.identity);
+    added->SetValue2(record.inputs);
+    added->SetValue3(record.states);
+    transaction.Commit();
+    return MatrixStoreResult::Added;
+}
+
 std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj)
 {
     try {
@@ -76,13 +113,13 @@ QString GetMatrixRecordData(const QString &strIdentity)
 QString GetMatrixField5(qint16 iElement, const QString &strIdentity)
 {
     const auto record = FindRecord(strIdentity);
-    return record ? EntryField(record->value2, iElement, 5, 1) : QStringLiteral("255");
+    return record ? EntryField(record->inputs, iElement, 5, 1) : QStringLiteral("255");
 }
 
 QString GetMatrixField7(qint16 iElement, const QString &strIdentity)
 {
     const auto record = FindRecord(strIdentity);
-    return record ? EntryField(record->value3, iElement, 7, 1) : QStringLiteral("255");
+    return record ? EntryField(record->states, iElement, 7, 1) : QStringLiteral("255");
 }
 
 qint32 GetMatrixFieldValue(qint16 iElement, const QString &strIdentity)
@@ -91,7 +128,7 @@ qint32 GetMatrixFieldValue(qint16 iElement, const QString &strIdentity)
     if (!record)
         return kDarkGrey;
     const qint32 colour
-        = codecsupport::ReadWholeNumber(EntryField(record->value3, iElement, 7, 5)).value_or(0);
+        = codecsupport::ReadWholeNumber(EntryField(record->states, iElement, 7, 5)).value_or(0);
     return colour == 0 ? kDarkGrey : colour;
 }
 
@@ -100,7 +137,7 @@ qint32 GetMatrixFieldText(qint16 iElement, const QString &strIdentity)
     const auto record = FindRecord(strIdentity);
     if (!record)
         return 0;
-    const QString white = EntryField(record->value3, iElement, 7, 6);
+    const QString white = EntryField(record->states, iElement, 7, 6);
     if (!codecsupport::ReadWholeNumber(white) || white == QLatin1String("0"))
         return 0;
     return kWhite;
@@ -109,17 +146,17 @@ qint32 GetMatrixFieldText(qint16 iElement, const QString &strIdentity)
 qint16 GetMatrixInputKind(qint16 iElement, const QString &strIdentity)
 {
     const auto record = FindRecord(strIdentity);
-    if (!record || EntryField(record->value2, iElement, 5, 5) != QLatin1String("1"))
+    if (!record || EntryField(record->inputs, iElement, 5, 5) != QLatin1String("1"))
         return 255;
-    return KindOrInvalid(EntryField(record->value2, iElement, 5, 4), 16);
+    return KindOrInvalid(EntryField(record->inputs, iElement, 5, 4), 16);
 }
 
 qint16 GetMatrixOutputKind(qint16 iElement, const QString &strIdentity)
 {
     const auto record = FindRecord(strIdentity);
-    if (!record || EntryField(record->value3, iElement, 7, 7) == QLatin1String("255"))
+    if (!record || EntryField(record->states, iElement, 7, 7) == QLatin1String("255"))
         return 255;
-    return KindOrInvalid(EntryField(record->value3, iElement, 7, 4), 2);
+    return KindOrInvalid(EntryField(record->states, iElement, 7, 4), 2);
 }
 
 qint16 GetBitPair(const QString &strHex, qint16 iPair)

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace lns {
 class Extension;
 class Object;
+class System;
 } // namespace lns
 
 // Readers of the controller type records: the record "HELVOR_Matrix" of a controller LonMark
@@ -13,6 +15,32 @@ class Object;
 // "HELVOR_Matrix_<k>", k = 1 to 100, per type, whose Value2 lists 24 input entries of five
 // fields and Value3 24 state entries of seven fields, each field ended by "\".
 // A failing object server gives the default; so does an identity that no record has.
+
+inline constexpr int kMaxMatrixRecords = 100;
+
+// A controller type as its system record holds it: identity (Value1), the input entries (Value2)
+// and the state entries (Value3), one line of text each.
+struct ControllerMatrixRecord
+{
+    QString identity;
+    QString inputs;
+    QString states;
+    bool operator==(const ControllerMatrixRecord &) const = default;
+};
+
+// The lowest-numbered of the system's records 1 to 100 with that identity. Throws lns::LnsError.
+std::optional<ControllerMatrixRecord> FindMatrixRecord(
+    const lns::System &system, const QString &identity);
+
+enum class MatrixStoreResult {
+    Added, // under the lowest free number
+    AlreadyStored, // the record with the identity has the same entries
+    StoredDifferently, // the record with the identity has other entries; left as it is
+    NoFreeSlot, // all 100 numbers are taken
+};
+// The one way a controller type is stored: a record is never changed once written, and a new one
+// is added with its three values in one transaction. Throws lns::LnsError (nothing added then).
+MatrixStoreResult StoreMatrixRecord(lns::System &system, const ControllerMatrixRecord &record);
 
 // The object's "HELVOR_Matrix" record; null when it has none.
 std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj);

@@ -97,6 +97,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
 
 TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 {
+    const ConfigFileLink previous = SetConfigFileLink({});
     gFeatures = std::make_shared<CFeatures>();
     for (int text : { 1292, 466, 454 })
         gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
@@ -119,6 +120,7 @@ TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
     window->menEditImportConfig_Click();
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    SetConfigFileLink(previous);
 }
 
 TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)

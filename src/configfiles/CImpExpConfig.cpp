@@ -1,0 +1,302 @@
+#include "configfiles/CImpExpConfig.h"
+
+#include "configfiles/ConfigTransfer.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+#include "pages/PageSkeleton.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "platform/VbError.h"
+#include "shell/PageDispatch.h"
+#include "shell/fMain.h"
+#include "tree/ftree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+using namespace configfiles;
+
+namespace {
+
+const QString kSection = QStringLiteral("Optionen");
+const QString kFolderKey = QStringLiteral("ConfigFolder");
+constexpr int kMaxDetails = 10;
+
+// One pass over the markers: a file name holding "%2" stays as it is.
+QString Text(int id, const QString &a)
+{
+    return GetResString(id).arg(a);
+}
+QString Text(int id, const QString &a, const QString &b)
+{
+    return GetResString(id).arg(a, b);
+}
+
+void Status(const QString &text)
+{
+    MainWindow()->SetStatusBarText(text, 1, 0);
+}
+
+void Warn(const QString &prompt, int icon, const QString &title)
+{
+    platform::MsgBox(prompt, platform::vbOKOnly | icon, title);
+}
+
+// Selects one row of the destination list (0-based; -1 selects none), so the user sees which
+// device is being worked on.
+void SelectDestinationRow(int row)
+{
+    ftree *tree = LoadedTreeWindow();
+    if (!tree)
+        return;
+    tree->lstDest->clearSelection();
+    if (QTreeWidgetItem *item = tree->lstDest->topLevelItem(row))
+        item->setSelected(true);
+}
+
+std::shared_ptr<lns::AppDevice> DeviceOf(const lns::LonMarkObject &object)
+{
+    auto device = std::dynamic_pointer_cast<lns::AppDevice>(object.Parent()->Parent()->Parent());
+    if (!device)
+        throw lns::LnsError(lns::Err::NotFound,
+            QStringLiteral("The device of %1 cannot be reached").arg(object.Name()));
+    return device;
+}
+
+int ObjectCount(const lns::AppDevice &device)
+{
+    return int(device.Interface()->lonmarkObjects()->Count());
+}
+
+// What the 1249 warning lists below its text: the lines that were not imported and why.
+QString ProblemDetails(const TransferReport &report)
+{
+    QStringList details;
+    for (const TransferProblem &p : report.problems) {
+        const QString line = QString::number(p.line);
+        if (p.kind == TransferProblem::ValueMalformed)
+            details << Text(1390, line, p.owner);
+        else if (p.kind == TransferProblem::MatrixMalformed)
+            details << Text(1391, line, p.owner);
+        else if (p.kind == TransferProblem::ServerError)
+            details << Text(1392, line, p.owner);
+    }
+    if (details.size() > kMaxDetails) {
+        details = details.mid(0, kMaxDetails);
+        details << QStringLiteral("...");
+    }
+    return details.isEmpty() ? QString() : QStringLiteral("\n\n") + details.join(u'\n');
+}
+
+} // namespace
+
+void CImpExpConfig::Step()
+{
+    MainWindow()->SetProgressbarValue(++m_progressCount);
+}
+
+QString CImpExpConfig::AskFileName(bool save, const QString &deviceName)
+{
+    const int stopQuestion = save ? 1002 : 1241;
+    for (;;) {
+        QString chosen;
+        try {
+            platform::CommonDialog dialog;
+            const QString folder = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
+            dialog.InitDir = folder.isEmpty() ? QDir::currentPath() : folder;
+            dialog.DialogTitle
+                = GetResString(save ? 999 : 1260) + QStringLiteral(" [") + deviceName + u']';
+            dialog.DefaultExt = QStringLiteral(".KDC");
+            dialog.Filter = ConfigFileFilter();
+            dialog.CancelError = true;
+            dialog.FileName = SafeConfigFileName(deviceName + QStringLiteral(".KDC"));
+            if (save) {
+                dialog.Flags = 0x20280A;
+                dialog.ShowSave();
+            } else {
+                dialog.Flags = 0x20180D;
+                dialog.ShowOpen();
+            }
+            chosen = dialog.FileName;
+            const qsizetype slash = chosen.lastIndexOf(u'/');
+            if (slash >= 0)
+                platform::SaveSetting(kSection, kFolderKey, chosen.left(slash + 1));
+        } catch (const platform::VbError &) {
+            chosen.clear();
+        }
+        if (!chosen.isEmpty())
+            return chosen;
+        if (platform::MsgBox(GetResString(stopQuestion), platform::vbYesNo | platform::vbQuestion)
+            == platform::vbYes) {
+            Status(GetResString(save ? 1003 : 1242));
+            return {};
+        }
+    }
+}
+
+bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
+{
+    TransferReport report;
+    const bool saved = SaveConfigFile(path, [&](QIODevice &io) {
+        DeviceConfigWriter out(io);
+        report = write(out, [this] { Step(); });
+        return out.ok() && !report.aborted;
+    });
+    if (!saved) {
+        // The earlier file of that name is still there; nothing half-written is.
+        ExportFailed();
+        return false;
+    }
+    if (report.count(TransferProblem::ServerError) > 0) {
+        Status(GetResString(997));
+        MainWindow()->ShowStatusError(true);
+        Warn(GetResString(998), platform::vbExclamation, PageSkeleton::MessageTitle());
+    }
+    if (!report.complete())
+        Warn(Text(1253, QDir::toNativeSeparators(path)), platform::vbExclamation, PlugInName());
+    return true;
+}
+
+void CImpExpConfig::ExportFailed()
+{
+    Status(GetResString(1005));
+    MainWindow()->ShowStatusError(true);
+    Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
+}
+
+void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, bool countPerFile,
+    const std::function<std::optional<FileJob>(qsizetype)> &job)
+{
+    fMain *main = MainWindow();
+    Status(GetResString(firstStatus));
+    main->SetProgressbarRange(0, 1000);
+    main->SetProgressbarValue(0);
+    m_progressCount = 0;
+    SelectDestinationRow(-1);
+    std::unique_ptr<CMouser> lock;
+    try {
+        for (qsizetype i = 0; i < count; ++i) {
+            SelectDestinationRow(int(i));
+            const std::optional<FileJob> file = job(i);
+            if (!file)
+                continue;
+            if (countPerFile)
+                m_progressCount = 0;
+            main->SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
+            lock = std::make_unique<CMouser>(); // the previous file's lock goes
+            const QString path = AskFileName(true, file->device->Name());
+            if (path.isEmpty())
+                return;
+            lock->SetBusy();
+            Step();
+            Status(GetResString(1001) + QStringLiteral(" [") + file->device->Name() + u']');
+            if (!SaveFile(path, file->write))
+                return;
+        }
+    } catch (const lns::LnsError &) {
+        ExportFailed();
+        return;
+    }
+    Status(GetResString(1004));
+    main->SetProgressbarValue(32000);
+}
+
+void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
+{
+    SystemRecordStore records(gSystem);
+    ExportFiles(oDvcs.size(), 1001, true, [&](qsizetype i) -> std::optional<FileJob> {
+        const auto &device = oDvcs.at(i);
+        if (!device)
+            return std::nullopt;
+        return FileJob { device, [&records, device](DeviceConfigWriter &out, const Progress &p) {
+                            return WriteDeviceConfig(out, device, records, p);
+                        } };
+    });
+}
+
+void CImpExpConfig::ExportDisplayedDataToFile(
+    INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
+{
+    const DisplayedCpItems *displayed
+        = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
+    ExportFiles(lmObjects.size(), 1254, false, [&](qsizetype i) -> std::optional<FileJob> {
+        const auto &target = lmObjects.at(i);
+        if (!target)
+            return std::nullopt;
+        return FileJob { DeviceOf(*target),
+            [target, displayed](DeviceConfigWriter &out, const Progress &p) {
+                return WriteDisplayedConfig(out, target, displayed, p);
+            } };
+    });
+}
+
+void CImpExpConfig::ImportDeviceConfigFromFile(
+    const std::shared_ptr<lns::LonMarkObject> &oSelectedLmObj)
+{
+    if (!oSelectedLmObj)
+        return;
+    fMain *main = MainWindow();
+    QString path;
+    try {
+        const auto device = DeviceOf(*oSelectedLmObj);
+        const int count = ObjectCount(*device);
+        Status(GetResString(1240));
+        main->SetProgressbarRange(0, qint16(count + 1));
+        m_progressCount = 0;
+        main->SetProgressbarValue(0);
+        path = AskFileName(false, device->Name());
+        if (path.isEmpty())
+            return;
+        CMouser lock;
+        lock.SetBusy();
+        const DeviceConfigFile file = DeviceConfigFile::Read(path);
+        if (!file.IsValid()) {
+            lock.ReleaseLinks();
+            Warn(Text(1248, QDir::toNativeSeparators(path), QStringLiteral("QTV52804")),
+                platform::vbExclamation, PlugInName());
+            return;
+        }
+        Status(GetResString(1250));
+        SystemRecordStore records(gSystem);
+        const TransferReport report
+            = ApplyDeviceConfig(file, oSelectedLmObj, records, [this] { Step(); });
+        lock.ReleaseLinks();
+        if (report.aborted)
+            throw lns::LnsError(lns::Err::NotFound, QString());
+        if (report.count(TransferProblem::ServerError) > 0) {
+            // A value the device did not take: never reported as a success.
+            Status(GetResString(1246));
+            main->ShowStatusError(true);
+            Warn(GetResString(1247), platform::vbExclamation, PageSkeleton::MessageTitle());
+        } else {
+            Status(GetResString(1243));
+        }
+        main->SetProgressbarValue(32000);
+        if (!report.complete())
+            Warn(Text(1249, QDir::toNativeSeparators(path)) + ProblemDetails(report),
+                platform::vbInformation, PlugInName());
+    } catch (const lns::LnsError &) {
+        Status(GetResString(1244));
+        main->ShowStatusError(true);
+        Warn(Text(1245, QDir::toNativeSeparators(path)), platform::vbExclamation,
+            PageSkeleton::MessageTitle());
+    }
+}
+
+void InstallConfigFiles()
+{
+    SetConfigFileLink({
+        [](const QList<std::shared_ptr<lns::AppDevice>> &devices) {
+            CImpExpConfig().ExportDeviceConfigToFile(devices);
+        },
+        [](INvForm *page, const QList<std::shared_ptr<lns::LonMarkObject>> &objects) {
+            CImpExpConfig().ExportDisplayedDataToFile(page, objects);
+        },
+        [](const std::shared_ptr<lns::LonMarkObject> &object) {
+            CImpExpConfig().ImportDeviceConfigFromFile(object);
+        },
+    });
+}

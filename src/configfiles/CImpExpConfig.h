@@ -1,0 +1,54 @@
+#pragma once
+
+#include "configfiles/ConfigTransfer.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lns {
+class AppDevice;
+class LonMarkObject;
+} // namespace lns
+
+// The window side of the configuration files: file dialogs, the stop question, status texts,
+// progress and messages around the widget-free export and import (ConfigTransfer.h). One instance
+// serves one menu command; as a page contract it is the files' silent reader.
+class CImpExpConfig : public configfiles::SilentNvForm
+{
+public:
+    // One file per device; empty elements (unticked destination rows) are skipped.
+    void ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs);
+    // One file per ticked target with what the page shows.
+    void ExportDisplayedDataToFile(
+        INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects);
+    // A file into the device that holds the object.
+    void ImportDeviceConfigFromFile(const std::shared_ptr<lns::LonMarkObject> &oSelectedLmObj);
+
+private:
+    using WriteFile = std::function<configfiles::TransferReport(
+        configfiles::DeviceConfigWriter &out, const configfiles::Progress &progress)>;
+    // One file of an export: the device it is named after and what goes into it.
+    struct FileJob
+    {
+        std::shared_ptr<lns::AppDevice> device;
+        WriteFile write;
+    };
+
+    // Both exports: a file per element that `job` gives one for, each named in its own dialog.
+    void ExportFiles(qsizetype count, int firstStatus, bool countPerFile,
+        const std::function<std::optional<FileJob>(qsizetype)> &job);
+    // The save or open dialog until a name is chosen; "" when the user stops the operation.
+    QString AskFileName(bool save, const QString &deviceName);
+    // Writes one file; false when the export must end (its message is shown).
+    bool SaveFile(const QString &path, const WriteFile &write);
+    void ExportFailed();
+    void Step();
+
+    qint16 m_progressCount = 0;
+};
+
+// Fills the main window's configuration-file link.
+void InstallConfigFiles();

@@ -1,0 +1,264 @@
+// The configuration files the whole way: the Edit menu, scripted file dialogs and messages, the
+// files on disk and the values on the simulated devices.
+#include "configfiles/DeviceConfigFile.h"
+#include "datapoints/MatrixRecords.h"
+#include "sensor/SensorFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace platform;
+using configfiles::DeviceConfigFile;
+
+namespace {
+
+const QString kIdentity = QStringLiteral("9FFFB20C0A1B0401\\22003\\Sonnenschutz\\2\\1.0\\");
+const QString kFacade = QStringLiteral("BCoEinstellungenFassade00000"); // controller 0, device 1
+
+class ConfigMenuTest : public SensorTest
+{
+protected:
+    void SetUp() override
+    {
+        SensorTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        SaveSetting(QStringLiteral("Optionen"), QStringLiteral("ConfigFolder"), dir.path());
+    }
+    // As the host opens them, then shows the window: the feature list's permissions apply.
+    void Open(int devices)
+    {
+        OpenDevices(devices);
+        api->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+        SensorTest::TearDown();
+    }
+
+    // Opens the Edit menu as the user does and chooses the item.
+    static void Choose(const char *item)
+    {
+        QMenu *edit = MainWindow()->menEdit();
+        edit->popup(MainWindow()->mapToGlobal(QPoint(10, 10)));
+        QAction *action = MainWindow()->findChild<QAction *>(QLatin1String(item));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << item;
+        action->trigger();
+        edit->hide();
+    }
+    static bool Enabled(const char *item)
+    {
+        MainWindow()->menEdit_Click();
+        return MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
+    }
+    static QString Status() { return MainWindow()->StatusText(1); }
+    QString File(const QString &name) const { return dir.filePath(name); }
+    QByteArray Read(const QString &name) const
+    {
+        QFile file(File(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void Write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(File(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The facade direction's CP line key, as the file writes it.
+    static QByteArray FacadeKey()
+    {
+        return configfiles::CpKey(ObjectCp(1, 7, "FacadeDirection")->TypeIndex(), 1, 2).toLatin1();
+    }
+
+    static QByteArray Value(const DeviceConfigFile &file, const char *object,
+        const std::shared_ptr<lns::ConfigProperty> &cp)
+    {
+        const auto owner = file.FindObject(QLatin1String(object));
+        if (!owner)
+            return "<no object>";
+        const auto value
+            = file.FindCpValue(*owner, cp->TypeIndex(), cp->Dimension(), cp->ByteLength());
+        return value.status == DeviceConfigFile::CpValue::Found ? value.bytes.toHex().toUpper()
+                                                                : "<no value>";
+    }
+    // Every object CP of the device as packed hex.
+    static QStringList ObjectValues(int device)
+    {
+        QStringList values;
+        for (const auto &object : *gOpenedDevices.at(device - 1)->Interface()->lonmarkObjects())
+            for (const auto &cp : *object->ConfigProperties())
+                values << object->ProgrammaticName() + u'/' + cp->Name() + u'=' + Packed(cp);
+        return values;
+    }
+    static void GiveControllerType(int device)
+    {
+        auto record = GetMatrixExtensionRecord(Object(device, 7));
+        if (!record)
+            record = Object(device, 7)->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
+        record->SetValue1(kIdentity);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThirdDevice)
+{
+    Open(3);
+    // A loaded controller type on device 1; its record goes along in the file.
+    ASSERT_NE(StoreMatrixRecord(*gSystem, { kIdentity, "in\\", "st\\" }),
+        MatrixStoreResult::StoredDifferently);
+    GiveControllerType(1);
+    SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
+    SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
+    Press(kFacade);
+    Tick(1, true);
+    Tick(7, true); // controller 0 of device 2
+    EXPECT_TRUE(Enabled("menEditSaveConfig"));
+    EXPECT_TRUE(Enabled("menEditImportConfig"));
+
+    // Cancel first: the stop question answered No shows the dialog again.
+    DialogScript::expectSaveFileCancel();
+    DialogScript::expectMsgBox(vbNo, GetResString(1002));
+    DialogScript::expectSaveFile(File("VARDEK 1.KDC"));
+    DialogScript::expectSaveFile(File("VARDEK 2.KDC"));
+    Choose("menEditSaveConfig");
+    EXPECT_EQ(Status(), GetResString(1004));
+    const QList<DialogRecord> shown = DialogScript::shown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].title, GetResString(999) + " [VARDEK 1]");
+    EXPECT_EQ(shown[0].text, "VARDEK 1.KDC");
+    EXPECT_EQ(shown[0].initDir, dir.path());
+    EXPECT_TRUE(shown[0].filter.contains("*.KDC"));
+    EXPECT_EQ(shown[3].title, GetResString(999) + " [VARDEK 2]");
+    EXPECT_EQ(GetSetting("Optionen", "ConfigFolder"), dir.path() + '/');
+    DialogScript::finish();
+
+    const DeviceConfigFile first = DeviceConfigFile::Read(File("VARDEK 1.KDC"));
+    const DeviceConfigFile second = DeviceConfigFile::Read(File("VARDEK 2.KDC"));
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_EQ(first.Lines().at(4), "Device [VARDEK 1]");
+    EXPECT_EQ(second.Lines().at(4), "Device [VARDEK 2]");
+    EXPECT_EQ(Value(first, "BlindsController[0]", ObjectCp(1, 7, "FacadeDirection")), "11AD");
+    EXPECT_EQ(Value(second, "BlindsController[0]", ObjectCp(2, 7, "FacadeDirection")), "0ABC");
+    const auto block = first.ReadMatrixBlock(*first.FindObject("BlindsController[0]"));
+    EXPECT_EQ(block.status, DeviceConfigFile::MatrixBlock::Found);
+    EXPECT_EQ(block.record.inputs, "in\\");
+    EXPECT_EQ(second.ReadMatrixBlock(*second.FindObject("BlindsController[0]")).status,
+        DeviceConfigFile::MatrixBlock::Absent);
+
+    // A value changed in the file goes into device 3, with everything else of device 1.
+    QByteArray bytes = Read("VARDEK 1.KDC");
+    ASSERT_EQ(bytes.count(FacadeKey() + " 11AD\r\n"), 1);
+    Write("VARDEK 1.KDC", bytes.replace(FacadeKey() + " 11AD\r\n", FacadeKey() + " 2328\r\n"));
+    SetPacked(ObjectCp(1, 7, "FacadeDirection"), "2328");
+
+    Press("BCoEinstellungenFassade00002");
+    DialogScript::expectOpenFile(File("VARDEK 1.KDC"));
+    Choose("menEditImportConfig");
+    EXPECT_EQ(DialogScript::shown().at(0).title, GetResString(1260) + " [VARDEK 3]");
+    EXPECT_EQ(DialogScript::shown().size(), 1); // no warning: the file covers the device
+    EXPECT_EQ(Packed(ObjectCp(3, 7, "FacadeDirection")), "2328");
+    EXPECT_EQ(ObjectValues(3).join('\n').toStdString(), ObjectValues(1).join('\n').toStdString());
+    EXPECT_EQ(
+        Object(3, 7)->Extensions()->Item(QStringLiteral("HELVOR_Matrix"))->Value1(), kIdentity);
+    // The type records, the feature list and the tree were built again; the first node is open.
+    EXPECT_EQ(gTypeRecords.first().Identity, kIdentity);
+    EXPECT_EQ(gSelectedNode, Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
+}
+
+TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
+{
+    Open(2);
+    SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
+    Press(kFacade);
+    Tick(1, true);
+    DialogScript::expectSaveFile(File("good.KDC"));
+    Choose("menEditSaveConfig");
+    DialogScript::finish();
+    QByteArray bytes = Read("good.KDC");
+    ASSERT_TRUE(bytes.endsWith("<Dateiende>\r\n"));
+    bytes.chop(QByteArray("<Dateiende>\r\n").size()); // cut off
+    Write("cut.KDC", bytes);
+
+    const QStringList before = ObjectValues(2);
+    Press("BCoEinstellungenFassade00001");
+    DialogScript::expectOpenFile(File("cut.KDC"));
+    DialogScript::expectMsgBox(
+        vbOK, GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
+    Choose("menEditImportConfig");
+    EXPECT_EQ(DialogScript::shown().at(1).title, PlugInName());
+    EXPECT_NE(Status(), GetResString(1243));
+    EXPECT_EQ(ObjectValues(2), before);
+
+    // Stopping at the open dialog reads nothing.
+    DialogScript::expectOpenFileCancel();
+    DialogScript::expectMsgBox(vbYes, GetResString(1241));
+    Choose("menEditImportConfig");
+    EXPECT_EQ(ObjectValues(2), before);
+}
+
+TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess)
+{
+    Open(2);
+    Press(kFacade);
+    DialogScript::expectSaveFile(File("dev1.KDC"));
+    Choose("menEditSaveConfig");
+    DialogScript::finish();
+    QByteArray bytes = Read("dev1.KDC");
+    const qsizetype at = bytes.indexOf(FacadeKey() + ' ');
+    ASSERT_GE(at, 0);
+    Write("dev1.KDC", bytes.insert(at + FacadeKey().size() + 1, "AB")); // six digits, two bytes
+    SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
+
+    Press("BCoEinstellungenFassade00001");
+    DialogScript::expectOpenFile(File("dev1.KDC"));
+    DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
+    Choose("menEditImportConfig");
+    const QString warning = DialogScript::shown().at(1).prompt;
+    EXPECT_TRUE(warning.contains("FacadeDirection")) << warning.toStdString();
+    EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "0ABC"); // nothing padded or cut
+    DialogScript::finish();
+
+    // The device refuses writes: texts 1246/1247 and the incomplete warning, no success.
+    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Press("BCoEinstellungenFassade00001");
+    DialogScript::expectOpenFile(File("dev1.KDC"));
+    DialogScript::expectMsgBox(vbOK, GetResString(1247));
+    DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
+    Choose("menEditImportConfig");
+    Channel().SetOffline(*gOpenedDevices.at(1), false);
+}
+
+TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
+{
+    Open(2);
+    GiveControllerType(1);
+    SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
+    SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
+    Press(kFacade);
+    Tick(1, true);
+    Tick(7, true);
+    EXPECT_TRUE(Enabled("menEditSaveCurrent"));
+    DialogScript::expectSaveFile(File("view1.KDC"));
+    DialogScript::expectSaveFile(File("view2.KDC"));
+    Choose("menEditSaveCurrent");
+    EXPECT_EQ(Status(), GetResString(1004));
+
+    for (const auto &[name, device, value] :
+        { std::tuple { "view1.KDC", 1, "11AD" }, std::tuple { "view2.KDC", 2, "0ABC" } }) {
+        const DeviceConfigFile view = DeviceConfigFile::Read(File(name));
+        ASSERT_TRUE(view.IsValid()) << name;
+        EXPECT_EQ(
+            Value(view, "BlindsController[0]", ObjectCp(device, 7, "FacadeDirection")), value);
+        // Only the target, only the page's CP, no controller type block.
+        EXPECT_FALSE(view.FindObject("BlindsController[1]"));
+        const QStringList cpLines = view.Lines().filter(QRegularExpression("^\\[\\d+ "));
+        EXPECT_EQ(cpLines.size(), 1) << cpLines.join('|').toStdString();
+        EXPECT_FALSE(view.Lines().join('\n').contains("Extension ["));
+    }
+}
+
+} // namespace
