@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <utility>
@@ -33,7 +34,7 @@ formControllerRecHb::formControllerRecHb()
     lblNextState = new QLabel(this);
     lblNextState->setObjectName(QStringLiteral("lblNextState"));
     lblNextState->setProperty("tag", QStringLiteral("93"));
-    Place(lblNextState, 4080, 960, 2220, 285);
+    Place(lblNextState, 4320, 960, 1980, 285);
     AddFrame(240, 1320, 6120, 2520);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
         const int top = 1560 + k * 540;
@@ -43,14 +44,27 @@ formControllerRecHb::formControllerRecHb()
         SpinEdits[k] = spin;
         auto *unit = new QLabel(QStringLiteral("min"), this);
         unit->setObjectName(QStringLiteral("lblUnit(%1)").arg(k));
-        Place(unit, 3540, top + 30, 480, 285);
+        Place(unit, 3840, top + 30, 420, 285);
         auto *combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(kComboNames[k]));
-        Place(combo, 4080, top - 15, 2100, 345);
+        Place(combo, 4320, top - 15, 1980, 345);
         combo->installEventFilter(this);
         Combos[k] = combo;
         connect(spin, &SpinEdit::SpinChanged, this, [this] { ItemEdited(); });
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { ItemEdited(); });
+    }
+    // Row by row, then the buttons.
+    QWidget *previous = nullptr;
+    for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
+        for (QWidget *w : { static_cast<QWidget *>(SpinEdits[k]->findChild<QLineEdit *>()),
+                 static_cast<QWidget *>(Combos[k]) }) {
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    for (QWidget *w : { btnRead, btnWrite, btnReset }) {
+        setTabOrder(previous, w);
+        previous = w;
     }
 }
 
@@ -68,7 +82,7 @@ void formControllerRecHb::Form_Load()
         SpinEdit *spin = SpinEdits[k];
         spin->setProperty("tag", QString::number(k + 1));
         spin->SetSpinRange(0, 0);
-        spin->SetEditWidth(800);
+        spin->SetEditWidth(960); // room for the invalid text in either language
         spin->SetMaxTextLen(3);
         spin->SetLabel(GetNvName(qint16(kFirstMonitoredNv + k), false));
         spin->SetText(QStringLiteral("0"));
