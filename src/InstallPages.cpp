@@ -2,6 +2,7 @@
 
 #include "actuator/ActuatorPages.h"
 #include "configfiles/CImpExpConfig.h"
+#include "controller/ControllerPages.h"
 #include "sensor/SensorPages.h"
 #include "tree/ftree.h"
 
@@ -11,4 +12,5 @@ void InstallPages()
     InstallSensorPages();
     InstallActuatorPages();
     InstallConfigFiles();
+    InstallControllerPages();
 }

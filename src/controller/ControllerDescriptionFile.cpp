@@ -1,10 +1,10 @@
 #include "controller/ControllerDescriptionFile.h"
 
 #include "controller/AutomatonCp.h"
+#include "core/BaseRes.h"
 #include "datapoints/ValueCodecs.h"
 #include "lns/LnsError.h"
 #include "platform/Dialogs.h"
-#include "core/BaseRes.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -26,17 +26,20 @@ struct NumberField
     bool single = false;
 };
 constexpr NumberField kByte { 0, 255 };
+// Where the file's numbers have no range of their own a byte also takes -128 to -1 and a 16-bit
+// integer -32768 to -1, as two's complement (-1 gives FF); files rely on that.
+constexpr NumberField kSignedByte { -128, 255 };
 constexpr NumberField kSingle { 0, 0, true };
 constexpr NumberField kCondition { 0, 3 };
 
-constexpr NumberField kInputStateFields[] = { kByte, { 0, 7 }, { 0, 1 }, { 0, 15 }, kSingle,
-    kSingle, kSingle, kByte, kByte, { 0, 65535 }, { 0, 15 }, { 0, 3 }, { 0, 3 } };
+constexpr NumberField kInputStateFields[] = { kSignedByte, { 0, 7 }, { 0, 1 }, { 0, 15 }, kSingle,
+    kSingle, kSingle, kSignedByte, kSignedByte, { -32768, 65535 }, { 0, 15 }, { 0, 3 }, { 0, 3 } };
 constexpr NumberField kTransitConditionFields[] = { kByte, kCondition, kCondition, kCondition,
     kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition,
     kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition, kCondition,
     kCondition, kCondition, kCondition, kCondition, kCondition, kByte };
-constexpr NumberField kOutputStateFields[]
-    = { kByte, kByte, kByte, kByte, { -32768, 32767 }, kByte, kByte, kByte };
+constexpr NumberField kOutputStateFields[] = { kSignedByte, kSignedByte, kSignedByte, kSignedByte,
+    { -32768, 32767 }, kSignedByte, kSignedByte, kSignedByte };
 constexpr NumberField kRecHeartbeatFields[] = { kByte, kByte };
 
 // Numbers of a list whose every token is followed by a comma; fault is the first faulty

@@ -1,0 +1,211 @@
+#include "controller/formControllerRecHb.h"
+
+#include "controller/AutomatonViewTables.h"
+#include "controller/ControllerMatrix.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/SpinEdit.h"
+#include "platform/Geometry.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+QPointer<formControllerRecHb> gRecHb;
+
+// Device NVs of the monitored inputs: nviWindSpeed0, nviWindSpeed1, nviScene0, nviScene1.
+constexpr qint16 kFirstMonitoredNv = 30;
+const char *const kSpinNames[]
+    = { "SpinEditWind0", "SpinEditWind1", "SpinEditScene0", "SpinEditScene1" };
+const char *const kComboNames[] = { "cboWind0", "cboWind1", "cboScene0", "cboScene1" };
+
+} // namespace
+
+formControllerRecHb::formControllerRecHb()
+    : PageSkeleton(QStringLiteral("formControllerRecHb"))
+{
+    lblNextState = new QLabel(this);
+    lblNextState->setObjectName(QStringLiteral("lblNextState"));
+    lblNextState->setProperty("tag", QStringLiteral("93"));
+    Place(lblNextState, 4320, 960, 1980, 285);
+    AddFrame(240, 1320, 6120, 2520);
+    for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
+        const int top = 1560 + k * 540;
+        auto *spin = new SpinEdit(this);
+        spin->setObjectName(QLatin1String(kSpinNames[k]));
+        spin->move(platform::TwipsToPixels(360), platform::TwipsToPixels(top));
+        SpinEdits[k] = spin;
+        auto *unit = new QLabel(QStringLiteral("min"), this);
+        unit->setObjectName(QStringLiteral("lblUnit(%1)").arg(k));
+        Place(unit, 3840, top + 30, 420, 285);
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(QLatin1String(kComboNames[k]));
+        Place(combo, 4320, top - 15, 1980, 345);
+        combo->installEventFilter(this);
+        Combos[k] = combo;
+        connect(spin, &SpinEdit::SpinChanged, this, [this] { ItemEdited(); });
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { ItemEdited(); });
+    }
+    // Row by row, then the buttons.
+    QWidget *previous = nullptr;
+    for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
+        for (QWidget *w : { static_cast<QWidget *>(SpinEdits[k]->findChild<QLineEdit *>()),
+                 static_cast<QWidget *>(Combos[k]) }) {
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    for (QWidget *w : { btnRead, btnWrite, btnReset }) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+formControllerRecHb *formControllerRecHb::Load()
+{
+    return LoadPage(gRecHb);
+}
+
+void formControllerRecHb::Form_Load()
+{
+    CMouser mouser;
+    mouser.SetBusy(this);
+    PageSkeleton::Form_Load();
+    for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
+        SpinEdit *spin = SpinEdits[k];
+        spin->setProperty("tag", QString::number(k + 1));
+        spin->SetSpinRange(0, 0);
+        spin->SetEditWidth(960); // room for the invalid text in either language
+        spin->SetMaxTextLen(3);
+        spin->SetLabel(GetNvName(qint16(kFirstMonitoredNv + k), false));
+        spin->SetText(QStringLiteral("0"));
+        spin->AlignLabel(0);
+        spin->SetClientReference(this);
+    }
+}
+
+void formControllerRecHb::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    const QString &strMatrixKey, qint16 iExtra)
+{
+    ShowPage(false);
+    m_typeKey = strMatrixKey;
+    m_extra = iExtra;
+    RefreshStateNames(m_typeKey);
+    m_model.SetStateNames(StateNames, gInvalidText);
+    for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
+        FillCombo(k);
+    OpenPage(lmObj, bWrite, bRead, 92);
+}
+
+void formControllerRecHb::DefineItems()
+{
+    CpItems().Add(QStringLiteral("1"), 2, 4, 28, QString(), QStringLiteral("FFFF"),
+        DisplayedCpItem::OwnerObject);
+    CpItems().AttachNames(m_lmObj);
+}
+
+// The choices of an element as the model has them; each item keeps its state number as data.
+void formControllerRecHb::FillCombo(int element)
+{
+    QComboBox *combo = Combos[element];
+    const bool showing = std::exchange(m_showing, true);
+    combo->clear();
+    for (const HeartbeatReactionModel::Choice &choice : m_model.Choices(element))
+        combo->addItem(choice.text, int(choice.state));
+    combo->setCurrentIndex(-1);
+    m_showing = showing;
+}
+
+void formControllerRecHb::btnRead_Click()
+{
+    // A read that fails or stops half way leaves nothing to write.
+    m_model.ReadStarted();
+    PageSkeleton::btnRead_Click();
+}
+
+void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    QString time;
+    int choice = -1;
+    if (iItem != 1 || !m_model.ShowElement(iElement, strValue, &time, &choice))
+        return;
+    const bool showing = std::exchange(m_showing, true);
+    SpinEdit *spin = SpinEdits[iElement];
+    spin->Enable(true);
+    spin->SetSpinRange(1, 255);
+    spin->SetInvalid(HeartbeatReactionModel::SpinInvalid);
+    spin->SetText(time);
+    spin->SetWrap(true);
+    FillCombo(iElement);
+    Combos[iElement]->setCurrentIndex(choice);
+    m_showing = showing;
+}
+
+QString formControllerRecHb::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
+{
+    if (iItem != 1 || iElement < 0 || iElement >= HeartbeatReactionModel::Elements)
+        return {};
+    // A typed time the control refused (shown in red) is not written as the last good one.
+    const SpinEdit *spin = SpinEdits[iElement];
+    if (m_model.TextToSpinValue(spin->GetTextValue()) == HeartbeatReactionModel::SpinRejected)
+        return {};
+    return m_model.ElementHex(iElement, spin->GetSpinValue(), Combos[iElement]->currentIndex());
+}
+
+QString formControllerRecHb::SpinValueToText(qint32 lSpinValue, qint16)
+{
+    return m_model.SpinValueToText(lSpinValue);
+}
+
+qint32 formControllerRecHb::TextToSpinValue(const QString &strText, qint16)
+{
+    return m_model.TextToSpinValue(strText);
+}
+
+void formControllerRecHb::ItemEdited()
+{
+    // Until every element was read there is nothing the page could write back as it was.
+    if (m_showing || CpItems().Count() < 1 || !m_model.ReadComplete())
+        return;
+    CpItems().Item(1)->SetChanged(true);
+    SetWriteEnabled(m_write);
+}
+
+bool formControllerRecHb::WriteChanges()
+{
+    if (!m_write || !m_model.ReadComplete())
+        return false;
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    bool done = false;
+    try {
+        done = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets()).WriteDone();
+    } catch (...) {
+        // The collection reports what failed; the changes stay to be written.
+    }
+    SetWriteEnabled(done ? false : m_write);
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+    return done;
+}
+
+bool formControllerRecHb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && std::find(Combos.begin(), Combos.end(), watched) != Combos.end()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ReturnPressed();
+            return true;
+        }
+    }
+    return PageSkeleton::eventFilter(watched, event);
+}
