@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the controller pages with the page dispatch.
+void InstallControllerPages();
