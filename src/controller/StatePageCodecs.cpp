@@ -569,7 +569,7 @@ QString SpinValueToText(qint32 p, int tag)
     case TagSetting:
         return p == -1 ? gInvalidText : NumberText(p / 2.0);
     case TagRotation:
-        return p == kRotationInvalid ? gInvalidText : NumberText(double(float(p) / 50.0f));
+        return p == kRotationInvalid ? gInvalidText : NumberText(p / 50.0);
     case TagDelay:
         return p == -1 ? gInvalidText : QString::number(p);
     case TagValue:
