@@ -24,15 +24,21 @@ bool ControllerTypePage::WriteChanges()
     return result.WriteDone();
 }
 
-void ControllerTypePage::MarkChanged(const QString &key)
+void ControllerTypePage::MarkChanged(qint32 position)
 {
     if (m_decoding || CpItems().Count() == 0)
         return;
-    CpItems().Item(key)->SetChanged(true);
+    CpItems().Item(position)->SetChanged(true);
     SetWriteEnabled(m_write);
 }
 
 void ControllerTypePage::MoveTo(QWidget *w, int left, int top)
 {
     w->move(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+}
+
+void ControllerTypePage::PlaceButton(QWidget *w, int left, int top)
+{
+    MoveTo(w, left, top);
+    w->resize(w->sizeHint());
 }

@@ -12,12 +12,14 @@ protected:
     using PageSkeleton::PageSkeleton;
 
     bool WriteChanges() override;
-    // The edit handlers' common step: the page's CP item is changed and Write follows the write
+    // The edit handlers' common step: the page's CP item (by position) is changed and Write follows the write
     // permission. Showing a read value changes nothing.
-    void MarkChanged(const QString &key = QStringLiteral("1"));
+    void MarkChanged(qint32 position = 1);
 
     // Moves a control that keeps its own size; twips.
     static void MoveTo(QWidget *w, int left, int top);
+    // An option or check box as wide as its text: it takes clicks only on its box and text.
+    static void PlaceButton(QWidget *w, int left, int top);
 
     QString m_matrixKey; // the controller type's identity
     bool m_decoding = false;

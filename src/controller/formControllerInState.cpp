@@ -4,7 +4,6 @@
 #include "controller/AutomatonViewTables.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
-#include "datapoints/DeviceLayout.h"
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
@@ -88,15 +87,15 @@ formControllerInState::formControllerInState()
     MoveTo(SpinEditNvSel, left, 720);
     MoveTo(SpinEditLength, left, 1140);
     MoveTo(SpinEditIndex, 4200, 1140);
-    Place(chkSigned, left + 2000, 1530, 2400, 300);
+    PlaceButton(chkSigned, left + 2000, 1530);
     for (int i = 0; i < 3; ++i) {
         const int top = 1920 + i * 420;
         MoveTo(SpinEditValue[i], valueLeft, top);
         Place(dtpTime[i], valueLeft + 2000, top, 1500, 315);
-        Place(optTimer[i], 5200, top, 3000, 315);
+        PlaceButton(optTimer[i], 5200, top);
         if (i < 2) {
             Place(lblUnit[i], valueLeft + 3900, top + 30, 700, 285);
-            Place(optWindow[i], left, top, 5400, 315);
+            PlaceButton(optWindow[i], left, top);
         }
     }
     Place(fraDelay, left, 3240, 4200, 560);
@@ -105,8 +104,8 @@ formControllerInState::formControllerInState()
              std::tuple(fraFade, SpinEditFade, optFadeSec, optFadeMin) }) {
         Q_UNUSED(box);
         MoveTo(spin, 120, 150);
-        Place(sec, 2700, 150, 600, 285);
-        Place(min, 3300, 150, 800, 285);
+        PlaceButton(sec, 2700, 180);
+        PlaceButton(min, 3300, 180);
     }
     MoveTo(SpinEditRecHeartbeat, left, 3900);
     MoveTo(SpinEditMode, left, 3900);
@@ -212,15 +211,7 @@ void formControllerInState::SetTimePickerEnables()
 
 void formControllerInState::SelectorChanged()
 {
-    const qint32 p = SpinEditNvSel->GetSpinValue();
-    if (m_kind == 0) {
-        const qint32 next = SkipUnnamedSelector(p, m_lastSelector);
-        if (next != p) {
-            SpinEditNvSel->SetText(GetNvName(qint16(next), m_altNames));
-            return;
-        }
-    }
-    m_lastSelector = p;
+    m_lastSelector = SpinEditNvSel->GetSpinValue();
 }
 
 void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
@@ -419,6 +410,10 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
 
 QString formControllerInState::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
+    // A selector without a name shows the next named one in the step's direction, and the
+    // up-down follows the text there.
+    if (iTag == TagSelector && m_kind == 0)
+        lSpinValue = SkipUnnamedSelector(lSpinValue, m_lastSelector);
     return instate::SpinValueToText(m_kind, lSpinValue, iTag, m_altNames);
 }
 

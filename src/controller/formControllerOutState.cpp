@@ -43,10 +43,10 @@ formControllerOutState::formControllerOutState()
         optSource[i]->setObjectName(QStringLiteral("optSource(%1)").arg(i));
         optSource[i]->installEventFilter(this);
         group->addButton(optSource[i], i);
-        Place(optSource[i], 720, kOptionTop[i], 5400, 315);
+        PlaceButton(optSource[i], 720, kOptionTop[i]);
         connect(optSource[i], &QRadioButton::clicked, this, [this] {
             ShowSourceControls();
-            MarkChanged(QStringLiteral("2"));
+            MarkChanged(2);
         });
     }
     optSource[OptDriveCommand]->setChecked(true);
@@ -95,8 +95,8 @@ formControllerOutState::formControllerOutState()
     chkHand = new QCheckBox(GetResString(83), this);
     chkHand->setObjectName(QStringLiteral("chkHand"));
     chkHand->installEventFilter(this);
-    Place(chkHand, 720, 5160, 5400, 315);
-    connect(chkHand, &QCheckBox::clicked, this, [this] { MarkChanged(QStringLiteral("2")); });
+    PlaceButton(chkHand, 720, 5160);
+    connect(chkHand, &QCheckBox::clicked, this, [this] { MarkChanged(2); });
 
     MoveTo(SpinEditDelay, 720, 5640);
     lblUnit = new QLabel(this);
@@ -110,7 +110,7 @@ formControllerOutState::formControllerOutState()
     SetPageSize(9000, 6900);
 
     for (SpinEdit *spin : findChildren<SpinEdit *>())
-        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(QStringLiteral("2")); });
+        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
     ShowSourceControls();
 }
 
@@ -199,14 +199,14 @@ void formControllerOutState::StatePickerChanged()
     }
     txtStateEdit->setText(StateName(v));
     m_lastPicked = v;
-    MarkChanged(QStringLiteral("2"));
+    MarkChanged(2);
 }
 
 void formControllerOutState::RawEntryChanged()
 {
     if (IsHexText(txtOutValue->text(), 8))
         SetBack(txtOutValue, Qt::white);
-    MarkChanged(QStringLiteral("2"));
+    MarkChanged(2);
 }
 
 void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
