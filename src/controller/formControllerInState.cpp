@@ -74,6 +74,8 @@ formControllerInState::formControllerInState()
     SpinEditFade = AddSpinEdit("SpinEditFade", TagFade, 44, 1000, 8);
     SpinEditDelay->setParent(fraDelay);
     SpinEditFade->setParent(fraFade);
+    SpinEditDelay->AlignLabel(0, 1200);
+    SpinEditFade->AlignLabel(0, 1200);
     optDelaySec = AddOption(fraDelay, "optDelaySec", 16);
     optDelayMin = AddOption(fraDelay, "optDelayMin", 17);
     optFadeSec = AddOption(fraFade, "optFadeSec", 16);
@@ -91,7 +93,8 @@ formControllerInState::formControllerInState()
     for (int i = 0; i < 3; ++i) {
         const int top = 1920 + i * 420;
         MoveTo(SpinEditValue[i], valueLeft, top);
-        Place(dtpTime[i], valueLeft + 2000, top, 1500, 315);
+        // Over the spin edit's box and up-down: the picker brings its own.
+        Place(dtpTime[i], valueLeft + 2000, top, 1800, 315);
         PlaceButton(optTimer[i], 5200, top);
         if (i < 2) {
             Place(lblUnit[i], valueLeft + 3900, top + 30, 700, 285);
@@ -104,8 +107,8 @@ formControllerInState::formControllerInState()
              std::tuple(fraFade, SpinEditFade, optFadeSec, optFadeMin) }) {
         Q_UNUSED(box);
         MoveTo(spin, 120, 150);
-        PlaceButton(sec, 2700, 180);
-        PlaceButton(min, 3300, 180);
+        PlaceButton(sec, 2760, 180);
+        PlaceButton(min, 3360, 180);
     }
     MoveTo(SpinEditRecHeartbeat, left, 3900);
     MoveTo(SpinEditMode, left, 3900);
