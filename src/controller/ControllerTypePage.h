@@ -12,8 +12,8 @@ protected:
     using PageSkeleton::PageSkeleton;
 
     bool WriteChanges() override;
-    // The edit handlers' common step: the page's CP item (by position) is changed and Write follows the write
-    // permission. Showing a read value changes nothing.
+    // The edit handlers' common step: the page's CP item (by position) is changed and Write follows
+    // the write permission. Showing a read value changes nothing.
     void MarkChanged(qint32 position = 1);
 
     // Moves a control that keeps its own size; twips.

@@ -38,8 +38,8 @@ qint32 Round(double v)
 
 // The position of a number within low..high (compared as singles), times factor and rounded;
 // `outside` for a number outside, `invalidPos` for the invalid text.
-qint32 ScaledPosition(const QString &text, float low, float high, double factor, qint32 invalidPos,
-    qint32 outside)
+qint32 ScaledPosition(
+    const QString &text, float low, float high, double factor, qint32 invalidPos, qint32 outside)
 {
     if (text == gInvalidText)
         return invalidPos;
@@ -372,8 +372,8 @@ Shown Decode(int kind, const InputStateElement &e, bool altNames)
     switch (kind) {
     case 0:
         for (int i = 0; i < 3; ++i)
-            s.values[i] = std::fabs(double(v[i])) <= kValueLimit ? NumberText(double(v[i]))
-                                                                 : gInvalidText;
+            s.values[i]
+                = std::fabs(double(v[i])) <= kValueLimit ? NumberText(double(v[i])) : gInvalidText;
         break;
     case 1:
         for (int i = 0; i < 2; ++i)
@@ -457,8 +457,8 @@ std::optional<InputStateElement> Encode(int kind, const Controls &c, const Input
             e.Selector = InputStateElement::SelectorTimer;
         else if (p >= 63 && p <= 65)
             e.Selector = quint8(InputStateElement::SelectorPseudo100 + (p - 63));
-        e.ValueFormat = quint8(MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0)
-            + LimitWeekday(c.index));
+        e.ValueFormat
+            = quint8(MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0) + LimitWeekday(c.index));
         float *values[3] = { &e.V1, &e.V2, &e.V3 };
         for (int i = 0; i < 3; ++i)
             *values[i] = c.values[i] == kValueInvalid ? kValueInvalidSingle : float(c.values[i]);

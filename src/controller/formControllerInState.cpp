@@ -37,8 +37,8 @@ formControllerInState::formControllerInState()
     chkSigned->setText(GetResString(42));
     const int valueTags[3] = { TagValue1, TagValue2, TagValue3 };
     for (int i = 0; i < 3; ++i) {
-        SpinEditValue[i] = AddSpinEdit(
-            qPrintable(QStringLiteral("SpinEditValue%1").arg(i + 1)), valueTags[i], 49 + i, 1500, 30);
+        SpinEditValue[i] = AddSpinEdit(qPrintable(QStringLiteral("SpinEditValue%1").arg(i + 1)),
+            valueTags[i], 49 + i, 1500, 30);
         dtpTime[i] = new QTimeEdit(this);
         dtpTime[i]->setObjectName(QStringLiteral("dtpTime%1").arg(i + 1));
         dtpTime[i]->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -74,8 +74,8 @@ formControllerInState::formControllerInState()
     SpinEditFade = AddSpinEdit("SpinEditFade", TagFade, 44, 1000, 8);
     SpinEditDelay->setParent(fraDelay);
     SpinEditFade->setParent(fraFade);
-    SpinEditDelay->AlignLabel(0, 1200);
-    SpinEditFade->AlignLabel(0, 1200);
+    SpinEditDelay->AlignLabel(0, 1350);
+    SpinEditFade->AlignLabel(0, 1350);
     optDelaySec = AddOption(fraDelay, "optDelaySec", 16);
     optDelayMin = AddOption(fraDelay, "optDelayMin", 17);
     optFadeSec = AddOption(fraFade, "optFadeSec", 16);
@@ -101,14 +101,15 @@ formControllerInState::formControllerInState()
             PlaceButton(optWindow[i], left, top);
         }
     }
-    Place(fraDelay, left, 3240, 4200, 560);
-    Place(fraFade, 4560, 3240, 4200, 560);
-    for (auto [box, spin, sec, min] : { std::tuple(fraDelay, SpinEditDelay, optDelaySec, optDelayMin),
-             std::tuple(fraFade, SpinEditFade, optFadeSec, optFadeMin) }) {
+    Place(fraDelay, left, 3240, 4320, 560);
+    Place(fraFade, 4680, 3240, 4320, 560);
+    for (auto [box, spin, sec, min] :
+        { std::tuple(fraDelay, SpinEditDelay, optDelaySec, optDelayMin),
+            std::tuple(fraFade, SpinEditFade, optFadeSec, optFadeMin) }) {
         Q_UNUSED(box);
         MoveTo(spin, 120, 150);
-        PlaceButton(sec, 2760, 180);
-        PlaceButton(min, 3360, 180);
+        PlaceButton(sec, 2880, 180);
+        PlaceButton(min, 3480, 180);
     }
     MoveTo(SpinEditRecHeartbeat, left, 3900);
     MoveTo(SpinEditMode, left, 3900);
@@ -116,13 +117,13 @@ formControllerInState::formControllerInState()
     Place(btnWrite, 1560, 4440, 1215, 375);
     Place(btnReset, 2880, 4440, 1215, 375);
     Place(lblAll, 240, 120, 8400, 495);
-    SetPageSize(9000, 5100);
+    SetPageSize(9200, 5100);
 
     for (SpinEdit *spin : findChildren<SpinEdit *>())
         connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
     connect(SpinEditNvSel, &SpinEdit::SpinChanged, this, [this] { SelectorChanged(); });
-    for (QRadioButton *o : { optWindow[0], optWindow[1], optDelaySec, optDelayMin, optFadeSec,
-             optFadeMin })
+    for (QRadioButton *o :
+        { optWindow[0], optWindow[1], optDelaySec, optDelayMin, optFadeSec, optFadeMin })
         connect(o, &QRadioButton::clicked, this, [this] { MarkChanged(); });
     connect(chkSigned, &QCheckBox::clicked, this, [this] { MarkChanged(); });
     HideInputs();
@@ -185,11 +186,10 @@ void formControllerInState::btnRead_Click()
 
 void formControllerInState::HideInputs()
 {
-    for (QWidget *w : std::initializer_list<QWidget *> { SpinEditNvSel, SpinEditLength, SpinEditIndex,
-             SpinEditValue[0], SpinEditValue[1], SpinEditValue[2], SpinEditMode,
-             SpinEditRecHeartbeat, chkSigned, dtpTime[0], dtpTime[1],
-             dtpTime[2], fraDelay, fraFade, optWindow[0], optWindow[1], optTimer[0], optTimer[1],
-             optTimer[2] })
+    for (QWidget *w : std::initializer_list<QWidget *> { SpinEditNvSel, SpinEditLength,
+             SpinEditIndex, SpinEditValue[0], SpinEditValue[1], SpinEditValue[2], SpinEditMode,
+             SpinEditRecHeartbeat, chkSigned, dtpTime[0], dtpTime[1], dtpTime[2], fraDelay, fraFade,
+             optWindow[0], optWindow[1], optTimer[0], optTimer[1], optTimer[2] })
         w->hide();
     SpinEditFade->show();
 }
@@ -258,7 +258,7 @@ void formControllerInState::ShowKind(const Shown &s)
     // Selector first: the value conversions depend on the kind only.
     const bool hasSelector = kind != 12;
     if (hasSelector) {
-        const qint32 max = kind == 0 ? kSelectorPositions - 1
+        const qint32 max = kind == 0     ? kSelectorPositions - 1
             : SharedInputBase(kind) >= 0 ? 1
             : kind == 13                 ? 3
                                          : 0;
@@ -277,8 +277,7 @@ void formControllerInState::ShowKind(const Shown &s)
         if (kind != 5 && kind != 6) {
             SpinEditRecHeartbeat->SetSpinRange(0, 65534);
             SpinEditRecHeartbeat->SetInvalid(InputStateElement::InvalidHeartbeat);
-            SpinEditRecHeartbeat->SetText(
-                SpinValueToText(m_asRead.ReceiveHeartbeat, TagHeartbeat));
+            SpinEditRecHeartbeat->SetText(SpinValueToText(m_asRead.ReceiveHeartbeat, TagHeartbeat));
         }
     }
     switch (kind) {

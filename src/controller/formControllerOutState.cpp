@@ -75,9 +75,7 @@ formControllerOutState::formControllerOutState()
     SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, GetResString(6), 0);
     SpinEditValue->SetSpinRange(0, 200);
     SpinEditState->SetSpinRange(0, 1);
-    const auto at = [](QWidget *w, int left, int top) {
-        MoveTo(w, left, top);
-    };
+    const auto at = [](QWidget *w, int left, int top) { MoveTo(w, left, top); };
     MoveTo(SpinEditFunction, 6600, 2520);
     MoveTo(SpinEditSetting, 6600, 3120);
     MoveTo(SpinEditRotation, 6600, 3720);
@@ -176,8 +174,7 @@ void formControllerOutState::ShowSourceControls()
     SpinEditRotation->setVisible(drive && m_kind == OutputKind::Setting);
     SpinEditValue->setVisible(drive && m_kind == OutputKind::Switch);
     SpinEditState->setVisible(drive && m_kind == OutputKind::Switch);
-    txtOutValue->setVisible(
-        drive && m_kind != OutputKind::Setting && m_kind != OutputKind::Switch);
+    txtOutValue->setVisible(drive && m_kind != OutputKind::Setting && m_kind != OutputKind::Switch);
     const bool learn = optSource[OptLearnScene]->isChecked();
     lblStateName->setVisible(learn);
     txtStateEdit->setVisible(learn);
@@ -235,13 +232,13 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     }
     m_lastPicked = s.pickerState;
     txtStateEdit->setText(StateName(s.pickerState));
-    const auto setUp = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
-                           const QString &text) {
-        spin->SetSpinRange(min, max);
-        spin->SetInvalid(invalid);
-        spin->SetText(text);
-        spin->SetWrap(true);
-    };
+    const auto setUp
+        = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid, const QString &text) {
+              spin->SetSpinRange(min, max);
+              spin->SetInvalid(invalid);
+              spin->SetText(text);
+              spin->SetWrap(true);
+          };
     if (m_kind == OutputKind::Setting) {
         setUp(SpinEditFunction, 0, 5, -1, s.function);
         setUp(SpinEditSetting, 0, 200, -1, s.setting);

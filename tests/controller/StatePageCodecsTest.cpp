@@ -1,5 +1,6 @@
 // The conversions of the input state and output state pages, without their widgets.
 #include "controller/StatePageCodecs.h"
+
 #include "core/BaseRes.h"
 #include "datapoints/DeviceLayout.h"
 #include "support/LocaleScope.h"
@@ -40,16 +41,15 @@ InputStateElement In(quint8 selector, quint8 format, float v1, float v2, float v
 instate::Controls AsShown(int kind, const instate::Shown &s)
 {
     using namespace instate;
-    const auto pos = [&](const QString &text, int tag) {
-        return TextToSpinValue(kind, text, tag, false);
-    };
+    const auto pos
+        = [&](const QString &text, int tag) { return TextToSpinValue(kind, text, tag, false); };
     Controls c;
     c.selector = pos(s.selector, TagSelector);
     c.length = pos(s.length, TagLength);
     c.index = pos(s.index, TagIndex);
     c.isSigned = s.isSigned;
-    c.values = { pos(s.values[0], TagValue1), pos(s.values[1], TagValue2),
-        pos(s.values[2], TagValue3) };
+    c.values
+        = { pos(s.values[0], TagValue1), pos(s.values[1], TagValue2), pos(s.values[2], TagValue3) };
     c.times = s.times;
     c.choice = s.choice;
     c.windowZero = s.windowZero;
@@ -176,11 +176,11 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     c.choice = TimeChoice::Always;
     EXPECT_EQ(Encode(4, c, {})->V1, 0);
     EXPECT_EQ(Encode(4, c, {})->V2, 0);
-    EXPECT_EQ(Decode(4, In(0x3E, 0, 500, 510, 0, 0, 0, 0x16), false).choice,
-        TimeChoice::PointInTime);
+    EXPECT_EQ(
+        Decode(4, In(0x3E, 0, 500, 510, 0, 0, 0, 0x16), false).choice, TimeChoice::PointInTime);
     EXPECT_EQ(Decode(4, In(0x3E, 0, 500, 500, 0, 0, 0, 0x16), false).choice, TimeChoice::Always);
-    EXPECT_EQ(Decode(4, In(0x3E, 0, 43200, 43211, 0, 0, 0, 0x16), false).times[1],
-        QTime(12, 0, 11));
+    EXPECT_EQ(
+        Decode(4, In(0x3E, 0, 43200, 43211, 0, 0, 0, 0x16), false).times[1], QTime(12, 0, 11));
 
     // Kind 12: the timer unit is the only control.
     c.fadeMinutes = true;

@@ -34,7 +34,8 @@ QString States()
     const char *named[4] = { "Open\\0\\0\\1\\0\\0\\1\\", "255\\0\\0\\255\\0\\0\\0\\",
         "Shut\\0\\0\\2\\0\\0\\1\\", "Raw\\0\\0\\0\\0\\0\\1\\" };
     for (int s = 0; s < 24; ++s)
-        states += s < 4 ? QString::fromLatin1(named[s]) : QStringLiteral("255\\0\\0\\255\\0\\0\\0\\");
+        states
+            += s < 4 ? QString::fromLatin1(named[s]) : QStringLiteral("255\\0\\0\\255\\0\\0\\0\\");
     return states;
 }
 
@@ -54,7 +55,8 @@ protected:
     {
         SensorTest::SetUp();
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
-        const auto devices = system->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices();
+        const auto devices
+            = system->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices();
         LonMarkObjectList blocks;
         for (int d = 1; d <= 3; ++d)
             blocks << devices->Item(QStringLiteral("VARDEK %1").arg(d))
@@ -81,7 +83,8 @@ protected:
 
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, const AutomatonCp &cp, int block = 7)
     {
-        return ObjectCp(device, block, cp.TypeIndex == 23 ? "InputStateRecord" : "OutputStateRecord");
+        return ObjectCp(
+            device, block, cp.TypeIndex == 23 ? "InputStateRecord" : "OutputStateRecord");
     }
     static QString All(int device, const AutomatonCp &cp, int block = 7)
     {
