@@ -75,7 +75,6 @@ formControllerOutState::formControllerOutState()
     SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, GetResString(6), 0);
     SpinEditValue->SetSpinRange(0, 200);
     SpinEditState->SetSpinRange(0, 1);
-    const auto at = [](QWidget *w, int left, int top) { MoveTo(w, left, top); };
     MoveTo(SpinEditFunction, 6600, 2520);
     MoveTo(SpinEditSetting, 6600, 3120);
     MoveTo(SpinEditRotation, 6600, 3720);
