@@ -1,10 +1,19 @@
 #include "controller/ControllerPages.h"
 
+#include "controller/formControllerInState.h"
+#include "controller/formControllerOutState.h"
 #include "controller/formControllerRecHb.h"
 #include "shell/PageDispatch.h"
 
 void InstallControllerPages()
 {
+    RegisterPageEntry(PageId::formControllerInState_ShowForm, [](PageArgs &a) {
+        formControllerInState::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Element, a.Identity);
+    });
+    RegisterPageEntry(PageId::formControllerOutState_ShowForm, [](PageArgs &a) {
+        formControllerOutState::Load()->ShowForm(
+            a.obj, a.bWrite, a.bRead, a.Identity, a.Element, a.Number);
+    });
     RegisterPageEntry(PageId::formControllerRecHb_ShowForm, [](PageArgs &a) {
         formControllerRecHb::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
     });

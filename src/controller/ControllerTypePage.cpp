@@ -1,0 +1,44 @@
+#include "controller/ControllerTypePage.h"
+
+#include "controller/ControllerMatrix.h"
+#include "platform/Geometry.h"
+
+#include <QPushButton>
+
+bool ControllerTypePage::WriteChanges()
+{
+    if (!m_write)
+        return false;
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    MatchingWriteResult result;
+    try {
+        result = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets());
+    } catch (...) {
+        result.Ok = false;
+    }
+    SetWriteEnabled(!result.WriteDone() && m_write);
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+    return result.WriteDone();
+}
+
+void ControllerTypePage::MarkChanged(qint32 position)
+{
+    if (m_decoding || CpItems().Count() == 0)
+        return;
+    CpItems().Item(position)->SetChanged(true);
+    SetWriteEnabled(m_write);
+}
+
+void ControllerTypePage::MoveTo(QWidget *w, int left, int top)
+{
+    w->move(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+}
+
+void ControllerTypePage::PlaceButton(QWidget *w, int left, int top)
+{
+    MoveTo(w, left, top);
+    w->resize(w->sizeHint());
+}

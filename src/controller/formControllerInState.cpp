@@ -1,0 +1,437 @@
+#include "controller/formControllerInState.h"
+
+#include "controller/AutomatonCp.h"
+#include "controller/AutomatonViewTables.h"
+#include "core/BaseRes.h"
+#include "core/ShellServices.h"
+#include "datapoints/MatrixRecords.h"
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+using namespace instate;
+
+namespace {
+
+QPointer<formControllerInState> gInState;
+
+} // namespace
+
+formControllerInState::formControllerInState()
+    : ControllerTypePage(QStringLiteral("formControllerInState"))
+{
+    SpinEditNvSel = AddSpinEdit("SpinEditNvSel", TagSelector, 43, 3350, 45);
+    SpinEditLength = AddSpinEdit("SpinEditLength", TagLength, 954, 1380, 3);
+    SpinEditIndex = AddSpinEdit("SpinEditIndex", TagIndex, 46, 1380, 3);
+    chkSigned = new QCheckBox(this);
+    chkSigned->setObjectName(QStringLiteral("chkSigned"));
+    chkSigned->setProperty("tag", QStringLiteral("42"));
+    chkSigned->setText(GetResString(42));
+    const int valueTags[3] = { TagValue1, TagValue2, TagValue3 };
+    for (int i = 0; i < 3; ++i) {
+        SpinEditValue[i] = AddSpinEdit(qPrintable(QStringLiteral("SpinEditValue%1").arg(i + 1)),
+            valueTags[i], 49 + i, 1500, 30);
+        dtpTime[i] = new QTimeEdit(this);
+        dtpTime[i]->setObjectName(QStringLiteral("dtpTime%1").arg(i + 1));
+        dtpTime[i]->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        dtpTime[i]->installEventFilter(this);
+        connect(dtpTime[i], &QTimeEdit::timeChanged, this, [this] { MarkChanged(); });
+        optTimer[i] = AddOption(this, qPrintable(QStringLiteral("optTimer(%1)").arg(i)), 113 + i);
+        connect(optTimer[i], &QRadioButton::clicked, this, [this] {
+            SetTimePickerEnables();
+            MarkChanged();
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        lblUnit[i] = new QLabel(this);
+        lblUnit[i]->setObjectName(QStringLiteral("lblUnit(%1)").arg(i));
+        optWindow[i] = AddOption(this, qPrintable(QStringLiteral("optWindow(%1)").arg(i)), 108 + i);
+    }
+    // The window choice and the time choice are groups of their own.
+    auto *windowGroup = new QButtonGroup(this);
+    auto *timerGroup = new QButtonGroup(this);
+    for (QRadioButton *o : optWindow)
+        windowGroup->addButton(o);
+    for (QRadioButton *o : optTimer)
+        timerGroup->addButton(o);
+
+    const auto frame = [this](const char *name) {
+        auto *box = new QGroupBox(this);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    fraDelay = frame("fraDelay");
+    fraFade = frame("fraFade");
+    SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, 45, 1000, 8);
+    SpinEditFade = AddSpinEdit("SpinEditFade", TagFade, 44, 1000, 8);
+    SpinEditDelay->setParent(fraDelay);
+    SpinEditFade->setParent(fraFade);
+    SpinEditDelay->AlignLabel(0, 1350);
+    SpinEditFade->AlignLabel(0, 1350);
+    optDelaySec = AddOption(fraDelay, "optDelaySec", 16);
+    optDelayMin = AddOption(fraDelay, "optDelayMin", 17);
+    optFadeSec = AddOption(fraFade, "optFadeSec", 16);
+    optFadeMin = AddOption(fraFade, "optFadeMin", 17);
+    SpinEditRecHeartbeat = AddSpinEdit("SpinEditRecHeartbeat", TagHeartbeat, 1295, 1380, 8);
+    SpinEditMode = AddSpinEdit("SpinEditMode", TagMode, 47, 3400, 50);
+
+    // Layout in twips.
+    const int left = 240;
+    const int valueLeft = left;
+    MoveTo(SpinEditNvSel, left, 720);
+    MoveTo(SpinEditLength, left, 1140);
+    MoveTo(SpinEditIndex, 4200, 1140);
+    PlaceButton(chkSigned, left + 2000, 1530);
+    for (int i = 0; i < 3; ++i) {
+        const int top = 1920 + i * 420;
+        MoveTo(SpinEditValue[i], valueLeft, top);
+        // Over the spin edit's box and up-down: the picker brings its own.
+        Place(dtpTime[i], valueLeft + 2000, top, 1800, 315);
+        PlaceButton(optTimer[i], 5200, top);
+        if (i < 2) {
+            Place(lblUnit[i], valueLeft + 3900, top + 30, 700, 285);
+            PlaceButton(optWindow[i], left, top);
+        }
+    }
+    Place(fraDelay, left, 3240, 4320, 560);
+    Place(fraFade, 4680, 3240, 4320, 560);
+    for (auto [box, spin, sec, min] :
+        { std::tuple(fraDelay, SpinEditDelay, optDelaySec, optDelayMin),
+            std::tuple(fraFade, SpinEditFade, optFadeSec, optFadeMin) }) {
+        Q_UNUSED(box);
+        MoveTo(spin, 120, 150);
+        PlaceButton(sec, 2880, 180);
+        PlaceButton(min, 3480, 180);
+    }
+    MoveTo(SpinEditRecHeartbeat, left, 3900);
+    MoveTo(SpinEditMode, left, 3900);
+    Place(btnRead, 240, 4440, 1215, 375);
+    Place(btnWrite, 1560, 4440, 1215, 375);
+    Place(btnReset, 2880, 4440, 1215, 375);
+    Place(lblAll, 240, 120, 8400, 495);
+    SetPageSize(9200, 5100);
+
+    for (SpinEdit *spin : findChildren<SpinEdit *>())
+        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
+    connect(SpinEditNvSel, &SpinEdit::SpinChanged, this, [this] { SelectorChanged(); });
+    for (QRadioButton *o :
+        { optWindow[0], optWindow[1], optDelaySec, optDelayMin, optFadeSec, optFadeMin })
+        connect(o, &QRadioButton::clicked, this, [this] { MarkChanged(); });
+    connect(chkSigned, &QCheckBox::clicked, this, [this] { MarkChanged(); });
+    HideInputs();
+}
+
+SpinEdit *formControllerInState::AddSpinEdit(
+    const char *name, int tag, int labelText, int width, int maxLen)
+{
+    auto *spin = new SpinEdit(this);
+    spin->setObjectName(QLatin1String(name));
+    spin->setProperty("tag", QString::number(tag));
+    spin->SetClientReference(this);
+    spin->SetSpinRange(0, 0);
+    spin->SetEditWidth(qint16(width));
+    spin->SetMaxTextLen(qint16(maxLen));
+    spin->SetLabel(GetResString(labelText));
+    spin->AlignLabel(0, 2000);
+    spin->SetText(QStringLiteral("0"));
+    return spin;
+}
+
+QRadioButton *formControllerInState::AddOption(QWidget *parent, const char *name, int textId)
+{
+    auto *option = new QRadioButton(GetResString(textId), parent);
+    option->setObjectName(QLatin1String(name));
+    option->installEventFilter(this);
+    return option;
+}
+
+formControllerInState *formControllerInState::Load()
+{
+    return LoadPage(gInState);
+}
+
+void formControllerInState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    qint16 iElement, const QString &strMatrixKey)
+{
+    m_element = qint16(qBound(0, int(iElement), kAutomatonInputs - 1));
+    m_matrixKey = strMatrixKey;
+    m_altNames = lmObj && lmObj->Index() > 21;
+    m_elementTexts = {};
+    m_kind = 255;
+    HideInputs();
+    OpenPage(lmObj, bWrite, bRead, 0);
+    SetLabelName(lblAll, lmObj, true, GetMatrixField5(m_element, m_matrixKey));
+}
+
+void formControllerInState::DefineItems()
+{
+    InputStateCp.AddTo(CpItems(), QStringLiteral("1"));
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formControllerInState::btnRead_Click()
+{
+    // What was read before no longer counts: Write waits for this read.
+    m_elementTexts = {};
+    ControllerTypePage::btnRead_Click();
+}
+
+void formControllerInState::HideInputs()
+{
+    for (QWidget *w : std::initializer_list<QWidget *> { SpinEditNvSel, SpinEditLength,
+             SpinEditIndex, SpinEditValue[0], SpinEditValue[1], SpinEditValue[2], SpinEditMode,
+             SpinEditRecHeartbeat, chkSigned, dtpTime[0], dtpTime[1], dtpTime[2], fraDelay, fraFade,
+             optWindow[0], optWindow[1], optTimer[0], optTimer[1], optTimer[2] })
+        w->hide();
+    SpinEditFade->show();
+}
+
+void formControllerInState::SetUnitOptions(QRadioButton *sec, QRadioButton *min, int unit)
+{
+    // Neither checked for a unit without a meaning: the group must let both go.
+    sec->setAutoExclusive(false);
+    min->setAutoExclusive(false);
+    sec->setChecked(unit == InputStateElement::UnitSeconds);
+    min->setChecked(unit == InputStateElement::UnitMinutes);
+    sec->setAutoExclusive(true);
+    min->setAutoExclusive(true);
+}
+
+void formControllerInState::SetTimePickerEnables()
+{
+    dtpTime[0]->setEnabled(!optTimer[2]->isChecked());
+    dtpTime[1]->setEnabled(optTimer[1]->isChecked());
+    dtpTime[2]->setEnabled(!optTimer[2]->isChecked());
+}
+
+void formControllerInState::SelectorChanged()
+{
+    m_lastSelector = SpinEditNvSel->GetSpinValue();
+}
+
+void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    if (iItem != 1 || iElement < 0 || iElement >= kAutomatonInputs)
+        return;
+    const std::optional<InputStateElement> element = InputStateElement::FromHex(strValue);
+    m_elementTexts[iElement] = element ? strValue.toUpper() : QString();
+    if (iElement != m_element)
+        return;
+    m_decoding = true;
+    HideInputs();
+    for (int i = 0; i < 3; ++i)
+        SpinEditValue[i]->SetLabel(GetResString(49 + i));
+    m_kind = GetMatrixInputKind(m_element, m_matrixKey);
+    if (element) {
+        m_asRead = *element;
+        ShowKind(Decode(m_kind, *element, m_altNames));
+    } else {
+        m_kind = 255;
+    }
+    m_decoding = false;
+}
+
+void formControllerInState::ShowKind(const Shown &s)
+{
+    const int kind = m_kind;
+    lblUnit[0]->setText(s.unit);
+    lblUnit[1]->setText(s.unit);
+    if (!KindHandled(kind))
+        return;
+    const auto setUp = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
+                           const QString &text, bool wrap = true) {
+        spin->Enable(true);
+        spin->SetSpinRange(min, max);
+        spin->SetInvalid(invalid);
+        spin->SetWrap(wrap);
+        spin->SetText(text);
+        spin->show();
+    };
+    // Selector first: the value conversions depend on the kind only.
+    const bool hasSelector = kind != 12;
+    if (hasSelector) {
+        const qint32 max = kind == 0     ? kSelectorPositions - 1
+            : SharedInputBase(kind) >= 0 ? 1
+            : kind == 13                 ? 3
+                                         : 0;
+        const bool wrap = max > 0;
+        setUp(SpinEditNvSel, 0, max, -1, s.selector, wrap);
+        m_lastSelector = SpinEditNvSel->GetSpinValue();
+    }
+    const bool timesEdited = kind <= 3 || (kind >= 5 && kind <= 8) || kind == 13;
+    if (timesEdited) {
+        setUp(SpinEditDelay, 0, 254, InputStateElement::InvalidTime, s.delay);
+        setUp(SpinEditFade, 0, 254, InputStateElement::InvalidTime, s.fade);
+        SetUnitOptions(optDelaySec, optDelayMin, s.delayUnit);
+        SetUnitOptions(optFadeSec, optFadeMin, s.fadeUnit);
+        fraDelay->show();
+        fraFade->show();
+        if (kind != 5 && kind != 6) {
+            SpinEditRecHeartbeat->SetSpinRange(0, 65534);
+            SpinEditRecHeartbeat->SetInvalid(InputStateElement::InvalidHeartbeat);
+            SpinEditRecHeartbeat->SetText(SpinValueToText(m_asRead.ReceiveHeartbeat, TagHeartbeat));
+        }
+    }
+    switch (kind) {
+    case 0:
+        setUp(SpinEditLength, 0, 2, -1, s.length);
+        setUp(SpinEditIndex, 0, 6, -1, s.index);
+        chkSigned->setChecked(s.isSigned);
+        chkSigned->show();
+        for (int i = 0; i < 3; ++i)
+            setUp(SpinEditValue[i], -kValueLimit, kValueLimit, kValueInvalid, s.values[i]);
+        setUp(SpinEditMode, 0, 3, -1, s.mode);
+        break;
+    case 1:
+        for (int i = 0; i < 2; ++i)
+            setUp(SpinEditValue[i], 0, 65534, 65535, s.values[i]);
+        break;
+    case 2:
+    case 3:
+        SpinEditValue[0]->SetLabel(GetResString(54));
+        SpinEditValue[1]->SetLabel(GetResString(55));
+        for (int i = 0; i < 2; ++i)
+            setUp(SpinEditValue[i], -32768, 32766, 32767, s.values[i]);
+        break;
+    case 4:
+    case 9: {
+        SpinEditValue[0]->SetLabel(GetResString(1151));
+        SpinEditValue[1]->SetLabel(GetResString(1152));
+        SpinEditValue[2]->SetLabel(GetResString(51));
+        const int first = kind == 4 ? 0 : 2;
+        for (int i = first; i < 3; ++i) {
+            // The picker stands in the spin edit's place; its label names it.
+            SpinEditValue[i]->show();
+            dtpTime[i]->setTime(s.times[i]);
+            dtpTime[i]->show();
+            dtpTime[i]->raise();
+        }
+        if (kind == 4) {
+            const int choice = s.choice == TimeChoice::PointInTime ? 0
+                : s.choice == TimeChoice::TimeRange                ? 1
+                                                                   : 2;
+            optTimer[choice]->setChecked(true);
+            for (QRadioButton *o : optTimer)
+                o->show();
+            SetTimePickerEnables();
+        } else {
+            dtpTime[2]->setEnabled(true);
+        }
+        break;
+    }
+    case 5:
+    case 6:
+        SpinEditValue[0]->SetLabel(GetResString(52));
+        SpinEditValue[1]->SetLabel(GetResString(53));
+        setUp(SpinEditValue[0], 0, 1, -1, s.values[0], false);
+        SpinEditValue[0]->Enable(false);
+        setUp(SpinEditValue[1], 0, 255, -1, s.values[1]);
+        break;
+    case 7:
+        SpinEditValue[0]->SetLabel(GetResString(56));
+        setUp(SpinEditValue[0], 0, 3, -1, s.values[0]);
+        break;
+    case 8:
+        for (int i = 0; i < 2; ++i)
+            setUp(SpinEditValue[i], 0, 65500, -1, s.values[i]);
+        break;
+    case 11:
+        SpinEditValue[0]->SetLabel(GetResString(1151));
+        SpinEditValue[1]->SetLabel(GetResString(1152));
+        SpinEditValue[2]->SetLabel(GetResString(51));
+        for (int i = 0; i < 3; ++i)
+            setUp(SpinEditValue[i], 0, 6, 7, s.values[i]);
+        break;
+    case 12:
+        SpinEditFade->hide();
+        SetUnitOptions(optFadeSec, optFadeMin, s.fadeUnit);
+        fraFade->show();
+        break;
+    case 13:
+        optWindow[s.windowZero ? 0 : 1]->setChecked(true);
+        optWindow[0]->show();
+        optWindow[1]->show();
+        break;
+    default:
+        break;
+    }
+}
+
+Controls formControllerInState::ReadControls() const
+{
+    Controls c;
+    c.selector = SpinEditNvSel->GetSpinValue();
+    c.length = SpinEditLength->GetSpinValue();
+    c.index = SpinEditIndex->GetSpinValue();
+    c.isSigned = chkSigned->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        c.values[i] = SpinEditValue[i]->GetSpinValue();
+        c.times[i] = dtpTime[i]->time();
+    }
+    c.choice = optTimer[0]->isChecked() ? TimeChoice::PointInTime
+        : optTimer[1]->isChecked()      ? TimeChoice::TimeRange
+                                        : TimeChoice::Always;
+    c.windowZero = optWindow[0]->isChecked();
+    c.delay = SpinEditDelay->GetSpinValue();
+    c.fade = SpinEditFade->GetSpinValue();
+    c.delayMinutes = optDelayMin->isChecked();
+    c.fadeMinutes = optFadeMin->isChecked();
+    c.mode = SpinEditMode->GetSpinValue();
+    return c;
+}
+
+QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
+{
+    if (iItem != 1 || iElement < 0 || iElement >= kAutomatonInputs)
+        return {};
+    // Nothing is written before every element was read: the others go back exactly as read.
+    for (const QString &text : m_elementTexts)
+        if (text.isEmpty())
+            return {};
+    if (iElement != m_element)
+        return m_elementTexts[iElement];
+    // The controls show the kind of the read; a type record changed since is not guessed at.
+    const int kind = GetMatrixInputKind(m_element, m_matrixKey);
+    if (kind != m_kind)
+        return {};
+    const std::optional<InputStateElement> element = Encode(kind, ReadControls(), m_asRead);
+    if (!element)
+        return {};
+    if (kind == 12)
+        ControllerTimerUnit = optFadeMin->isChecked() ? 1 : 0;
+    return element->ToHex();
+}
+
+QString formControllerInState::SpinValueToText(qint32 lSpinValue, qint16 iTag)
+{
+    // A selector without a name shows the next named one in the step's direction, and the
+    // up-down follows the text there.
+    if (iTag == TagSelector && m_kind == 0)
+        lSpinValue = SkipUnnamedSelector(lSpinValue, m_lastSelector);
+    return instate::SpinValueToText(m_kind, lSpinValue, iTag, m_altNames);
+}
+
+qint32 formControllerInState::TextToSpinValue(const QString &strText, qint16 iTag)
+{
+    return instate::TextToSpinValue(m_kind, strText, iTag, m_altNames);
+}
+
+bool formControllerInState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+            || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)
+        && (qobject_cast<QRadioButton *>(watched) || qobject_cast<QTimeEdit *>(watched))) {
+        ReturnPressed();
+        return true;
+    }
+    return ControllerTypePage::eventFilter(watched, event);
+}

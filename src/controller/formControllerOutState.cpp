@@ -1,0 +1,312 @@
+#include "controller/formControllerOutState.h"
+
+#include "controller/AutomatonCp.h"
+#include "core/BaseRes.h"
+#include "core/ShellServices.h"
+#include "datapoints/MatrixRecords.h"
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace outstate;
+
+namespace {
+
+QPointer<formControllerOutState> gOutState;
+
+// Top of each option in twips: learn a scene, slat tracking 1 to 4, drive command, no action.
+constexpr int kOptionTop[7] = { 1560, 2520, 2880, 3240, 3600, 4080, 1200 };
+constexpr int kOptionText[7] = { 76, 77, 78, 79, 80, 81, 75 };
+
+void SetBack(QLineEdit *edit, const QColor &colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colour);
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+formControllerOutState::formControllerOutState()
+    : ControllerTypePage(QStringLiteral("formControllerOutState"))
+{
+    auto *group = new QButtonGroup(this);
+    for (int i = 0; i < 7; ++i) {
+        optSource[i] = new QRadioButton(GetResString(kOptionText[i]), this);
+        optSource[i]->setObjectName(QStringLiteral("optSource(%1)").arg(i));
+        optSource[i]->installEventFilter(this);
+        group->addButton(optSource[i], i);
+        PlaceButton(optSource[i], 720, kOptionTop[i]);
+        connect(optSource[i], &QRadioButton::clicked, this, [this] {
+            ShowSourceControls();
+            MarkChanged(2);
+        });
+    }
+    optSource[OptDriveCommand]->setChecked(true);
+
+    lblStateName = new QLabel(GetResString(82), this);
+    lblStateName->setObjectName(QStringLiteral("lblStateName"));
+    txtStateEdit = new QLineEdit(this);
+    txtStateEdit->setObjectName(QStringLiteral("txtStateEdit"));
+    txtStateEdit->setEnabled(false);
+    txtStateEdit->installEventFilter(this);
+    spinStateEdit = new SpinUpDown(this);
+    spinStateEdit->setObjectName(QStringLiteral("spinStateEdit"));
+    spinStateEdit->SetMin(0);
+    spinStateEdit->SetMax(OutputStateElement::NoState);
+    Place(lblStateName, 1080, 2040, 2700, 285);
+    Place(txtStateEdit, 3840, 2010, 2200, 315);
+    Place(spinStateEdit, 6040, 2010, 255, 315);
+    connect(spinStateEdit, &SpinUpDown::Change, this, [this] { StatePickerChanged(); });
+
+    SpinEditFunction = AddSpinEdit("SpinEditFunction", TagFunction, QStringLiteral("function"), 1);
+    SpinEditSetting = AddSpinEdit("SpinEditSetting", TagSetting, QStringLiteral("setting"), 1);
+    SpinEditRotation = AddSpinEdit("SpinEditRotation", TagRotation, QStringLiteral("rotation"), 1);
+    SpinEditRotation->AlignLabel(1, 1300);
+    SpinEditValue = AddSpinEdit("SpinEditValue", TagValue, QStringLiteral("value"), 1);
+    SpinEditState = AddSpinEdit("SpinEditState", TagState, QStringLiteral("state"), 1);
+    SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, GetResString(6), 0);
+    SpinEditValue->SetSpinRange(0, 200);
+    SpinEditState->SetSpinRange(0, 1);
+    MoveTo(SpinEditFunction, 6600, 2520);
+    MoveTo(SpinEditSetting, 6600, 3120);
+    MoveTo(SpinEditRotation, 6600, 3720);
+    MoveTo(SpinEditValue, 6600, 2520);
+    MoveTo(SpinEditState, 6600, 3120);
+
+    txtOutValue = new QLineEdit(this);
+    txtOutValue->setObjectName(QStringLiteral("txtOutValue"));
+    txtOutValue->setMaxLength(8);
+    txtOutValue->installEventFilter(this);
+    SetBack(txtOutValue, Qt::white);
+    Place(txtOutValue, 720, 4560, 5535, 315);
+    connect(txtOutValue, &QLineEdit::textChanged, this, [this] { RawEntryChanged(); });
+
+    chkHand = new QCheckBox(GetResString(83), this);
+    chkHand->setObjectName(QStringLiteral("chkHand"));
+    chkHand->installEventFilter(this);
+    PlaceButton(chkHand, 720, 5160);
+    connect(chkHand, &QCheckBox::clicked, this, [this] { MarkChanged(2); });
+
+    MoveTo(SpinEditDelay, 720, 5640);
+    lblUnit = new QLabel(this);
+    lblUnit->setObjectName(QStringLiteral("lblUnit"));
+    Place(lblUnit, 4500, 5670, 1000, 285);
+
+    Place(lblAll, 240, 120, 8400, 495);
+    Place(btnRead, 240, 6240, 1215, 375);
+    Place(btnWrite, 1560, 6240, 1215, 375);
+    Place(btnReset, 2880, 6240, 1215, 375);
+    SetPageSize(9000, 6900);
+
+    for (SpinEdit *spin : findChildren<SpinEdit *>())
+        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
+    ShowSourceControls();
+}
+
+SpinEdit *formControllerOutState::AddSpinEdit(
+    const char *name, int tag, const QString &label, int labelAlign)
+{
+    auto *spin = new SpinEdit(this);
+    spin->setObjectName(QLatin1String(name));
+    spin->setProperty("tag", QString::number(tag));
+    spin->SetClientReference(this);
+    spin->SetSpinRange(0, 0);
+    spin->SetEditWidth(1300);
+    spin->SetMaxTextLen(20);
+    spin->SetLabel(label);
+    spin->AlignLabel(qint16(labelAlign), labelAlign == 0 ? 2200 : 2000);
+    spin->SetText(QStringLiteral("0"));
+    return spin;
+}
+
+formControllerOutState *formControllerOutState::Load()
+{
+    return LoadPage(gOutState);
+}
+
+void formControllerOutState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    const QString &strMatrixKey, qint16 iState, qint16 iUnused)
+{
+    m_matrixKey = strMatrixKey;
+    m_state = qint16(qBound(0, int(iState), kAutomatonStates - 1));
+    m_unused = iUnused;
+    m_kind = OutputKind(GetMatrixOutputKind(m_state, m_matrixKey));
+    m_elementTexts = {};
+    OpenPage(lmObj, bWrite, bRead, 0);
+    SetLabelName(lblAll, lmObj, true, GetMatrixField7(m_state, m_matrixKey));
+}
+
+void formControllerOutState::DefineItems()
+{
+    InputStateCp.AddTo(CpItems(), QStringLiteral("1"));
+    OutputStateCp.AddTo(CpItems(), QStringLiteral("2"));
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formControllerOutState::btnRead_Click()
+{
+    m_elementTexts = {};
+    ControllerTypePage::btnRead_Click();
+}
+
+int formControllerOutState::SelectedOption() const
+{
+    for (int i = 0; i < 7; ++i)
+        if (optSource[i]->isChecked())
+            return i;
+    return OptNoAction;
+}
+
+void formControllerOutState::ShowSourceControls()
+{
+    const bool drive = optSource[OptDriveCommand]->isChecked();
+    SpinEditFunction->setVisible(drive && m_kind == OutputKind::Setting);
+    SpinEditSetting->setVisible(drive && m_kind == OutputKind::Setting);
+    SpinEditRotation->setVisible(drive && m_kind == OutputKind::Setting);
+    SpinEditValue->setVisible(drive && m_kind == OutputKind::Switch);
+    SpinEditState->setVisible(drive && m_kind == OutputKind::Switch);
+    txtOutValue->setVisible(drive && m_kind != OutputKind::Setting && m_kind != OutputKind::Switch);
+    const bool learn = optSource[OptLearnScene]->isChecked();
+    lblStateName->setVisible(learn);
+    txtStateEdit->setVisible(learn);
+    spinStateEdit->setVisible(learn);
+}
+
+QString formControllerOutState::StateName(int state) const
+{
+    return state > 23 ? gInvalidText : GetMatrixField7(qint16(state), m_matrixKey);
+}
+
+void formControllerOutState::StatePickerChanged()
+{
+    const int v = spinStateEdit->Value();
+    const int c = PickState(v, m_lastPicked, [this](int s) { return StateName(s); });
+    if (c != v) {
+        spinStateEdit->SetValue(c); // runs this again for the state it lands on
+        return;
+    }
+    txtStateEdit->setText(StateName(v));
+    m_lastPicked = v;
+    MarkChanged(2);
+}
+
+void formControllerOutState::RawEntryChanged()
+{
+    if (IsHexText(txtOutValue->text(), 8))
+        SetBack(txtOutValue, Qt::white);
+    MarkChanged(2);
+}
+
+void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    if (iElement < 0 || iElement >= kAutomatonStates)
+        return;
+    if (iItem == 1 && iElement == kAutomatonInputs - 1) {
+        const std::optional<InputStateElement> e23 = InputStateElement::FromHex(strValue);
+        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : gInvalidText);
+        return;
+    }
+    if (iItem != 2)
+        return;
+    const std::optional<OutputStateElement> element = OutputStateElement::FromHex(strValue);
+    m_elementTexts[iElement] = element ? strValue.toUpper() : QString();
+    if (iElement != m_state || !element)
+        return;
+    m_decoding = true;
+    const Shown s = Decode(m_kind, *element);
+    optSource[s.option]->setChecked(true);
+    ShowSourceControls();
+    // The state as read, named as read: what is shown is what a write gives back.
+    {
+        const QSignalBlocker block(spinStateEdit);
+        spinStateEdit->SetValue(s.pickerState);
+    }
+    m_lastPicked = s.pickerState;
+    txtStateEdit->setText(StateName(s.pickerState));
+    const auto setUp
+        = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid, const QString &text) {
+              spin->SetSpinRange(min, max);
+              spin->SetInvalid(invalid);
+              spin->SetText(text);
+              spin->SetWrap(true);
+          };
+    if (m_kind == OutputKind::Setting) {
+        setUp(SpinEditFunction, 0, 5, -1, s.function);
+        setUp(SpinEditSetting, 0, 200, -1, s.setting);
+        setUp(SpinEditRotation, -17950, 18000, kRotationInvalid, s.rotation);
+    } else if (m_kind == OutputKind::Switch) {
+        setUp(SpinEditValue, 0, 200, -1, s.value);
+        setUp(SpinEditState, 0, 1, -1, s.state);
+    } else {
+        txtOutValue->setText(s.raw);
+        SetBack(txtOutValue, Qt::white);
+    }
+    chkHand->setChecked(s.hand);
+    SpinEditDelay->Enable(true);
+    setUp(SpinEditDelay, 0, 254, -1, s.delay);
+    for (int i = OptTrackingFirst; i < OptDriveCommand; ++i)
+        optSource[i]->setEnabled(m_kind != OutputKind::Switch);
+    m_decoding = false;
+}
+
+QString formControllerOutState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
+{
+    if (iItem != 2 || iElement < 0 || iElement >= kAutomatonStates)
+        return {};
+    for (const QString &text : m_elementTexts)
+        if (text.isEmpty())
+            return {};
+    if (iElement != m_state)
+        return m_elementTexts[iElement];
+    Controls c;
+    c.option = SelectedOption();
+    c.pickerState = spinStateEdit->Value();
+    c.function = SpinEditFunction->GetSpinValue();
+    c.setting = SpinEditSetting->GetSpinValue();
+    c.rotation = SpinEditRotation->GetSpinValue();
+    c.value = SpinEditValue->GetSpinValue();
+    c.state = SpinEditState->GetSpinValue();
+    c.raw = txtOutValue->text();
+    c.hand = chkHand->isChecked();
+    c.delay = SpinEditDelay->GetSpinValue();
+    const std::optional<OutputStateElement> element = Encode(m_kind, m_state, c);
+    return element ? element->ToHex() : QString();
+}
+
+QString formControllerOutState::SpinValueToText(qint32 lSpinValue, qint16 iTag)
+{
+    return outstate::SpinValueToText(lSpinValue, iTag);
+}
+
+qint32 formControllerOutState::TextToSpinValue(const QString &strText, qint16 iTag)
+{
+    return outstate::TextToSpinValue(strText, iTag);
+}
+
+bool formControllerOutState::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtOutValue && event->type() == QEvent::FocusOut) {
+        const bool valid = IsHexText(txtOutValue->text(), 8);
+        SetBack(txtOutValue, valid ? QColor(Qt::white) : QColor(255, 0, 0));
+        if (!valid && txtOutValue->isVisible())
+            txtOutValue->setFocus();
+    }
+    const bool mine = qobject_cast<QRadioButton *>(watched) || watched == chkHand
+        || watched == txtOutValue || watched == txtStateEdit;
+    if (mine && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ReturnPressed();
+            return true;
+        }
+    }
+    return ControllerTypePage::eventFilter(watched, event);
+}
