@@ -1,5 +1,6 @@
 #include "InstallPages.h"
 
+#include "actuator/ActuatorPages.h"
 #include "sensor/SensorPages.h"
 #include "tree/ftree.h"
 
@@ -7,4 +8,5 @@ void InstallPages()
 {
     InstallObjectTree();
     InstallSensorPages();
+    InstallActuatorPages();
 }
