@@ -202,7 +202,8 @@ void formContactSet::DefineItems()
     CpItems().RemoveAll();
     for (const actuator::CpItemDef &def : actuator::kMotorAssignmentItems)
         CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
-            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject);
+            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject, -1,
+            QLatin1String(def.key));
 }
 
 void formContactSet::ClearCpItemNames()
