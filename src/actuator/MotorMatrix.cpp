@@ -60,8 +60,8 @@ void MotorMatrix::paintEvent(QPaintEvent *)
             box.initFrom(this);
             box.state &= ~QStyle::State_HasFocus;
             box.state |= m_cells.checked(row, channel) ? QStyle::State_On : QStyle::State_Off;
-            box.rect = QRect(cell.left() + 6, cell.center().y() - indicator / 2 + 1, indicator,
-                indicator);
+            box.rect = QRect(
+                cell.left() + 6, cell.center().y() - indicator / 2 + 1, indicator, indicator);
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
             if (m_cells.isReference(row, channel)) {
                 painter.setPen(isEnabled() ? platform::VbColor(0x404080)

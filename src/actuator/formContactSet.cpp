@@ -2,14 +2,14 @@
 
 #include "actuator/ActuatorItems.h"
 #include "actuator/MotorMatrix.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SmallTables.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/VbError.h"
-#include "core/BaseRes.h"
-#include "core/PlugInState.h"
 #include "tree/NodeKeys.h"
 
 #include <QAction>
@@ -80,7 +80,7 @@ QString TableErrorText(const SmiTableError &error)
 formContactSet::formContactSet()
     : PageSkeleton(QStringLiteral("formContactSet"))
 {
-    SetPageSize(12000, kButtonsTop + 700);
+    SetPageSize(12000, kButtonsTop + 900);
     Place(lblAll, 240, 120, 9000, 360);
     cmdConfigureMotors = new QPushButton(this);
     cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
@@ -99,8 +99,8 @@ formContactSet::formContactSet()
     matrix->setObjectName(QStringLiteral("chkA"));
     Place(matrix, kCellsLeft, kCellsTop, kChannels * kColumnWidth, kRows * kRowHeight);
     connect(matrix, &MotorMatrix::CellClicked, this, &formContactSet::MatrixCell_Click);
-    connect(matrix, &MotorMatrix::ReferenceMenuRequested, this,
-        &formContactSet::ShowMatrixCellMenu);
+    connect(
+        matrix, &MotorMatrix::ReferenceMenuRequested, this, &formContactSet::ShowMatrixCellMenu);
     for (int c = 0; c < kChannels; ++c) {
         Check3[c] = new QCheckBox(fraConfigureMotors);
         Check3[c]->setObjectName(QStringLiteral("Check3(%1)").arg(c));
@@ -124,6 +124,12 @@ formContactSet::formContactSet()
     flgMotoManagement->setObjectName(QStringLiteral("flgMotoManagement"));
     flgMotoManagement->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flgMotoManagement->verticalHeader()->hide();
+    // Twelve rows of one line each fit without scrolling.
+    flgMotoManagement->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    flgMotoManagement->verticalHeader()->setDefaultSectionSize(
+        platform::TwipsToPixels(kRowHeight) + 1);
+    flgMotoManagement->setWordWrap(false);
+    flgMotoManagement->horizontalHeader()->setStretchLastSection(true);
     Place(flgMotoManagement, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight);
     flgMotoManagement->hide();
 
@@ -131,7 +137,7 @@ formContactSet::formContactSet()
     lblTableState->setObjectName(QStringLiteral("lblTableState"));
     lblTableState->setWordWrap(true);
     lblTableState->setStyleSheet(QStringLiteral("color: #c00000"));
-    Place(lblTableState, 4400, kButtonsTop - 120, 7300, 620);
+    Place(lblTableState, 4400, kButtonsTop - 120, 7300, 900);
     lblTableState->hide();
 
     Place(btnRead, kFrameLeft, kButtonsTop, 1215, 375);
@@ -224,9 +230,11 @@ void formContactSet::btnRead_Click()
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
     try {
-        // One question for the whole read, not one per block.
+        // One question for the whole read, not one per block. A Yes whose write failed keeps
+        // the changes and reads nothing; a No drops them.
         if (CustomQueryUnload(4)) {
-            m_asked = true;
+            SetAssignmentItemsChanged(false);
+            m_motorTableChanged = false;
             for (int k = kLineMapObject; k < kFirstChannelObject + kChannels; ++k) {
                 const LonMarkObjectPtr object = DeviceObject(k);
                 m_channelIndex = qint16(qMax(0, k - kFirstChannelObject));
@@ -240,11 +248,10 @@ void formContactSet::btnRead_Click()
     } catch (...) {
         // The collection reports failed reads; the page shows what it has.
     }
-    m_asked = false;
     m_channelIndex = 0;
     FillMotorGrid();
     matrix->update();
-    SetWriteEnabled(false);
+    SetWriteEnabled(m_write && HasChangedItems());
     btnRead->setEnabled(m_read);
     btnReset->setEnabled(m_write);
 }
@@ -356,7 +363,9 @@ void formContactSet::InitMotorGrid()
     flgMotoManagement->clearContents();
     for (int c = 0; c < 5; ++c) {
         flgMotoManagement->setHorizontalHeaderItem(c, new QTableWidgetItem(GetResString(483 + c)));
-        flgMotoManagement->setColumnWidth(c, platform::TwipsToPixels(widths[c]));
+        flgMotoManagement->setColumnWidth(c,
+            qMax(platform::TwipsToPixels(widths[c]),
+                flgMotoManagement->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
@@ -365,13 +374,13 @@ void formContactSet::FillMotorGrid()
     const SmiMotorTable table = m_table.value_or(SmiMotorTable());
     for (int i = 0; i < kRows; ++i) {
         const actuator::SmiMotorSlot &slot = table.slot(i + 1);
-        const auto number = [](qint16 value) {
-            return value == -1 ? QString() : QString::number(value);
-        };
+        const auto number
+            = [](qint16 value) { return value == -1 ? QString() : QString::number(value); };
         QString idText = slot.motorId;
         if (slot.manufacturerCode != -1)
-            idText.prepend(QStringLiteral("%1").arg(slot.manufacturerCode & 0xFF, 2, 16,
-                QLatin1Char('0')).toUpper());
+            idText.prepend(QStringLiteral("%1")
+                               .arg(slot.manufacturerCode & 0xFF, 2, 16, QLatin1Char('0'))
+                               .toUpper());
         const QString cells[] = { number(slot.smiAddress), number(slot.smiLine),
             slot.manufacturerCode == -1 ? QString()
                                         : GetMotorManufacturerName(slot.manufacturerCode),
@@ -444,7 +453,7 @@ bool formContactSet::HasChangedItems() const
 
 bool formContactSet::CustomQueryUnload(qint16 iButtons)
 {
-    if (m_writeInProgress || m_asked)
+    if (m_writeInProgress)
         return true;
     return PageSkeleton::CustomQueryUnload(iButtons);
 }
@@ -505,8 +514,8 @@ bool formContactSet::WriteChanges()
         for (int item = 5; item <= 6; ++item)
             if (pending[item])
                 for (int i = 0; i < kChannels; ++i)
-                    failed[item] = !SendItem(item, i, DeviceObject(kFirstChannelObject + i))
-                        || failed[item];
+                    failed[item]
+                        = !SendItem(item, i, DeviceObject(kFirstChannelObject + i)) || failed[item];
         // The table names the motors the channels were just given: stored only when they were.
         if (tablePending)
             tableFailed = failed[4] || failed[5] || failed[6] || !StoreMotorTable();

@@ -81,7 +81,6 @@ private:
     std::optional<actuator::SmiMotorTable> m_table; // none while the record is unreadable
     bool m_motorTableChanged = false;
     bool m_writeInProgress = false;
-    bool m_asked = false; // a Read asked its question once already
     qint16 m_channelIndex = 0;
     int m_menuRow = 0;
     int m_menuChannel = 0;

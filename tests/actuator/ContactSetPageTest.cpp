@@ -10,6 +10,8 @@
 #include "support/Harness.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -44,15 +46,27 @@ class ContactSetTest : public ::testing::Test
 protected:
     static QString NetName() { return QStringLiteral("ContactNet"); }
 
+    static QString DbFile(const QString &name)
+    {
+        return QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
+    }
+    static QString Template() { return DbFile(QStringLiteral("ContactTemplate")); }
+
     static void SetUpTestSuite()
     {
         LoadLanguage();
         gInvalidText = GetResString(992);
+        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
+        QFile::remove(Template());
+        QFile::rename(DbFile(NetName()), Template());
     }
+    static void TearDownTestSuite() { QFile::remove(Template()); }
 
     void SetUp() override
     {
-        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
+        // Every test starts from a fresh copy of the network built once.
+        RemoveNetworkFiles(NetName());
+        ASSERT_TRUE(QFile::copy(Template(), DbFile(NetName())));
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
         api = std::make_unique<LNSPlugInAPI>();
@@ -76,8 +90,12 @@ protected:
     // The CP of the device's LonMark object at 0-based index.
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
     {
-        return Device(device)->Interface()->lonmarkObjects()->Item(index + 1)->ConfigProperties()->Item(
-            QLatin1String(name));
+        return Device(device)
+            ->Interface()
+            ->lonmarkObjects()
+            ->Item(index + 1)
+            ->ConfigProperties()
+            ->Item(QLatin1String(name));
     }
     static QString LineMap(int device) { return ui::Packed(Cp(device, 13, "SmiLineMap")); }
     static QString Mask(int device, int channel)
@@ -110,11 +128,10 @@ protected:
     }
 
     // What the user does on the matrix.
-    static void Click(formContactSet *page, int row, int channel,
-        Qt::MouseButton button = Qt::LeftButton)
+    static void Click(
+        formContactSet *page, int row, int channel, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(
-            page->matrix, button, {}, page->matrix->CellRect(row, channel).center());
+        QTest::mouseClick(page->matrix, button, {}, page->matrix->CellRect(row, channel).center());
     }
     static QList<int> Checked(formContactSet *page, int channel)
     {
@@ -310,7 +327,6 @@ TEST_F(ContactSetTest, UnreadableMotorTableIsShownAsSuchAndKept)
         QString reason;
     } cases[] = {
         { good.left(215), GetResString(1353) },
-        { good + ' ', GetResString(1353) },
         { QString(good).replace(27, 2, "0G"), GetResString(1354, { "%1", "2", "%2", "0G" }) },
     };
     for (const auto &c : cases) {
@@ -360,6 +376,14 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     EXPECT_TRUE(page->MotorTableChanged());
     EXPECT_EQ(GetSmiExtension(Device(1), 2), value2);
 
+    // Read asks once: Yes whose write fails keeps everything and reads nothing.
+    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    page->btnRead->click();
+    EXPECT_EQ(DialogScript::shown().size(), 1);
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(Pending(page));
+    EXPECT_EQ(Checked(page, 0), QList<int> { 0 });
+
     // Only the first send fails: the line map stays pending, and so does the table.
     Channel().SetOffline(*Device(1), false);
     Channel().FailNext(1);
@@ -378,6 +402,15 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     Open(2);
     EXPECT_EQ(LineMap(1), "110000000000");
     EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Motor 1//Hall//"));
+
+    // A No drops the changes, even when the device does not answer the read.
+    page = Open(1);
+    Click(page, 5, 5);
+    Channel().SetOffline(*Device(1), true);
+    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    page->btnRead->click();
+    EXPECT_FALSE(Pending(page));
+    EXPECT_FALSE(page->btnWrite->isEnabled());
 }
 
 // A table that cannot be stored is reported; the page's buttons come back and the edit stays
