@@ -188,6 +188,7 @@ void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
             Check3[c]->setText(actuator::ChannelSelectorCaption(name));
         }
         DefineItems();
+        m_motorTableChanged = false; // what an earlier opening left is not this one's
         m_write = bWrite;
         m_read = bRead;
         btnRead_Click();
