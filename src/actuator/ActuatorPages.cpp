@@ -3,6 +3,7 @@
 #include "actuator/formActrBlindConfig.h"
 #include "actuator/formActrSMI.h"
 #include "actuator/formActrTiming.h"
+#include "actuator/formContactSet.h"
 #include "shell/PageDispatch.h"
 
 void InstallActuatorPages()
@@ -13,4 +14,6 @@ void InstallActuatorPages()
         [](PageArgs &a) { formActrBlindConfig::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
     RegisterPageEntry(PageId::formActrSMI_ShowForm,
         [](PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formContactSet_ShowForm,
+        [](PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
 }

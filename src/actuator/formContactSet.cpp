@@ -1,0 +1,538 @@
+#include "actuator/formContactSet.h"
+
+#include "actuator/ActuatorItems.h"
+#include "actuator/MotorMatrix.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/SmallTables.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Geometry.h"
+#include "platform/VbError.h"
+#include "tree/NodeKeys.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+using actuator::MotorAssignment;
+using actuator::SmiMotorTable;
+using actuator::SmiTableError;
+
+namespace {
+
+QPointer<formContactSet> gContactSet;
+
+constexpr int kRows = MotorAssignment::kRows;
+constexpr int kChannels = MotorAssignment::kChannels;
+// Items of the device's LonMark objects: the block of type 20016, then the six channels.
+constexpr int kLineMapObject = DeviceLayout::SharedInputs + 1;
+constexpr int kFirstChannelObject = DeviceLayout::FirstActuator + 1;
+const QString kDisabled = QStringLiteral("Disabled");
+
+// Layout in twips: the selectors stand above and left of the cells.
+constexpr int kFrameLeft = 360;
+constexpr int kFrameTop = 960;
+constexpr int kCellsLeft = 1000;
+constexpr int kCellsTop = 480;
+constexpr int kColumnWidth = 1700;
+constexpr int kRowHeight = 300;
+constexpr int kFrameWidth = kCellsLeft + kChannels * kColumnWidth + 150;
+constexpr int kFrameHeight = kCellsTop + kRows * kRowHeight + 150;
+constexpr int kButtonsTop = kFrameTop + kFrameHeight + 180;
+
+QString ItemKey(int item)
+{
+    return QString::number(item);
+}
+
+// Why the motor table cannot be read or stored, for the user.
+QString TableErrorText(const SmiTableError &error)
+{
+    switch (error.fault) {
+    case SmiTableError::SlotTextLength:
+        return GetResString(1353);
+    case SmiTableError::NumberField:
+        return GetResString(1354,
+            { QStringLiteral("%1"), QString::number(error.slot), QStringLiteral("%2"),
+                error.detail });
+    case SmiTableError::MotorIdLength:
+    case SmiTableError::NumberRange:
+    case SmiTableError::NameDelimiter:
+        return GetResString(1355,
+            { QStringLiteral("%1"), QString::number(error.slot), QStringLiteral("%2"),
+                error.detail });
+    case SmiTableError::NotRead:
+        return GetResString(1356);
+    default:
+        return error.detail;
+    }
+}
+
+} // namespace
+
+formContactSet::formContactSet()
+    : PageSkeleton(QStringLiteral("formContactSet"))
+{
+    SetPageSize(12000, kButtonsTop + 900);
+    Place(lblAll, 240, 120, 9000, 360);
+    cmdConfigureMotors = new QPushButton(this);
+    cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
+    Place(cmdConfigureMotors, kFrameLeft, 520, 2800, 360);
+    cmdManageMotors = new QPushButton(this);
+    cmdManageMotors->setObjectName(QStringLiteral("cmdManageMotors"));
+    Place(cmdManageMotors, kFrameLeft + 2900, 520, 2800, 360);
+    connect(cmdConfigureMotors, &QPushButton::clicked, this, [this] { ShowView(true); });
+    connect(cmdManageMotors, &QPushButton::clicked, this, [this] { ShowView(false); });
+
+    fraConfigureMotors = new QFrame(this);
+    fraConfigureMotors->setObjectName(QStringLiteral("fraConfigureMotors"));
+    fraConfigureMotors->setFrameShape(QFrame::Box);
+    Place(fraConfigureMotors, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight);
+    matrix = new MotorMatrix(m_assignment, fraConfigureMotors);
+    matrix->setObjectName(QStringLiteral("chkA"));
+    Place(matrix, kCellsLeft, kCellsTop, kChannels * kColumnWidth, kRows * kRowHeight);
+    connect(matrix, &MotorMatrix::CellClicked, this, &formContactSet::MatrixCell_Click);
+    connect(
+        matrix, &MotorMatrix::ReferenceMenuRequested, this, &formContactSet::ShowMatrixCellMenu);
+    for (int c = 0; c < kChannels; ++c) {
+        Check3[c] = new QCheckBox(fraConfigureMotors);
+        Check3[c]->setObjectName(QStringLiteral("Check3(%1)").arg(c));
+        Place(Check3[c], kCellsLeft + c * kColumnWidth + 40, 120, kColumnWidth - 60, 285);
+        connect(Check3[c], &QCheckBox::clicked, this, [this, c](bool on) {
+            m_selectors.SetColumn(c, on);
+            SyncSelectors();
+        });
+    }
+    for (int r = 0; r < kRows; ++r) {
+        Check1[r] = new QCheckBox(QString::number(r + 1), fraConfigureMotors);
+        Check1[r]->setObjectName(QStringLiteral("Check1(%1)").arg(r));
+        Place(Check1[r], 200, kCellsTop + r * kRowHeight + 8, 760, 285);
+        connect(Check1[r], &QCheckBox::clicked, this, [this, r](bool on) {
+            m_selectors.SetRow(r, on);
+            SyncSelectors();
+        });
+    }
+
+    flgMotoManagement = new QTableWidget(kRows, 5, this);
+    flgMotoManagement->setObjectName(QStringLiteral("flgMotoManagement"));
+    flgMotoManagement->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flgMotoManagement->verticalHeader()->hide();
+    // Twelve rows of one line each fit without scrolling.
+    flgMotoManagement->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    flgMotoManagement->verticalHeader()->setDefaultSectionSize(
+        platform::TwipsToPixels(kRowHeight) + 1);
+    flgMotoManagement->setWordWrap(false);
+    flgMotoManagement->horizontalHeader()->setStretchLastSection(true);
+    Place(flgMotoManagement, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight);
+    flgMotoManagement->hide();
+
+    lblTableState = new QLabel(this);
+    lblTableState->setObjectName(QStringLiteral("lblTableState"));
+    lblTableState->setWordWrap(true);
+    lblTableState->setStyleSheet(QStringLiteral("color: #c00000"));
+    Place(lblTableState, 4400, kButtonsTop - 120, 7300, 900);
+    lblTableState->hide();
+
+    Place(btnRead, kFrameLeft, kButtonsTop, 1215, 375);
+    Place(btnWrite, kFrameLeft + 1320, kButtonsTop, 1215, 375);
+    Place(btnReset, kFrameLeft + 2640, kButtonsTop, 1215, 375);
+
+    menpopup = new QMenu(this);
+    menpopup->setObjectName(QStringLiteral("menpopup"));
+    menPopReference = menpopup->addAction(QString());
+    menPopReference->setObjectName(QStringLiteral("menPopReference"));
+    menPopReference->setCheckable(true);
+    connect(menPopReference, &QAction::triggered, this, &formContactSet::menPopReference_Click);
+}
+
+formContactSet *formContactSet::Load()
+{
+    return LoadPage(gContactSet);
+}
+
+void formContactSet::Form_Load()
+{
+    PageSkeleton::Form_Load();
+    cmdConfigureMotors->setText(GetResString(440) + QStringLiteral("..."));
+    cmdManageMotors->setText(GetResString(489) + QStringLiteral("..."));
+    menPopReference->setText(GetResString(1352));
+    InitMotorGrid();
+}
+
+LonMarkObjectPtr formContactSet::DeviceObject(int item) const
+{
+    return DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(item);
+}
+
+// ---- entry, read ----
+
+void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+{
+    try {
+        ShowPage(false);
+        m_lmObj = lmObj;
+        QFont bold = lblAll->font();
+        bold.setBold(true);
+        lblAll->setFont(bold);
+        lblAll->setText(DeviceOfObject(lmObj)->Name() + u'\\' + GetResString(440));
+        for (int c = 0; c < kChannels; ++c) {
+            const QString name = DeviceObject(kFirstChannelObject + c)->Name();
+            Check3[c]->setToolTip(name);
+            Check3[c]->setText(actuator::ChannelSelectorCaption(name));
+        }
+        DefineItems();
+        m_motorTableChanged = false; // what an earlier opening left is not this one's
+        m_write = bWrite;
+        m_read = bRead;
+        btnRead_Click();
+        SetWriteEnabled(false);
+        btnReset->setEnabled(m_write);
+        btnRead->setEnabled(m_read);
+        SetAssignmentItemsChanged(false);
+        m_motorTableChanged = false;
+        ShowPage(true);
+        m_busy = false;
+    } catch (...) {
+        // An entry that fails ends here, as the page was when it failed.
+    }
+}
+
+void formContactSet::DefineItems()
+{
+    CpItems().RemoveAll();
+    for (const actuator::CpItemDef &def : actuator::kMotorAssignmentItems)
+        CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
+            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject, -1,
+            QLatin1String(def.key));
+}
+
+void formContactSet::ClearCpItemNames()
+{
+    for (const auto &item : CpItems())
+        item->SetName(QString());
+}
+
+void formContactSet::SetAssignmentItemsChanged(bool changed)
+{
+    for (int item = 4; item <= 6; ++item)
+        CpItems().Item(ItemKey(item))->SetChanged(changed);
+}
+
+void formContactSet::btnRead_Click()
+{
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    try {
+        // One question for the whole read, not one per block. A Yes whose write failed keeps
+        // the changes and reads nothing; a No drops them.
+        if (CustomQueryUnload(4)) {
+            SetAssignmentItemsChanged(false);
+            m_motorTableChanged = false;
+            for (int k = kLineMapObject; k < kFirstChannelObject + kChannels; ++k) {
+                const LonMarkObjectPtr object = DeviceObject(k);
+                m_channelIndex = qint16(qMax(0, k - kFirstChannelObject));
+                ClearCpItemNames();
+                CpItems().AttachNames(object);
+                CpItems().ReadCpItems(*this, object);
+            }
+            m_channelIndex = 0;
+            ReadMotorTable();
+        }
+    } catch (...) {
+        // The collection reports failed reads; the page shows what it has.
+    }
+    m_channelIndex = 0;
+    FillMotorGrid();
+    matrix->update();
+    SetWriteEnabled(m_write && HasChangedItems());
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+}
+
+void formContactSet::ReadMotorTable()
+{
+    SmiTableError error;
+    m_table = actuator::ReadSmiMotorTable(m_lmObj, &error);
+    if (m_table) {
+        ShowTableState(QString());
+        return;
+    }
+    // Nothing of a broken record is shown, nor kept from the device shown before.
+    ShowTableState(GetResString(1350,
+        { QStringLiteral("%1"), DeviceOfObject(m_lmObj)->Name(), QStringLiteral("%2"),
+            TableErrorText(error) }));
+}
+
+void formContactSet::ShowTableState(const QString &text)
+{
+    lblTableState->setText(text);
+    lblTableState->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        DisplayStatusText(text);
+        ShowStatusError(true);
+    }
+}
+
+void formContactSet::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    bool ok = true;
+    switch (iItem) {
+    case 4:
+        ok = iElement >= 0 && iElement < kChannels && m_assignment.ShowLineMap(iElement, strValue);
+        break;
+    case 5:
+        ok = m_assignment.ShowMotorMask(m_channelIndex, strValue);
+        break;
+    case 6:
+        ok = m_assignment.ShowReferenceMotor(m_channelIndex, strValue);
+        break;
+    default:
+        return;
+    }
+    if (!ok)
+        throw platform::VbError(13, QStringLiteral("Type mismatch: \"%1\"").arg(strValue));
+    SetAssignmentItemsChanged(false);
+    m_motorTableChanged = false;
+}
+
+QString formContactSet::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
+{
+    switch (iItem) {
+    case 4:
+        return iElement >= 0 && iElement < kChannels ? m_assignment.LineMapHex(iElement)
+                                                     : QString();
+    case 5:
+        return m_assignment.MotorMaskHex(m_channelIndex);
+    case 6:
+        return m_assignment.ReferenceMotorHex(m_channelIndex);
+    default:
+        return {};
+    }
+}
+
+// ---- the matrix and the selectors ----
+
+void formContactSet::MatrixCell_Click(int row, int channel)
+{
+    m_assignment.ToggleCell(row, channel, m_table.value_or(SmiMotorTable()));
+    SetWriteEnabled(m_write);
+    SetAssignmentItemsChanged(true);
+    matrix->update();
+}
+
+void formContactSet::ShowMatrixCellMenu(int row, int channel, const QPoint &globalPos)
+{
+    // An unchecked cell has no reference to choose; nothing changes, so nothing is marked.
+    if (!m_assignment.checked(row, channel))
+        return;
+    m_menuRow = row;
+    m_menuChannel = channel;
+    menPopReference->setChecked(m_assignment.isReference(row, channel));
+    menpopup->popup(globalPos);
+}
+
+void formContactSet::menPopReference_Click()
+{
+    if (m_assignment.ToggleReference(m_menuRow, m_menuChannel, m_table.value_or(SmiMotorTable()))) {
+        SetWriteEnabled(m_write);
+        SetAssignmentItemsChanged(true);
+    }
+    matrix->update();
+}
+
+void formContactSet::SyncSelectors()
+{
+    for (int r = 0; r < kRows; ++r)
+        Check1[r]->setChecked(m_selectors.row(r));
+    for (int c = 0; c < kChannels; ++c)
+        Check3[c]->setChecked(m_selectors.column(c));
+}
+
+// ---- the motor table ----
+
+void formContactSet::InitMotorGrid()
+{
+    static const int widths[] = { 1100, 900, 2150, 1500, 4000 };
+    flgMotoManagement->clearContents();
+    for (int c = 0; c < 5; ++c) {
+        flgMotoManagement->setHorizontalHeaderItem(c, new QTableWidgetItem(GetResString(483 + c)));
+        flgMotoManagement->setColumnWidth(c,
+            qMax(platform::TwipsToPixels(widths[c]),
+                flgMotoManagement->horizontalHeader()->sectionSizeHint(c)));
+    }
+}
+
+void formContactSet::FillMotorGrid()
+{
+    const SmiMotorTable table = m_table.value_or(SmiMotorTable());
+    for (int i = 0; i < kRows; ++i) {
+        const actuator::SmiMotorSlot &slot = table.slot(i + 1);
+        const auto number
+            = [](qint16 value) { return value == -1 ? QString() : QString::number(value); };
+        QString idText = slot.motorId;
+        if (slot.manufacturerCode != -1)
+            idText.prepend(QStringLiteral("%1")
+                               .arg(slot.manufacturerCode & 0xFF, 2, 16, QLatin1Char('0'))
+                               .toUpper());
+        const QString cells[] = { number(slot.smiAddress), number(slot.smiLine),
+            slot.manufacturerCode == -1 ? QString()
+                                        : GetMotorManufacturerName(slot.manufacturerCode),
+            idText, slot.motorName };
+        for (int c = 0; c < 5; ++c)
+            flgMotoManagement->setItem(i, c, new QTableWidgetItem(cells[c]));
+
+        // A row selector drives a motor, so it needs a complete slot.
+        QString tip;
+        bool complete = true;
+        if (slot.smiAddress == -1)
+            complete = false;
+        else
+            tip = GetResString(483) + u' ' + cells[0] + QStringLiteral(", ");
+        if (slot.smiLine == -1) {
+            complete = false;
+            tip.clear();
+        } else {
+            tip += GetResString(484) + u' ' + cells[1] + QStringLiteral(", ");
+        }
+        if (slot.manufacturerCode == -1) {
+            complete = false;
+            tip.clear();
+        } else {
+            tip += GetResString(485) + u' ' + cells[2] + QStringLiteral(", ");
+        }
+        if (idText.isEmpty()) {
+            complete = false;
+            tip.clear();
+        } else {
+            tip += QStringLiteral("ID ") + idText;
+        }
+        if (!slot.motorName.isEmpty())
+            tip += QStringLiteral(" ,") + GetResString(487) + QStringLiteral(": ") + slot.motorName;
+        Check1[i]->setEnabled(complete);
+        Check1[i]->setProperty("tag", complete ? QString() : kDisabled);
+        Check1[i]->setToolTip(tip);
+    }
+}
+
+void formContactSet::MotorTableEdited(const SmiMotorTable &table, bool assignmentChanged)
+{
+    m_table = table;
+    ShowTableState(QString());
+    FillMotorGrid();
+    if (assignmentChanged) {
+        m_assignment.MatrixToCpValues(table);
+        SetAssignmentItemsChanged(true);
+        matrix->update();
+    }
+    m_motorTableChanged = true;
+    SetWriteEnabled(m_write);
+}
+
+void formContactSet::ShowView(bool assignment)
+{
+    if (HasChangedItems())
+        btnRead_Click();
+    fraConfigureMotors->setVisible(assignment);
+    flgMotoManagement->setVisible(!assignment);
+    (assignment ? static_cast<QWidget *>(fraConfigureMotors) : flgMotoManagement)->raise();
+}
+
+// ---- write and the close question ----
+
+bool formContactSet::HasChangedItems() const
+{
+    return m_motorTableChanged || PageSkeleton::HasChangedItems();
+}
+
+bool formContactSet::CustomQueryUnload(qint16 iButtons)
+{
+    if (m_writeInProgress)
+        return true;
+    return PageSkeleton::CustomQueryUnload(iButtons);
+}
+
+bool formContactSet::SendItem(int item, int channelIndex, const LonMarkObjectPtr &target)
+{
+    ClearCpItemNames();
+    CpItems().AttachNames(target);
+    CpItems().Item(ItemKey(item))->SetChanged(true);
+    m_channelIndex = qint16(channelIndex);
+    return CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true);
+}
+
+bool formContactSet::StoreMotorTable()
+{
+    const SmiTableError error = actuator::WriteSmiMotorTable(m_lmObj, m_table);
+    if (!error)
+        return true;
+    const QString text = GetResString(1351, { QStringLiteral("%1"), TableErrorText(error) });
+    ShowTableState(text);
+    platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, PlugInName());
+    return false;
+}
+
+bool formContactSet::WriteChanges()
+{
+    if (!m_write)
+        return false;
+    m_writeInProgress = true;
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    const QList<LonMarkObjectPtr> targets = TickedTargets();
+    bool pending[7] = {};
+    for (int item = 4; item <= 6; ++item)
+        pending[item] = CpItems().Item(ItemKey(item))->Changed();
+    const bool tablePending = m_motorTableChanged;
+    SetAssignmentItemsChanged(false);
+    m_motorTableChanged = false;
+    bool failed[7] = {};
+    bool tableFailed = false;
+    try {
+        const auto device = DeviceOfObject(m_lmObj);
+        // The target is always the page's own device; a list that says otherwise is pointed out.
+        int ticked = 0;
+        bool own = false;
+        for (const LonMarkObjectPtr &target : targets) {
+            if (!target)
+                continue;
+            ++ticked;
+            own = own || DeviceOfObject(target)->Handle() == device->Handle();
+        }
+        if (ticked != 1 || !own)
+            platform::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
+                platform::vbCritical | platform::vbOKOnly);
+        if (pending[4])
+            failed[4] = !SendItem(4, 0, DeviceObject(kLineMapObject));
+        for (int item = 5; item <= 6; ++item)
+            if (pending[item])
+                for (int i = 0; i < kChannels; ++i)
+                    failed[item]
+                        = !SendItem(item, i, DeviceObject(kFirstChannelObject + i)) || failed[item];
+        // The table names the motors the channels were just given: stored only when they were.
+        if (tablePending)
+            tableFailed = failed[4] || failed[5] || failed[6] || !StoreMotorTable();
+    } catch (...) {
+        for (int item = 4; item <= 6; ++item)
+            failed[item] = pending[item];
+        tableFailed = tablePending;
+    }
+    // What failed stays pending, so Write and the close question still offer it.
+    for (int item = 4; item <= 6; ++item)
+        CpItems().Item(ItemKey(item))->SetChanged(failed[item]);
+    m_motorTableChanged = tableFailed;
+    const bool ok = !HasChangedItems();
+    SetWriteEnabled(ok ? false : m_write);
+    btnRead->setEnabled(m_read);
+    btnReset->setEnabled(m_write);
+    m_writeInProgress = false;
+    return ok;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "actuator/MotorAssignment.h"
+#include "actuator/SmiMotorTable.h"
+#include "pages/PageSkeleton.h"
+
+#include <optional>
+
+class MotorMatrix;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QTableWidget;
+
+// The device page that assigns the device's twelve SMI motor slots to its six actuator
+// channels. It reads and writes SmiLineMap on the block of type 20016 and MotorMask and
+// ReferenceMotor on each actuator block, and keeps the motor table in the device's extension
+// record "HELVOR_SMI" (shown read-only in the motor table view).
+class formContactSet : public PageSkeleton
+{
+    Q_OBJECT
+
+public:
+    static formContactSet *Load();
+
+    QFrame *fraConfigureMotors;
+    MotorMatrix *matrix; // the cells chkA1 to chkA6
+    QCheckBox *Check1[actuator::MotorAssignment::kRows]; // row selectors
+    QCheckBox *Check3[actuator::MotorAssignment::kChannels]; // column selectors
+    QTableWidget *flgMotoManagement;
+    QPushButton *cmdConfigureMotors;
+    QPushButton *cmdManageMotors;
+    QLabel *lblTableState; // says when the motor table cannot be read or stored
+    QMenu *menpopup;
+    QAction *menPopReference;
+
+    // lmObj is the device's first actuator block.
+    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void btnRead_Click() override;
+
+    const actuator::MotorAssignment &Assignment() const { return m_assignment; }
+    const std::optional<actuator::SmiMotorTable> &MotorTable() const { return m_table; }
+    bool MotorTableChanged() const { return m_motorTableChanged; }
+    // The motor table editors hand their result here; the table is stored at the next Write.
+    // With assignmentChanged the channel values are recomputed from the new motor lines and
+    // sent too.
+    void MotorTableEdited(const actuator::SmiMotorTable &table, bool assignmentChanged);
+
+    QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
+    void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
+    bool CustomQueryUnload(qint16 iButtons = 3) override;
+
+protected:
+    void DefineItems() override;
+    void Form_Load() override;
+    bool WriteChanges() override;
+    bool HasChangedItems() const override;
+
+private:
+    friend class PageSkeleton;
+    formContactSet();
+
+    LonMarkObjectPtr DeviceObject(int item) const; // item 14 to 20 of the device's objects
+    void ClearCpItemNames();
+    void SetAssignmentItemsChanged(bool changed);
+    bool SendItem(int item, int channelIndex, const LonMarkObjectPtr &target);
+    bool StoreMotorTable();
+    void ReadMotorTable();
+    void InitMotorGrid();
+    void FillMotorGrid();
+    void ShowView(bool assignment);
+    void MatrixCell_Click(int row, int channel);
+    void ShowMatrixCellMenu(int row, int channel, const QPoint &globalPos);
+    void menPopReference_Click();
+    void SyncSelectors();
+    void ShowTableState(const QString &text);
+
+    actuator::MotorAssignment m_assignment;
+    actuator::MotorSelectors m_selectors;
+    std::optional<actuator::SmiMotorTable> m_table; // none while the record is unreadable
+    bool m_motorTableChanged = false;
+    bool m_writeInProgress = false;
+    qint16 m_channelIndex = 0;
+    int m_menuRow = 0;
+    int m_menuChannel = 0;
+};

@@ -1,0 +1,444 @@
+// The motor assignment page, opened from the device's node as the user does.
+#include "actuator/MotorMatrix.h"
+#include "actuator/formContactSet.h"
+#include "core/BaseRes.h"
+#include "core/ShellServices.h"
+#include "datapoints/SmallTables.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "shell/LNSPlugInAPI.h"
+#include "support/Harness.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+using actuator::SmiMotorTable;
+using platform::DialogScript;
+
+namespace {
+
+// Slots 1 to 3 on lines 1 to 3 with names; slot 4 holds only a name.
+SmiMotorTable ThreeMotors()
+{
+    SmiMotorTable table;
+    for (qint16 n = 1; n <= 3; ++n) {
+        auto &slot = table.slot(n);
+        slot.motorId = QStringLiteral("0012ABC%1").arg(n);
+        slot.smiAddress = n;
+        slot.smiLine = n;
+        slot.manufacturerCode = 2;
+        slot.motorName = QStringLiteral("Motor %1").arg(n);
+    }
+    table.slot(4).motorName = QStringLiteral("spare");
+    return table;
+}
+
+} // namespace
+
+// "ContactNet" with "VARDEK 1" and "VARDEK 2", both opened as the host does.
+class ContactSetTest : public ::testing::Test
+{
+protected:
+    static QString NetName() { return QStringLiteral("ContactNet"); }
+
+    static QString DbFile(const QString &name)
+    {
+        return QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
+    }
+    static QString Template() { return DbFile(QStringLiteral("ContactTemplate")); }
+
+    static void SetUpTestSuite()
+    {
+        LoadLanguage();
+        gInvalidText = GetResString(992);
+        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
+        QFile::remove(Template());
+        QFile::rename(DbFile(NetName()), Template());
+    }
+    static void TearDownTestSuite() { QFile::remove(Template()); }
+
+    void SetUp() override
+    {
+        // Every test starts from a fresh copy of the network built once.
+        RemoveNetworkFiles(NetName());
+        ASSERT_TRUE(QFile::copy(Template(), DbFile(NetName())));
+        platform::SaveSetting(
+            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+        api = std::make_unique<LNSPlugInAPI>();
+        api->SetnetworkName(NetName());
+        for (int n = 1; n <= 2; ++n)
+            api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
+    }
+
+    void TearDown() override
+    {
+        if (LoadedMainWindow()) {
+            LoadedMainWindow()->InitForms();
+            LoadedMainWindow()->LcaOS->Channel().ClearFaults();
+        }
+        api.reset();
+        ResetPlugInState();
+        RemoveNetworkFiles(NetName());
+    }
+
+    static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices.at(n - 1); }
+    // The CP of the device's LonMark object at 0-based index.
+    static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
+    {
+        return Device(device)
+            ->Interface()
+            ->lonmarkObjects()
+            ->Item(index + 1)
+            ->ConfigProperties()
+            ->Item(QLatin1String(name));
+    }
+    static QString LineMap(int device) { return ui::Packed(Cp(device, 13, "SmiLineMap")); }
+    static QString Mask(int device, int channel)
+    {
+        return ui::Packed(Cp(device, 14 + channel, "MotorMask"));
+    }
+    static QString Reference(int device, int channel)
+    {
+        return ui::Packed(Cp(device, 14 + channel, "ReferenceMotor"));
+    }
+    static void SetChannel(int device, int channel, const QString &mask, const QString &reference)
+    {
+        ui::SetPacked(Cp(device, 14 + channel, "MotorMask"), mask);
+        ui::SetPacked(Cp(device, 14 + channel, "ReferenceMotor"), reference);
+    }
+    static void SetRecord(int device, const QString &value1, const QString &value2)
+    {
+        const auto extensions = GetExtensions(Device(device));
+        if (GetSmiExtension(Device(device), 1).isEmpty())
+            extensions->Add(SmiMotorTable::ExtensionKey());
+        extensions->Item(SmiMotorTable::ExtensionKey())->SetValue1(value1);
+        extensions->Item(SmiMotorTable::ExtensionKey())->SetValue2(value2);
+    }
+    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
+
+    static formContactSet *Open(int device)
+    {
+        ui::Select(QStringLiteral("DevContactSet0000%1").arg(device - 1));
+        return ui::Page<formContactSet>("formContactSet");
+    }
+
+    // What the user does on the matrix.
+    static void Click(
+        formContactSet *page, int row, int channel, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(page->matrix, button, {}, page->matrix->CellRect(row, channel).center());
+    }
+    static QList<int> Checked(formContactSet *page, int channel)
+    {
+        QList<int> rows;
+        for (int r = 0; r < 12; ++r)
+            if (page->Assignment().checked(r, channel))
+                rows << r;
+        return rows;
+    }
+    static QList<int> Marked(formContactSet *page, int channel)
+    {
+        QList<int> rows;
+        for (int r = 0; r < 12; ++r)
+            if (page->Assignment().isReference(r, channel))
+                rows << r;
+        return rows;
+    }
+    static bool Pending(formContactSet *page)
+    {
+        for (int item = 4; item <= 6; ++item)
+            if (page->GetDisplayedCpItems()->Item(item)->Changed())
+                return true;
+        return page->MotorTableChanged();
+    }
+    // Right press on the cell, then the reference item of the menu that opened.
+    static void ChooseReference(formContactSet *page, int row, int channel)
+    {
+        Click(page, row, channel, Qt::RightButton);
+        ASSERT_TRUE(page->menpopup->isVisible());
+        QTest::mouseClick(page->menpopup, Qt::LeftButton, {},
+            page->menpopup->actionGeometry(page->menPopReference).center());
+        ASSERT_FALSE(page->menpopup->isVisible());
+    }
+
+    std::unique_ptr<LNSPlugInAPI> api;
+};
+
+// The whole way: the device's values shown, slots assigned, a reference motor chosen, written,
+// and the three CPs and the extension record checked on the device (the other device untouched).
+TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    const QString value1 = GetSmiExtension(Device(1), 1);
+    Cp(1, 13, "SmiLineMap")->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
+    Cp(1, 13, "SmiLineMap")->SetRawValues(0, 6, QByteArray::fromHex("330000000000"));
+    SetChannel(1, 0, "0006", "02"); // slots 1 and 2, reference slot 2
+
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + GetResString(440));
+    EXPECT_EQ(page->Check3[0]->text(), "BlindsActrSM...");
+    EXPECT_EQ(page->Check3[5]->toolTip(), "BlindsActrSMI[5]");
+    EXPECT_EQ(Checked(page, 0), (QList<int> { 0, 1 }));
+    EXPECT_EQ(Marked(page, 0), QList<int> { 1 });
+    EXPECT_EQ(page->GetDisplayedValueAsHex(4, 0), "33");
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->btnRead->isEnabled());
+
+    // The motor table, read-only; row selectors only for complete slots.
+    EXPECT_TRUE(page->lblTableState->isHidden());
+    EXPECT_EQ(page->flgMotoManagement->horizontalHeaderItem(4)->text(), GetResString(487));
+    EXPECT_EQ(page->flgMotoManagement->item(2, 0)->text(), "3");
+    EXPECT_EQ(page->flgMotoManagement->item(2, 2)->text(), GetMotorManufacturerName(2));
+    EXPECT_EQ(page->flgMotoManagement->item(2, 3)->text(), "020012ABC3");
+    EXPECT_EQ(page->flgMotoManagement->item(3, 4)->text(), "spare");
+    EXPECT_TRUE(page->Check1[2]->isEnabled());
+    EXPECT_TRUE(page->Check1[2]->toolTip().endsWith(GetResString(487) + ": Motor 3"));
+    EXPECT_FALSE(page->Check1[3]->isEnabled());
+    EXPECT_EQ(page->Check1[3]->property("tag").toString(), "Disabled");
+    page->cmdManageMotors->click();
+    EXPECT_FALSE(page->flgMotoManagement->isHidden());
+    EXPECT_TRUE(page->fraConfigureMotors->isHidden());
+    page->cmdConfigureMotors->click();
+    EXPECT_FALSE(page->fraConfigureMotors->isHidden());
+
+    Click(page, 2, 1); // slot 3 to channel 2, its reference by default
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    Click(page, 1, 1); // slot 2 leaves channel 1 for channel 2
+    EXPECT_EQ(Checked(page, 0), QList<int> { 0 });
+    EXPECT_EQ(Marked(page, 0), QList<int> { 0 }); // its mark went to the remaining slot
+    EXPECT_EQ(Checked(page, 1), (QList<int> { 1, 2 }));
+    EXPECT_EQ(Marked(page, 1), QList<int> { 2 });
+    ChooseReference(page, 1, 1);
+    EXPECT_TRUE(page->menPopReference->isChecked());
+    EXPECT_EQ(Marked(page, 1), QList<int> { 1 });
+
+    page->btnWrite->click();
+    EXPECT_EQ(LineMap(1), "112600000000");
+    const char *masks[] = { "0002", "000C", "0000", "0000", "0000", "0000" };
+    const char *references[] = { "01", "02", "FF", "FF", "FF", "FF" };
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(Mask(1, c), masks[c]) << c;
+        EXPECT_EQ(Reference(1, c), references[c]) << c;
+        EXPECT_EQ(Mask(2, c), "0000") << c;
+        EXPECT_EQ(Reference(2, c), "00") << c;
+    }
+    EXPECT_EQ(LineMap(2), "000000000000");
+    EXPECT_EQ(GetSmiExtension(Device(1), 1), value1); // the table was not changed
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(Pending(page));
+
+    // A table edit is stored by the next Write, beside pending matrix changes.
+    Click(page, 0, 5);
+    SmiMotorTable renamed = ThreeMotors();
+    renamed.slot(1).motorName = QStringLiteral("Kitchen");
+    page->MotorTableEdited(renamed, false);
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(5)->Changed());
+    page->btnWrite->click();
+    EXPECT_EQ(Mask(1, 0), "0000");
+    EXPECT_EQ(Mask(1, 5), "0002");
+    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//Motor 2//"));
+    EXPECT_EQ(GetSmiExtension(Device(1), 1), value1);
+    EXPECT_EQ(GetSmiExtension(Device(2), 1), "");
+    EXPECT_FALSE(Pending(page));
+
+    // Read again: what the device now holds.
+    page->btnRead->click();
+    EXPECT_EQ(Checked(page, 5), QList<int> { 0 });
+    EXPECT_EQ(page->flgMotoManagement->item(0, 4)->text(), "Kitchen");
+}
+
+// Only a left release over the cell that was pressed acts on it; a press that changes nothing
+// marks nothing. The keyboard reaches the same actions.
+TEST_F(ContactSetTest, OnlyALeftClickOnACellChangesIt)
+{
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    Click(page, 0, 0, Qt::MiddleButton);
+    Click(page, 0, 0, Qt::RightButton); // unchecked: no menu
+    EXPECT_FALSE(page->menpopup->isVisible());
+    QTest::mousePress(page->matrix, Qt::LeftButton, {}, page->matrix->CellRect(0, 0).center());
+    QTest::mouseRelease(page->matrix, Qt::LeftButton, {}, page->matrix->CellRect(1, 0).center());
+    EXPECT_TRUE(Checked(page, 0).isEmpty());
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(Pending(page));
+
+    // Choosing the reference again on the only checked cell of a column changes nothing.
+    Click(page, 3, 2);
+    ASSERT_TRUE(page->btnWrite->isEnabled());
+    page->btnWrite->click();
+    ASSERT_FALSE(Pending(page));
+    ChooseReference(page, 3, 2);
+    EXPECT_EQ(Marked(page, 2), QList<int> { 3 });
+    EXPECT_FALSE(Pending(page));
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+
+    // Keyboard: arrows move from the cell last pressed, Space clicks, Shift+F10 opens the
+    // reference menu.
+    page->matrix->setFocus();
+    QTest::keyClick(page->matrix, Qt::Key_Down);
+    QTest::keyClick(page->matrix, Qt::Key_Right);
+    QTest::keyClick(page->matrix, Qt::Key_Space);
+    EXPECT_EQ(Checked(page, 3), QList<int> { 4 });
+    EXPECT_TRUE(Pending(page));
+    QTest::keyClick(page->matrix, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(page->menpopup->isVisible());
+    page->menpopup->close();
+
+    // Leaving with pending changes asks; No drops them.
+    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    Open(2);
+    EXPECT_EQ(Mask(1, 3), "0000");
+}
+
+// Row and column selectors exclude each other; several of one kind may be checked.
+TEST_F(ContactSetTest, SelectorsExcludeEachOther)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    ui::ClickOn(page->Check3[0]);
+    ui::ClickOn(page->Check3[4]);
+    EXPECT_TRUE(page->Check3[0]->isChecked() && page->Check3[4]->isChecked());
+    ui::ClickOn(page->Check1[0]);
+    ui::ClickOn(page->Check1[2]);
+    EXPECT_TRUE(page->Check1[0]->isChecked() && page->Check1[2]->isChecked());
+    EXPECT_FALSE(page->Check3[0]->isChecked() || page->Check3[4]->isChecked());
+    ui::ClickOn(page->Check3[1]);
+    EXPECT_TRUE(page->Check3[1]->isChecked());
+    EXPECT_FALSE(page->Check1[0]->isChecked() || page->Check1[2]->isChecked());
+    EXPECT_FALSE(Pending(page));
+}
+
+// A record that does not decode is not shown, not mixed with the device shown before, and not
+// overwritten; the page says why.
+TEST_F(ContactSetTest, UnreadableMotorTableIsShownAsSuchAndKept)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    const QString good = ThreeMotors().SlotText();
+    const struct
+    {
+        QString value1;
+        QString reason;
+    } cases[] = {
+        { good.left(215), GetResString(1353) },
+        { QString(good).replace(27, 2, "0G"), GetResString(1354, { "%1", "2", "%2", "0G" }) },
+    };
+    for (const auto &c : cases) {
+        SetRecord(2, c.value1, "a//b//");
+        formContactSet *page = Open(1);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->flgMotoManagement->item(0, 4)->text(), "Motor 1");
+        page = Open(2);
+        EXPECT_FALSE(page->MotorTable().has_value());
+        EXPECT_FALSE(page->lblTableState->isHidden());
+        EXPECT_TRUE(page->lblTableState->text().contains(c.reason)) << c.reason.toStdString();
+        for (int r = 0; r < 12; ++r) {
+            EXPECT_EQ(page->flgMotoManagement->item(r, 4)->text(), "") << r;
+            EXPECT_FALSE(page->Check1[r]->isEnabled()) << r;
+        }
+        // The channels are still assigned; a motor of unknown line counts on all three.
+        Click(page, 0, 0);
+        page->btnWrite->click();
+        EXPECT_EQ(LineMap(2), "770000000000");
+        EXPECT_EQ(Mask(2, 0), "0002");
+        EXPECT_EQ(GetSmiExtension(Device(2), 1), c.value1);
+        EXPECT_EQ(GetSmiExtension(Device(2), 2), "a//b//");
+        EXPECT_FALSE(Pending(page));
+        Click(page, 0, 0);
+        page->btnWrite->click();
+    }
+}
+
+// A failed write keeps what failed pending; the table is stored only after the CPs were written.
+TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    const QString value2 = GetSmiExtension(Device(1), 2);
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    Click(page, 0, 0);
+    SmiMotorTable renamed = ThreeMotors();
+    renamed.slot(2).motorName = QStringLiteral("Hall");
+    page->MotorTableEdited(renamed, false);
+
+    Channel().SetOffline(*Device(1), true);
+    page->btnWrite->click();
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->btnRead->isEnabled());
+    for (int item = 4; item <= 6; ++item)
+        EXPECT_TRUE(page->GetDisplayedCpItems()->Item(item)->Changed()) << item;
+    EXPECT_TRUE(page->MotorTableChanged());
+    EXPECT_EQ(GetSmiExtension(Device(1), 2), value2);
+
+    // Read asks once: Yes whose write fails keeps everything and reads nothing.
+    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    page->btnRead->click();
+    EXPECT_EQ(DialogScript::shown().size(), 1);
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(Pending(page));
+    EXPECT_EQ(Checked(page, 0), QList<int> { 0 });
+
+    // Only the first send fails: the line map stays pending, and so does the table.
+    Channel().SetOffline(*Device(1), false);
+    Channel().FailNext(1);
+    page->btnWrite->click();
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(4)->Changed());
+    EXPECT_FALSE(page->GetDisplayedCpItems()->Item(5)->Changed());
+    EXPECT_FALSE(page->GetDisplayedCpItems()->Item(6)->Changed());
+    EXPECT_TRUE(page->MotorTableChanged());
+    EXPECT_EQ(Mask(1, 0), "0002");
+    EXPECT_EQ(LineMap(1), "000000000000");
+    EXPECT_EQ(GetSmiExtension(Device(1), 2), value2);
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+
+    // Closing still asks; Yes writes what is left.
+    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    Open(2);
+    EXPECT_EQ(LineMap(1), "110000000000");
+    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Motor 1//Hall//"));
+
+    // A No drops the changes, even when the device does not answer the read.
+    page = Open(1);
+    Click(page, 5, 5);
+    Channel().SetOffline(*Device(1), true);
+    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    page->btnRead->click();
+    EXPECT_FALSE(Pending(page));
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+}
+
+// A table that cannot be stored is reported; the page's buttons come back and the edit stays
+// pending. Write points out a destination list that is not the page's device, and writes it.
+TEST_F(ContactSetTest, StoreFailureIsReportedAndSelectionChecked)
+{
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    SmiMotorTable bad = ThreeMotors();
+    bad.slot(1).motorName = QStringLiteral("a//b");
+    page->MotorTableEdited(bad, false);
+    const QString reason = GetResString(1355, { "%1", "1", "%2", "a//b" });
+    DialogScript::expectMsgBox(platform::vbOK, GetResString(1351, { "%1", reason }));
+    page->btnWrite->click();
+    EXPECT_EQ(DialogScript::shown().last().buttons, platform::vbCritical);
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->btnRead->isEnabled());
+    EXPECT_TRUE(page->btnReset->isEnabled());
+    EXPECT_TRUE(page->MotorTableChanged());
+    EXPECT_FALSE(page->lblTableState->isHidden());
+    EXPECT_EQ(GetSmiExtension(Device(1), 1), "");
+
+    page->MotorTableEdited(ThreeMotors(), false);
+    Click(page, 4, 3);
+    ui::Tick(1, false);
+    DialogScript::expectMsgBox(platform::vbOK, GetResString(545, { "%1", "VARDEK 1" }));
+    page->btnWrite->click();
+    EXPECT_EQ(Mask(1, 3), "0020");
+    EXPECT_EQ(GetSmiExtension(Device(1), 1), ThreeMotors().SlotText());
+    EXPECT_FALSE(Pending(page));
+}
