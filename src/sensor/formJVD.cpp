@@ -26,7 +26,7 @@ QPointer<formJVD> gJvd;
 using sensor::AnnualShadingTable;
 
 constexpr int kVisibleQuarters = 48;
-constexpr int kDiagramLeft = 600, kDiagramTop = 1170, kDiagramWidth = 6045, kDiagramHeight = 3480;
+constexpr int kDiagramLeft = 480, kDiagramTop = 1170, kDiagramWidth = 6045, kDiagramHeight = 3480;
 constexpr int kScrollHeight = 220;
 
 QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0)
@@ -179,7 +179,7 @@ formJVD::formJVD()
     , cmdJVDEinlesen(NewButton(this, "cmdJVDEinlesen", 1165))
 {
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    SetPageSize(7500, 6500);
+    SetPageSize(6600, 6550);
     Place(NewLabel(this, QStringLiteral("lblJVD(2)"), 1162), kDiagramLeft, 600, 3195, 240);
     Place(NewLabel(this, QStringLiteral("lblJVD(3)"), 1163), 4170, 600, 1845, 240);
     for (QLabel *info : { lblDate, lblTime })
@@ -190,21 +190,23 @@ formJVD::formJVD()
     for (int i = 0; i < 12; ++i) {
         QLabel *month = NewLabel(this, QStringLiteral("lblJVD(%1)").arg(19 + i));
         month->setText(QLocale().monthName(i + 1, QLocale::ShortFormat));
-        Place(month, 60, kDiagramTop + i * (kDiagramHeight / 12), 520, kDiagramHeight / 12);
+        Place(month, 40, kDiagramTop + i * (kDiagramHeight / 12), 420, kDiagramHeight / 12);
     }
     const int hourTop = kDiagramTop + kDiagramHeight + kScrollHeight + 30;
     for (int i = 0; i < int(m_hourLabels.size()); ++i) {
         m_hourLabels[i] = NewLabel(this, QStringLiteral("lblJVD(%1)").arg(8 + i));
-        Place(m_hourLabels[i], kDiagramLeft + i * (kDiagramWidth / 12), hourTop, 400, 240);
+        Place(m_hourLabels[i], kDiagramLeft + i * (kDiagramWidth / 12), hourTop, 250, 240);
     }
-    Place(NewLabel(this, QStringLiteral("lblJVD(1)"), 1164),
-        kDiagramLeft + 11 * (kDiagramWidth / 12), hourTop, 1000, 240);
-    Place(cmdSunAll, kDiagramLeft, 5450, 1900, 375);
-    Place(cmdShadeAll, 2600, 5450, 1900, 375);
-    Place(cmdJVDEinlesen, 4600, 5450, 1900, 375);
-    Place(btnRead, kDiagramLeft, 5950, 1215, 375);
-    Place(btnWrite, 1920, 5950, 1215, 375);
-    Place(btnReset, 3240, 5950, 1215, 375);
+    // Under the hour numbers, ending with the diagram.
+    QLabel *hourCaption = NewLabel(this, QStringLiteral("lblJVD(1)"), 1164);
+    hourCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Place(hourCaption, kDiagramLeft + kDiagramWidth - 2000, hourTop + 240, 2000, 240);
+    Place(cmdSunAll, kDiagramLeft, 5580, 1900, 375);
+    Place(cmdShadeAll, 2600, 5580, 1900, 375);
+    Place(cmdJVDEinlesen, 4600, 5580, 1900, 375);
+    Place(btnRead, kDiagramLeft, 6060, 1215, 375);
+    Place(btnWrite, 1920, 6060, 1215, 375);
+    Place(btnReset, 3240, 6060, 1215, 375);
     SetBack(cmdSunAll, ShadingDiagram::kSunlit);
     SetBack(cmdShadeAll, ShadingDiagram::kShaded);
 

@@ -59,6 +59,7 @@ SlatCellEditor::SlatCellEditor(int column, QWidget *parent)
     setMaxLength(std::max<int>(int(gInvalidText.size()), 4));
     setTextMargins(0, 0, kSpinWidth, 0);
     setAutoFillBackground(true);
+    setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::textChanged, this, &SlatCellEditor::TextChanged);
     connect(spin, &SpinUpDown::Change, this, [this] {
         if (!m_showing)
@@ -197,7 +198,7 @@ formLNF1::formLNF1()
     cmdLNFEinlesen->setObjectName(QStringLiteral("cmdLNFEinlesen"));
     cmdLNFEinlesen->setProperty("tag", QStringLiteral("1165"));
     SetPageSize(6600, 5100);
-    Place(flgSun, 240, 720, 5680, 3480);
+    Place(flgSun, 240, 720, 5640, 3480);
     Place(btnRead, 240, 4400, 1215, 375);
     Place(btnWrite, 1560, 4400, 1215, 375);
     Place(btnReset, 2880, 4400, 1215, 375);
