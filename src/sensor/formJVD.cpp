@@ -282,7 +282,12 @@ void formJVD::btnRead_Click()
 {
     lblDate->setText(gText12);
     lblTime->setText(gText12);
-    CustomQueryUnload(4);
+    // Cancelled, or a write of the changes that failed: the table shown stays.
+    if (!CustomQueryUnload(4)) {
+        lblDate->clear();
+        lblTime->clear();
+        return;
+    }
     m_table.setAll(false);
     m_known = false;
     Picture1->update();

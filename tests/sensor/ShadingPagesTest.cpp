@@ -360,8 +360,13 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     EXPECT_EQ(Packed(ObjectCp(1, 9, "AnnualShading")), deviceValue); // nothing sent yet
     EXPECT_EQ(platform::GetSetting("Optionen", "JvdFolder"), dir.path() + '/');
 
+    // Read asks first: Cancel keeps the import, No drops it.
+    DialogScript::expectMsgBox(platform::vbCancel);
+    page->btnRead->click();
+    EXPECT_EQ(page->Table(), expected);
+    EXPECT_TRUE(page->btnWrite->isEnabled());
     // A range without its ";" and a missing window: the message, and the table stays.
-    DialogScript::expectMsgBox(platform::vbNo); // the import is dropped
+    DialogScript::expectMsgBox(platform::vbNo);
     page->btnRead->click();
     const QString faulty
         = ShadingFile(dir.path(), "faulty.dat", { Section("VARDEK 1_2", "", "08:00-09:00") });
