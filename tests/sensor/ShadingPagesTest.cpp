@@ -360,11 +360,13 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     EXPECT_EQ(Packed(ObjectCp(1, 9, "AnnualShading")), deviceValue); // nothing sent yet
     EXPECT_EQ(platform::GetSetting("Optionen", "JvdFolder"), dir.path() + '/');
 
-    // Read asks first: Cancel keeps the import, No drops it.
-    DialogScript::expectMsgBox(platform::vbCancel);
+    // Read asks first: Yes with a write that fails (nothing ticked) keeps the import, No drops it.
+    Tick(3, false);
+    DialogScript::expectMsgBox(platform::vbYes);
     page->btnRead->click();
     EXPECT_EQ(page->Table(), expected);
     EXPECT_TRUE(page->btnWrite->isEnabled());
+    Tick(3, true);
     // A range without its ";" and a missing window: the message, and the table stays.
     DialogScript::expectMsgBox(platform::vbNo);
     page->btnRead->click();
