@@ -1,12 +1,16 @@
 // Importing one window from an annual shading file of 10,000 window sections: finding the
-// window's section and reading its twelve periods must stay under 100 ms.
+// window's section and reading its twelve periods must stay under 100 ms. One mouse-drag step
+// across the annual shading diagram, with its repaint, must stay within a frame (16 ms).
 
 #include "BenchSupport.h"
 #include "platform/TextFile.h"
 #include "sensor/ShadingFile.h"
+#include "sensor/formJVD.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -81,6 +85,45 @@ BENCHMARK(ImportFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(ImportMiddleWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(ImportLastWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+// Each step moves the held left button to the next cell of a row, which paints it, and draws
+// the whole diagram anew.
+void DragStep(benchmark::State &state)
+{
+    sensor::AnnualShadingTable table;
+    ShadingDiagram diagram(table, nullptr);
+    diagram.resize(403, 247);
+    // The paint goes into an image: the offscreen platform exposes no window to repaint.
+    QImage image(diagram.size(), QImage::Format_RGB32);
+    const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, diagram.mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(&diagram, &event);
+    };
+    send(QEvent::MouseButtonPress, diagram.CellRect(0, 0).center(), Qt::LeftButton);
+    double worstMs = 0;
+    int step = 0;
+    const double cpuStart = ProcessCpuSeconds();
+    for (auto _ : state) {
+        const int row = (step / 48) % 24, quarter = step % 48;
+        ++step;
+        const auto start = std::chrono::steady_clock::now();
+        send(QEvent::MouseMove, diagram.CellRect(row, quarter).center(), Qt::LeftButton);
+        diagram.render(&image);
+        const std::chrono::duration<double, std::milli> ms
+            = std::chrono::steady_clock::now() - start;
+        worstMs = std::max(worstMs, ms.count());
+    }
+    send(QEvent::MouseButtonRelease, QPoint(-1, -1), Qt::NoButton);
+    const double cpuMs = 1000.0 * (ProcessCpuSeconds() - cpuStart) / double(state.iterations());
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["worst_wall_ms"] = worstMs;
+    if (table == sensor::AnnualShadingTable())
+        state.SkipWithError("the drag painted nothing");
+    else if (cpuMs >= 16.0)
+        state.SkipWithError("a drag step takes a frame (16 ms) or more");
+}
+BENCHMARK(DragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(500);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,7 +131,7 @@ int main(int argc, char **argv)
     const BenchHome home;
     if (!home.isValid())
         return 1;
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     gPath = dir.filePath(QStringLiteral("shading.dat"));
     return RunBenchmarks(argc, argv, "bench_shading", [] {

@@ -125,7 +125,7 @@ protected:
 
     DisplayedCpItems &CpItems();
     DisplayedNvItems &NvItems();
-    QList<LonMarkObjectPtr> TickedTargets() const;
+    virtual QList<LonMarkObjectPtr> TickedTargets() const;
 
     LonMarkObjectPtr m_lmObj;
     bool m_write = false;

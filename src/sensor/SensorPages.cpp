@@ -2,6 +2,8 @@
 
 #include "sensor/formBSensorInOut.h"
 #include "sensor/formFacadeDir.h"
+#include "sensor/formJVD.h"
+#include "sensor/formLNF1.h"
 #include "sensor/formSteps.h"
 #include "sensor/formVersion.h"
 #include "shell/PageDispatch.h"
@@ -17,4 +19,9 @@ void InstallSensorPages()
         [](PageArgs &a) { formVersion::Load()->ShowVersion(a.obj, a.bWrite, a.bRead); });
     RegisterPageEntry(PageId::formFacadeDir_ShowForm,
         [](PageArgs &a) { formFacadeDir::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    // Shading tables.
+    RegisterPageEntry(PageId::formLNF1_ShowForm,
+        [](PageArgs &a) { formLNF1::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    RegisterPageEntry(PageId::formJVD_ShowForm,
+        [](PageArgs &a) { formJVD::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
 }

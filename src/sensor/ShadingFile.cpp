@@ -1,8 +1,8 @@
 #include "sensor/ShadingFile.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/SingleCodecs.h"
 #include "platform/TextFile.h"
-#include "core/BaseRes.h"
 
 #include <QFile>
 #include <array>

@@ -1,14 +1,14 @@
 #include "sensor/formBSensorInOut.h"
 
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
 #include "datapoints/NvPollStates.h"
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
-#include "core/ShellServices.h"
 #include "shell/fMain.h"
 
 #include <QCheckBox>

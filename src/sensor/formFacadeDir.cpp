@@ -1,7 +1,7 @@
 #include "sensor/formFacadeDir.h"
 
-#include "sensor/SensorCodecs.h"
 #include "core/BaseRes.h"
+#include "sensor/SensorCodecs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "sensor/formSteps.h"
 
+#include "core/BaseRes.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "core/BaseRes.h"
 
 #include <QFrame>
 #include <QLineEdit>

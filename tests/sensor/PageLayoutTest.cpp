@@ -11,7 +11,8 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
     {
         const char *key, *page;
     } pages[] = { { "BSeSndHrtbt00000", "formSteps" }, { "BSeInOut00000", "formBSensorInOut" },
-        { "NodVersion00001", "formVersion" }, { "BCoEinstellungenFassade00000", "formFacadeDir" } };
+        { "NodVersion00001", "formVersion" }, { "BCoEinstellungenFassade00000", "formFacadeDir" },
+        { "DevLNF100000", "formLNF1" }, { "BCoEinstellungenJVD00000", "formJVD" } };
     for (const auto &[key, name] : pages) {
         Press(key);
         auto *page = Page<QWidget>(name);

@@ -1,0 +1,382 @@
+#include "sensor/formJVD.h"
+
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Geometry.h"
+#include "platform/Settings.h"
+#include "sensor/ShadingFile.h"
+#include "shell/fMain.h"
+#include "tree/NodeKeys.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+namespace {
+
+QPointer<formJVD> gJvd;
+
+using sensor::AnnualShadingTable;
+
+constexpr int kVisibleQuarters = 48;
+constexpr int kDiagramLeft = 480, kDiagramTop = 1170, kDiagramWidth = 6045, kDiagramHeight = 3480;
+constexpr int kScrollHeight = 220;
+
+QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    if (tag)
+        label->setProperty("tag", QString::number(tag));
+    return label;
+}
+
+QPushButton *NewButton(QWidget *parent, const char *name, int tag)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setProperty("tag", QString::number(tag));
+    return button;
+}
+
+void SetBack(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Button, color);
+    p.setColor(QPalette::Window, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QString QuarterTime(int quarter)
+{
+    // The user's time format without seconds; the end of the last quarter-hour is midnight.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]s+")));
+    return QTime(0, 0).addSecs(quarter * 15 * 60).toString(format);
+}
+
+} // namespace
+
+// ---- the diagram ----
+
+const QColor ShadingDiagram::kSunlit(255, 128, 0);
+const QColor ShadingDiagram::kShaded(255, 255, 192);
+
+ShadingDiagram::ShadingDiagram(AnnualShadingTable &table, QWidget *parent)
+    : QWidget(parent)
+    , scrJVDHori(new QScrollBar(Qt::Horizontal, this))
+    , m_table(table)
+{
+    scrJVDHori->setObjectName(QStringLiteral("scrJVDHori"));
+    scrJVDHori->setRange(0, AnnualShadingTable::kQuarters - kVisibleQuarters);
+    scrJVDHori->setSingleStep(4);
+    scrJVDHori->setPageStep(4);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(scrJVDHori, &QScrollBar::valueChanged, this, [this] { update(); });
+}
+
+int ShadingDiagram::FirstQuarter() const
+{
+    return scrJVDHori->value();
+}
+
+QSize ShadingDiagram::CellArea() const
+{
+    return { width(), height() - scrJVDHori->height() };
+}
+
+void ShadingDiagram::resizeEvent(QResizeEvent *)
+{
+    const int h = platform::TwipsToPixels(kScrollHeight);
+    scrJVDHori->setGeometry(0, height() - h, width(), h);
+}
+
+std::optional<sensor::ShadingCell> ShadingDiagram::CellAt(const QPoint &point) const
+{
+    return sensor::ShadingCellAt(QPointF(point) + QPointF(0.5, 0.5), CellArea(), FirstQuarter());
+}
+
+QRect ShadingDiagram::CellRect(int row, int quarter) const
+{
+    const int k = quarter - FirstQuarter();
+    if (k < 0 || k >= kVisibleQuarters)
+        return {};
+    const QSize area = CellArea();
+    const auto x = [&](int i) { return i * area.width() / kVisibleQuarters; };
+    const auto y = [&](int i) { return i * area.height() / AnnualShadingTable::kRows; };
+    return QRect(QPoint(x(k), y(row)), QPoint(x(k + 1) - 1, y(row + 1) - 1));
+}
+
+void ShadingDiagram::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QSize area = CellArea();
+    painter.fillRect(QRect(QPoint(0, 0), area), Qt::black);
+    const int first = FirstQuarter();
+    for (int row = 0; row < AnnualShadingTable::kRows; ++row)
+        for (int q = first; q < first + kVisibleQuarters; ++q)
+            // The margin leaves the grid lines showing.
+            painter.fillRect(CellRect(row, q).adjusted(1, 1, -1, -1),
+                m_table.sunlit(row, q) ? kSunlit : kShaded);
+}
+
+void ShadingDiagram::PaintAt(const QPoint &point)
+{
+    const auto cell = CellAt(point);
+    if (!cell || m_table.sunlit(cell->row, cell->quarter) == m_paintValue)
+        return;
+    m_table.setSunlit(cell->row, cell->quarter, m_paintValue);
+    update();
+    emit Edited();
+}
+
+void ShadingDiagram::mousePressEvent(QMouseEvent *event)
+{
+    const auto cell = CellAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !cell)
+        return;
+    m_press = event->position().toPoint();
+    m_painting = true;
+    m_paintValue = !m_table.sunlit(cell->row, cell->quarter);
+}
+
+void ShadingDiagram::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    emit Hovered(CellAt(at));
+    if (m_painting)
+        PaintAt(at);
+}
+
+void ShadingDiagram::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A click without a move paints the pressed cell.
+    if (m_painting && event->position().toPoint() == m_press)
+        PaintAt(m_press);
+    m_painting = false;
+}
+
+// ---- the page ----
+
+formJVD::formJVD()
+    : PageSkeleton(QStringLiteral("formJVD"))
+    , Picture1(new ShadingDiagram(m_table, this))
+    , lblDate(NewLabel(this, QStringLiteral("lblJVD(4)")))
+    , lblTime(NewLabel(this, QStringLiteral("lblJVD(5)")))
+    , cmdSunAll(NewButton(this, "cmdSunAll", 1166))
+    , cmdShadeAll(NewButton(this, "cmdShadeAll", 1167))
+    , cmdJVDEinlesen(NewButton(this, "cmdJVDEinlesen", 1165))
+{
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    SetPageSize(6600, 6550);
+    Place(NewLabel(this, QStringLiteral("lblJVD(2)"), 1162), kDiagramLeft, 600, 3195, 240);
+    Place(NewLabel(this, QStringLiteral("lblJVD(3)"), 1163), 4170, 600, 1845, 240);
+    for (QLabel *info : { lblDate, lblTime })
+        info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Place(lblDate, kDiagramLeft, 840, 3195, 285);
+    Place(lblTime, 4170, 840, 1845, 285);
+    Place(Picture1, kDiagramLeft, kDiagramTop, kDiagramWidth, kDiagramHeight + kScrollHeight);
+    for (int i = 0; i < 12; ++i) {
+        QLabel *month = NewLabel(this, QStringLiteral("lblJVD(%1)").arg(19 + i));
+        month->setText(QLocale().monthName(i + 1, QLocale::ShortFormat));
+        Place(month, 40, kDiagramTop + i * (kDiagramHeight / 12), 420, kDiagramHeight / 12);
+    }
+    const int hourTop = kDiagramTop + kDiagramHeight + kScrollHeight + 30;
+    for (int i = 0; i < int(m_hourLabels.size()); ++i) {
+        m_hourLabels[i] = NewLabel(this, QStringLiteral("lblJVD(%1)").arg(8 + i));
+        Place(m_hourLabels[i], kDiagramLeft + i * (kDiagramWidth / 12), hourTop, 250, 240);
+    }
+    // Under the hour numbers, ending with the diagram.
+    QLabel *hourCaption = NewLabel(this, QStringLiteral("lblJVD(1)"), 1164);
+    hourCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Place(hourCaption, kDiagramLeft + kDiagramWidth - 2000, hourTop + 240, 2000, 240);
+    Place(cmdSunAll, kDiagramLeft, 5580, 1900, 375);
+    Place(cmdShadeAll, 2600, 5580, 1900, 375);
+    Place(cmdJVDEinlesen, 4600, 5580, 1900, 375);
+    Place(btnRead, kDiagramLeft, 6060, 1215, 375);
+    Place(btnWrite, 1920, 6060, 1215, 375);
+    Place(btnReset, 3240, 6060, 1215, 375);
+    SetBack(cmdSunAll, ShadingDiagram::kSunlit);
+    SetBack(cmdShadeAll, ShadingDiagram::kShaded);
+
+    connect(Picture1, &ShadingDiagram::Edited, this, [this] { MarkEdited(); });
+    connect(Picture1, &ShadingDiagram::Hovered, this,
+        [this](std::optional<sensor::ShadingCell> cell) { ShowHover(cell); });
+    connect(Picture1->scrJVDHori, &QScrollBar::valueChanged, this, [this] { ShowHourLabels(); });
+    connect(cmdSunAll, &QPushButton::clicked, this, [this] { SetAll(true); });
+    connect(cmdShadeAll, &QPushButton::clicked, this, [this] { SetAll(false); });
+    connect(cmdJVDEinlesen, &QPushButton::clicked, this, [this] { ImportJvd(); });
+    cmdJVDEinlesen->setToolTip(GetResString(1222));
+    ShowHourLabels();
+}
+
+formJVD *formJVD::Load()
+{
+    return LoadPage(gJvd);
+}
+
+void formJVD::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
+{
+    OpenPage(lmObj, bWrite, bRead, 984);
+    const fMain *window = LoadedMainWindow();
+    cmdJVDEinlesen->setEnabled(window && window->AllowJvdImport && bRead);
+}
+
+void formJVD::DefineItems()
+{
+    CpItems().Add(QStringLiteral("1"), 144, 1, 16, QString(),
+        QStringLiteral("0003FFFFFFFFFFFFFFFFFC00").repeated(12), DisplayedCpItem::OwnerObject);
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formJVD::ShowHourLabels()
+{
+    for (int i = 0; i < int(m_hourLabels.size()); ++i)
+        m_hourLabels[i]->setText(QString::number(Picture1->FirstQuarter() / 4 + i));
+}
+
+void formJVD::ShowHover(std::optional<sensor::ShadingCell> cell)
+{
+    // Outside the diagram the labels keep what they showed last.
+    if (!cell)
+        return;
+    const QLocale locale;
+    const QString dayFormat = QStringLiteral("MMMM d");
+    lblDate->setText(
+        QStringLiteral("[ZB%1] %2 - %3")
+            .arg(AnnualShadingTable::PeriodOfRow(cell->row), 2, 10, QLatin1Char('0'))
+            .arg(locale.toString(AnnualShadingTable::RowFirstDay(cell->row), dayFormat),
+                locale.toString(AnnualShadingTable::RowLastDay(cell->row), dayFormat)));
+    lblTime->setText(QuarterTime(cell->quarter) + " - " + QuarterTime(cell->quarter + 1));
+}
+
+void formJVD::MarkEdited()
+{
+    // An edit of a table that was never read is not sent: the device's other cells are unknown.
+    if (!m_known || !GetDisplayedCpItems() || GetDisplayedCpItems()->Count() < 1)
+        return;
+    CpItems().Item(1)->SetChanged(true);
+    SetWriteEnabled(m_write);
+}
+
+void formJVD::SetAll(bool sunlit)
+{
+    m_table.setAll(sunlit);
+    m_known = true;
+    Picture1->update();
+    MarkEdited();
+}
+
+void formJVD::btnRead_Click()
+{
+    lblDate->setText(gText12);
+    lblTime->setText(gText12);
+    // Cancelled, or a write of the changes that failed: the table shown stays.
+    if (!CustomQueryUnload(4)) {
+        lblDate->clear();
+        lblTime->clear();
+        return;
+    }
+    m_table.setAll(false);
+    m_known = false;
+    Picture1->update();
+    if (GetDisplayedCpItems())
+        for (const auto &item : *GetDisplayedCpItems())
+            item->SetChanged(false);
+    PageSkeleton::btnRead_Click();
+    lblDate->clear();
+    lblTime->clear();
+}
+
+void formJVD::DisplayValue(const QString &strValue, qint16 iItem, qint16)
+{
+    if (iItem != 1)
+        return;
+    if (const auto table = AnnualShadingTable::FromHex(strValue)) {
+        m_table = *table;
+        m_known = true;
+    }
+    Picture1->update();
+}
+
+QString formJVD::GetDisplayedValueAsHex(qint16 iItem, qint16)
+{
+    if (iItem != 1)
+        return QStringLiteral("0003FFFFFFFFFFFFFFFFFC00").repeated(12);
+    return m_known ? m_table.toHex() : QString();
+}
+
+QString formJVD::AskJvdFileName()
+{
+    const QString section = QStringLiteral("Optionen"), key = QStringLiteral("JvdFolder");
+    QString folder = platform::GetSetting(section, key);
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + '/';
+    platform::CommonDialog dialog;
+    dialog.DialogTitle = GetResString(937);
+    dialog.Filter = GetResString(938);
+    dialog.DefaultExt = QStringLiteral(".INI");
+    dialog.InitDir = folder;
+    dialog.CancelError = true;
+    dialog.Flags = 0x20180D;
+    try {
+        dialog.ShowOpen();
+    } catch (...) {
+        return {};
+    }
+    if (dialog.FileName.isEmpty())
+        return {};
+    platform::SaveSetting(section, key, QFileInfo(dialog.FileName).absolutePath() + '/');
+    return dialog.FileName;
+}
+
+void formJVD::ImportJvd()
+{
+    const QString file = AskJvdFileName();
+    if (file.isEmpty())
+        return;
+    sensor::ShadingFileResult result;
+    QString window;
+    {
+        CMouser mouser;
+        mouser.SetBusy(this);
+        DisplayStatusText(GetResString(939));
+        SetStatusProgressRange(0, 24);
+        DisplayStatusProgress(0);
+        try {
+            window = sensor::ShadingWindowName(DeviceOfObject(m_lmObj)->Name(), m_lmObj->Index());
+            // The whole section is read and checked before the table changes.
+            result = sensor::ReadShadingFile(file, window);
+        } catch (...) {
+            result.error = sensor::ShadingFileResult::Unreadable;
+        }
+        if (result.ok()) {
+            DisplayStatusText(GetResString(941));
+        } else if (result.error != sensor::ShadingFileResult::WindowNotFound) {
+            DisplayStatusText(GetResString(942));
+            ShowStatusError(true);
+        }
+        DisplayStatusProgress(1000);
+    }
+    // After the busy lock, which would give Write back as it found it.
+    if (const auto table = result.ok() ? AnnualShadingTable::FromHex(result.hex) : std::nullopt) {
+        m_table = *table;
+        m_known = true;
+        Picture1->update();
+        MarkEdited();
+    }
+    if (!result.ok())
+        platform::MsgBox(sensor::ShadingFileMessage(result, file, window), platform::vbExclamation,
+            MessageTitle());
+}
