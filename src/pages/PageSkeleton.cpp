@@ -1,17 +1,16 @@
 #include "pages/PageSkeleton.h"
 
-#include "pages/EditorNumber.h"
-
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/ShellServices.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "pages/EditorNumber.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
-#include "core/ShellServices.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
@@ -160,8 +159,7 @@ void PageSkeleton::Form_Load()
     if (txtSteps) {
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
-        lblSteps->setToolTip(
-            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+        lblSteps->setToolTip(pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
     }
 }
 
@@ -291,7 +289,8 @@ bool PageSkeleton::WriteChanges()
                 continue;
             mark(true);
             if (!cps.isEmpty())
-                ok = m_cpItems->SendChangedCpItems(*this, m_lmObj, { target }, -1, true) && ok;
+                ok = m_cpItems->SendChangedCpItems(*this, m_lmObj, { CpTarget(target) }, -1, true)
+                    && ok;
             if (!nvs.isEmpty())
                 ok = m_nvItems->SendChangedNvItems(*this, { target }) && ok;
             ++written;

@@ -2,7 +2,9 @@
 
 #include "sensor/formBSensorInOut.h"
 #include "sensor/formFacadeDir.h"
+#include "sensor/formSensorTastenfunktion.h"
 #include "sensor/formSteps.h"
+#include "sensor/formTime.h"
 #include "sensor/formVersion.h"
 #include "shell/PageDispatch.h"
 
@@ -17,4 +19,9 @@ void InstallSensorPages()
         [](PageArgs &a) { formVersion::Load()->ShowVersion(a.obj, a.bWrite, a.bRead); });
     RegisterPageEntry(PageId::formFacadeDir_ShowForm,
         [](PageArgs &a) { formFacadeDir::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    // The clock page and the key function page.
+    RegisterPageEntry(PageId::formTime_ShowUhrzeit,
+        [](PageArgs &a) { formTime::Load()->ShowUhrzeit(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formSensorTastenfunktion_ShowForm,
+        [](PageArgs &a) { formSensorTastenfunktion::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
 }

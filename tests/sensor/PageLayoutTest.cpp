@@ -11,7 +11,9 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
     {
         const char *key, *page;
     } pages[] = { { "BSeSndHrtbt00000", "formSteps" }, { "BSeInOut00000", "formBSensorInOut" },
-        { "NodVersion00001", "formVersion" }, { "BCoEinstellungenFassade00000", "formFacadeDir" } };
+        { "NodVersion00001", "formVersion" }, { "BCoEinstellungenFassade00000", "formFacadeDir" },
+        { "NodUhrzeit00000", "formTime" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion" } };
     for (const auto &[key, name] : pages) {
         Press(key);
         auto *page = Page<QWidget>(name);
