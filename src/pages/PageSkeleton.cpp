@@ -1,16 +1,17 @@
 #include "pages/PageSkeleton.h"
 
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
-#include "core/ShellServices.h"
+#include "pages/EditorNumber.h"
+
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
-#include "pages/EditorNumber.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
+#include "core/ShellServices.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
@@ -159,7 +160,8 @@ void PageSkeleton::Form_Load()
     if (txtSteps) {
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
-        lblSteps->setToolTip(pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+        lblSteps->setToolTip(
+            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
     }
 }
 
@@ -289,7 +291,8 @@ bool PageSkeleton::WriteChanges()
                 continue;
             mark(true);
             if (!cps.isEmpty())
-                ok = m_cpItems->SendChangedCpItems(*this, m_lmObj, { CpTarget(target) }, -1, true)
+                ok = m_cpItems->SendChangedCpItems(
+                         *this, m_lmObj, { CpTarget(target) }, -1, true)
                     && ok;
             if (!nvs.isEmpty())
                 ok = m_nvItems->SendChangedNvItems(*this, { target }) && ok;
