@@ -529,6 +529,10 @@ void formTime::cmdSummerWinter_Click()
             static_cast<QWidget *>(fraEnd), static_cast<QWidget *>(lblUnit) })
         w->setVisible(expand);
     lblRuleType->setVisible(expand && m_ruleShown && !m_rule.isKnownType());
+    // The buttons stay right under the frame.
+    const int top = platform::TwipsToPixels((expand ? 5820 : 720 + kCollapsedHeight + 165));
+    for (QPushButton *button : { btnRead, btnWrite, btnReset })
+        button->move(button->x(), top);
 }
 
 void formTime::btnFactoryPresets_Click()
