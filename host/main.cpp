@@ -105,22 +105,12 @@ int CreateNetwork(const QStringList &args)
 
     lns::ObjectServer server;
     server.Open();
-    const auto network = server.Networks()->Add(name);
-    try {
-        network->Open();
+    server.Networks()->AddWhole(name, [&](lns::Network &network) {
         const auto subsystem
-            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
+            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
         for (int i = 1; i <= devices; ++i)
             subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
-        network->Close();
-    } catch (...) {
-        // No half-made network stays behind.
-        network->Close();
-        const QString base = QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
-        throw;
-    }
+    });
     Out() << "Created network \"" << name << "\" with " << devices << " VARDEK device(s) from "
           << xif << '\n';
     return 0;
@@ -184,21 +174,34 @@ public:
     {
         request["id"] = ++m_id;
         m_socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-        // The plug-in may work for a while (opening a network, building the tree).
-        while (!m_socket.canReadLine()) {
-            if (!m_socket.waitForReadyRead(120000))
-                throw PlugInFailure {
-                    QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
-                };
+        // The plug-in may work for a while (opening a network, building the tree); while it waits
+        // for the user it says so, and then it takes as long as the user does.
+        int timeout = 120000;
+        for (;;) {
+            while (!m_socket.canReadLine()) {
+                if (!m_socket.waitForReadyRead(timeout))
+                    throw PlugInFailure {
+                        QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
+                    };
+            }
+            const QJsonObject reply = QJsonDocument::fromJson(m_socket.readLine()).object();
+            if (reply.contains("waiting")) {
+                const QJsonObject w = reply["waiting"].toObject();
+                Out() << "The plug-in waits for the user: " << w["title"].toString() << ": "
+                      << w["prompt"].toString() << '\n';
+                Out().flush();
+                timeout = -1;
+                continue;
+            }
+            if (reply.contains("error")) {
+                const QJsonObject e = reply["error"].toObject();
+                throw PlugInFailure { QStringLiteral("error %1 from %2: %3")
+                                          .arg(e["number"].toInteger())
+                                          .arg(e["source"].toString(),
+                                              e["description"].toString()) };
+            }
+            return reply["result"];
         }
-        const QJsonObject reply = QJsonDocument::fromJson(m_socket.readLine()).object();
-        if (reply.contains("error")) {
-            const QJsonObject e = reply["error"].toObject();
-            throw PlugInFailure { QStringLiteral("error %1 from %2: %3")
-                                      .arg(e["number"].toInteger())
-                                      .arg(e["source"].toString(), e["description"].toString()) };
-        }
-        return reply["result"];
     }
 
 private:
@@ -236,19 +239,35 @@ bool ParseCommands(const QStringList &args, Commands &out)
     return !out.network.isNull() && !out.names.isEmpty();
 }
 
-// Names the network and hands over command 13 (configure) for every name, on a new instance.
-void SendCommands(PlugInConnection &plugIn, const Commands &commands, bool show)
+// Names the network and hands over command 13 (configure) for every name, on a new instance;
+// returns what the plug-in opened.
+QStringList SendCommands(PlugInConnection &plugIn, const Commands &commands, bool show)
 {
+    QStringList opened;
     const QJsonValue instance = plugIn.Request({ { "op", "create" } })["instance"];
     plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "networkName" },
         { "value", commands.network } });
     if (show)
         plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
             { "value", true } });
-    for (const QString &name : commands.names)
-        plugIn.Request({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
-            { "args", QJsonArray { 13, commands.classId, name } } });
+    for (const QString &name : commands.names) {
+        const QJsonValue result = plugIn.Request({ { "op", "call" }, { "instance", instance },
+            { "method", "SendCommand" }, { "args", QJsonArray { 13, commands.classId, name } } });
+        for (const QJsonValue &object : result["opened"].toArray())
+            opened << object.toString();
+    }
     // Closing the connection releases the instance; the visible plug-in stays.
+    return opened;
+}
+
+// What the commands really did: a device open already is not opened again.
+void ReportOpened(const Commands &commands, const QStringList &opened)
+{
+    if (opened.isEmpty())
+        Out() << "Nothing new opened in the plug-in: what was named is open already\n";
+    else
+        Out() << "Opened " << opened.size() << " object(s) of \"" << commands.network
+              << "\" in the plug-in: " << opened.join(QStringLiteral(", ")) << '\n';
 }
 
 int Report(const PlugInFailure &failure)
@@ -291,12 +310,10 @@ int Open(const QStringList &args)
             if (!connected)
                 throw PlugInFailure { QStringLiteral("%1 does not answer").arg(program) };
         }
-        SendCommands(plugIn, commands, true);
+        ReportOpened(commands, SendCommands(plugIn, commands, true));
     } catch (const PlugInFailure &failure) {
         return Report(failure);
     }
-    Out() << "Opened " << commands.names.size() << " object(s) of \"" << commands.network
-          << "\" in the plug-in\n";
     return 0;
 }
 
@@ -311,7 +328,7 @@ int Send(const QStringList &args)
         PlugInConnection plugIn;
         if (!plugIn.Connect())
             throw PlugInFailure { QStringLiteral("the plug-in is not running (use open)") };
-        SendCommands(plugIn, commands, false);
+        ReportOpened(commands, SendCommands(plugIn, commands, false));
     } catch (const PlugInFailure &failure) {
         return Report(failure);
     }

@@ -51,9 +51,7 @@ bool ReadLanguageFile(int number, QStringList *lines)
     QFile file(LanguageFilePath(number));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    // A line ends at CR, CR LF or a lone LF (files edited on Linux).
-    *lines = platform::SplitLines(utf8.decode(file.readAll()), platform::LineEnds::Any);
+    *lines = LanguageFileLines(file.readAll());
     return true;
 }
 
@@ -108,9 +106,22 @@ void LoadLanguage()
         return;
     }
 
+    SetLanguageTexts(lines);
+}
+
+QStringList LanguageFileLines(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Lone LFs come from files edited on Linux.
+    return platform::SplitLines(utf8.decode(bytes), platform::LineEnds::Any);
+}
+
+void SetLanguageTexts(const QStringList &lines)
+{
+    gStrings.clear();
     gStrings.reserve(lines.size() + 2);
     gStrings.append(QString());
-    for (const QString &line : std::as_const(lines))
+    for (const QString &line : lines)
         gStrings.append(LineText(line));
     gStrings.append(QString());
 }

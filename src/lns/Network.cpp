@@ -4,9 +4,15 @@
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 namespace lns {
 
@@ -389,15 +395,66 @@ void NetworkCollection::CheckName(const QString &name)
             Err::InvalidName, QStringLiteral("\"%1\" cannot be a network name: %2").arg(name, why));
 }
 
-NetworkCollection::Ptr NetworkCollection::Add(const QString &name)
+void NetworkCollection::CheckNew(const QString &name) const
 {
-    ObjectServer &server = Server();
     CheckName(name);
     for (const Ptr &n : Items())
         if (n->Name().compare(name, Qt::CaseInsensitive) == 0)
             throw LnsError(Err::AlreadyExists,
                 QStringLiteral("A network \"%1\" exists already").arg(n->Name()));
+}
+
+NetworkCollection::Ptr NetworkCollection::Add(const QString &name)
+{
+    ObjectServer &server = Server();
+    CheckNew(name);
     NetworkDb(QDir(ObjectServer::DatabaseFolder()).filePath(name + kDbSuffix), true, name);
+    return server.NetworkObject(name);
+}
+
+NetworkCollection::Ptr NetworkCollection::AddWhole(
+    const QString &name, const std::function<void(Network &)> &fill)
+{
+    ObjectServer &server = Server();
+    CheckNew(name);
+    const QDir dir(ObjectServer::DatabaseFolder());
+    const QString final = dir.filePath(name + kDbSuffix);
+    const QString part = QStringLiteral(".part-");
+    const auto removeFiles = [&](const QString &path) {
+        for (const char *suffix : { "", "-wal", "-shm", "-journal" })
+            QFile::remove(path + QLatin1String(suffix));
+    };
+    // What a killed creator of this name left behind.
+    for (const QString &file : dir.entryList({ name + kDbSuffix + part + u'*' }, QDir::Files)) {
+        const qint64 pid = file.mid(name.size() + kDbSuffix.size() + part.size()).toLongLong();
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            removeFiles(dir.filePath(name + kDbSuffix + part + QString::number(pid)));
+    }
+    // Not "*.sqlite": nobody lists it as a network while it is built.
+    const QString staging = final + part + QString::number(QCoreApplication::applicationPid());
+    removeFiles(staging);
+    NetworkDb(staging, true, name);
+    try {
+        const auto network = std::make_shared<Network>(&server, name, staging, Self());
+        network->Open();
+        try {
+            fill(*network);
+        } catch (...) {
+            network->Close();
+            throw;
+        }
+        network->Close();
+        // link() claims the name atomically: a network made meanwhile by another process wins.
+        if (::link(QFile::encodeName(staging).constData(), QFile::encodeName(final).constData())
+            != 0)
+            throw LnsError(errno == EEXIST ? Err::AlreadyExists : Err::Database,
+                QStringLiteral("Cannot create the network database %1: %2")
+                    .arg(final, QString::fromLocal8Bit(strerror(errno))));
+    } catch (...) {
+        removeFiles(staging);
+        throw;
+    }
+    removeFiles(staging);
     return server.NetworkObject(name);
 }
 

@@ -2,6 +2,8 @@
 
 #include "lns/Device.h"
 
+#include <functional>
+
 namespace lns {
 
 class ObjectServer;
@@ -181,10 +183,16 @@ public:
     // blanks around it; Err::AlreadyExists when a network of that name (in any letter case)
     // exists.
     Ptr Add(const QString &name);
+    // As Add, whole or not at all: `fill` builds the open network under a file name of its own,
+    // which becomes the network's only once `fill` has returned. A failure, or the end of the
+    // process, meanwhile leaves no network behind.
+    Ptr AddWhole(const QString &name, const std::function<void(Network &)> &fill);
 
     static void CheckName(const QString &name);
 
 private:
+    void CheckNew(const QString &name) const;
+
     ObjectServer &Server() const;
 
     QPointer<ObjectServer> m_server;

@@ -5,7 +5,6 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace lns {
@@ -54,23 +53,28 @@ private:
     QString m_source;
 };
 
-// Fields of a record; the last field may take the rest of the line.
+// Fields of a record, separated by blanks and TABs; with maxFields the last one takes the rest of
+// the line.
 QStringList Fields(const QString &line, int maxFields)
 {
-    static const QRegularExpression blank(QStringLiteral("[ \t]+"));
-    QStringList fields = line.trimmed().split(blank, Qt::SkipEmptyParts);
-    if (maxFields > 0 && fields.size() > maxFields) {
-        // Find where field maxFields starts and keep the rest of the line whole.
-        QString rest = line.trimmed();
-        for (int i = 0; i < maxFields - 1; ++i) {
-            rest = rest.mid(fields[i].size());
-            qsizetype j = 0;
-            while (j < rest.size() && (rest[j] == QLatin1Char(' ') || rest[j] == QLatin1Char('\t')))
-                ++j;
-            rest = rest.mid(j);
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const QString text = line.trimmed();
+    QStringList fields;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        if (i == text.size())
+            break;
+        if (maxFields > 0 && fields.size() == maxFields - 1) {
+            fields << text.mid(i);
+            break;
         }
-        fields = fields.mid(0, maxFields - 1);
-        fields << rest;
+        qsizetype j = i;
+        while (j < text.size() && !blank(text[j]))
+            ++j;
+        fields << text.mid(i, j - i);
+        i = j;
     }
     return fields;
 }
@@ -87,8 +91,16 @@ bool IsHex(QChar c)
 XifFile XifFile::Parse(const QByteArray &data, const QString &source)
 {
     const Parser p(source);
-    const QStringList lines
-        = platform::SplitLines(platform::DecodeWindows1252(data), platform::LineEnds::Any);
+    // Every line ends with CR LF, the last one too: a file cut short or converted is refused
+    // rather than read with a shortened last name.
+    QStringList lines = platform::DecodeWindows1252(data).split(QStringLiteral("\r\n"));
+    if (!lines.last().isEmpty())
+        p.Fail(int(lines.size()), QStringLiteral("the line does not end with CR LF"));
+    lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QLatin1Char('\r')) || lines[i].contains(QLatin1Char('\n')))
+            p.Fail(int(i + 1), QStringLiteral("a line ends with CR or LF alone, not CR LF"));
+    }
     XifFile xif;
 
     int idLine = 4;

@@ -18,7 +18,7 @@ namespace lns {
 //     <hex|-> CP <device|object:<i>|nv:<i>> <typeIndex> <dimension> <elementLength> <flags> <hex|->
 //     <name>
 // Indexes are 0-based and given in order; hex is packed, "-" means all zeros. A CP name runs to
-// the end of the line.
+// the end of the line. Every line, the last one too, ends with CR LF.
 struct XifObject
 {
     int index = 0;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace platform {
@@ -182,10 +183,57 @@ QStringList NameFilters(const QString &filter)
     return result;
 }
 
+DialogNotifier &Notifier()
+{
+    static DialogNotifier notifier;
+    return notifier;
+}
+
+// Tells the notifier that a dialog is up for the life of the object.
+class Notice
+{
+public:
+    Notice(const QString &title, const QString &prompt)
+        : m_title(WindowTitle(title))
+        , m_prompt(prompt)
+    {
+        if (const DialogNotifier notifier = Notifier())
+            notifier(m_title, m_prompt, true);
+    }
+    ~Notice()
+    {
+        if (const DialogNotifier notifier = Notifier())
+            notifier(m_title, m_prompt, false);
+    }
+
+private:
+    QString m_title;
+    QString m_prompt;
+};
+
+// Over the active window; when another program is active (the host started the call), over the
+// visible main window rather than wherever the window system puts a box without owner.
+QWidget *DialogParent()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<QMainWindow *>(w))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+DialogNotifier SetDialogNotifier(DialogNotifier notifier)
+{
+    return std::exchange(Notifier(), std::move(notifier));
+}
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
+    const Notice notice(title, prompt);
     if (Script().enabled) {
         const auto e = Take({ DialogKind::MessageBox, prompt, title, buttons, {}, {}, {}, {} });
         if (!e)
@@ -216,8 +264,7 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         icon = QMessageBox::Information;
         break;
     }
-    QMessageBox box(
-        icon, WindowTitle(title), prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(icon, WindowTitle(title), prompt, QMessageBox::NoButton, DialogParent());
     const QList<int> answers = Buttons(buttons);
     for (int answer : answers)
         box.addButton(ToQt(answer));
@@ -241,13 +288,14 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    const Notice notice(title, prompt);
     if (Script().enabled) {
         const auto e = Take({ DialogKind::InputBox, prompt, title, 0, defaultText, {}, {}, {} });
         return e ? e->text : QString();
     }
     if (!HaveWidgets(prompt))
         return QString();
-    QInputDialog dialog(QApplication::activeWindow());
+    QInputDialog dialog(DialogParent());
     dialog.setWindowTitle(WindowTitle(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);

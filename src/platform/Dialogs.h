@@ -31,9 +31,16 @@ constexpr int vbYes = 6;
 constexpr int vbNo = 7;
 
 // An empty title shows the application's name. Escape answers Cancel where the box has it.
+// A box belongs to the active window, else to the visible main window, and is centred on it.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());
 // Cancel gives "".
 QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
+
+// Told when a message box or an input box opens (open true) and when it has closed, scripted ones
+// too: the automation socket tells the host with it that the plug-in waits for the user.
+using DialogNotifier = std::function<void(const QString &title, const QString &prompt, bool open)>;
+// Returns the notifier it replaces.
+DialogNotifier SetDialogNotifier(DialogNotifier notifier);
 
 // Error number of a cancelled file dialog with CancelError set.
 constexpr int cdlCancel = 32755;

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <vector>
+#include <QStringTokenizer>
+#include <deque>
 
 namespace platform {
 
@@ -16,7 +18,8 @@ struct Node
 {
     QString name;
     QList<std::pair<QString, QString>> values;
-    std::vector<Node> children;
+    std::deque<Node> children; // in order of creation; growing moves none
+    QHash<QString, size_t> index; // case-folded name -> position in children
     bool declared = false; // has its own section in the file being read
 };
 
@@ -27,13 +30,11 @@ QStringList SplitPath(const QString &key)
     return key.split(u'\\', Qt::SkipEmptyParts);
 }
 
+// By index: a key may have many thousands of siblings, and every call reads the whole file.
 Node *Child(Node &node, const QString &name)
 {
-    for (Node &c : node.children) {
-        if (c.name.compare(name, CI) == 0)
-            return &c;
-    }
-    return nullptr;
+    const auto it = node.index.constFind(name.toCaseFolded());
+    return it == node.index.cend() ? nullptr : &node.children[*it];
 }
 
 Node *Find(Node &root, const QStringList &parts)
@@ -47,17 +48,22 @@ Node *Find(Node &root, const QStringList &parts)
     return node;
 }
 
+Node &EnsureChild(Node &node, const QString &name)
+{
+    const QString folded = name.toCaseFolded();
+    const auto it = node.index.constFind(folded);
+    if (it != node.index.cend())
+        return node.children[*it];
+    node.index.insert(folded, node.children.size());
+    node.children.push_back(Node { name, {}, {}, {}, false });
+    return node.children.back();
+}
+
 Node &Ensure(Node &root, const QStringList &parts)
 {
     Node *node = &root;
-    for (const QString &part : parts) {
-        Node *child = Child(*node, part);
-        if (!child) {
-            node->children.push_back(Node { part, {}, {}, false });
-            child = &node->children.back();
-        }
-        node = child;
-    }
+    for (const QString &part : parts)
+        node = &EnsureChild(*node, part);
     return *node;
 }
 
@@ -95,6 +101,10 @@ bool IsHexDigit(QChar c)
 
 bool Unescape(QStringView s, QString *out)
 {
+    if (!s.contains(u'%')) {
+        *out = s.toString();
+        return true;
+    }
     out->clear();
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s.at(i) != u'%') {
@@ -112,13 +122,17 @@ bool Unescape(QStringView s, QString *out)
 bool Parse(const QString &text, Node *root, QString *error)
 {
     Node *current = nullptr;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QStringView line = lines.at(n);
+    // Keys of a file usually follow their siblings: the parent of the last key is kept, and
+    // reached again without walking from the root.
+    QString parentKey;
+    Node *parent = nullptr;
+    qsizetype n = 0;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        ++n;
         if (line.endsWith(u'\r'))
             line.chop(1);
         auto fail = [&](const QString &what) {
-            *error = QStringLiteral("line %1: %2").arg(n + 1).arg(what);
+            *error = QStringLiteral("line %1: %2").arg(n).arg(what);
             return false;
         };
         if (line.trimmed().isEmpty() || line.startsWith(u';'))
@@ -126,16 +140,29 @@ bool Parse(const QString &text, Node *root, QString *error)
         if (line.startsWith(u'[')) {
             if (line.size() < 2 || !line.endsWith(u']'))
                 return fail(QStringLiteral("a key line must end with ']'"));
-            QStringList parts;
-            for (QStringView raw : line.sliced(1, line.size() - 2).split(u'\\')) {
-                QString part;
-                if (raw.isEmpty() || !Unescape(raw, &part))
+            const QStringView path = line.sliced(1, line.size() - 2);
+            const qsizetype cut = path.lastIndexOf(u'\\');
+            const QStringView parentPath = path.first(std::max<qsizetype>(cut, 0));
+            QString last;
+            if (!Unescape(path.sliced(cut + 1), &last) || last.isEmpty()
+                || (cut >= 0 && parentPath.isEmpty()))
+                return fail(QStringLiteral("invalid key path"));
+            if (!parent || parentPath != parentKey) {
+                QStringList parts;
+                for (QStringView raw : parentPath.split(u'\\', Qt::SkipEmptyParts)) {
+                    QString part;
+                    if (!Unescape(raw, &part))
+                        return fail(QStringLiteral("invalid key path"));
+                    parts.append(part);
+                }
+                if (parts.size() != (cut < 0 ? 0 : parentPath.count(u'\\') + 1))
                     return fail(QStringLiteral("invalid key path"));
-                parts.append(part);
+                parent = &Ensure(*root, parts);
+                parentKey = parentPath.toString();
             }
-            current = &Ensure(*root, parts);
+            current = &EnsureChild(*parent, last);
             if (current->declared)
-                return fail(QStringLiteral("key \"%1\" appears twice").arg(parts.join(u'\\')));
+                return fail(QStringLiteral("key \"%1\" appears twice").arg(path));
             current->declared = true;
             continue;
         }
@@ -298,11 +325,13 @@ bool Registry::deleteKey(const QString &key)
         Node *parent = Find(root, parts.first(parts.size() - 1));
         if (!parent)
             return false;
-        const auto it = std::find_if(parent->children.begin(), parent->children.end(),
-            [&](const Node &c) { return c.name.compare(parts.last(), CI) == 0; });
-        if (it == parent->children.end())
+        const auto it = parent->index.constFind(parts.last().toCaseFolded());
+        if (it == parent->index.cend())
             return false;
-        parent->children.erase(it);
+        parent->children.erase(parent->children.begin() + qsizetype(*it));
+        parent->index.clear();
+        for (size_t i = 0; i < parent->children.size(); ++i)
+            parent->index.insert(parent->children[i].name.toCaseFolded(), i);
         return true;
     });
 }

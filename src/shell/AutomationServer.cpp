@@ -1,15 +1,19 @@
 #include "shell/AutomationServer.h"
 
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
 #include "platform/VbError.h"
 #include "shell/AutomationError.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
 #include "shell/RegistryRegistration.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -102,6 +106,40 @@ std::shared_ptr<CFeatures> FeaturesFromJson(const QJsonValue &value)
     return features;
 }
 
+// What the plug-in has open: devices by name, LonMark objects as "device/object".
+QStringList OpenedNames()
+{
+    QStringList names;
+    for (const auto &device : std::as_const(gOpenedDevices))
+        names << device->Name();
+    for (const auto &object : std::as_const(gOpenedLonMarkObjects)) {
+        const auto device
+            = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
+        names << (device ? device->Name() + u'/' : QString()) + object->Name();
+    }
+    return names;
+}
+
+// Sends a "waiting" line for every dialog that opens while it lives.
+class WaitingLines
+{
+public:
+    explicit WaitingLines(std::function<void(const QString &, const QString &)> send)
+    {
+        m_previous = platform::SetDialogNotifier(
+            [send = std::move(send)](const QString &title, const QString &prompt, bool open) {
+                if (open)
+                    send(title, prompt);
+            });
+    }
+    ~WaitingLines() { platform::SetDialogNotifier(std::move(m_previous)); }
+    WaitingLines(const WaitingLines &) = delete;
+    WaitingLines &operator=(const WaitingLines &) = delete;
+
+private:
+    platform::DialogNotifier m_previous;
+};
+
 class PlugInObject : public AutomationObject
 {
 public:
@@ -182,7 +220,7 @@ public:
             throw UnknownProperty(property);
     }
 
-    void Call(const QString &method, const QJsonArray &args) override
+    QJsonValue Call(const QString &method, const QJsonArray &args) override
     {
         const QString m = method.toLower();
         auto expect = [&](qsizetype count) {
@@ -192,15 +230,20 @@ public:
         };
         if (m == "sendcommand") {
             expect(3);
+            const QStringList before = OpenedNames();
             m_api.SendCommand(ToLong(args[0], "commandId"), ToInteger(args[1], "objectClassId"),
                 ToText(args[2], "objectName"));
-        } else if (m == "sendaliasnames") {
+            QStringList opened = OpenedNames();
+            opened.removeIf([&](const QString &name) { return before.contains(name); });
+            return QJsonObject { { "opened", QJsonArray::fromStringList(opened) } };
+        }
+        if (m == "sendaliasnames") {
             expect(2);
             m_api.SendAliasNames(ToText(args[0], "objectName"), ToText(args[1], "aliasName"));
-        } else {
-            throw ProtocolError { kErrUnknownMember,
-                QStringLiteral("unknown method \"%1\"").arg(method) };
+            return QJsonValue::Null;
         }
+        throw ProtocolError { kErrUnknownMember,
+            QStringLiteral("unknown method \"%1\"").arg(method) };
     }
 
 private:
@@ -244,9 +287,13 @@ AutomationServer::AutomationServer(Factory factory, QObject *parent)
     : QObject(parent)
     , m_factory(std::move(factory))
     , m_server(new QLocalServer(this))
+    , m_watch(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &AutomationServer::OnNewConnection);
+    // A failed accept closes the server without a signal: look for that now and then.
+    m_watch->setInterval(250);
+    connect(m_watch, &QTimer::timeout, this, &AutomationServer::KeepListening);
 }
 
 AutomationServer::~AutomationServer()
@@ -263,6 +310,7 @@ bool AutomationServer::Listen(const QString &name)
     probe.connectToServer(name);
     if (probe.waitForConnected(1000)) {
         m_error = QStringLiteral("another plug-in process already serves %1").arg(name);
+        m_watch->stop();
         return false;
     }
     QLocalServer::removeServer(name);
@@ -270,7 +318,16 @@ bool AutomationServer::Listen(const QString &name)
         m_error = m_server->errorString();
         return false;
     }
+    m_name = name;
+    m_watch->start();
     return true;
+}
+
+void AutomationServer::KeepListening()
+{
+    // Until it works; it stops when another process took the name meanwhile.
+    if (!m_server->isListening() && Listen(m_name))
+        qWarning("Automation socket %s: listening again", qPrintable(m_name));
 }
 
 void AutomationServer::OnNewConnection()
@@ -289,41 +346,61 @@ void AutomationServer::OnReadyRead(QLocalSocket *socket)
     if (found == m_connections.end())
         return;
     found->second.buffer += socket->readAll();
-    // A request may run the event loop (command processing pumps events): lines that arrive
-    // meanwhile wait for their turn, so replies keep the order of the requests.
-    if (found->second.busy)
+    Serve();
+}
+
+void AutomationServer::Serve()
+{
+    // Lines that arrive while a request runs the event loop wait for their turn.
+    if (m_serving)
         return;
-    found->second.busy = true;
-    for (;;) {
-        Connection &c = m_connections.at(socket);
-        if (c.closed)
-            break;
-        const qsizetype end = c.buffer.indexOf('\n');
-        if (end < 0) {
-            if (!c.skipping && c.buffer.size() > kMaxLineBytes) {
-                c.skipping = true;
-                Reply(socket, TooLong());
-            }
-            if (c.skipping)
-                c.buffer.clear();
-            break;
-        }
-        const QByteArray line = c.buffer.left(end);
-        c.buffer.remove(0, end + 1);
-        if (c.skipping) {
-            c.skipping = false;
-        } else if (line.size() > kMaxLineBytes) {
-            Reply(socket, TooLong());
-        } else if (!line.trimmed().isEmpty()) {
-            const QByteArray reply = Handle(socket, line);
-            if (!reply.isEmpty())
-                Reply(socket, reply);
+    m_serving = true;
+    for (bool served = true; served;) {
+        served = false;
+        std::vector<QLocalSocket *> sockets;
+        for (const auto &[socket, connection] : m_connections)
+            sockets.push_back(socket);
+        for (QLocalSocket *socket : sockets) {
+            const auto found = m_connections.find(socket);
+            if (found != m_connections.end() && !found->second.closed && ServeLine(socket))
+                served = true;
         }
     }
-    Connection &c = m_connections.at(socket);
-    c.busy = false;
-    if (c.closed)
+    m_serving = false;
+    std::vector<QLocalSocket *> closed;
+    for (const auto &[socket, connection] : m_connections) {
+        if (connection.closed)
+            closed.push_back(socket);
+    }
+    for (QLocalSocket *socket : closed)
         Drop(socket);
+}
+
+bool AutomationServer::ServeLine(QLocalSocket *socket)
+{
+    Connection &c = m_connections.at(socket);
+    const qsizetype end = c.buffer.indexOf('\n');
+    if (end < 0) {
+        if (!c.skipping && c.buffer.size() > kMaxLineBytes) {
+            c.skipping = true;
+            Reply(socket, TooLong());
+        }
+        if (c.skipping)
+            c.buffer.clear();
+        return false;
+    }
+    const QByteArray line = c.buffer.left(end);
+    c.buffer.remove(0, end + 1);
+    if (c.skipping) {
+        c.skipping = false;
+    } else if (line.size() > kMaxLineBytes) {
+        Reply(socket, TooLong());
+    } else if (!line.trimmed().isEmpty()) {
+        const QByteArray reply = Handle(socket, line);
+        if (!reply.isEmpty())
+            Reply(socket, reply);
+    }
+    return true;
 }
 
 void AutomationServer::OnDisconnected(QLocalSocket *socket)
@@ -332,7 +409,7 @@ void AutomationServer::OnDisconnected(QLocalSocket *socket)
     if (found == m_connections.end())
         return;
     found->second.closed = true;
-    if (!found->second.busy)
+    if (!m_serving)
         Drop(socket);
 }
 
@@ -372,6 +449,14 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
                 : QStringLiteral("a request must be a JSON object"));
     const QJsonObject request = doc.object();
     const QJsonValue id = request.value("id").isUndefined() ? QJsonValue() : request.value("id");
+    // The host learns why its call takes long, as soon as a dialog waits for the user.
+    const WaitingLines waiting([this, connection, id](const QString &title, const QString &prompt) {
+        Reply(connection,
+            QJsonDocument(
+                QJsonObject { { "id", id },
+                    { "waiting", QJsonObject { { "title", title }, { "prompt", prompt } } } })
+                .toJson(QJsonDocument::Compact));
+    });
 
     try {
         const QJsonValue opValue = request.value("op");
@@ -433,8 +518,8 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
         const QJsonValue args = request.value("args");
         if (!args.isArray())
             WrongType("args", "an array");
-        object->Call(ToText(request.value("method"), "method"), args.toArray());
-        return ResultLine(id, QJsonValue::Null);
+        return ResultLine(
+            id, object->Call(ToText(request.value("method"), "method"), args.toArray()));
     } catch (const ProtocolError &e) {
         return ErrorLine(id, e.number, kProtocolSource, e.description);
     } catch (const AutomationError &e) {

@@ -11,6 +11,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 // The automation start serves the class LNSPlugInAPI on a local socket, one JSON object per line
 // (UTF-8, ended by '\n') each way. Every request gets exactly one reply, in order.
@@ -32,12 +33,27 @@ class QLocalSocket;
 //    "Berechtigung":0,"relative":"..","ProfileName":".."}
 // (a put may leave out members; they keep their defaults).
 //
+// SendCommand answers what the call opened, devices by name, LonMark objects as "device/object":
+//   {"id":5,"result":{"opened":["VARDEK 1"]}}   (empty when everything named was open already)
+//
+// While a request waits for the user (the plug-in shows a notice or asks something), the server
+// sends, before the reply, one line per dialog that opens:
+//   {"id":5,"waiting":{"title":"..","prompt":".."}}
+// It is no reply: the reply follows once the user has answered, however long that takes, so a
+// client waits on without a time-out after such a line.
+//
 // Errors: {"id":..,"error":{"number":N,"source":"..","description":".."}}. The plug-in's own
 // errors carry its numbers (20002 ...) and the plug-in name as source. Errors of the protocol
 // carry kProtocolSource and one of the numbers below. Nothing a client sends stops the server or
 // closes the connection; a line longer than kMaxLineBytes is answered and skipped.
 //
-// Instances belong to the connection that created them; when it closes, they are released.
+// Requests are served one at a time for the whole process, in the order they arrive: a request
+// may run the event loop (command processing pumps events, a notice waits for the user), and a
+// second host call must not run inside it. Instances belong to the connection that created them;
+// when it closes, they are released.
+//
+// The server keeps listening: when accepting a connection fails (the process is out of file
+// descriptors, for example), the socket is closed; it is opened again as soon as that succeeds.
 
 inline constexpr qint32 kErrMalformed = 30001; // not JSON, or not a JSON object
 inline constexpr qint32 kErrUnknownMember = 30002; // unknown op, request member, property, method
@@ -63,7 +79,8 @@ public:
     virtual ~AutomationObject() = default;
     virtual QJsonValue Get(const QString &property) = 0;
     virtual void Put(const QString &property, const QJsonValue &value) = 0;
-    virtual void Call(const QString &method, const QJsonArray &args) = 0;
+    // The method's result (null for none).
+    virtual QJsonValue Call(const QString &method, const QJsonArray &args) = 0;
 };
 
 // An instance of LNSPlugInAPI; destroying it releases the instance.
@@ -98,12 +115,14 @@ private:
     {
         QByteArray buffer;
         bool skipping = false; // inside an over-long line, up to its '\n'
-        bool busy = false; // a request is being handled (it may run the event loop)
-        bool closed = false; // disconnected while busy: dropped once the request is done
+        bool closed = false; // disconnected while serving: dropped once the request is done
     };
 
     void OnNewConnection();
+    void KeepListening();
     void OnReadyRead(QLocalSocket *socket);
+    void Serve();
+    bool ServeLine(QLocalSocket *socket);
     void OnDisconnected(QLocalSocket *socket);
     void Drop(QLocalSocket *socket);
     // The reply to one request line; empty when it was sent already (release).
@@ -112,8 +131,11 @@ private:
 
     Factory m_factory;
     QLocalServer *m_server;
+    QTimer *m_watch; // while listening: reopens the socket when a failed accept closed it
+    QString m_name;
     QString m_error;
     qint64 m_nextInstance = 1;
+    bool m_serving = false; // a request is being handled (it may run the event loop)
     std::map<QLocalSocket *, Connection> m_connections;
     // instance number -> (owner, object)
     std::map<qint64, std::pair<QLocalSocket *, std::unique_ptr<AutomationObject>>> m_instances;

@@ -179,12 +179,14 @@ void ProcessQueuedCommands()
         else
             kept.append(entry);
     }
+    // The queue is clean before the notices wait for the user: a command that arrives meanwhile
+    // must not meet these entries again.
+    gCommandQueue = kept;
     if (mixed)
         platform::MsgBox(GetResString(1207), platform::vbInformation, MessageTitle());
     if (duplicate)
         platform::MsgBox(GetResString(1233) + QLatin1Char(' ') + GetResString(1234),
             platform::vbInformation, MessageTitle());
-    gCommandQueue = kept;
 
     // Resolution. A name that resolves to nothing in the open system leaves the queue and is
     // reported after the others are opened, so it neither blocks later commands nor hides the
@@ -207,11 +209,10 @@ void ProcessQueuedCommands()
         }
         objects.append(object);
     }
-    // Without an open system no name can resolve; the names are not at fault then.
-    if (gSystem) {
-        for (qsizetype k = missing.size() - 1; k >= 0; --k)
-            gCommandQueue.removeAt(missing[k]);
-    }
+    // Refused, also for want of an open network: left in the queue, such an entry would decide
+    // the mode of every later command or be opened behind the host's back.
+    for (qsizetype k = missing.size() - 1; k >= 0; --k)
+        gCommandQueue.removeAt(missing[k]);
 
     if (!objects.isEmpty())
         DispatchCommand(*row, objects);

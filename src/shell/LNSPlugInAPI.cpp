@@ -48,8 +48,11 @@ qint32 ToPixels(int windowPixels)
     return qint32(std::nearbyint(twips / platform::TwipsPerPixel));
 }
 
-int ToWindowPixels(qint32 pixels)
+// Qt's largest window size bounds every put, so neither the twips nor the window overflow.
+int ToWindowPixels(qint32 pixels, bool isSize)
 {
+    if (pixels > QWIDGETSIZE_MAX || pixels < (isSize ? 0 : -QWIDGETSIZE_MAX))
+        throw AutomationError(380, PlugInName(), QStringLiteral("Invalid property value"));
     const float twips = float(pixels) * platform::TwipsPerPixel;
     return platform::TwipsToPixels(int(twips));
 }
@@ -266,9 +269,10 @@ qint32 LNSPlugInAPI::Height() const
 void LNSPlugInAPI::SetHeight(qint32 pixels)
 {
     CheckNormalState();
+    const int windowPixels = ToWindowPixels(pixels, true);
     fMain *window = MainWindow();
     QRect g = window->geometry();
-    g.setHeight(ToWindowPixels(pixels));
+    g.setHeight(windowPixels);
     window->setGeometry(g);
 }
 
@@ -280,9 +284,10 @@ qint32 LNSPlugInAPI::Width() const
 void LNSPlugInAPI::SetWidth(qint32 pixels)
 {
     CheckNormalState();
+    const int windowPixels = ToWindowPixels(pixels, true);
     fMain *window = MainWindow();
     QRect g = window->geometry();
-    g.setWidth(ToWindowPixels(pixels));
+    g.setWidth(windowPixels);
     window->setGeometry(g);
 }
 
@@ -294,9 +299,10 @@ qint32 LNSPlugInAPI::Left() const
 void LNSPlugInAPI::SetLeft(qint32 pixels)
 {
     CheckNormalState();
+    const int windowPixels = ToWindowPixels(pixels, false);
     fMain *window = MainWindow();
     QRect g = window->geometry();
-    g.moveLeft(ToWindowPixels(pixels));
+    g.moveLeft(windowPixels);
     window->setGeometry(g);
 }
 
@@ -308,9 +314,10 @@ qint32 LNSPlugInAPI::Top() const
 void LNSPlugInAPI::SetTop(qint32 pixels)
 {
     CheckNormalState();
+    const int windowPixels = ToWindowPixels(pixels, false);
     fMain *window = MainWindow();
     QRect g = window->geometry();
-    g.moveTop(ToWindowPixels(pixels));
+    g.moveTop(windowPixels);
     window->setGeometry(g);
 }
 

@@ -32,6 +32,8 @@ class CFeatures;
 //   Top()                  / SetTop(pixels)               window geometry in pixels
 //   Name()                 / SetName(v)                   read-only: put fails with 20002
 // Methods: SendAliasNames(objectName, aliasName), SendCommand(commandId, objectClassId, name).
+// A geometry put beyond Qt's largest window (QWIDGETSIZE_MAX pixels; a negative Height or Width)
+// fails with 380 "Invalid property value" and changes nothing.
 class LNSPlugInAPI
 {
 public:

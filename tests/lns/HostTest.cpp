@@ -1,5 +1,6 @@
 #include "LnsFixture.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 namespace {
@@ -83,6 +84,41 @@ TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
     const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
+}
+
+// Killed at some moment while it adds devices, the host leaves the network whole or not at all.
+TEST_F(Host, AKilledCreationLeavesNoHalfNetwork)
+{
+    if (!QFile::exists(VardekXif()))
+        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    const QDir db(lns::ObjectServer::DatabaseFolder());
+    QProcess host;
+    host.start(QCoreApplication::applicationDirPath() + "/lns-host",
+        { "create-network", "HostNet", "--devices", "1000" });
+    ASSERT_TRUE(host.waitForStarted(10000));
+    // Some devices are in, many are not.
+    const QDeadlineTimer deadline(60000);
+    qint64 size = 0;
+    while (size < 512 * 1024 && !deadline.hasExpired() && host.state() == QProcess::Running) {
+        host.waitForFinished(20);
+        size = 0;
+        for (const QFileInfo &file : db.entryInfoList({ "HostNet*" }, QDir::Files))
+            size += file.size();
+    }
+    ASSERT_EQ(host.state(), QProcess::Running) << "the creation ended before it could be killed";
+    host.kill();
+    host.waitForFinished();
+
+    {
+        lns::ObjectServer server;
+        server.Open();
+        for (const auto &network : *server.Networks())
+            EXPECT_NE(network->Name().toStdString(), "HostNet");
+    }
+    const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    // Nothing of the killed attempt is left beside the network.
+    EXPECT_EQ(db.entryList({ "HostNet*" }, QDir::Files), QStringList { "HostNet.sqlite" });
 }
 
 TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)

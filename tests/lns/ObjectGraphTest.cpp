@@ -191,7 +191,8 @@ TEST_F(ObjectGraph, BadDevicesChangeNothing)
     AddDevice("Dev A");
     QFile broken(QDir::temp().filePath("broken-object-graph.xif"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("a\nb\nc\n80:00:01:02:03:04:05:06\nOBJECT 0 0 Node\nNV 0 x 2 0 1 in 0 ZZZZ\n");
+    broken.write(
+        "a\r\nb\r\nc\r\n80:00:01:02:03:04:05:06\r\nOBJECT 0 0 Node\r\nNV 0 x 2 0 1 in 0 ZZZZ\r\n");
     broken.close();
 
     EXPECT_LNS_ERROR(AddDevice("", SmallXif()), Err::InvalidName);

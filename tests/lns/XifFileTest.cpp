@@ -110,6 +110,33 @@ TEST(XifFile, ReportsTheLineOfBrokenInput)
         }
     }
     EXPECT_LNS_ERROR(lns::XifFile::Parse("", "empty.xif"), lns::Err::XifError);
+}
+
+// A file cut anywhere in its last line, or with other line ends, names the line and gives nothing.
+TEST(XifFile, EveryLineEndsWithCrLf)
+{
+    const QByteArray whole = Join(BaseLines());
+    const struct
+    {
+        QByteArray data;
+        int line;
+    } cases[] = {
+        { whole.chopped(1), 10 }, // CR without LF
+        { whole.chopped(2), 10 }, // "Heartbeat" without its line end
+        { whole.chopped(7), 10 }, // "Heartb"
+        { QByteArray(whole).replace("Node\r\n", "Node\n"), 5 },
+        { QByteArray(whole).replace("Node\r\n", "Node\r"), 5 },
+        { QByteArray(whole).replace("\r\n", "\n"), 1 },
+    };
+    for (const auto &c : cases) {
+        try {
+            lns::XifFile::Parse(c.data, "cut.xif");
+            ADD_FAILURE() << "accepted: " << c.data.right(20).toStdString();
+        } catch (const lns::LnsError &e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("cut.xif line %1:").arg(c.line)))
+                << e.description().toStdString();
+        }
+    }
     EXPECT_LNS_ERROR(lns::XifFile::Load("/nonexistent/file.xif"), lns::Err::XifError);
 }
 

@@ -179,9 +179,40 @@ TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
     EXPECT_EQ(treeCount, 1);
 }
 
-TEST_F(HostTest, CommandsWithoutOpenNetworkFindNothing)
+// A refused command is not kept: it neither fixes the mode nor comes back with later commands.
+TEST_F(HostTest, CommandsWithoutOpenNetworkAreRefusedAndForgotten)
 {
     EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, GetResString(623));
+    EXPECT_TRUE(gCommandQueue.isEmpty());
+
+    OpenNetwork();
+    api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 2", "BlindsController[0]"));
+    EXPECT_EQ(OpenedObjectNames(), QStringList { "VARDEK 2/BlindsController[0]" });
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
+}
+
+// While the duplicate notice waits for the user, a further command meets a clean queue: no
+// second notice, and it is not lost when the first one closes.
+TEST_F(HostTest, ACommandDuringTheDuplicateNoticeIsServedOnItsOwn)
+{
+    OpenNetwork();
+    api->SendCommand(13, 7, Device1());
+    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1233));
+    bool nested = false;
+    const auto previous
+        = platform::SetDialogNotifier([&](const QString &, const QString &, bool open) {
+              if (!open || nested)
+                  return;
+              nested = true;
+              api->SendCommand(13, 7, Device2());
+          });
+    api->SendCommand(13, 7, Device1());
+    platform::SetDialogNotifier(previous);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(platform::DialogScript::shown().size(), 1);
+    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
 }
 
 TEST(NameResolution, SplitsAndElements)

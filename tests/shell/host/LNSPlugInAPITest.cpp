@@ -55,6 +55,34 @@ TEST_F(HostTest, GeometryIsInPixelsAndRefusedWhileMinimizedOrMaximized)
     }
 }
 
+// Twips are pixels times 15: a put must not overflow on the way to the window.
+TEST_F(HostTest, GeometryOutOfRangeIsRefusedAndChangesNothing)
+{
+    api->SetLeft(37);
+    api->SetTop(21);
+    api->SetWidth(900);
+    api->SetHeight(700);
+    const QRect before = MainWindow()->geometry();
+    using Setter = void (LNSPlugInAPI::*)(qint32);
+    const struct
+    {
+        Setter put;
+        qint32 value;
+    } cases[] = {
+        { &LNSPlugInAPI::SetLeft, INT32_MAX },
+        { &LNSPlugInAPI::SetLeft, 143165577 },
+        { &LNSPlugInAPI::SetTop, INT32_MIN },
+        { &LNSPlugInAPI::SetTop, QWIDGETSIZE_MAX + 1 },
+        { &LNSPlugInAPI::SetWidth, INT32_MAX },
+        { &LNSPlugInAPI::SetWidth, -1 },
+        { &LNSPlugInAPI::SetHeight, INT32_MIN },
+    };
+    for (const auto &c : cases) {
+        EXPECT_AUTOMATION_ERROR(((*api).*c.put)(c.value), 380, "Invalid property value");
+        EXPECT_EQ(MainWindow()->geometry(), before);
+    }
+}
+
 TEST_F(HostTest, MinimizedWhileHiddenSetsTheStateAndFails)
 {
     EXPECT_AUTOMATION_ERROR(api->SetMinimized(true), 20006,
@@ -105,14 +133,16 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     EXPECT_TRUE(gOpenedDevices.isEmpty());
     EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
-    // No command reaches the old system now, and none is lost: with the network open again
-    // the queued commands work.
+    // No command reaches the old system now; the refused ones are forgotten, so with the network
+    // open again only what the host sends then is opened.
     EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, GetResString(623));
     EXPECT_TRUE(gOpenedDevices.isEmpty());
-    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_TRUE(gCommandQueue.isEmpty());
     OpenNetwork();
     api->Setbatch(0);
-    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    api->SendCommand(13, 7, Device2());
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
 }
 
 TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)

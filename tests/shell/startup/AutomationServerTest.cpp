@@ -1,9 +1,12 @@
 #include "shell/AutomationServer.h"
 
 #include "JsonLineClient.h"
+#include "platform/Dialogs.h"
 #include "shell/AutomationError.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QLocalServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,9 +43,12 @@ public:
             throw ProtocolError { kErrWrongType, property + " must be true or false" };
         m_log.calls << property + "=" + (value.toBool() ? "true" : "false");
     }
-    void Call(const QString &method, const QJsonArray &args) override
+    QJsonValue Call(const QString &method, const QJsonArray &args) override
     {
         m_log.calls << method + QString::number(args.size());
+        if (method == "Ask")
+            return platform::MsgBox("Really?", platform::vbYesNo, "Fake");
+        return QJsonValue::Null;
     }
 
 private:
@@ -185,4 +191,51 @@ TEST_F(Socket, InstancesBelongToTheirConnectionAndGoWithIt)
     // A second server on the same name is refused while this one lives.
     AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
     EXPECT_FALSE(second.Listen(m_name));
+}
+
+// Out of file descriptors, accepting fails and Qt closes the listening socket, file and all,
+// without a signal (as close() does here; descriptors cannot run out in this process, whose
+// sanitizers need some). New clients must get through again.
+TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
+{
+    const qint64 instance = Create(m_client);
+    auto *listener = m_server.findChild<QLocalServer *>();
+    ASSERT_NE(listener, nullptr);
+    listener->close();
+    ASSERT_FALSE(QFile::exists(m_name));
+
+    const QDeadlineTimer deadline(5000);
+    while (!QFile::exists(m_name) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    JsonLineClient late { true };
+    ASSERT_TRUE(late.Connect(m_name));
+    EXPECT_TRUE(late.Request({ { "op", "create" } }).contains("result"));
+    // The client that kept its connection is still served.
+    EXPECT_EQ(
+        m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } })
+            .value("result"),
+        "fake");
+}
+
+// A call that waits for the user says so before its reply, and only while it waits.
+TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
+{
+    const qint64 instance = Create(m_client);
+    platform::DialogScript::expectMsgBox(platform::vbNo, "Really?");
+    m_client.SendRaw(
+        QJsonDocument(QJsonObject { { "id", 9 }, { "op", "call" }, { "instance", instance },
+                          { "method", "Ask" }, { "args", QJsonArray {} } })
+            .toJson(QJsonDocument::Compact)
+        + '\n');
+    EXPECT_EQ(m_client.ReadReply(),
+        QJsonObject({ { "id", 9 },
+            { "waiting", QJsonObject { { "title", "Fake" }, { "prompt", "Really?" } } } }));
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", platform::vbNo } }));
+
+    // A dialog outside a request goes to no client.
+    platform::DialogScript::expectMsgBox(platform::vbOK);
+    platform::MsgBox("Not for the host");
+    const QJsonObject reply
+        = m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } });
+    EXPECT_EQ(reply.value("result"), "fake");
 }
