@@ -291,7 +291,9 @@ bool PageSkeleton::WriteChanges()
                 continue;
             mark(true);
             if (!cps.isEmpty())
-                ok = m_cpItems->SendChangedCpItems(*this, m_lmObj, { target }, -1, true) && ok;
+                ok = m_cpItems->SendChangedCpItems(
+                         *this, m_lmObj, { CpTarget(target) }, -1, true)
+                    && ok;
             if (!nvs.isEmpty())
                 ok = m_nvItems->SendChangedNvItems(*this, { target }) && ok;
             ++written;

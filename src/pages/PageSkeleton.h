@@ -103,6 +103,8 @@ protected:
     // Nothing ticked writes nothing and keeps the changes.
     virtual bool WriteChanges();
     virtual bool HasChangedItems() const;
+    // The object a target's CP items are written to; a page whose CP lives elsewhere maps it.
+    virtual LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const { return target; }
 
     // An editor with the up-down range min..max; min stands for the invalid value. Twips.
     // Its item is the CP item `item`, or with `nvItem` the NV item.

@@ -4,7 +4,9 @@
 #include "sensor/formFacadeDir.h"
 #include "sensor/formJVD.h"
 #include "sensor/formLNF1.h"
+#include "sensor/formSensorTastenfunktion.h"
 #include "sensor/formSteps.h"
+#include "sensor/formTime.h"
 #include "sensor/formVersion.h"
 #include "shell/PageDispatch.h"
 
@@ -24,4 +26,9 @@ void InstallSensorPages()
         [](PageArgs &a) { formLNF1::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
     RegisterPageEntry(PageId::formJVD_ShowForm,
         [](PageArgs &a) { formJVD::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    // The clock page and the key function page.
+    RegisterPageEntry(PageId::formTime_ShowUhrzeit,
+        [](PageArgs &a) { formTime::Load()->ShowUhrzeit(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formSensorTastenfunktion_ShowForm,
+        [](PageArgs &a) { formSensorTastenfunktion::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
 }

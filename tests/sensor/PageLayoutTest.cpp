@@ -12,7 +12,9 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
         const char *key, *page;
     } pages[] = { { "BSeSndHrtbt00000", "formSteps" }, { "BSeInOut00000", "formBSensorInOut" },
         { "NodVersion00001", "formVersion" }, { "BCoEinstellungenFassade00000", "formFacadeDir" },
-        { "DevLNF100000", "formLNF1" }, { "BCoEinstellungenJVD00000", "formJVD" } };
+        { "DevLNF100000", "formLNF1" }, { "BCoEinstellungenJVD00000", "formJVD" },
+        { "NodUhrzeit00000", "formTime" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion" } };
     for (const auto &[key, name] : pages) {
         Press(key);
         auto *page = Page<QWidget>(name);

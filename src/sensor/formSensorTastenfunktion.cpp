@@ -1,0 +1,287 @@
+#include "sensor/formSensorTastenfunktion.h"
+
+#include "core/BaseRes.h"
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+#include "pages/EditorNumber.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using sensor::KeyFunctionRow;
+
+namespace {
+
+QPointer<formSensorTastenfunktion> gKeyFunction;
+
+const QColor kErrorBack(255, 0, 0);
+const QColor kErrorText(255, 255, 255);
+constexpr int kRowTops[] = { 1800, 3240, 4680 };
+// Row captions: up key, key released, down key.
+constexpr int kRowTexts[] = { 1169, 1171, 1170 };
+// The column captions of each row: function, setting, rotation.
+constexpr int kColumnLabels[][3] = { { 3, 4, 5 }, { 6, 7, 8 }, { 12, 13, 14 } };
+
+} // namespace
+
+formSensorTastenfunktion::formSensorTastenfunktion()
+    : PageSkeleton(QStringLiteral("formSensorTastenfunktion"))
+{
+    SetPageSize(6600, 6500);
+    Place(btnRead, 240, 5880, 1215, 375);
+    Place(btnWrite, 1560, 5880, 1215, 375);
+    Place(btnReset, 2880, 5880, 1215, 375);
+    const auto label = [this](int index, int tag, int left, int top, int width) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("lblSensorFunction(%1)").arg(index));
+        l->setProperty("tag", QString::number(tag));
+        Place(l, left, top, width, 285);
+        lblSensorFunction[size_t(index)] = l;
+        return l;
+    };
+    for (int row = 0; row < kRows; ++row) {
+        const int top = kRowTops[row];
+        // The frame of the row and its shadow; drawn only, they take no clicks.
+        for (int s = 0; s < 2; ++s) {
+            auto *shape = new QFrame(this);
+            shape->setObjectName(QStringLiteral("Shape%1").arg(2 * row + s + 1));
+            shape->setFrameShape(QFrame::Box);
+            shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+            Place(shape, 240 + 70 * s, top - 840 + 70 * s, 6135, 1335);
+            shape->lower();
+        }
+        label(row, kRowTexts[row], 480, top - 720, 5600);
+        const int *columns = kColumnLabels[row];
+        auto *cbo = new QComboBox(this);
+        cbo->setObjectName(QStringLiteral("cboSensorFunction(%1)").arg(row));
+        Place(cbo, 480, top, 1455, 315);
+        cbo->installEventFilter(this);
+        connect(cbo, &QComboBox::currentIndexChanged, this, [this] { cboSensorFunction_Click(); });
+        cboSensorFunction[size_t(row)] = cbo;
+        label(columns[0], 87, 480, top - 330, 1800)->setBuddy(cbo);
+        SetUpEditor(setting[size_t(row)], "Setting", row, 2520, top,
+            KeyFunctionRow::kSettingInvalidStep, KeyFunctionRow::kSettingHigh,
+            KeyFunctionRow::kSettingInvalidStep);
+        label(columns[1], 88, 2520, top - 330, 1800)->setBuddy(setting[size_t(row)].text);
+        SetUpEditor(rotation[size_t(row)], "Rotation", row, 4560, top, KeyFunctionRow::kRotationLow,
+            KeyFunctionRow::kRotationInvalidStep, KeyFunctionRow::kRotationInvalidStep);
+        label(columns[2], 89, 4560, top - 330, 1800)->setBuddy(rotation[size_t(row)].text);
+    }
+}
+
+void formSensorTastenfunktion::SetUpEditor(Editor &e, const char *name, int row, int left, int top,
+    qint32 min, qint32 max, qint32 invalidStep)
+{
+    e.text = new QLineEdit(this);
+    e.text->setObjectName(QStringLiteral("txt%1(%2)").arg(QLatin1String(name)).arg(row));
+    e.spin = new SpinUpDown(this);
+    e.spin->setObjectName(QStringLiteral("spin%1(%2)").arg(QLatin1String(name)).arg(row));
+    e.spin->SetMin(min);
+    e.spin->SetMax(max);
+    e.spin->SetIncrement(1);
+    e.spin->SetWrap(true);
+    e.invalidStep = invalidStep;
+    // The values the text box takes: the up-down range without the invalid step.
+    e.low = invalidStep == min ? min + 1 : min;
+    e.high = invalidStep == max ? max - 1 : max;
+    Place(e.text, left, top, 1305, 315);
+    Place(e.spin, left + 1305, top, 255, 315);
+    e.text->installEventFilter(this);
+    connect(e.spin, &SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
+    connect(e.text, &QLineEdit::textChanged, this, [this, &e] { Text_Change(e); });
+}
+
+formSensorTastenfunktion *formSensorTastenfunktion::Load()
+{
+    return LoadPage(gKeyFunction);
+}
+
+void formSensorTastenfunktion::Form_Load()
+{
+    PageSkeleton::Form_Load();
+    // One set of access keys: the first row's captions keep theirs.
+    for (int row = 1; row < kRows; ++row)
+        for (int column : kColumnLabels[row]) {
+            QLabel *l = lblSensorFunction[size_t(column)];
+            l->setText(l->text().remove(QLatin1Char('&')));
+        }
+    QStringList names = KeyFunctionRow::FunctionNames();
+    names << gInvalidText;
+    for (QComboBox *cbo : cboSensorFunction) {
+        const QSignalBlocker blocker(cbo);
+        cbo->clear();
+        cbo->addItems(names);
+        cbo->setCurrentIndex(-1);
+    }
+    m_savedForeColor = rotation[0].text->palette().color(QPalette::Text);
+    m_savedBackColor = rotation[0].text->palette().color(QPalette::Base);
+    for (int row = 0; row < kRows; ++row)
+        for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] })
+            if (!gInvalidText.isEmpty())
+                e->text->setMaxLength(int(gInvalidText.size()));
+}
+
+void formSensorTastenfunktion::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+{
+    m_firstBlockItem = 2;
+    m_firstNvIndex = 4;
+    OpenPage(lmObj, bWrite, bRead, 976);
+}
+
+void formSensorTastenfunktion::DefineItems()
+{
+    // The 1-based position of the block's output NV in the device's NV list.
+    const qint16 nvPosition
+        = qint16((m_lmObj->Index() + 1 - m_firstBlockItem) + m_firstNvIndex + 1);
+    CpItems().Add(QStringLiteral("1"), 4, kRows, 1, QString(), QStringLiteral("FFFF7FFF"),
+        DisplayedCpItem::OwnerNv, nvPosition);
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formSensorTastenfunktion::btnRead_Click()
+{
+    PageSkeleton::btnRead_Click();
+    SetWriteEnabled(false);
+}
+
+void formSensorTastenfunktion::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    if (iItem != 1 || iElement < 0 || iElement >= kRows)
+        return;
+    const std::optional<KeyFunctionRow> row = KeyFunctionRow::Decode(strValue);
+    if (!row)
+        return;
+    const auto i = size_t(iElement);
+    m_rows[i] = *row;
+    cboSensorFunction[i]->setCurrentIndex(row->functionIndex());
+    setting[i].text->setText(row->settingText(gInvalidText));
+    rotation[i].text->setText(row->rotationText(gInvalidText));
+}
+
+QString formSensorTastenfunktion::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
+{
+    if (iItem != 1 || iElement < 0 || iElement >= kRows)
+        return {};
+    const auto i = size_t(iElement);
+    KeyFunctionRow row = m_rows[i];
+    const int function = cboSensorFunction[i]->currentIndex();
+    row.setFunctionIndex(function < 0 ? KeyFunctionRow::kInvalidIndex : function);
+    // An entry that is no value is refused: nothing is written rather than "invalid".
+    if (!row.setSettingText(setting[i].text->text(), gInvalidText)
+        || !row.setRotationText(rotation[i].text->text(), gInvalidText))
+        return {};
+    return row.Encode();
+}
+
+void formSensorTastenfunktion::MarkChanged()
+{
+    SetWriteEnabled(m_write);
+    CpItems().Item(1)->SetChanged(true);
+}
+
+void formSensorTastenfunktion::cboSensorFunction_Click()
+{
+    if (!m_busy && CpItems().Count() > 0)
+        MarkChanged();
+}
+
+// ---- the editors ----
+
+void formSensorTastenfunktion::Spin_Change(Editor &e)
+{
+    const qint32 value = e.spin->Value();
+    e.text->setText(value == e.invalidStep ? gInvalidText : QString::number(value));
+}
+
+void formSensorTastenfunktion::Text_Change(Editor &e)
+{
+    if (m_busy)
+        return;
+    QString text = e.text->text();
+    if (text.isEmpty() || CpItems().Count() == 0)
+        return;
+    if (text == QString::number(e.invalidStep) || text == gInvalidText) {
+        m_busy = true;
+        e.spin->SetValue(e.invalidStep);
+        e.text->setText(gInvalidText);
+        m_busy = false;
+        text = gInvalidText;
+    } else if (const auto n = pages::EditorNumber(text); n && *n >= e.low && *n <= e.high) {
+        // Moving the up-down rewrites the text, which runs this handling again.
+        e.spin->SetValue(*n);
+        text = e.text->text();
+    }
+    if (text != e.lastText) {
+        e.lastText = text;
+        MarkChanged();
+    }
+    Text_Validate(e);
+}
+
+bool formSensorTastenfunktion::Text_Validate(Editor &e)
+{
+    const QString text = e.text->text();
+    const auto n = pages::EditorNumber(text);
+    const bool cancel = !(n && *n >= e.low && *n <= e.high) && text != gInvalidText;
+    if (text != e.lastText) {
+        m_busy = true;
+        e.text->setText(e.lastText);
+        m_busy = false;
+    }
+    QPalette palette = e.text->palette();
+    palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
+    palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
+    e.text->setPalette(palette);
+    return cancel;
+}
+
+void formSensorTastenfunktion::Text_KeyDown(Editor &e, int key)
+{
+    const qint32 value = e.spin->Value();
+    if (key == Qt::Key_Up)
+        e.spin->SetValue(value < e.spin->Max() ? value + 1 : e.spin->Min());
+    else if (key == Qt::Key_Down)
+        e.spin->SetValue(value > e.spin->Min() ? value - 1 : e.spin->Max());
+    else
+        ReturnPressed();
+}
+
+formSensorTastenfunktion::Editor *formSensorTastenfunktion::EditorOf(QObject *watched)
+{
+    for (int row = 0; row < kRows; ++row)
+        for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] })
+            if (e->text == watched)
+                return e;
+    return nullptr;
+}
+
+bool formSensorTastenfunktion::eventFilter(QObject *watched, QEvent *event)
+{
+    Editor *editor = EditorOf(watched);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (editor && (enter || key == Qt::Key_Up || key == Qt::Key_Down)) {
+            Text_KeyDown(*editor, key);
+            return true;
+        }
+        if (enter && qobject_cast<QComboBox *>(watched)) {
+            ReturnPressed();
+            return true;
+        }
+    } else if (editor && event->type() == QEvent::FocusOut && Text_Validate(*editor)) {
+        // A text that fails keeps the focus until it is mended.
+        QMetaObject::invokeMethod(
+            editor->text,
+            [edit = QPointer<QLineEdit>(editor->text)] {
+                if (edit)
+                    edit->setFocus();
+            },
+            Qt::QueuedConnection);
+    }
+    return PageSkeleton::eventFilter(watched, event);
+}

@@ -1,0 +1,597 @@
+#include "sensor/formTime.h"
+
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/ShellServices.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/HexText.h"
+#include "datapoints/NvPollStates.h"
+#include "datapoints/SmallTables.h"
+#include "datapoints/SpinEdit.h"
+#include "lns/Lns.h"
+#include "pages/EditorNumber.h"
+#include "platform/Geometry.h"
+#include "platform/Timing.h"
+#include "tree/NodeKeys.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+using sensor::DaylightSavingRule;
+using sensor::RuleEdge;
+
+namespace {
+
+QPointer<formTime> gTime;
+
+constexpr int kCollapsedHeight = 2055;
+constexpr int kExpandedHeight = 4935;
+const QDate kMinDate(1997, 1, 1);
+const QDate kMaxDate(2099, 12, 31);
+
+// The workday box cycles unchecked, checked, grayed itself; Qt's own order is another.
+class WorkdayBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { }
+};
+
+template <class W> W *Named(W *w, const char *name, int tag = 0)
+{
+    w->setObjectName(QLatin1String(name));
+    if (tag)
+        w->setProperty("tag", QString::number(tag));
+    return w;
+}
+
+QTimeEdit *TimePicker(QWidget *parent, const char *name)
+{
+    auto *picker = Named(new QTimeEdit(parent), name);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
+}
+
+void Move(QWidget *w, int left, int top)
+{
+    w->move(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+}
+
+// Week texts: text 165 and the number for weeks 1 to 4, text 169 for the last.
+qint32 WeekFromText(const QString &text)
+{
+    if (text == GetResString(169))
+        return DaylightSavingRule::kLastWeek;
+    for (int week = 1; week < DaylightSavingRule::kLastWeek; ++week)
+        if (text == GetResString(165) + ' ' + QString::number(week))
+            return week;
+    return 0;
+}
+
+qint32 NumberIn(const QString &text, qint32 low, qint32 high)
+{
+    const std::optional<qint32> n = pages::EditorNumber(text);
+    return n && *n >= low && *n <= high ? *n : -1;
+}
+
+} // namespace
+
+formTime::formTime()
+    : PageSkeleton(QStringLiteral("formTime"))
+    , lblNviTimeSet(Named(new QLabel(QStringLiteral("nviTimeSet"), this), "lblNviTimeSet"))
+    , lblDate(Named(new QLabel(this), "lblDate", 1183))
+    , dtpDate(Named(new QDateEdit(this), "dtpDate"))
+    , lblTime(Named(new QLabel(this), "lblTime", 1184))
+    , dtpTime(TimePicker(this, "dtpTime"))
+    , chkIsWorkday(Named(new WorkdayBox(this), "chkIsWorkday", 1185))
+    , chkAutoPoll(Named(new QCheckBox(this), "chkAutoPoll", 1147))
+    , cmdSummerWinter(Named(new QPushButton(this), "cmdSummerWinter", 166))
+    , btnFactoryPresets(Named(new QPushButton(this), "btnFactoryPresets", 1131))
+    , cmdChangeType(Named(new QPushButton(this), "cmdChangeType", 167))
+    , SpinEditDeltaTime(Named(new SpinEdit(this), "SpinEditDeltaTime"))
+    , lblUnit(Named(new QLabel(QStringLiteral("min"), this), "lblUnit"))
+    , lblRuleType(Named(new QLabel(this), "lblRuleType"))
+    , fraBegin(Named(new QGroupBox(this), "fraBegin"))
+    , fraEnd(Named(new QGroupBox(this), "fraEnd"))
+{
+    SetPageSize(6600, 6400);
+    AddFrame(240, 720, 6135, kExpandedHeight);
+    Place(btnRead, 240, 5820, 1215, 375);
+    Place(btnWrite, 1560, 5820, 1215, 375);
+    Place(btnReset, 2880, 5820, 1215, 375);
+
+    // The date with weekday and month names as the user's locale writes them.
+    dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDateRange(kMinDate, kMaxDate);
+    chkIsWorkday->setTristate(true);
+    lblDate->setBuddy(dtpDate);
+    lblTime->setBuddy(dtpTime);
+    Place(lblNviTimeSet, 480, 840, 2000, 285);
+    Place(lblDate, 480, 1230, 1100, 285);
+    Place(dtpDate, 1680, 1200, 3600, 315);
+    Place(lblTime, 480, 1650, 1100, 285);
+    Place(dtpTime, 1680, 1620, 1300, 315);
+    Place(chkIsWorkday, 3300, 1620, 1500, 315);
+    Place(chkAutoPoll, 480, 2010, 3000, 315);
+    Place(cmdSummerWinter, 480, 2370, 2700, 345);
+
+    Move(SpinEditDeltaTime, 480, 2880);
+    Place(lblUnit, 3300, 2910, 500, 285);
+    Place(lblRuleType, 3900, 2910, 2400, 285);
+    lblRuleType->setStyleSheet(QStringLiteral("color: red"));
+    lblRuleType->hide();
+    Place(btnFactoryPresets, 480, 3300, 2700, 375);
+    Place(cmdChangeType, 3420, 3300, 2700, 375);
+    Place(fraBegin, 480, 3780, 2820, 1770);
+    Place(fraEnd, 3420, 3780, 2820, 1770);
+    const auto section = [this](QGroupBox *frame, const char *label, const char *picker,
+                             const char *month, const char *week, const char *day,
+                             const char *days) {
+        auto *caption = Named(new QLabel(frame), label, 972);
+        auto *time = TimePicker(frame, picker);
+        caption->setBuddy(time);
+        Place(caption, 60, 300, 1300, 285);
+        Place(time, 1360, 270, 1390, 315);
+        SpinEdit *edits[] = { Named(new SpinEdit(frame), month), Named(new SpinEdit(frame), week),
+            Named(new SpinEdit(frame), day), Named(new SpinEdit(frame), days) };
+        Move(edits[0], 60, 660);
+        Move(edits[1], 60, 1020);
+        Move(edits[2], 60, 1380);
+        Move(edits[3], 60, 1020); // lies on the week field; the mode shows one of them
+        return std::tuple { caption, time, edits[0], edits[1], edits[2], edits[3] };
+    };
+    std::tie(lblBegin, dtpBegin, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
+        SpinEditBeginDays)
+        = section(fraBegin, "lblBegin", "dtpBegin", "SpinEditBeginMonth", "SpinEditBeginWeek",
+            "SpinEditBeginDay", "SpinEditBeginDays");
+    std::tie(lblEnd, dtpEnd, SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay, SpinEditEndDays)
+        = section(fraEnd, "lblEnd", "dtpEnd", "SpinEditEndMonth", "SpinEditEndWeek",
+            "SpinEditEndDay", "SpinEditEndDays");
+
+    connect(dtpDate, &QDateEdit::dateChanged, this, [this] { Clock_Change(); });
+    connect(dtpTime, &QTimeEdit::timeChanged, this, [this] { Clock_Change(); });
+    connect(chkIsWorkday, &QCheckBox::clicked, this, [this] { chkIsWorkday_Click(); });
+    connect(chkAutoPoll, &QCheckBox::clicked, this, [this] { chkAutoPoll_Click(); });
+    connect(cmdSummerWinter, &QPushButton::clicked, this, [this] { cmdSummerWinter_Click(); });
+    connect(cmdChangeType, &QPushButton::clicked, this, [this] { cmdChangeType_Click(); });
+    connect(btnFactoryPresets, &QPushButton::clicked, this, [this] { btnFactoryPresets_Click(); });
+    for (QTimeEdit *picker : { dtpBegin, dtpEnd })
+        connect(picker, &QTimeEdit::timeChanged, this, [this, picker] { Rule_Change(picker); });
+    for (QWidget *w : { static_cast<QWidget *>(dtpDate), static_cast<QWidget *>(dtpTime),
+             static_cast<QWidget *>(chkIsWorkday), static_cast<QWidget *>(dtpBegin),
+             static_cast<QWidget *>(dtpEnd) }) {
+        // A picker's keys reach its text field first.
+        w->installEventFilter(this);
+        if (auto *field = w->findChild<QLineEdit *>())
+            field->installEventFilter(this);
+    }
+}
+
+formTime *formTime::Load()
+{
+    return LoadPage(gTime);
+}
+
+void formTime::Form_Load()
+{
+    PageSkeleton::Form_Load();
+    fraBegin->setTitle(GetResString(1151) + ' ' + GetResString(166));
+    fraEnd->setTitle(GetResString(1152) + ' ' + GetResString(166));
+    struct Setup
+    {
+        SpinEdit *edit;
+        qint32 min, max;
+        qint16 width, textLen;
+        int label;
+        qint16 labelWidth, tag;
+    };
+    const Setup setups[] = {
+        { SpinEditDeltaTime, 0, DaylightSavingRule::kMaxShiftMinutes, 700, 11, 163, 1800, 1 },
+        { SpinEditBeginMonth, 1, 12, 1150, 11, 164, 1300, 2 },
+        { SpinEditBeginWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 1300, 3 },
+        { SpinEditBeginDay, 0, 6, 1150, 11, 61, 1300, 4 },
+        { SpinEditEndMonth, 1, 12, 1150, 11, 164, 1300, 5 },
+        { SpinEditEndWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 1300, 6 },
+        { SpinEditEndDay, 0, 6, 1150, 11, 61, 1300, 7 },
+        { SpinEditBeginDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 1300, 14 },
+        { SpinEditEndDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 1300, 14 },
+    };
+    for (const Setup &s : setups) {
+        s.edit->SetSpinRange(s.min, s.max);
+        s.edit->SetEditWidth(s.width);
+        s.edit->SetMaxTextLen(s.textLen);
+        s.edit->SetLabel(GetResString(s.label));
+        s.edit->SetText(QStringLiteral("0"));
+        s.edit->AlignLabel(0, s.labelWidth);
+        s.edit->SetClientReference(this);
+        s.edit->setProperty("tag", QString::number(s.tag));
+        if (s.edit != SpinEditDeltaTime)
+            s.edit->HasInvalid(false);
+        connect(s.edit, &SpinEdit::SpinChanged, this, [this, e = s.edit] { Rule_Change(e); });
+        connect(s.edit, &SpinEdit::TextChanged, this, [this, e = s.edit] { Rule_Change(e); });
+    }
+    cmdSummerWinter_Click(); // the page opens with the section collapsed
+}
+
+void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+{
+    m_busy = true;
+    try {
+        // Monitored clock updates wait until automatic refresh is switched on.
+        NvPollStates::Item(lmObj->Index() + 1).UpdatesBlocked = true;
+        m_lmObj = lmObj;
+        SetLabelName(lblAll, lmObj, true, GetResString(972));
+        DefineItems();
+        m_write = bWrite;
+        m_read = bRead;
+        dtpDate->setEnabled(false);
+        dtpTime->setEnabled(false);
+        btnRead_Click();
+        chkAutoPoll->setEnabled(m_read);
+        SetWriteEnabled(false);
+        btnRead->setEnabled(m_read);
+        EnableControls(m_write);
+        for (const auto &item : NvItems())
+            item->SetChanged(false);
+        update();
+        m_busy = false;
+    } catch (...) {
+        // An entry that fails ends here, as the page was when it failed.
+    }
+}
+
+void formTime::DefineItems()
+{
+    NvItems().SetLonmarkObject(m_lmObj);
+    NvItems().Add(QStringLiteral("1"), qint16(m_lmObj->Index() + 1), 7, QStringLiteral("RAW_HEX"),
+        QString(), nullptr, false);
+    // Item 1 matches no CP (length 0): it keeps the rule at item 2.
+    CpItems().Add(
+        QStringLiteral("1"), 0, 1, 2, QString(), QStringLiteral("0"), DisplayedCpItem::OwnerObject);
+    CpItems().Add(QStringLiteral("2"), DaylightSavingRule::kByteLength, 1, 154, QString(),
+        QString(2 * DaylightSavingRule::kByteLength, u'0'), DisplayedCpItem::OwnerObject);
+    CpItems().AttachNames(CpTarget(m_lmObj));
+}
+
+LonMarkObjectPtr formTime::CpTarget(const LonMarkObjectPtr &target) const
+{
+    // The rule lives on the shared-inputs block of the target's own device.
+    return DeviceOfObject(target)->Interface()->lonmarkObjects()->Item(
+        DeviceLayout::SharedInputs + 1);
+}
+
+void formTime::EnableControls(bool bEnable)
+{
+    dtpDate->setEnabled(bEnable);
+    dtpTime->setEnabled(bEnable);
+    chkIsWorkday->setEnabled(bEnable);
+    btnReset->setEnabled(bEnable);
+}
+
+void formTime::ClearDisplay()
+{
+    m_showing = true;
+    dtpDate->setDate(dtpDate->minimumDate());
+    dtpTime->setTime(dtpTime->minimumTime());
+    dtpBegin->setTime(dtpBegin->minimumTime());
+    dtpEnd->setTime(dtpEnd->minimumTime());
+    for (SpinEdit *e : { SpinEditDeltaTime, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
+             SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
+        e->SetText(QString());
+    m_showing = false;
+    m_ruleShown = false;
+}
+
+void formTime::btnRead_Click()
+{
+    if (!CustomQueryUnload(3))
+        return;
+    // One question per read: the rule's read would ask again.
+    m_readAsked = true;
+    ClearDisplay();
+    SetWriteEnabled(false);
+    btnRead->setEnabled(false);
+    btnReset->setEnabled(false);
+    try {
+        NvItems().ReadNvItems(*this, -1);
+        CpItems().ReadCpItems(*this, CpTarget(m_lmObj));
+    } catch (...) {
+        // Read errors are reported by the collections; the page goes on.
+    }
+    m_readAsked = false;
+    SetWriteEnabled(false);
+    btnRead->setEnabled(m_read);
+    EnableControls(m_write);
+}
+
+bool formTime::CustomQueryUnload(qint16 iButtons)
+{
+    return m_readAsked || PageSkeleton::CustomQueryUnload(iButtons);
+}
+
+void formTime::OnNvUpdateOccurs(
+    qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
+{
+    try {
+        if (NvItems().Count() > 0 && lMonitorTag == NvItems().Item(1)->NvIndex())
+            NvItems().ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
+    } catch (...) {
+    }
+}
+
+void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
+{
+    try {
+        if (iItem == 1)
+            ShowClock(strValue);
+        else if (iItem == 2)
+            ShowRule(strValue);
+    } catch (...) {
+        // A value that cannot be shown leaves the controls as they were.
+    }
+}
+
+QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
+{
+    if (iItem == 1)
+        return sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time());
+    if (iItem == 2)
+        return RuleHex();
+    return {};
+}
+
+// ---- the clock ----
+
+void formTime::ShowClock(const QString &strValue)
+{
+    const auto clock = sensor::TimestampRecord::Decode(TabListToHex(strValue));
+    if (!clock)
+        return;
+    m_showing = true;
+    if (clock->notSet) {
+        dtpDate->setDate(dtpDate->minimumDate());
+    } else {
+        dtpDate->setDate(clock->date);
+        dtpTime->setTime(clock->time);
+    }
+    m_showing = false;
+}
+
+void formTime::Clock_Change()
+{
+    if (m_showing || NvItems().Count() == 0)
+        return;
+    SetWriteEnabled(m_write);
+    NvItems().Item(1)->SetChanged(true);
+}
+
+void formTime::chkIsWorkday_Click()
+{
+    if (m_busy)
+        return;
+    // No data point carries the workday: the box only shows the user's choice.
+    m_workday = qint16((m_workday + 1) % 3);
+    static const Qt::CheckState states[] = { Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked };
+    m_busy = true;
+    chkIsWorkday->setCheckState(states[m_workday]);
+    m_busy = false;
+    SetWriteEnabled(m_write);
+}
+
+void formTime::chkAutoPoll_Click()
+{
+    if (NvItems().Count() > 0) {
+        CMouser mouser;
+        mouser.SetBusy(this);
+        platform::DoEvents();
+        const bool on = chkAutoPoll->isChecked();
+        NvItems().Item(1)->EnablePoll(on, QString());
+        if (!on)
+            DisplayStatusText(GetResString(903));
+    }
+    EnableControls(m_write);
+}
+
+// ---- the daylight-saving rule ----
+
+QString formTime::SpinValueToText(qint32 lSpinValue, qint16 iTag)
+{
+    switch (iTag) {
+    case 1:
+    case 2:
+    case 5:
+    case 14:
+        return QString::number(lSpinValue);
+    case 3:
+    case 6:
+        return lSpinValue >= 1 && lSpinValue <= DaylightSavingRule::kLastWeek
+            ? GetItemNumberText(qint16(lSpinValue))
+            : GetResString(165) + QStringLiteral(" 1");
+    case 4:
+    case 7:
+        return GetWeekdayName(qint16(lSpinValue));
+    default:
+        return {};
+    }
+}
+
+qint32 formTime::TextToSpinValue(const QString &strText, qint16 iTag)
+{
+    switch (iTag) {
+    case 1:
+        return NumberIn(strText, 0, DaylightSavingRule::kMaxShiftMinutes);
+    case 2:
+    case 5:
+        return NumberIn(strText, 1, 12);
+    case 3:
+    case 6:
+        return WeekFromText(strText);
+    case 4:
+    case 7:
+        return GetWeekdayIndex(strText);
+    case 14:
+        return NumberIn(strText, 1, DaylightSavingRule::kMaxDayNumber);
+    default:
+        return 0;
+    }
+}
+
+QList<SpinEdit *> formTime::DateFields(RuleEdge edge) const
+{
+    const bool begin = edge == RuleEdge::Begin;
+    if (m_dayNumbers)
+        return { begin ? SpinEditBeginDays : SpinEditEndDays };
+    return begin ? QList<SpinEdit *> { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay }
+                 : QList<SpinEdit *> { SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay };
+}
+
+void formTime::ShowRule(const QString &strValue)
+{
+    const std::optional<DaylightSavingRule> rule = DaylightSavingRule::Decode(strValue);
+    if (!rule)
+        return;
+    m_rule = *rule;
+    m_ruleShown = true;
+    m_edited.clear();
+    m_showing = true;
+    SpinEditDeltaTime->SetText(QString::number(m_rule.shiftMinutes()));
+    const auto show = [this](RuleEdge edge, QTimeEdit *time, SpinEdit *month, SpinEdit *week,
+                          SpinEdit *day, SpinEdit *days) {
+        time->setTime(m_rule.time(edge));
+        days->SetText(QString::number(m_rule.dayNumber(edge)));
+        month->SetText(QString::number(m_rule.month(edge)));
+        week->SetText(GetItemNumberText(qint16(m_rule.week(edge))));
+        day->SetText(GetWeekdayName(qint16(m_rule.weekday(edge))));
+    };
+    show(RuleEdge::Begin, dtpBegin, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
+        SpinEditBeginDays);
+    show(RuleEdge::End, dtpEnd, SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay, SpinEditEndDays);
+    m_showing = false;
+    // A type the page does not know keeps the page's mode and is written back as it came.
+    lblRuleType->setText(
+        GetResString(1370, { QStringLiteral("%1"), QString::number(m_rule.type()) }));
+    lblRuleType->setVisible(!m_rule.isKnownType() && IsSectionExpanded());
+    if (m_rule.isKnownType()) {
+        m_dayNumbers = m_rule.type() == DaylightSavingRule::kDayNumbers;
+        ApplyMode();
+    } else {
+        ShowModeFields();
+    }
+}
+
+void formTime::ShowModeFields()
+{
+    for (SpinEdit *e : { SpinEditBeginDays, SpinEditEndDays })
+        e->setVisible(m_dayNumbers);
+    for (SpinEdit *e : { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay, SpinEditEndMonth,
+             SpinEditEndWeek, SpinEditEndDay })
+        e->setVisible(!m_dayNumbers);
+}
+
+void formTime::ApplyMode()
+{
+    ShowModeFields();
+    Rule_Change(nullptr);
+}
+
+void formTime::cmdChangeType_Click()
+{
+    m_dayNumbers = !m_dayNumbers;
+    m_rule.setType(
+        m_dayNumbers ? DaylightSavingRule::kDayNumbers : DaylightSavingRule::kMonthWeekDay);
+    lblRuleType->hide();
+    ApplyMode();
+}
+
+bool formTime::IsSectionExpanded() const
+{
+    return Shape1->height() != platform::TwipsToPixels(kCollapsedHeight);
+}
+
+void formTime::cmdSummerWinter_Click()
+{
+    const bool expand = !IsSectionExpanded();
+    const int height = platform::TwipsToPixels(expand ? kExpandedHeight : kCollapsedHeight);
+    for (QFrame *shape : { Shape1, Shape2 })
+        shape->resize(shape->width(), height);
+    for (QWidget *w :
+        { static_cast<QWidget *>(btnFactoryPresets), static_cast<QWidget *>(cmdChangeType),
+            static_cast<QWidget *>(SpinEditDeltaTime), static_cast<QWidget *>(fraBegin),
+            static_cast<QWidget *>(fraEnd), static_cast<QWidget *>(lblUnit) })
+        w->setVisible(expand);
+    lblRuleType->setVisible(expand && m_ruleShown && !m_rule.isKnownType());
+    // The buttons stay right under the frame.
+    const int top = platform::TwipsToPixels((expand ? 5820 : 720 + kCollapsedHeight + 165));
+    for (QPushButton *button : { btnRead, btnWrite, btnReset })
+        button->move(button->x(), top);
+}
+
+void formTime::btnFactoryPresets_Click()
+{
+    DisplayValue(DaylightSavingRule::FactoryPreset().Encode(), 2, 1);
+}
+
+void formTime::Rule_Change(QWidget *field)
+{
+    if (m_showing)
+        return;
+    if (field)
+        m_edited.insert(field);
+    // The set-up of the controls in the load event changes nothing.
+    if (CpItems().Count() <= 1)
+        return;
+    SetWriteEnabled(m_write);
+    CpItems().Item(2)->SetChanged(true);
+}
+
+QString formTime::RuleHex() const
+{
+    // Only what the user changed goes into the rule; the rest is written as it was read.
+    if (!m_ruleShown)
+        return {};
+    DaylightSavingRule rule = m_rule;
+    const auto value = [this](SpinEdit *e) {
+        return const_cast<formTime *>(this)->TextToSpinValue(
+            e->GetTextValue(), qint16(e->property("tag").toInt()));
+    };
+    if (m_edited.contains(SpinEditDeltaTime) && !rule.setShiftMinutes(value(SpinEditDeltaTime)))
+        return {};
+    for (RuleEdge edge : { RuleEdge::Begin, RuleEdge::End }) {
+        QTimeEdit *time = edge == RuleEdge::Begin ? dtpBegin : dtpEnd;
+        if (m_edited.contains(time) && !rule.setTime(edge, time->time()))
+            return {};
+        for (SpinEdit *e : DateFields(edge)) {
+            if (!m_edited.contains(e))
+                continue;
+            const qint32 v = value(e);
+            const bool taken = m_dayNumbers                        ? rule.setDayNumber(edge, v)
+                : e == SpinEditBeginMonth || e == SpinEditEndMonth ? rule.setMonth(edge, v)
+                : e == SpinEditBeginWeek || e == SpinEditEndWeek   ? rule.setWeek(edge, v)
+                                                                   : rule.setWeekday(edge, v);
+            if (!taken)
+                return {};
+        }
+    }
+    return rule.Encode();
+}
+
+bool formTime::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched != txtSteps) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ReturnPressed();
+            return true;
+        }
+    }
+    return PageSkeleton::eventFilter(watched, event);
+}

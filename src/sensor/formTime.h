@@ -1,0 +1,98 @@
+#pragma once
+
+#include "pages/PageSkeleton.h"
+#include "sensor/ClockCodecs.h"
+
+#include <QSet>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QTimeEdit;
+class SpinEdit;
+
+// The device clock (nviTimeSet, read, written and monitored on the node object) and the device's
+// daylight-saving rule (a CP of the shared-inputs block), in a section that expands and collapses.
+class formTime : public PageSkeleton
+{
+    Q_OBJECT
+
+public:
+    static formTime *Load();
+
+    QLabel *const lblNviTimeSet;
+    QLabel *const lblDate;
+    QDateEdit *const dtpDate;
+    QLabel *const lblTime;
+    QTimeEdit *const dtpTime;
+    QCheckBox *const chkIsWorkday;
+    QCheckBox *const chkAutoPoll;
+
+    // The daylight-saving section.
+    QPushButton *const cmdSummerWinter;
+    QPushButton *const btnFactoryPresets;
+    QPushButton *const cmdChangeType;
+    SpinEdit *const SpinEditDeltaTime;
+    QLabel *const lblUnit;
+    QLabel *const lblRuleType; // shown for a rule type the page does not know
+    QGroupBox *const fraBegin;
+    QGroupBox *const fraEnd;
+    QLabel *lblBegin, *lblEnd;
+    QTimeEdit *dtpBegin, *dtpEnd;
+    SpinEdit *SpinEditBeginMonth, *SpinEditBeginWeek, *SpinEditBeginDay, *SpinEditBeginDays;
+    SpinEdit *SpinEditEndMonth, *SpinEditEndWeek, *SpinEditEndDay, *SpinEditEndDays;
+
+    void ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+
+    void btnRead_Click() override;
+    void chkIsWorkday_Click();
+    void chkAutoPoll_Click();
+    void cmdChangeType_Click();
+    void cmdSummerWinter_Click();
+    void btnFactoryPresets_Click();
+    bool IsDayNumberMode() const { return m_dayNumbers; }
+    bool IsSectionExpanded() const;
+
+    void OnNvUpdateOccurs(
+        qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo) override;
+    QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
+    void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
+    bool CustomQueryUnload(qint16 iButtons = 3) override;
+    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    void SyncDbToCurrentView() override { }
+
+    QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
+    qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
+
+    using PageSkeleton::CpItems;
+    using PageSkeleton::NvItems;
+
+protected:
+    void DefineItems() override;
+    void Form_Load() override;
+    LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class PageSkeleton;
+    formTime();
+
+    void EnableControls(bool bEnable);
+    void ClearDisplay();
+    void ShowClock(const QString &strValue);
+    void ShowRule(const QString &strValue);
+    void ShowModeFields();
+    void ApplyMode();
+    void Clock_Change();
+    void Rule_Change(QWidget *field);
+    QString RuleHex() const;
+    QList<SpinEdit *> DateFields(sensor::RuleEdge edge) const;
+
+    sensor::DaylightSavingRule m_rule;
+    bool m_ruleShown = false; // the rule came from the device or the preset
+    QSet<QWidget *> m_edited; // rule fields the user changed since the rule was shown
+    bool m_dayNumbers = false;
+    bool m_showing = false; // the page fills its own controls
+    bool m_readAsked = false; // the read has asked its question already
+    qint16 m_workday = 0;
+};

@@ -1,0 +1,244 @@
+// The clock page with its daylight-saving section, opened from the node of the first device.
+#include "SensorFixture.h"
+#include "datapoints/SpinEdit.h"
+#include "sensor/formTime.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimeEdit>
+
+using platform::DialogScript;
+
+namespace {
+
+const char *const kPreset = "00000E10020200003A00020000AA00";
+
+std::shared_ptr<lns::NetworkVariable> ClockNv(int device)
+{
+    return gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(2);
+}
+
+QLineEdit *Field(SpinEdit *edit)
+{
+    return edit->findChild<QLineEdit *>(QStringLiteral("Text1"));
+}
+
+} // namespace
+
+class ClockPageTest : public SensorTest
+{
+protected:
+    static std::shared_ptr<lns::ConfigProperty> Rule(int device)
+    {
+        return ObjectCp(device, 13, "DaylightSavingRule");
+    }
+
+    formTime *Open(const char *clockTabs, const char *rule)
+    {
+        OpenDevices(3);
+        for (int device = 1; device <= 3; ++device) {
+            const auto nv = ClockNv(device);
+            nv->SetFormat(QStringLiteral("RAW_HEX"));
+            nv->SetValue(QLatin1String(clockTabs));
+            SetPacked(Rule(device), QLatin1String(rule));
+        }
+        ui::Select(QStringLiteral("NodUhrzeit00000"));
+        return Page<formTime>("formTime");
+    }
+};
+
+TEST_F(ClockPageTest, ReadsEditsAndWritesClockAndRuleToEveryTickedDevice)
+{
+    auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + Object(1, 0)->Name() + "\\" + GetResString(972));
+    EXPECT_EQ(page->dtpDate->date(), QDate(2010, 3, 28));
+    EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
+    EXPECT_EQ(page->dtpDate->minimumDate(), QDate(1997, 1, 1));
+    EXPECT_EQ(page->dtpDate->maximumDate(), QDate(2099, 12, 31));
+    EXPECT_EQ(page->fraBegin->title(), GetResString(1151) + ' ' + GetResString(166));
+
+    // The preset as read: 60 minutes, last Sunday of March and of October at 02:00.
+    EXPECT_EQ(page->SpinEditDeltaTime->GetTextValue(), "60");
+    EXPECT_EQ(page->SpinEditBeginMonth->GetTextValue(), "3");
+    EXPECT_EQ(page->SpinEditEndMonth->GetTextValue(), "10");
+    for (SpinEdit *week : { page->SpinEditBeginWeek, page->SpinEditEndWeek })
+        EXPECT_EQ(week->GetTextValue(), GetResString(169));
+    for (SpinEdit *day : { page->SpinEditBeginDay, page->SpinEditEndDay })
+        EXPECT_EQ(day->GetTextValue(), GetResString(70));
+    EXPECT_EQ(page->dtpEnd->time(), QTime(2, 0, 0));
+    EXPECT_FALSE(page->IsDayNumberMode());
+    EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), kPreset);
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->NvItems().Item(1)->Changed());
+    EXPECT_FALSE(page->CpItems().Item(2)->Changed());
+
+    // The section opens collapsed; expanding and collapsing changes no data.
+    EXPECT_FALSE(page->IsSectionExpanded());
+    EXPECT_FALSE(page->fraBegin->isVisibleTo(page));
+    ui::ClickOn(page->cmdSummerWinter);
+    EXPECT_TRUE(page->IsSectionExpanded());
+    EXPECT_TRUE(page->fraEnd->isVisibleTo(page));
+    EXPECT_TRUE(page->SpinEditBeginMonth->isVisibleTo(page));
+    EXPECT_FALSE(page->SpinEditBeginDays->isVisibleTo(page));
+    ui::ClickOn(page->cmdSummerWinter);
+    EXPECT_FALSE(page->btnFactoryPresets->isVisibleTo(page));
+    ui::ClickOn(page->cmdSummerWinter);
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->CpItems().Item(2)->Changed());
+
+    page->dtpDate->setDate(QDate(2024, 6, 30));
+    page->dtpTime->setTime(QTime(12, 34, 56));
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    Type(Field(page->SpinEditDeltaTime), "30");
+    Type(Field(page->SpinEditEndMonth), "11");
+    Tick(2, true);
+    Tick(3, true);
+    ui::ClickOn(page->btnWrite);
+    for (int device = 1; device <= 3; ++device) {
+        EXPECT_EQ(ui::Packed(ClockNv(device)), "07E8061E0C2238") << device;
+        EXPECT_EQ(Packed(Rule(device)), "00000708020200003A00020000BA00") << device;
+    }
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+
+    // Day numbers: the dates must be entered for the new type before the rule is written.
+    ui::ClickOn(page->cmdChangeType);
+    EXPECT_TRUE(page->IsDayNumberMode());
+    EXPECT_TRUE(page->SpinEditEndDays->isVisibleTo(page));
+    EXPECT_FALSE(page->SpinEditEndWeek->isVisibleTo(page));
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), "");
+    Type(Field(page->SpinEditBeginDays), "90");
+    Type(Field(page->SpinEditEndDays), "366");
+    page->dtpBegin->setTime(QTime(3, 0, 0));
+    ui::ClickOn(page->btnWrite);
+    for (int device = 1; device <= 3; ++device)
+        EXPECT_EQ(Packed(Rule(device)), "0000070800030000005A020000016E") << device;
+
+    // Read back: the page shows the rule in day-number mode.
+    page->btnRead->click();
+    EXPECT_TRUE(page->IsDayNumberMode());
+    EXPECT_EQ(page->SpinEditBeginDays->GetTextValue(), "90");
+    EXPECT_EQ(page->SpinEditEndDays->GetTextValue(), "366");
+    EXPECT_EQ(page->SpinEditDeltaTime->GetTextValue(), "30");
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+}
+
+TEST_F(ClockPageTest, FactoryPresetAndUnknownTypeKeepWhatWasNotEdited)
+{
+    // Type 7 is unknown; a shift of 90 seconds shows 2 minutes.
+    auto *page = Open("00\t00\t00\t00\t00\t00\t00", "0000005A0702000012340300005678");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->dtpDate->date(), QDate(1997, 1, 1)); // the clock is not set
+    ui::ClickOn(page->cmdSummerWinter);
+    EXPECT_EQ(page->SpinEditDeltaTime->GetTextValue(), "2");
+    EXPECT_TRUE(page->lblRuleType->isVisibleTo(page));
+    EXPECT_EQ(page->lblRuleType->text(), GetResString(1370, { "%1", "7" }));
+
+    // Time edited only: the unknown type and the shift in seconds go back as they came.
+    page->dtpEnd->setTime(QTime(4, 5, 6));
+    EXPECT_TRUE(page->CpItems().Item(2)->Changed());
+    EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0),
+        "0000005A070200001234040506"
+        "5678");
+
+    ui::ClickOn(page->btnFactoryPresets);
+    EXPECT_FALSE(page->lblRuleType->isVisibleTo(page));
+    EXPECT_EQ(page->SpinEditBeginWeek->GetTextValue(), GetResString(169));
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    Type(Field(page->SpinEditBeginWeek), "x");
+    EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), ""); // a typo is never written
+    Type(Field(page->SpinEditBeginWeek), GetResString(165) + " 2");
+    EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), "00000E10020200003400020000AA00");
+    Type(Field(page->SpinEditBeginDay), GetResString(64));
+    EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), "00000E10020200003401020000AA00");
+    ui::ClickOn(page->btnWrite);
+    EXPECT_EQ(Packed(Rule(1)), "00000E10020200003401020000AA00");
+    EXPECT_EQ(Packed(Rule(2)), "0000005A0702000012340300005678"); // not ticked
+}
+
+TEST_F(ClockPageTest, ConverterFollowsTheFieldTags)
+{
+    auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        qint16 tag;
+        QString text;
+        qint32 value;
+    } cases[] = { { 1, "6000", 6000 }, { 1, "6001", -1 }, { 1, "x", -1 }, { 2, "12", 12 },
+        { 5, "13", -1 }, { 3, GetResString(165) + " 4", 4 }, { 6, GetResString(169), 5 },
+        { 3, GetResString(165) + " 5", 0 }, { 4, GetResString(70), 0 }, { 7, GetResString(69), 6 },
+        { 4, "Sun", 255 }, { 14, "366", 366 }, { 14, "0", -1 }, { 99, "1", 0 } };
+    for (const auto &c : cases)
+        EXPECT_EQ(page->TextToSpinValue(c.text, c.tag), c.value) << c.tag << c.text.toStdString();
+    EXPECT_EQ(page->SpinValueToText(5, 3), GetResString(169));
+    EXPECT_EQ(page->SpinValueToText(9, 6), GetResString(165) + " 1");
+    EXPECT_EQ(page->SpinValueToText(1, 4), GetResString(64));
+    EXPECT_EQ(page->SpinValueToText(1, 99), "");
+}
+
+TEST_F(ClockPageTest, ChangeQuestionComesEveryTimeChangesAreUnsent)
+{
+    auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
+    ASSERT_NE(page, nullptr);
+    page->dtpTime->setTime(QTime(8, 0, 0));
+    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    ui::Press(QStringLiteral("NodVersion00000"));
+    ASSERT_EQ(Page<formTime>("formTime"), page);
+    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    ui::Press(QStringLiteral("NodVersion00000"));
+    ASSERT_EQ(Page<formTime>("formTime"), page);
+
+    // A read asks once, not again for the rule.
+    DialogScript::expectMsgBox(platform::vbNo);
+    page->btnRead->click();
+    EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
+    EXPECT_EQ(DialogScript::shown().size(), 3);
+    ui::Press(QStringLiteral("NodVersion00000")); // nothing changed: no question
+    EXPECT_EQ(gSelectedNode, "NodVersion00000");
+}
+
+TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
+{
+    auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
+    ASSERT_NE(page, nullptr);
+    // The workday box cycles unchecked, checked, grayed and marks no data point.
+    ASSERT_FALSE(page->IsBusy());
+    const Qt::CheckState order[]
+        = { Qt::Checked, Qt::PartiallyChecked, Qt::Unchecked, Qt::Checked };
+    for (Qt::CheckState state : order) {
+        ui::ClickOn(page->chkIsWorkday);
+        EXPECT_EQ(page->chkIsWorkday->checkState(), state);
+    }
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->NvItems().Item(1)->Changed());
+
+    // Monitoring shows the device clock as it runs, only while switched on.
+    const auto nv = ClockNv(1);
+    nv->SetFormat(QStringLiteral("RAW_HEX"));
+    nv->SetValue(QStringLiteral("07\tE8\t01\t02\t03\t04\t05"));
+    platform::AdvanceVirtualTime(2000);
+    Server().RunDuePolls();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->dtpDate->date(), QDate(2010, 3, 28));
+    ui::ClickOn(page->chkAutoPoll);
+    platform::AdvanceVirtualTime(2000);
+    Server().RunDuePolls();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->dtpDate->date(), QDate(2024, 1, 2));
+    EXPECT_EQ(page->dtpTime->time(), QTime(3, 4, 5));
+    ui::ClickOn(page->chkAutoPoll);
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+
+    ui::Press(QStringLiteral("NodVersion00000"));
+    page = formTime::Load();
+    page->ShowUhrzeit(Object(1, 0), false, false);
+    EXPECT_FALSE(page->dtpDate->isEnabled());
+    EXPECT_FALSE(page->chkIsWorkday->isEnabled());
+    EXPECT_FALSE(page->btnReset->isEnabled());
+    EXPECT_FALSE(page->btnRead->isEnabled());
+    EXPECT_FALSE(page->chkAutoPoll->isEnabled());
+}
