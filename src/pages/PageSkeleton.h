@@ -127,7 +127,7 @@ protected:
 
     DisplayedCpItems &CpItems();
     DisplayedNvItems &NvItems();
-    virtual QList<LonMarkObjectPtr> TickedTargets() const;
+    QList<LonMarkObjectPtr> TickedTargets() const;
 
     LonMarkObjectPtr m_lmObj;
     bool m_write = false;

@@ -286,13 +286,9 @@ void formLNF1::DefineItems()
     CpItems().AttachNames(m_lmObj);
 }
 
-QList<LonMarkObjectPtr> formLNF1::TickedTargets() const
+LonMarkObjectPtr formLNF1::CpTarget(const LonMarkObjectPtr &target) const
 {
-    QList<LonMarkObjectPtr> targets = PageSkeleton::TickedTargets();
-    for (LonMarkObjectPtr &target : targets)
-        if (target)
-            target = BlockOfDevice(target);
-    return targets;
+    return BlockOfDevice(target);
 }
 
 void formLNF1::btnRead_Click()

@@ -96,7 +96,7 @@ public:
 
 protected:
     void DefineItems() override;
-    QList<LonMarkObjectPtr> TickedTargets() const override;
+    LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
