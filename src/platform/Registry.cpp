@@ -8,96 +8,63 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringTokenizer>
-#include <QVarLengthArray>
-#include <memory>
-#include <vector>
+#include <deque>
 
 namespace platform {
 
 namespace {
 
-constexpr auto CI = Qt::CaseInsensitive;
-
-// A key name as a hash key: compared and hashed without regard to case, viewing the name a node
-// keeps (which never changes), so a lookup copies nothing.
-struct CiName
-{
-    QStringView text;
-    friend bool operator==(CiName a, CiName b) { return a.text.compare(b.text, CI) == 0; }
-};
-
-// The hash of the case-folded name; ASCII folds on the stack, anything else through QString.
-size_t qHash(CiName name, size_t seed = 0)
-{
-    QVarLengthArray<char16_t, 64> folded(name.text.size());
-    for (qsizetype i = 0; i < name.text.size(); ++i) {
-        const char16_t c = name.text.at(i).unicode();
-        if (c >= 0x80)
-            return qHash(name.text.toString().toCaseFolded(), seed);
-        folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-    }
-    return qHash(QStringView(folded.constData(), folded.size()), seed);
-}
-
 struct Node
 {
     QString name;
     QList<std::pair<QString, QString>> values;
-    QList<Node *> children; // in order of creation
-    QHash<CiName, Node *> index; // the children by name
+    std::deque<Node> children; // in order of creation; growing moves none
+    QHash<QString, size_t> index; // case-folded name -> position in children
     bool declared = false; // has its own section in the file being read
 };
 
-// The keys of one reading. Nodes come from blocks and stay where they are; a deleted key is only
-// unlinked, its memory goes with the tree.
-class Tree
-{
-public:
-    Node root;
-
-    Node *Find(const QStringList &parts)
-    {
-        Node *node = &root;
-        for (const QString &part : parts) {
-            node = node->index.value(CiName { part });
-            if (!node)
-                return nullptr;
-        }
-        return node;
-    }
-
-    Node &EnsureChild(Node &node, const QString &name)
-    {
-        if (Node *child = node.index.value(CiName { name }))
-            return *child;
-        if (m_used == kBlock) {
-            m_blocks.push_back(std::make_unique<Node[]>(kBlock));
-            m_used = 0;
-        }
-        Node &child = m_blocks.back()[m_used++];
-        child.name = name;
-        node.children.append(&child);
-        node.index.insert(CiName { child.name }, &child);
-        return child;
-    }
-
-    Node &Ensure(const QStringList &parts)
-    {
-        Node *node = &root;
-        for (const QString &part : parts)
-            node = &EnsureChild(*node, part);
-        return *node;
-    }
-
-private:
-    static constexpr qsizetype kBlock = 1024;
-    std::vector<std::unique_ptr<Node[]>> m_blocks;
-    qsizetype m_used = kBlock;
-};
+constexpr auto CI = Qt::CaseInsensitive;
 
 QStringList SplitPath(const QString &key)
 {
     return key.split(u'\\', Qt::SkipEmptyParts);
+}
+
+// By index: a key may have many thousands of siblings, and every call reads the whole file.
+Node *Child(Node &node, const QString &name)
+{
+    const auto it = node.index.constFind(name.toCaseFolded());
+    return it == node.index.cend() ? nullptr : &node.children[*it];
+}
+
+Node *Find(Node &root, const QStringList &parts)
+{
+    Node *node = &root;
+    for (const QString &part : parts) {
+        node = Child(*node, part);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+Node &EnsureChild(Node &node, const QString &name)
+{
+    const QString folded = name.toCaseFolded();
+    const auto it = node.index.constFind(folded);
+    if (it != node.index.cend())
+        return node.children[*it];
+    node.index.insert(folded, node.children.size());
+    node.children.push_back(Node { name, {}, {}, {}, false });
+    return node.children.back();
+}
+
+Node &Ensure(Node &root, const QStringList &parts)
+{
+    Node *node = &root;
+    for (const QString &part : parts)
+        node = &EnsureChild(*node, part);
+    return *node;
 }
 
 qsizetype ValueIndex(const Node &node, const QString &name)
@@ -152,7 +119,7 @@ bool Unescape(QStringView s, QString *out)
     return true;
 }
 
-bool Parse(const QString &text, Tree *tree, QString *error)
+bool Parse(const QString &text, Node *root, QString *error)
 {
     Node *current = nullptr;
     // Keys of a file usually follow their siblings: the parent of the last key is kept, and
@@ -190,10 +157,10 @@ bool Parse(const QString &text, Tree *tree, QString *error)
                 }
                 if (parts.size() != (cut < 0 ? 0 : parentPath.count(u'\\') + 1))
                     return fail(QStringLiteral("invalid key path"));
-                parent = &tree->Ensure(parts);
+                parent = &Ensure(*root, parts);
                 parentKey = parentPath.toString();
             }
-            current = &tree->EnsureChild(*parent, last);
+            current = &EnsureChild(*parent, last);
             if (current->declared)
                 return fail(QStringLiteral("key \"%1\" appears twice").arg(path));
             current->declared = true;
@@ -226,9 +193,9 @@ void Serialize(const Node &node, const QString &path, QString *out)
                 + Escape(value, false) + u'\n';
         *out += u'\n';
     }
-    for (const auto &child : node.children)
-        Serialize(*child,
-            path.isEmpty() ? Escape(child->name, false) : path + u'\\' + Escape(child->name, false),
+    for (const Node &child : node.children)
+        Serialize(child,
+            path.isEmpty() ? Escape(child.name, false) : path + u'\\' + Escape(child.name, false),
             out);
 }
 
@@ -238,7 +205,7 @@ void Warn(const QString &message)
 }
 
 // A missing file is an empty registry; a file that can't be read or parsed gives false.
-bool Load(Tree *tree)
+bool Load(Node *root)
 {
     QFile file(Registry::filePath());
     if (!file.exists())
@@ -248,7 +215,7 @@ bool Load(Tree *tree)
         return false;
     }
     QString error;
-    if (!Parse(QString::fromUtf8(file.readAll()), tree, &error)) {
+    if (!Parse(QString::fromUtf8(file.readAll()), root, &error)) {
         Warn(QStringLiteral("not a valid registry file, left untouched (%1)").arg(error));
         return false;
     }
@@ -269,11 +236,11 @@ template <typename F> bool Modify(F change)
         Warn(QStringLiteral("cannot lock it"));
         return false;
     }
-    Tree tree;
-    if (!Load(&tree) || !change(tree))
+    Node root;
+    if (!Load(&root) || !change(root))
         return false;
     QString text;
-    Serialize(tree.root, QString(), &text);
+    Serialize(root, QString(), &text);
     QSaveFile file(path);
     const QByteArray data = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
@@ -296,8 +263,8 @@ QString Registry::filePath()
 
 bool Registry::keyExists(const QString &key)
 {
-    Tree tree;
-    return Load(&tree) && tree.Find(SplitPath(key));
+    Node root;
+    return Load(&root) && Find(root, SplitPath(key));
 }
 
 bool Registry::createKey(const QString &key)
@@ -305,16 +272,16 @@ bool Registry::createKey(const QString &key)
     const QStringList parts = SplitPath(key);
     if (parts.isEmpty())
         return false;
-    return Modify([&](Tree &tree) {
-        tree.Ensure(parts);
+    return Modify([&](Node &root) {
+        Ensure(root, parts);
         return true;
     });
 }
 
 QString Registry::value(const QString &key, const QString &name, const QString &def, bool *found)
 {
-    Tree tree;
-    const Node *node = Load(&tree) ? tree.Find(SplitPath(key)) : nullptr;
+    Node root;
+    const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
     const qsizetype i = node ? ValueIndex(*node, name) : -1;
     if (found)
         *found = i >= 0;
@@ -326,8 +293,8 @@ bool Registry::setValue(const QString &key, const QString &name, const QString &
     const QStringList parts = SplitPath(key);
     if (parts.isEmpty())
         return false;
-    return Modify([&](Tree &tree) {
-        Node &node = tree.Ensure(parts);
+    return Modify([&](Node &root) {
+        Node &node = Ensure(root, parts);
         const qsizetype i = ValueIndex(node, name);
         if (i >= 0)
             node.values[i].second = value;
@@ -339,8 +306,8 @@ bool Registry::setValue(const QString &key, const QString &name, const QString &
 
 bool Registry::deleteValue(const QString &key, const QString &name)
 {
-    return Modify([&](Tree &tree) {
-        Node *node = tree.Find(SplitPath(key));
+    return Modify([&](Node &root) {
+        Node *node = Find(root, SplitPath(key));
         const qsizetype i = node ? ValueIndex(*node, name) : -1;
         if (i < 0)
             return false;
@@ -354,35 +321,37 @@ bool Registry::deleteKey(const QString &key)
     const QStringList parts = SplitPath(key);
     if (parts.isEmpty())
         return false; // never the whole registry
-    return Modify([&](Tree &tree) {
-        Node *parent = tree.Find(parts.first(parts.size() - 1));
+    return Modify([&](Node &root) {
+        Node *parent = Find(root, parts.first(parts.size() - 1));
         if (!parent)
             return false;
-        const Node *node = parent->index.take(CiName { parts.last() });
-        if (!node)
+        const auto it = parent->index.constFind(parts.last().toCaseFolded());
+        if (it == parent->index.cend())
             return false;
-        parent->children.removeOne(node);
+        parent->children.erase(parent->children.begin() + qsizetype(*it));
+        parent->index.clear();
+        for (size_t i = 0; i < parent->children.size(); ++i)
+            parent->index.insert(parent->children[i].name.toCaseFolded(), i);
         return true;
     });
 }
 
 QStringList Registry::subKeys(const QString &key)
 {
-    Tree tree;
-    const Node *node = Load(&tree) ? tree.Find(SplitPath(key)) : nullptr;
+    Node root;
+    const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
     QStringList names;
     if (node) {
-        names.reserve(node->children.size());
-        for (const Node *c : node->children)
-            names.append(c->name);
+        for (const Node &c : node->children)
+            names.append(c.name);
     }
     return names;
 }
 
 QStringList Registry::valueNames(const QString &key)
 {
-    Tree tree;
-    const Node *node = Load(&tree) ? tree.Find(SplitPath(key)) : nullptr;
+    Node root;
+    const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
     QStringList names;
     if (node) {
         for (const auto &v : node->values)
