@@ -1,5 +1,10 @@
 #include "shell/fMain.h"
 
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/MainForm.h"
+#include "core/PlugInState.h"
+#include "core/SmallWindows.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
@@ -7,15 +12,10 @@
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
-#include "core/MainForm.h"
 #include "shell/OpenedObjects.h"
 #include "shell/PageDispatch.h"
-#include "core/PlugInState.h"
-#include "core/SmallWindows.h"
 #include "shell/TypeRecords.h"
 
 #include <QAbstractButton>
@@ -548,7 +548,11 @@ void fMain::SetStatusPicture(int picture)
     static const QStyle::StandardPixmap pictures[]
         = { QStyle::SP_BrowserReload, QStyle::SP_DialogApplyButton, QStyle::SP_MessageBoxCritical };
     m_statusPicture = picture;
-    m_panels[2]->setPixmap(style()->standardIcon(pictures[picture - 1]).pixmap(16, 16));
+    // The style draws a picture at some cost; the poll timer asks for them again and again.
+    QPixmap &pixmap = m_statusPixmaps[picture - 1];
+    if (pixmap.isNull())
+        pixmap = style()->standardIcon(pictures[picture - 1]).pixmap(16, 16);
+    m_panels[2]->setPixmap(pixmap);
 }
 
 void fMain::ShowStatusError(bool bError)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <functional>
 
@@ -137,6 +138,7 @@ private:
     QProgressBar *m_progress;
     QTimer *m_timer1;
     int m_statusPicture = 2;
+    QPixmap m_statusPixmaps[3];
     bool m_bBusy = false;
     bool m_AllowConfigImport = false;
     bool m_AllowConfigExport = false;

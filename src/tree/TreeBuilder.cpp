@@ -47,6 +47,7 @@ public:
         m_addNode(node);
         m_keys.insert(node.key);
     }
+    void Reserve(qsizetype count) { m_keys.reserve(count); }
 
 private:
     const std::function<void(const TreeNodeEntry &)> &m_addNode;
@@ -201,6 +202,7 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
         const qint16 n = LastQueuePosition();
         const bool deviceMode = IsDeviceMode();
         const QList<ExpandedRow> rows = deviceMode ? ExpandRows(*features) : QList<ExpandedRow>();
+        sink.Reserve(rows.size() * (n + 1));
         for (qint16 i = 0; i <= n; ++i) {
             if (progress)
                 progress(i);

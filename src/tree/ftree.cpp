@@ -43,6 +43,54 @@ namespace {
 const QString kSection = QStringLiteral("Optionen");
 QPointer<ftree> gTreeWindow;
 
+// A node of the object tree: its key and pictures are members the roles read, not role entries
+// each node would allocate; a rebuild makes a hundred thousand of them.
+class TreeNode : public QTreeWidgetItem
+{
+public:
+    TreeNode(const TreeNodeEntry &node, QTreeWidgetItem *parent)
+        : QTreeWidgetItem(parent, UserType)
+        , m_key(node.key)
+        , m_pict(node.pict)
+        , m_selPict(node.selPict)
+    {
+        setText(0, node.text);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::UserRole:
+                return m_key;
+            case Qt::UserRole + 1:
+                return m_pict;
+            case Qt::UserRole + 2:
+                return m_selPict;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column != 0 || role < Qt::UserRole || role > Qt::UserRole + 2)
+            return QTreeWidgetItem::setData(column, role, value);
+        if (role == Qt::UserRole)
+            m_key = value.toString();
+        else if (role == Qt::UserRole + 1)
+            m_pict = qint16(value.toInt());
+        else
+            m_selPict = value.toInt();
+        emitDataChanged();
+    }
+
+private:
+    QString m_key;
+    qint16 m_pict;
+    qint32 m_selPict;
+};
+
 int Px(int twips)
 {
     return platform::TwipsToPixels(twips);
@@ -193,7 +241,10 @@ QTreeWidgetItem *ftree::Node(const QString &key) const
 void ftree::ClearTree()
 {
     SetDropHighlight(nullptr);
+    // The next build is usually as large: its index starts at that size.
+    const qsizetype count = m_nodes.size();
     m_nodes.clear();
+    m_nodes.reserve(count);
     trvObjects->clear();
     trvObjects->viewport()->update();
 }
@@ -212,17 +263,10 @@ void ftree::UpdateTree()
     QList<QTreeWidgetItem *> topLevel;
     const bool complete = BuildTreeNodes(
         [this, &topLevel](const TreeNodeEntry &node) {
-            QTreeWidgetItem *item = nullptr;
-            if (node.parentKey.isEmpty()) {
-                item = new QTreeWidgetItem;
+            const bool top = node.parentKey.isEmpty();
+            auto *item = new TreeNode(node, top ? nullptr : m_nodes.value(node.parentKey));
+            if (top)
                 topLevel.append(item);
-            } else {
-                item = new QTreeWidgetItem(m_nodes.value(node.parentKey));
-            }
-            item->setText(0, node.text);
-            item->setData(0, Qt::UserRole, node.key);
-            item->setData(0, Qt::UserRole + 1, node.pict);
-            item->setData(0, Qt::UserRole + 2, node.selPict);
             m_nodes.insert(node.key, item);
         },
         [window](qint16 i) { window->SetProgressbarValue(i); });

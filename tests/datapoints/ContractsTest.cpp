@@ -1,5 +1,6 @@
 #include "datapoints/IConvert.h"
 #include "datapoints/INvForm.h"
+#include "support/FormStub.h"
 
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -10,25 +11,16 @@ static_assert(std::is_abstract_v<IConvert> && std::has_virtual_destructor_v<ICon
 namespace {
 
 // A page that remembers the button code it was asked with.
-class RecordingPage : public INvForm
+class RecordingPage : public FormStub
 {
 public:
     qint16 lastButtons = 0;
 
-    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
-    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
-    void DisplayValue(const QString &, qint16, qint16) override { }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
     bool CustomQueryUnload(qint16 iButtons = 3) override
     {
         lastButtons = iButtons;
         return true;
     }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
 };
 
 TEST(PageContract, CustomQueryUnloadDefaultsToYesNoCancel)

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "CodecTestSupport.h"
+#include "core/BaseRes.h"
+#include "core/SmallWindows.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/DisplayedNvItems.h"
 #include "datapoints/INvForm.h"
 #include "datapoints/NvPollStates.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
-#include "core/BaseRes.h"
-#include "core/SmallWindows.h"
+#include "support/PlugInTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,19 +115,13 @@ protected:
         platform::DeleteSetting(QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"));
         qApp->installEventFilter(&notices);
 
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + info->name();
-        name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        RemoveNetworkFiles();
+        name = TestNetworkName();
         server = std::make_unique<lns::ObjectServer>();
         server->Open();
-        auto network = server->Networks()->Add(name);
-        network->Open();
-        auto subsystem = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-        const QString xif
-            = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-        for (const char *device : { "Dev A", "Dev B", "Dev C" })
-            devices.append(subsystem->AppDevices()->Add(QString::fromLatin1(device), xif));
+        const auto network
+            = AddTestNetwork(*server, name, { { "Sub", { "Dev A", "Dev B", "Dev C" } } });
+        for (const auto &device : *network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices())
+            devices.append(device);
         QObject::connect(server.get(), &lns::ObjectServer::NvUpdate,
             [this](qint32 tag, const QVariant &value, const lns::UpdateInfoPtr &update) {
                 page.OnNvUpdateOccurs(tag, value, update.get());
@@ -140,13 +135,7 @@ protected:
         RemoveNetworkFiles();
     }
 
-    void RemoveNetworkFiles() const
-    {
-        const QString base
-            = QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + QStringLiteral(".sqlite"));
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
-    }
+    void RemoveNetworkFiles() const { ::RemoveNetworkFiles(name); }
 
     // Object `object` of device 0, 1 or 2.
     LonMarkObjectPtr Object(int device, const char *object) const

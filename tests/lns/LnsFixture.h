@@ -38,16 +38,12 @@ class LnsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        name = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + info->name();
-        name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        RemoveNetworkFiles(name);
+        name = TestNetworkName();
         server = std::make_unique<lns::ObjectServer>();
         server->Open();
-        network = server->Networks()->Add(name);
-        network->Open();
+        network = AddTestNetwork(*server, name, { { "Sub", {} } });
         system = network->Systems()->Item(1);
-        subsystem = system->Subsystems()->Add(QStringLiteral("Sub"));
+        subsystem = system->Subsystems()->Item(QStringLiteral("Sub"));
     }
     void TearDown() override
     {

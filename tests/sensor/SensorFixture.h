@@ -1,16 +1,16 @@
 #pragma once
 
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "core/AliasNames.h"
-#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "support/Harness.h"
 #include "tree/DestinationList.h"
@@ -27,7 +27,7 @@
 
 // A network "SensorNet" with "VARDEK 1" to "VARDEK 3" in "Subsystem 1", opened as the host does:
 // networkName, then command 13 for each device; the real tree and main window.
-class SensorTest : public ::testing::Test
+class SensorTest : public PlugInTest
 {
 protected:
     static QString NetName() { return QStringLiteral("SensorNet"); }
@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([] {});
+        PlugInTest::SetUp();
         // The communication-failure notice is a modal window of its own; failures here are
         // seen on the page.
         platform::SaveSetting(
@@ -60,14 +60,12 @@ protected:
             LoadedMainWindow()->InitForms();
             LoadedMainWindow()->LcaOS->Channel().ClearFaults();
         }
-        api.reset();
-        ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        PlugInTest::TearDown();
     }
 
     static QString DevicePath(int n)
     {
-        return NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n);
+        return DevicePathIn(NetName(), "Subsystem 1", "VARDEK " + QString::number(n));
     }
     void OpenDevices(int count)
     {
@@ -114,9 +112,4 @@ protected:
         return edit->palette().color(QPalette::Base) == QColor(255, 0, 0)
             && edit->palette().color(QPalette::Text) == QColor(255, 255, 255);
     }
-
-    std::unique_ptr<LNSPlugInAPI> api;
-
-private:
-    std::function<void()> m_previousEnd;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lns/Lns.h"
+#include "support/PlugInTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,20 +15,12 @@ class ShellNetwork : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_name = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.') + info->name();
-        m_name.replace(QLatin1Char('/'), QLatin1Char('_'));
-        RemoveFiles();
+        m_name = TestNetworkName();
         server = std::make_unique<lns::ObjectServer>();
         server->Open();
-        network = server->Networks()->Add(m_name);
-        network->Open();
+        network = AddTestNetwork(*server, m_name, { { "Sub", { "Dev1" } } });
         system = network->Systems()->Item(1);
-        device = system->Subsystems()
-                     ->Add(QStringLiteral("Sub"))
-                     ->AppDevices()
-                     ->Add(QStringLiteral("Dev1"),
-                         QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif");
+        device = system->Subsystems()->Item(1)->AppDevices()->Item(1);
         controller = device->Interface()->lonmarkObjects()->Item(8); // BlindsController[0]
     }
     void TearDown() override
@@ -37,18 +30,13 @@ protected:
         system.reset();
         network.reset();
         server.reset();
-        RemoveFiles();
+        RemoveNetworkFiles(m_name);
     }
 
     static void AddRecord(const std::shared_ptr<lns::ExtensionCollection> &extensions,
         const QString &key, const QString &v1, const QString &v2 = {}, const QString &v3 = {})
     {
-        // The database takes an empty text, not a null one.
-        const auto text = [](const QString &v) { return v.isNull() ? QStringLiteral("") : v; };
-        const auto record = extensions->Add(key);
-        record->SetValue1(text(v1));
-        record->SetValue2(text(v2));
-        record->SetValue3(text(v3));
+        AddExtension(extensions, key, v1, v2, v3);
     }
 
     std::unique_ptr<lns::ObjectServer> server;
@@ -58,12 +46,5 @@ protected:
     std::shared_ptr<lns::LonMarkObject> controller;
 
 private:
-    void RemoveFiles()
-    {
-        const QString base = QDir(lns::ObjectServer::DatabaseFolder()).filePath(m_name + ".sqlite");
-        for (const char *suffix : { "", "-wal", "-shm" })
-            QFile::remove(base + QLatin1String(suffix));
-    }
-
     QString m_name;
 };

@@ -4,6 +4,7 @@
 // and the pages, and the reset of the process state (ResetPlugInState). New page tests use these.
 
 #include "lns/Lns.h"
+#include "shell/LNSPlugInAPI.h"
 #include "shell/fMain.h"
 #include "support/PlugInStateReset.h"
 #include "support/PlugInTestSupport.h"
@@ -15,34 +16,34 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-// A subsystem and the VARDEK devices in it, in order.
-struct TestSubsystem
+// A test of the plug-in as the host runs it: the process end only counted, the host class
+// instance `api` (made by the test), and the process state reset when the test ends.
+class PlugInTest : public ::testing::Test
 {
-    QString name;
-    QStringList devices;
-};
-
-// Creates network `name` afresh (its old files go) with one system holding the subsystems; every
-// device comes from the VARDEK device interface file. `prepare` may add to the open network.
-inline void BuildNetwork(const QString &name, const QList<TestSubsystem> &subsystems,
-    const std::function<void(lns::Network &)> &prepare = {})
-{
-    RemoveNetworkFiles(name);
-    lns::ObjectServer builder;
-    builder.Open();
-    const auto network = builder.Networks()->Add(name);
-    network->Open();
-    const auto system = network->Systems()->Item(1);
-    for (const TestSubsystem &sub : subsystems) {
-        const auto added = system->Subsystems()->Add(sub.name);
-        for (const QString &device : sub.devices)
-            added->AppDevices()->Add(device, VardekXifPath());
+protected:
+    void SetUp() override
+    {
+        m_previousEnd = SetEndProcessHook([this] { ++endCount; });
     }
-    if (prepare)
-        prepare(*network);
-    network->Close();
-    builder.Close();
-}
+    void TearDown() override
+    {
+        api.reset();
+        ResetPlugInState();
+        SetEndProcessHook(m_previousEnd);
+    }
+
+    // The path the host gives for a device of network `network`.
+    static QString DevicePathIn(const QString &network, const QString &sub, const QString &device)
+    {
+        return network + "/System/" + sub + "/" + device;
+    }
+
+    std::unique_ptr<LNSPlugInAPI> api;
+    int endCount = 0;
+
+private:
+    std::function<void()> m_previousEnd;
+};
 
 // What a user does on the tree window and the pages of the main window.
 namespace ui {

@@ -1,7 +1,7 @@
 #include "TreeFixture.h"
-#include "datapoints/INvForm.h"
 #include "platform/Settings.h"
 #include "shell/PageDispatch.h"
+#include "support/FormStub.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -194,26 +194,17 @@ TEST_F(TreeTest, SplitterPlacementAndLimits)
 namespace {
 
 // A page whose close question the test answers.
-class RefusingPage : public QWidget, public INvForm
+class RefusingPage : public QWidget, public FormStub
 {
 public:
     static inline bool agree = true;
     static inline int asked = 0;
     RefusingPage() { setObjectName("formRefusing"); }
-    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
-    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
-    void DisplayValue(const QString &, qint16, qint16) override { }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
     bool CustomQueryUnload(qint16) override
     {
         ++asked;
         return agree;
     }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
 };
 
 } // namespace

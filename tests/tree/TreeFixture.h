@@ -1,14 +1,14 @@
 #pragma once
 
-#include "lns/Lns.h"
-#include "platform/Dialogs.h"
 #include "core/AliasNames.h"
 #include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "support/Harness.h"
 #include "tree/DestinationList.h"
@@ -24,7 +24,7 @@
 // A network "TreeNet" with "Dev A" and "Dev B" in "Subsystem 1" and a second "Dev A" in
 // "Subsystem 2"; controller block 2 of the first "Dev A" carries the matrix identity "P1".
 // The plug-in runs as under the host, with the real tree.
-class TreeTest : public ::testing::Test
+class TreeTest : public PlugInTest
 {
 protected:
     static QString NetName() { return QStringLiteral("TreeNet"); }
@@ -37,41 +37,24 @@ protected:
         BuildNetwork(NetName(),
             { { "Subsystem 1", { "Dev A", "Dev B" } }, { "Subsystem 2", { "Dev A" } } },
             [](lns::Network &network) {
-                const auto record = network.Systems()
-                                        ->Item(1)
-                                        ->Subsystems()
-                                        ->Item(1)
-                                        ->AppDevices()
-                                        ->Item(1)
-                                        ->Interface()
-                                        ->lonmarkObjects()
-                                        ->Item(10)
-                                        ->Extensions()
-                                        ->Add("HELVOR_Matrix");
-                record->SetValue1(QStringLiteral("P1"));
-                record->SetValue2(QStringLiteral(""));
-                record->SetValue3(QStringLiteral(""));
+                const auto device
+                    = network.Systems()->Item(1)->Subsystems()->Item(1)->AppDevices()->Item(1);
+                AddExtension(device->Interface()->lonmarkObjects()->Item(10)->Extensions(),
+                    QStringLiteral("HELVOR_Matrix"), QStringLiteral("P1"));
             });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }
 
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([] {});
+        PlugInTest::SetUp();
         api = std::make_unique<LNSPlugInAPI>();
         api->SetnetworkName(NetName());
     }
 
-    void TearDown() override
-    {
-        api.reset();
-        ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
-    }
-
     static QString DevicePath(const QString &sub, const QString &device)
     {
-        return NetName() + "/System/" + sub + "/" + device;
+        return DevicePathIn(NetName(), sub, device);
     }
     static QString DevA() { return DevicePath("Subsystem 1", "Dev A"); }
     static QString DevB() { return DevicePath("Subsystem 1", "Dev B"); }
@@ -138,9 +121,4 @@ protected:
         }
         return list;
     }
-
-    std::unique_ptr<LNSPlugInAPI> api;
-
-private:
-    std::function<void()> m_previousEnd;
 };

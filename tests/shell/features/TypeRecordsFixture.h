@@ -1,8 +1,9 @@
 #pragma once
 
-#include "lns/Lns.h"
 #include "core/BaseRes.h"
+#include "lns/Lns.h"
 #include "shell/TypeRecords.h"
+#include "support/PlugInTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,15 +71,10 @@ protected:
         const bool wasOpen = server->IsOpen();
         if (!wasOpen)
             server->Open();
-        auto network = server->Networks()->Add(name);
-        network->Open();
-        auto extensions = network->Systems()->Item(1)->Extensions();
-        for (const QStringList &r : records) {
-            auto record = extensions->Add(r.value(0));
-            record->SetValue1(r.value(1));
-            record->SetValue2(r.value(2));
-            record->SetValue3(r.value(3));
-        }
+        const auto network = AddTestNetwork(*server, name, {});
+        const auto extensions = network->Systems()->Item(1)->Extensions();
+        for (const QStringList &r : records)
+            AddExtension(extensions, r.value(0), r.value(1), r.value(2), r.value(3));
         network->Close();
         if (!wasOpen)
             server->Close();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "lns/Lns.h"
-#include "platform/Dialogs.h"
 #include "core/AliasNames.h"
 #include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "support/Harness.h"
 
@@ -31,7 +31,7 @@
 
 // A network "HostNet" with devices "VARDEK 1" and "VARDEK 2" in "Subsystem 1" and "VARDEK 1" in
 // "Subsystem 2"; one host class instance; the hooks count instead of ending the process.
-class HostTest : public ::testing::Test
+class HostTest : public PlugInTest
 {
 protected:
     static QString NetName() { return QStringLiteral("HostNet"); }
@@ -48,7 +48,7 @@ protected:
 
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([this] { ++endCount; });
+        PlugInTest::SetUp();
         m_previousTree = SetRebuildTreeHook([this] { ++treeCount; });
         m_previousRegister = SetRegisterPlugInWithLnsHook([this] {
             ++registerCount;
@@ -59,9 +59,7 @@ protected:
 
     void TearDown() override
     {
-        api.reset();
-        ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        PlugInTest::TearDown();
         SetRebuildTreeHook(m_previousTree);
         SetRegisterPlugInWithLnsHook(m_previousRegister);
     }
@@ -70,7 +68,7 @@ protected:
 
     static QString DevicePath(const QString &sub, const QString &device)
     {
-        return NetName() + "/System/" + sub + "/" + device;
+        return DevicePathIn(NetName(), sub, device);
     }
     static QString Device1() { return DevicePath("Subsystem 1", "VARDEK 1"); }
     static QString Device2() { return DevicePath("Subsystem 1", "VARDEK 2"); }
@@ -96,14 +94,11 @@ protected:
         return names;
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
-    int endCount = 0;
     int treeCount = 0;
     int registerCount = 0;
     bool registeringSeen = false;
 
 private:
-    std::function<void()> m_previousEnd;
     std::function<void()> m_previousTree;
     std::function<void()> m_previousRegister;
 };

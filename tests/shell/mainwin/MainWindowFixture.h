@@ -1,16 +1,16 @@
 #pragma once
 
 #include "../host/HostFixture.h"
-#include "datapoints/INvForm.h"
 #include "shell/Features.h"
 #include "shell/PageDispatch.h"
+#include "support/FormStub.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
 // A page that logs what the main window asks of it.
-class TestPage : public QWidget, public INvForm
+class TestPage : public QWidget, public FormStub
 {
 public:
     TestPage(const QString &name, QStringList *log)
@@ -25,19 +25,11 @@ public:
         *m_log
             << QStringLiteral("%1 update %2 %3").arg(objectName()).arg(tag).arg(value.toString());
     }
-    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
-    void DisplayValue(const QString &, qint16, qint16) override { }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
     bool CustomQueryUnload(qint16 iButtons = 3) override
     {
         *m_log << QStringLiteral("%1 asked %2").arg(objectName()).arg(iButtons);
         return answer;
     }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
 
 private:
     QStringList *m_log;

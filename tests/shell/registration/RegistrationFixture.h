@@ -1,19 +1,19 @@
 #pragma once
 
 #include "../../support/TestEnv.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "lns/Lns.h"
 #include "lns/XfbFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
-#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/LnsRegistration.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/fMain.h"
-#include "support/PlugInStateReset.h"
+#include "support/Harness.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,20 +28,18 @@ inline std::string Text(const QStringList &lines)
 
 // A LonWorks folder with the converter in bin/, an empty Import/ and no networks; a host class
 // instance whose hooks count instead of ending the process.
-class RegistrationTest : public ::testing::Test
+class RegistrationTest : public PlugInTest
 {
 protected:
     static QString LonWorks() { return platform::LonWorksPath(); }
     static QString ImportFolder() { return QDir(LonWorks()).filePath("Import"); }
     static QString DbFolder() { return lns::ObjectServer::DatabaseFolder(); }
     static QString Tool() { return QDir(LonWorks()).filePath("bin/XIF32BIN"); }
-    static QString DeviceXif()
-    {
-        return QCoreApplication::applicationDirPath() + "/devices/VARDEK.xif";
-    }
+    static QString DeviceXif() { return VardekXifPath(); }
 
     void SetUp() override
     {
+        PlugInTest::SetUp();
         LoadLanguage();
         for (const QString &folder : { ImportFolder(), DbFolder() }) {
             QDir(folder).removeRecursively();
@@ -49,29 +47,21 @@ protected:
         }
         QFile::remove(Tool());
         ASSERT_TRUE(QFile::copy(QStringLiteral(XIF32BIN_PATH), Tool()));
-        m_previousEnd = SetEndProcessHook([] {});
         m_previousTree = SetRebuildTreeHook([] {});
     }
 
     void TearDown() override
     {
-        api.reset();
-        ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        PlugInTest::TearDown();
         SetRebuildTreeHook(m_previousTree);
     }
 
     // A closed network; with a device when `withDevice` (which brings the template "VARDEK").
     static void MakeNetwork(const QString &name, bool withDevice)
     {
-        lns::ObjectServer builder;
-        builder.Open();
-        const auto network = builder.Networks()->Add(name);
-        network->Open();
-        if (withDevice)
-            network->Systems()->Item(1)->Subsystems()->Add("Sub")->AppDevices()->Add(
-                "VARDEK 1", DeviceXif());
-        network->Close();
+        BuildNetwork(name,
+            withDevice ? QList<TestSubsystem> { { "Sub", { "VARDEK 1" } } }
+                       : QList<TestSubsystem> {});
     }
 
     // Runs `change` on the first system of a network through a server of its own.
@@ -159,9 +149,6 @@ protected:
         }
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
-
 private:
-    std::function<void()> m_previousEnd;
     std::function<void()> m_previousTree;
 };
