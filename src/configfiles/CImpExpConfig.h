@@ -16,7 +16,7 @@ class LonMarkObject;
 // The window side of the configuration files: file dialogs, the stop question, status texts,
 // progress and messages around the widget-free export and import (ConfigTransfer.h). One instance
 // serves one menu command; as a page contract it is the files' silent reader.
-class CImpExpConfig : public configfiles::SilentNvForm
+class CImpExpConfig : public SilentNvForm
 {
 public:
     // One file per device; empty elements (unticked destination rows) are skipped.

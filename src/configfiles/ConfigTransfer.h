@@ -19,24 +19,6 @@ class LonMarkObject;
 // the report into status texts and messages.
 namespace configfiles {
 
-// The page contract of the files' reader: it shows nothing, so the CP collection's status reports
-// stay off the main window and the export's own progress stays visible; it never refuses to
-// unload and has no items of its own.
-class SilentNvForm : public INvForm
-{
-public:
-    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
-    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
-    void DisplayValue(const QString &, qint16, qint16) override { }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
-    bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
-};
-
 struct TransferProblem
 {
     enum Kind {

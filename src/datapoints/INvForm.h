@@ -34,3 +34,21 @@ public:
     virtual DisplayedCpItems *GetDisplayedCpItems() = 0;
     virtual void SyncDbToCurrentView() = 0;
 };
+
+// A contract that shows nothing: it never refuses to unload and has no items of its own. For
+// readers that must not report to the main window, and for test pages that override only what
+// they watch.
+class SilentNvForm : public INvForm
+{
+public:
+    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
+    QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
+    void DisplayValue(const QString &, qint16, qint16) override { }
+    void DisplayStatusText(const QString &) override { }
+    void SetStatusProgressRange(qint16, qint16) override { }
+    void DisplayStatusProgress(qint16) override { }
+    void ShowStatusError(bool) override { }
+    bool CustomQueryUnload(qint16 = 3) override { return true; }
+    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    void SyncDbToCurrentView() override { }
+};
