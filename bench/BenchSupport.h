@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Settings.h"
+
+#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -74,4 +77,18 @@ inline int RunBenchmarks(
     }
     benchmark::Shutdown();
     return 0;
+}
+
+// Benchmarks of pages and collections: a home of their own, the widget application (the
+// collections lock the windows while they work), and no notice that would wait for a click.
+inline int RunWidgetBenchmarks(
+    int argc, char **argv, const char *name, const std::function<void()> &prepare = {})
+{
+    const BenchHome home;
+    if (!home.isValid())
+        return 1;
+    QApplication app(argc, argv);
+    platform::SaveSetting(
+        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+    return RunBenchmarks(argc, argv, name, prepare);
 }

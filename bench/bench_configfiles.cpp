@@ -152,16 +152,9 @@ BENCHMARK(ExportDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-    // The CP collection locks the windows while it reads, so it needs the widget application.
-    QApplication app(argc, argv);
-    platform::SaveSetting(
-        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-    QTemporaryDir dir;
-    gDir = &dir;
-    return RunBenchmarks(argc, argv, "bench_configfiles", [] {
+    return RunWidgetBenchmarks(argc, argv, "bench_configfiles", [] {
+        static QTemporaryDir dir;
+        gDir = &dir;
         WriteBigFile();
         // The first read of a fresh file pays for the page cache; the measured reads do not.
         (void)configfiles::DeviceConfigFile::Read(BigFilePath());

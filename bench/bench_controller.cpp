@@ -65,25 +65,16 @@ QByteArray CompleteDescription()
 }
 
 // A page whose hex texts come from the description file, as the loader's do.
-class BenchPage : public INvForm
+class BenchPage : public SilentNvForm
 {
 public:
     const ControllerDescription *file = nullptr;
     QHash<qint16, qint16> typeOfItem;
 
-    void OnNvUpdateOccurs(qint32, const QVariant &, lns::UpdateInfo *) override { }
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override
     {
         return EncodeDescriptionElement(*file, typeOfItem.value(iItem), iElement);
     }
-    void DisplayValue(const QString &, qint16, qint16) override { }
-    void DisplayStatusText(const QString &) override { }
-    void SetStatusProgressRange(qint16, qint16) override { }
-    void DisplayStatusProgress(qint16) override { }
-    void ShowStatusError(bool) override { }
-    bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
-    void SyncDbToCurrentView() override { }
 };
 
 struct Setup
@@ -193,12 +184,5 @@ BENCHMARK(MatchingWriteSixTargets)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-    // The collections lock the windows while they work, so they need the widget application.
-    QApplication app(argc, argv);
-    platform::SaveSetting(
-        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-    return RunBenchmarks(argc, argv, "bench_controller", [] { Bench(); });
+    return RunWidgetBenchmarks(argc, argv, "bench_controller", [] { Bench(); });
 }

@@ -158,14 +158,5 @@ BENCHMARK(PageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-
-    // The collections lock the windows while they work, so they need the widget application.
-    QApplication app(argc, argv);
-    // A failure must not wait for someone to close the notice.
-    platform::SaveSetting(
-        QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-    return RunBenchmarks(argc, argv, "bench_datapoints", [] { Bench(); });
+    return RunWidgetBenchmarks(argc, argv, "bench_datapoints", [] { Bench(); });
 }
