@@ -8,7 +8,8 @@ function(vardek_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest Qt6::Test)
     add_dependencies(${name} runtime_files)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Each case has its own watchdog; the whole executable gets a generous limit besides.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1200)
 endfunction()
 
 # vardek_add_bench(NAME SOURCES ... [LIBS ...])

@@ -1,6 +1,7 @@
 #include "platform/Timing.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -36,6 +37,14 @@ quint32 GetTickCount()
 void DoEvents()
 {
     QCoreApplication::processEvents();
+}
+
+void WaitWhileRunning(QProcess &process)
+{
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForFinished(50))
+            DoEvents();
+    }
 }
 
 void SetVirtualTime(bool on)

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QProcess;
+
 namespace platform {
 
 // Blocks the thread for `ms` (0 yields). In virtual time it only moves the virtual clock on.
@@ -10,6 +12,9 @@ void Sleep(int ms);
 quint32 GetTickCount();
 // Lets pending window events run.
 void DoEvents();
+// Waits until a started process has ended, letting window events run meanwhile. Events may
+// deliver the end themselves, so the state is asked, not only the wait.
+void WaitWhileRunning(QProcess &process);
 
 // Virtual time, for tests: no test waits for real. The virtual clock keeps its value when
 // virtual time is turned off and on again.

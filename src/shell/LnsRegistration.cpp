@@ -74,9 +74,8 @@ bool ConvertXif(const QString &xif)
     tool.setArguments({ xif, base + QStringLiteral("XFB") });
     tool.start();
     bool ok = tool.waitForStarted(-1);
-    // Keeps the windows painted while the tool works.
-    while (ok && !tool.waitForFinished(50))
-        platform::DoEvents();
+    if (ok)
+        platform::WaitWhileRunning(tool); // keeps the windows painted while the tool works
     ok = ok && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (!ok)
         platform::MsgBox(GetResString(1022, { QStringLiteral("%1"), base }), platform::vbCritical,

@@ -1,5 +1,8 @@
 #include "platform/Timing.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <limits>
@@ -47,4 +50,26 @@ TEST(DoEvents, RunsPendingEvents)
     QTimer::singleShot(0, [&] { ran = true; });
     DoEvents();
     EXPECT_TRUE(ran);
+}
+
+// The wait ends whether the process ends during the wait or while events ran before it; the
+// second case once looped for ever.
+TEST(Timing, WaitWhileRunningEndsWhenTheProcessHasEnded)
+{
+    QProcess running;
+    running.start("/bin/sh", { "-c", "sleep 0.1" });
+    ASSERT_TRUE(running.waitForStarted());
+    platform::WaitWhileRunning(running);
+    EXPECT_EQ(running.state(), QProcess::NotRunning);
+    EXPECT_EQ(running.exitCode(), 0);
+
+    QProcess ended;
+    ended.start("/bin/sh", { "-c", "exit 3" });
+    ASSERT_TRUE(ended.waitForStarted());
+    const QDeadlineTimer deadline(10000);
+    while (ended.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(ended.state(), QProcess::NotRunning); // its end was delivered by the events
+    platform::WaitWhileRunning(ended);
+    EXPECT_EQ(ended.exitCode(), 3);
 }

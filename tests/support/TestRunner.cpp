@@ -7,6 +7,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
 namespace {
 
 // Each test starts with no scripted dialogs and no keys down; expected dialogs that never showed
@@ -23,6 +31,59 @@ class PlatformStateListener : public ::testing::EmptyTestEventListener
         for (const QString &message : platform::DialogScript::finish())
             ADD_FAILURE() << message.toStdString();
     }
+};
+
+// A test that hangs names itself and ends the process, so that a run never waits without end
+// and its log says which case hung. The limit (seconds) is VARDEK_TEST_TIMEOUT, 300 unless set.
+class Watchdog : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit Watchdog(int limitSeconds)
+        : m_limit(limitSeconds)
+        , m_thread([this] { watch(); })
+    {
+    }
+    ~Watchdog() override
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo &info) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_name = std::string(info.test_suite_name()) + "." + info.name();
+        m_started = Clock::now();
+        m_running = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    void watch()
+    {
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const std::lock_guard lock(m_mutex);
+            if (m_running && Clock::now() - m_started > std::chrono::seconds(m_limit)) {
+                std::fprintf(stderr, "\n%s still runs after %d s: ended as hung\n",
+                    m_name.c_str(), m_limit);
+                std::fflush(stderr);
+                std::_Exit(124);
+            }
+        }
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const int m_limit;
+    std::mutex m_mutex;
+    std::string m_name;
+    Clock::time_point m_started;
+    bool m_running = false;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -51,6 +112,8 @@ int RunTests(int argc, char *argv[], void (*setUp)())
         [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
     platform::InstallInputStateFilter();
     ::testing::UnitTest::GetInstance()->listeners().Append(new PlatformStateListener);
+    const int limit = qEnvironmentVariableIntValue("VARDEK_TEST_TIMEOUT");
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog(limit > 0 ? limit : 300));
     if (setUp)
         setUp();
 

@@ -90,7 +90,7 @@ TEST(XifTool, WritesTheCompanionOnlyForAGoodInterfaceFile)
     for (const Case &c : cases) {
         QProcess tool;
         tool.start(QStringLiteral(XIF32BIN_PATH), c.args);
-        ASSERT_TRUE(tool.waitForFinished(-1));
+        ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
         if (c.exitCode != 0)
             EXPECT_FALSE(tool.readAllStandardError().isEmpty());
