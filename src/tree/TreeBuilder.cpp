@@ -10,6 +10,7 @@
 #include "shell/OpenedObjects.h"
 #include "tree/NodeKeys.h"
 
+#include <QHash>
 #include <QSet>
 #include <array>
 #include <optional>
@@ -47,7 +48,6 @@ public:
         m_addNode(node);
         m_keys.insert(node.key);
     }
-    void Reserve(qsizetype count) { m_keys.reserve(count); }
 
 private:
     const std::function<void(const TreeNodeEntry &)> &m_addNode;
@@ -60,31 +60,82 @@ bool ProfilePasses(const CFeature &row, const QString &identity, const QString &
         || (row.ProfileName() == identity && text != QLatin1String("255"));
 }
 
-// A feature row expanded for one of its count: the same for every device, so built once.
+// A feature row expanded for one of its count: the same for every device, so built once,
+// with its key and its parent's key numbered among the distinct keys. A device then checks
+// "parent handed out, key not yet" in two small arrays instead of hashing its keys.
+constexpr qsizetype kTop = -1;
+constexpr qsizetype kNoParent = -2;
+
 struct ExpandedRow
 {
     const CFeature *row;
     QString parent;
     QString key;
     QString text;
+    qsizetype keyId = 0;
+    qsizetype parentId = kTop; // or kNoParent: the parent is no row's key, the node never shows
 };
 
-QList<ExpandedRow> ExpandRows(const CFeatures &features)
+struct ExpandedRows
 {
     QList<ExpandedRow> rows;
+    qsizetype distinctKeys = 0;
+};
+
+ExpandedRows ExpandRows(const CFeatures &features)
+{
+    ExpandedRows expanded;
+    QHash<QString, qsizetype> ids;
     for (const CFeaturePtr &row : features) {
         if (row->Berechtigung() >= NO_PERMISSION)
             continue;
-        for (qint16 k = 0; k < row->Anzahl(); ++k)
-            rows.append({ row.get(), ReplaceIndexPlaceholder(row->relative(), k),
+        for (qint16 k = 0; k < row->Anzahl(); ++k) {
+            ExpandedRow r { row.get(), ReplaceIndexPlaceholder(row->relative(), k),
                 ReplaceIndexPlaceholder(row->Key(), k),
-                ReplaceIndexPlaceholder(row->FeatureText(), k) });
+                ReplaceIndexPlaceholder(row->FeatureText(), k) };
+            r.keyId = ids.emplace(r.key, ids.size()).value();
+            expanded.rows.append(std::move(r));
+        }
     }
-    return rows;
+    for (ExpandedRow &r : expanded.rows)
+        r.parentId = r.parent == kRoot ? kTop : ids.value(r.parent, kNoParent);
+    expanded.distinctKeys = ids.size();
+    return expanded;
 }
 
-void AddDeviceNodes(NodeSink &sink, const QList<ExpandedRow> &rows, qint16 i)
+// One device's nodes as they are handed out: a node only under a parent handed out, and each
+// key once; the parent's full key is the one already built, not built again.
+class DeviceSink
 {
+public:
+    DeviceSink(const std::function<void(const TreeNodeEntry &)> &addNode, qsizetype keys)
+        : m_addNode(addNode)
+        , m_keys(keys)
+    {
+    }
+    void Add(const ExpandedRow &row, TreeNodeEntry &&node)
+    {
+        if (!m_keys[row.keyId].isNull() || row.parentId == kNoParent)
+            return;
+        if (row.parentId != kTop) {
+            const QString &parentKey = m_keys[row.parentId];
+            if (parentKey.isNull())
+                return;
+            node.parentKey = parentKey;
+        }
+        m_addNode(node);
+        m_keys[row.keyId] = std::move(node.key);
+    }
+
+private:
+    const std::function<void(const TreeNodeEntry &)> &m_addNode;
+    QList<QString> m_keys; // the full key of each key id handed out, null if none
+};
+
+void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
+    const ExpandedRows &expanded, qint16 i)
+{
+    DeviceSink sink(addNode, expanded.distinctKeys);
     const auto device = OpenedDevice(i);
     const auto objects = device->Interface()->lonmarkObjects();
     // The controller blocks' matrix identities, read only when a row asks for one.
@@ -100,14 +151,14 @@ void AddDeviceNodes(NodeSink &sink, const QList<ExpandedRow> &rows, qint16 i)
     // "<network>/<subsystem path>/<device>/": the same for every object of the device.
     QString objectPathPrefix;
 
-    for (const ExpandedRow &expanded : rows) {
+    for (const ExpandedRow &expanded : expanded.rows) {
         const CFeature *row = expanded.row;
         const QString &parent = expanded.parent;
         const QString &key = expanded.key;
         QString text = expanded.text;
         if (parent == kRoot) {
-            sink.Add({ key + index, QString(), deviceName + GetObjectPath(device), row->Bild(),
-                row->SelectedPicture() });
+            sink.Add(expanded, { key + index, QString(), deviceName + GetObjectPath(device),
+                                   row->Bild(), row->SelectedPicture() });
             continue;
         }
         if (parent == kDev00) {
@@ -133,7 +184,7 @@ void AddDeviceNodes(NodeSink &sink, const QList<ExpandedRow> &rows, qint16 i)
             if (!ProfilePasses(*row, identity(c), text))
                 continue;
         }
-        sink.Add({ key + index, parent + index, text, row->Bild(), row->SelectedPicture() });
+        sink.Add(expanded, { key + index, QString(), text, row->Bild(), row->SelectedPicture() });
     }
 }
 
@@ -201,13 +252,12 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
         NodeSink sink(addNode);
         const qint16 n = LastQueuePosition();
         const bool deviceMode = IsDeviceMode();
-        const QList<ExpandedRow> rows = deviceMode ? ExpandRows(*features) : QList<ExpandedRow>();
-        sink.Reserve(rows.size() * (n + 1));
+        const ExpandedRows rows = deviceMode ? ExpandRows(*features) : ExpandedRows();
         for (qint16 i = 0; i <= n; ++i) {
             if (progress)
                 progress(i);
             if (deviceMode) {
-                AddDeviceNodes(sink, rows, i);
+                AddDeviceNodes(addNode, rows, i);
             } else {
                 const QString prefix = PrefixOfType(OpenedObject(i)->LonMarkType());
                 if (!prefix.isEmpty())

@@ -48,14 +48,32 @@ QPointer<ftree> gTreeWindow;
 class TreeNode : public QTreeWidgetItem
 {
 public:
-    TreeNode(const TreeNodeEntry &node, QTreeWidgetItem *parent)
-        : QTreeWidgetItem(parent, UserType)
+    TreeNode(const TreeNodeEntry &node, quint32 build)
+        : QTreeWidgetItem(UserType)
         , m_key(node.key)
         , m_pict(node.pict)
         , m_selPict(node.selPict)
+        , m_build(build)
     {
         setText(0, node.text);
     }
+
+    // Takes a node of a later build into this item, which keeps its place.
+    void Renew(const TreeNodeEntry &node, quint32 build)
+    {
+        m_build = build;
+        m_childrenHandedOut = 0;
+        if (text(0) != node.text)
+            setText(0, node.text);
+        if (m_pict != node.pict || m_selPict != node.selPict) {
+            m_pict = node.pict;
+            m_selPict = node.selPict;
+            emitDataChanged();
+        }
+    }
+    quint32 Build() const { return m_build; }
+    // The place of the next child the build hands out under this node.
+    int NextChildPosition() { return m_childrenHandedOut++; }
 
     QVariant data(int column, int role) const override
     {
@@ -89,7 +107,35 @@ private:
     QString m_key;
     qint16 m_pict;
     qint32 m_selPict;
+    quint32 m_build; // the build that handed this node out last
+    int m_childrenHandedOut = 0;
 };
+
+// Removes every item of the tree that the build `build` did not hand out, with its subtree.
+void RemoveStaleNodes(QTreeWidget *tree, quint32 build)
+{
+    const auto stale = [build](QTreeWidgetItem *item) {
+        return static_cast<TreeNode *>(item)->Build() != build;
+    };
+    QList<QTreeWidgetItem *> pending;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (stale(item))
+            delete tree->takeTopLevelItem(i);
+        else
+            pending.append(item);
+    }
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *parent = pending.takeLast();
+        for (int i = parent->childCount() - 1; i >= 0; --i) {
+            QTreeWidgetItem *item = parent->child(i);
+            if (stale(item))
+                delete parent->takeChild(i);
+            else
+                pending.append(item);
+        }
+    }
+}
 
 int Px(int twips)
 {
@@ -238,17 +284,6 @@ QTreeWidgetItem *ftree::Node(const QString &key) const
     return m_nodes.value(key);
 }
 
-void ftree::ClearTree()
-{
-    SetDropHighlight(nullptr);
-    // The next build is usually as large: its index starts at that size.
-    const qsizetype count = m_nodes.size();
-    m_nodes.clear();
-    m_nodes.reserve(count);
-    trvObjects->clear();
-    trvObjects->viewport()->update();
-}
-
 void ftree::UpdateTree()
 {
     CMouser mouser;
@@ -258,19 +293,49 @@ void ftree::UpdateTree()
     window->SetProgressbarValue(0);
     window->SetStatusBarText(GetResString(1230), 1, 0);
 
-    // The nodes grow apart from the view and join it at once: a view told of every single node
-    // costs more than building the nodes.
+    // A rebuild mostly hands out the nodes the tree shows already: those items stay and take
+    // the new texts, so only what changed is made or removed. New nodes grow apart from the
+    // view and join it at once: a view told of every single node costs more than the nodes.
+    SetDropHighlight(nullptr);
+    const quint32 build = ++m_build;
+    QHash<QString, QTreeWidgetItem *> previous;
+    previous.swap(m_nodes);
+    m_nodes.reserve(previous.size());
+    const bool fresh = previous.isEmpty();
     QList<QTreeWidgetItem *> topLevel;
     const bool complete = BuildTreeNodes(
-        [this, &topLevel](const TreeNodeEntry &node) {
-            const bool top = node.parentKey.isEmpty();
-            auto *item = new TreeNode(node, top ? nullptr : m_nodes.value(node.parentKey));
-            if (top)
+        [&](const TreeNodeEntry &node) {
+            auto *parent = static_cast<TreeNode *>(
+                node.parentKey.isEmpty() ? nullptr : m_nodes.value(node.parentKey));
+            // Where the node goes among its parent's children.
+            const int position = parent ? parent->NextChildPosition() : int(topLevel.size());
+            auto *item = static_cast<TreeNode *>(previous.take(node.key));
+            if (item && item->parent() == parent && item->Build() != build) {
+                item->Renew(node, build);
+                if (parent && parent->child(position) != item)
+                    parent->insertChild(position, parent->takeChild(parent->indexOfChild(item)));
+                else if (!parent && trvObjects->topLevelItem(position) != item)
+                    trvObjects->insertTopLevelItem(position,
+                        trvObjects->takeTopLevelItem(trvObjects->indexOfTopLevelItem(item)));
+            } else {
+                item = new TreeNode(node, build);
+                if (parent)
+                    parent->insertChild(position, item);
+                else if (!fresh)
+                    trvObjects->insertTopLevelItem(position, item);
+            }
+            if (!parent)
                 topLevel.append(item);
             m_nodes.insert(node.key, item);
         },
         [window](qint16 i) { window->SetProgressbarValue(i); });
-    trvObjects->addTopLevelItems(topLevel);
+    if (fresh)
+        trvObjects->addTopLevelItems(topLevel);
+    else
+        RemoveStaleNodes(trvObjects, build);
+    // As after a first build: every node closed, the view at its top.
+    trvObjects->collapseAll();
+    trvObjects->scrollToTop();
     if (!complete)
         return;
 
@@ -688,7 +753,6 @@ void InstallObjectTree()
 {
     SetRebuildTreeHook([] {
         ftree *tree = TreeWindow();
-        tree->ClearTree();
         tree->UpdateTree();
     });
     SetTreeHasNodesHook([] {

@@ -43,7 +43,6 @@ public:
     QFrame *const Line1;
 
     // Tree building.
-    void ClearTree();
     void UpdateTree();
     QTreeWidgetItem *Node(const QString &key) const;
     static QString NodeKey(const QTreeWidgetItem *item);
@@ -93,6 +92,7 @@ private:
     int m_deviceColumnWidth = 0; // the device column's last width in pixels; 0 until first shown
     QHash<const QWidget *, QRect> m_twips;
     QHash<QString, QTreeWidgetItem *> m_nodes;
+    quint32 m_build = 0; // the number of the last build, which marks the nodes it handed out
     QString m_dropHighlight;
 };
 

@@ -1,4 +1,5 @@
 #include "TreeFixture.h"
+#include "tree/TreeBuilder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -149,4 +150,79 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
     EXPECT_EQ(gSelectedNode, ftree::NodeKey(Nodes()->currentItem()));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Nodes());
+}
+
+namespace {
+
+// The tree as "depth key text" lines in tree order.
+QStringList Shape(QTreeWidget *tree)
+{
+    QStringList lines;
+    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
+        lines << QStringLiteral("%1 %2 %3").arg(depth).arg(ftree::NodeKey(item), item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return lines;
+}
+
+// What a first build shows: the builder's nodes under their parents, in the order handed out.
+QStringList BuiltShape()
+{
+    QHash<QString, QList<TreeNodeEntry>> children;
+    BuildTreeNodes([&](const TreeNodeEntry &node) { children[node.parentKey].append(node); });
+    QStringList lines;
+    std::function<void(const QString &, int)> walk = [&](const QString &parent, int depth) {
+        for (const TreeNodeEntry &node : children.value(parent)) {
+            lines << QStringLiteral("%1 %2 %3").arg(depth).arg(node.key, node.text);
+            walk(node.key, depth + 1);
+        }
+    };
+    walk(QString(), 0);
+    return lines;
+}
+
+} // namespace
+
+// A rebuild keeps the items of nodes that stay, yet shows exactly what a first build would:
+// after rows appear and vanish, texts change and devices go, all closed and scrolled to the top.
+TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
+{
+    const auto features = [](bool second) {
+        QList<QStringList> rows = { { "Dev00", "Device", "1", "Root" },
+            { "BSe&&", "Sensor &", "6", "Dev00" },
+            { "BSeInOut&&", second ? "Inputs" : "In/Out", second ? "3" : "6", "BSe&&" },
+            { "BCo&&", "Controller &", "6", "Dev00", "", second ? "2" : "0" },
+            { "BCoInOut&&", "In/Out", "6", "BCo&&" } };
+        if (second)
+            rows.insert(1, { "BAc&&", "Actuator &", "2", "Dev00" });
+        return rows;
+    };
+    api->SetFeatures(FeatureList(features(false)));
+    OpenDevices({ DevA(), DevB(), DevA2() });
+    EXPECT_EQ(Shape(Nodes()), BuiltShape());
+    QTreeWidgetItem *kept = Tree()->Node("BSeInOut02001");
+    Tree()->Node("Dev00001")->setExpanded(true);
+    Tree()->Node("BSe02001")->setExpanded(true);
+
+    api->SetFeatures(FeatureList(features(true)));
+    RebuildTree();
+    EXPECT_EQ(Shape(Nodes()), BuiltShape());
+    EXPECT_EQ(Tree()->Node("BSeInOut02001"), kept);
+    EXPECT_EQ(kept->text(0), "Inputs");
+    EXPECT_EQ(Tree()->Node("BCo00001"), nullptr);
+    EXPECT_EQ(Tree()->Node("BSeInOut04001"), nullptr);
+    EXPECT_NE(Tree()->Node("BAc01001"), nullptr);
+    for (QTreeWidgetItemIterator it(Nodes()); *it; ++it)
+        EXPECT_FALSE((*it)->isExpanded()) << ftree::NodeKey(*it).toStdString();
+
+    // The first device closed: every key of the others moves down by one.
+    gOpenedDevices.removeFirst();
+    gCommandQueue.removeFirst();
+    RebuildTree();
+    EXPECT_EQ(Shape(Nodes()), BuiltShape());
+    EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
+    EXPECT_EQ(gSelectedNode, "Dev00000");
 }
