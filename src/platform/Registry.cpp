@@ -8,18 +8,47 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringTokenizer>
-#include <deque>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
+// A key name compared and hashed without case, sharing the name's text: no folded copy.
+struct NameWithoutCase
+{
+    QString name;
+    bool operator==(const NameWithoutCase &other) const
+    {
+        return name.size() == other.name.size()
+            && name.compare(other.name, Qt::CaseInsensitive) == 0;
+    }
+};
+
+// Equal names without case give equal hashes: a character folds as the comparison folds it;
+// surrogates, which it folds in pairs, all count the same. The sum is mixed at the end: the
+// table probes neighbouring slots, and names like "Plug-in 1", "Plug-in 2" sum to neighbours.
+size_t qHash(const NameWithoutCase &key, size_t seed = 0)
+{
+    size_t h = 0;
+    for (const QChar c : key.name) {
+        const char16_t u = c.unicode();
+        h = h * 31
+            + (u < 0x80       ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
+                  : c.isSurrogate() ? 0xD800u
+                                    : c.toCaseFolded().unicode());
+    }
+    return ::qHash(h, seed);
+}
+
 struct Node
 {
     QString name;
     QList<std::pair<QString, QString>> values;
-    std::deque<Node> children; // in order of creation; growing moves none
-    QHash<QString, size_t> index; // case-folded name -> position in children
+    // In order of creation. Whoever holds a node while adding to its parent's children finds
+    // it again: growing may move them.
+    std::vector<Node> children;
+    QHash<NameWithoutCase, size_t> index; // name -> position in children
     bool declared = false; // has its own section in the file being read
 };
 
@@ -33,7 +62,7 @@ QStringList SplitPath(const QString &key)
 // By index: a key may have many thousands of siblings, and every call reads the whole file.
 Node *Child(Node &node, const QString &name)
 {
-    const auto it = node.index.constFind(name.toCaseFolded());
+    const auto it = node.index.constFind(NameWithoutCase { name });
     return it == node.index.cend() ? nullptr : &node.children[*it];
 }
 
@@ -50,11 +79,10 @@ Node *Find(Node &root, const QStringList &parts)
 
 Node &EnsureChild(Node &node, const QString &name)
 {
-    const QString folded = name.toCaseFolded();
-    const auto it = node.index.constFind(folded);
+    const auto it = node.index.constFind(NameWithoutCase { name });
     if (it != node.index.cend())
         return node.children[*it];
-    node.index.insert(folded, node.children.size());
+    node.index.insert(NameWithoutCase { name }, node.children.size());
     node.children.push_back(Node { name, {}, {}, {}, false });
     return node.children.back();
 }
@@ -325,13 +353,13 @@ bool Registry::deleteKey(const QString &key)
         Node *parent = Find(root, parts.first(parts.size() - 1));
         if (!parent)
             return false;
-        const auto it = parent->index.constFind(parts.last().toCaseFolded());
+        const auto it = parent->index.constFind(NameWithoutCase { parts.last() });
         if (it == parent->index.cend())
             return false;
         parent->children.erase(parent->children.begin() + qsizetype(*it));
         parent->index.clear();
         for (size_t i = 0; i < parent->children.size(); ++i)
-            parent->index.insert(parent->children[i].name.toCaseFolded(), i);
+            parent->index.insert(NameWithoutCase { parent->children[i].name }, i);
         return true;
     });
 }
@@ -342,8 +370,8 @@ QStringList Registry::subKeys(const QString &key)
     const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
     QStringList names;
     if (node) {
-        for (const Node &c : node->children)
-            names.append(c.name);
+        for (const Node &child : node->children)
+            names.append(child.name);
     }
     return names;
 }

@@ -11,6 +11,8 @@
 
 using namespace platform;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kPlugIns = QStringLiteral("SOFTWARE\\LonWorks\\LCA\\Plug-Ins");
@@ -63,6 +65,12 @@ TEST_F(RegistryFile, KeysAreCreatedWithTheirParentsAndMatchWithoutRegardToCase)
     EXPECT_EQ(Registry::subKeys("SOFTWARE"), QStringList { "LonWorks" });
     EXPECT_EQ(Registry::subKeys("SOFTWARE\\Missing"), QStringList {});
     EXPECT_EQ(Registry::subKeys(""), QStringList { "SOFTWARE" });
+
+    // Beyond ASCII: umlauts, a sign that folds to an ASCII letter, and a letter outside the BMP.
+    ASSERT_TRUE(Registry::createKey(kPlugIns + u"\\\u00dcberwachung \u212a \U00010400"_s));
+    EXPECT_TRUE(Registry::keyExists(kPlugIns + u"\\\u00fcberwachung K \U00010428"_s));
+    ASSERT_TRUE(Registry::createKey(kPlugIns + u"\\\u00fcBERWACHUNG k \U00010428"_s));
+    EXPECT_EQ(Registry::subKeys(kPlugIns).size(), 3);
 }
 
 TEST_F(RegistryFile, ValuesWithDefaultAndFoundFlag)
