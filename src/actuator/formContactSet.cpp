@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -144,6 +145,8 @@ formContactSet::formContactSet()
     Place(btnWrite, kFrameLeft + 1320, kButtonsTop, 1215, 375);
     Place(btnReset, kFrameLeft + 2640, kButtonsTop, 1215, 375);
 
+    CreateMotorTools();
+
     menpopup = new QMenu(this);
     menpopup->setObjectName(QStringLiteral("menpopup"));
     menPopReference = menpopup->addAction(QString());
@@ -163,6 +166,10 @@ void formContactSet::Form_Load()
     cmdConfigureMotors->setText(GetResString(440) + QStringLiteral("..."));
     cmdManageMotors->setText(GetResString(489) + QStringLiteral("..."));
     menPopReference->setText(GetResString(1352));
+    cmdVerifyData->setText(GetResString(137));
+    cmdDown->setText(GetResString(1336));
+    cmdUp->setText(GetResString(1337));
+    cmdStop->setText(GetResString(1338));
     InitMotorGrid();
 }
 
@@ -227,6 +234,7 @@ void formContactSet::SetAssignmentItemsChanged(bool changed)
 
 void formContactSet::btnRead_Click()
 {
+    HideCellEditors();
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
@@ -368,6 +376,10 @@ void formContactSet::InitMotorGrid()
             qMax(platform::TwipsToPixels(widths[c]),
                 flgMotoManagement->horizontalHeader()->sectionSizeHint(c)));
     }
+    PlaceRowButtons();
+    cboManufacturer->clear();
+    for (int code = 0; code <= 15; ++code)
+        cboManufacturer->addItem(GetMotorManufacturerName(code));
 }
 
 void formContactSet::FillMotorGrid()
@@ -416,6 +428,9 @@ void formContactSet::FillMotorGrid()
         }
         if (!slot.motorName.isEmpty())
             tip += QStringLiteral(" ,") + GetResString(487) + QStringLiteral(": ") + slot.motorName;
+        const bool rowButtons = slot.smiAddress != -1 && !flgMotoManagement->isColumnHidden(0);
+        cmdMotorInfo[i]->setEnabled(rowButtons);
+        cmdMotorDelete[i]->setEnabled(rowButtons);
         Check1[i]->setEnabled(complete);
         Check1[i]->setProperty("tag", complete ? QString() : kDisabled);
         Check1[i]->setToolTip(tip);
@@ -440,8 +455,11 @@ void formContactSet::ShowView(bool assignment)
 {
     if (HasChangedItems())
         btnRead_Click();
+    if (assignment)
+        HideCellEditors();
     fraConfigureMotors->setVisible(assignment);
     flgMotoManagement->setVisible(!assignment);
+    PlaceRowButtons();
     (assignment ? static_cast<QWidget *>(fraConfigureMotors) : flgMotoManagement)->raise();
 }
 
@@ -483,6 +501,7 @@ bool formContactSet::WriteChanges()
 {
     if (!m_write)
         return false;
+    HideCellEditors();
     m_writeInProgress = true;
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
