@@ -74,24 +74,13 @@ int Search(const actuator::SmiLink &link)
     return end == actuator::SmiRunEnd::Done && placed == kMotors ? search.Exchanges() : -1;
 }
 
-void Report(benchmark::State &state, double exchanges, double cpuSeconds)
+// Runs the search once per iteration on the motors `reset` puts back.
+void RunSearches(
+    benchmark::State &state, const actuator::SmiLink &link, const std::function<void()> &reset)
 {
-    const double iterations = double(state.iterations());
-    state.counters["exchanges"] = exchanges / iterations;
-    state.counters["estimate_exchanges"] = kEstimate;
-    state.counters["cpu_ms_per_exchange"] = 1000.0 * cpuSeconds / exchanges;
-}
-
-void VerifyAndSearchThroughTheDevice(benchmark::State &state)
-{
-    Setup &b = Bench();
-    actuator::SmiLink link;
-    link.exchange = [&](const QString &request) {
-        return ExchangeServiceRequest(b.service, QByteArray::fromHex(request.toLatin1()));
-    };
     double exchanges = 0, cpu = 0;
     for (auto _ : state) {
-        lns::SetSmiBus(*b.device, TwelveMotors());
+        reset();
         const double start = ProcessCpuSeconds();
         const int n = Search(link);
         cpu += ProcessCpuSeconds() - start;
@@ -101,7 +90,19 @@ void VerifyAndSearchThroughTheDevice(benchmark::State &state)
         }
         exchanges += n;
     }
-    Report(state, exchanges, cpu);
+    state.counters["exchanges"] = exchanges / double(state.iterations());
+    state.counters["estimate_exchanges"] = kEstimate;
+    state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu / exchanges;
+}
+
+void VerifyAndSearchThroughTheDevice(benchmark::State &state)
+{
+    Setup &b = Bench();
+    actuator::SmiLink link;
+    link.exchange = [&](const QString &request) {
+        return ExchangeServiceRequest(b.service, QByteArray::fromHex(request.toLatin1()));
+    };
+    RunSearches(state, link, [&] { lns::SetSmiBus(*b.device, TwelveMotors()); });
 }
 BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -115,19 +116,7 @@ void SearchCoreOnly(benchmark::State &state)
         reply.bytes = lns::AnswerSmiRequest(bus, QByteArray::fromHex(request.toLatin1()));
         return reply;
     };
-    double exchanges = 0, cpu = 0;
-    for (auto _ : state) {
-        bus = TwelveMotors();
-        const double start = ProcessCpuSeconds();
-        const int n = Search(link);
-        cpu += ProcessCpuSeconds() - start;
-        if (n < 0) {
-            state.SkipWithError("the search did not place all twelve motors");
-            return;
-        }
-        exchanges += n;
-    }
-    Report(state, exchanges, cpu);
+    RunSearches(state, link, [&] { bus = TwelveMotors(); });
 }
 BENCHMARK(SearchCoreOnly)->Unit(benchmark::kMillisecond);
 
