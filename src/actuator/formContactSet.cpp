@@ -82,7 +82,7 @@ formContactSet::formContactSet()
     : PageSkeleton(QStringLiteral("formContactSet"))
 {
     SetPageSize(12000, kButtonsTop + 900);
-    Place(lblAll, 240, 120, 9000, 360);
+    Place(lblAll, 240, 120, 4600, 360); // the motor tools share its line
     cmdConfigureMotors = new QPushButton(this);
     cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
     Place(cmdConfigureMotors, kFrameLeft, 520, 2800, 360);

@@ -77,10 +77,10 @@ void formContactSet::CreateMotorTools()
         Place(b, left, top, width, 375);
         return b;
     };
-    cmdVerifyData = button("cmdVerifyData", 4400, 120, 2400);
-    cmdDown = button("cmdDown", 7000, 120, 1300);
-    cmdUp = button("cmdUp", 8400, 120, 1300);
-    cmdStop = button("cmdStop", 9800, 120, 1300);
+    cmdVerifyData = button("cmdVerifyData", 4900, 120, 3500);
+    cmdDown = button("cmdDown", 8550, 120, 1050);
+    cmdUp = button("cmdUp", 9650, 120, 1050);
+    cmdStop = button("cmdStop", 10750, 120, 1050);
     connect(cmdVerifyData, &QPushButton::clicked, this, &formContactSet::cmdVerifyData_Click);
     connect(cmdDown, &QPushButton::clicked, this, [this] { JogSelected(2); });
     connect(cmdUp, &QPushButton::clicked, this, [this] { JogSelected(3); });
