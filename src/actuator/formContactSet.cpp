@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -501,6 +502,10 @@ bool formContactSet::WriteChanges()
 {
     if (!m_write)
         return false;
+    // An entry still open in the grid is taken first, so Write loses nothing typed.
+    if (!txtIdInput->isHidden() || !cboManufacturer->isHidden())
+        flgMotoManagement_LeaveCell(
+            flgMotoManagement->currentRow(), flgMotoManagement->currentColumn());
     HideCellEditors();
     m_writeInProgress = true;
     SetWriteEnabled(false);

@@ -571,6 +571,19 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     page->Check1[0]->click();
     page->cmdUp->click();
     EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[0].position, 0);
+    // A checked channel selector drives the channel instead.
+    page->Check3[1]->click();
+    page->cmdDown->click();
+    const auto setpoint = Device(1)->Interface()->NetworkVariables()->Item("nviSetpointPos_2");
+    EXPECT_EQ(setpoint->Value(), "02\tFF\t7F\tFF");
+    EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[0].position, 0);
+    page->cmdManageMotors->click();
+    // A name typed and not yet taken with Return is taken by Write.
+    enter(2, 4, "Attic");
+    page->flgMotoManagement->setCurrentCell(1, 4);
+    page->txtIdInput->setText("Hall");
+    page->btnWrite->click();
+    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//Hall//Attic//"));
     DialogScript::expectMsgBox(platform::vbOK,
         GetResString(465, { "%1", "1" }) + ": " + GetResString(459) + ", " + GetResString(463)
             + ".");
