@@ -192,9 +192,10 @@ std::shared_ptr<lns::AppDevice> FindDevice(lns::Network &network, const QString 
     return device;
 }
 
-// Runs `change` on the SMI bus of device PATH in NETWORK and stores what it did when it returns
-// 0.
-int WithSmiBus(const QStringList &args, int extra, const std::function<int(lns::SmiBus &)> &change)
+// Runs `change` on the SMI bus of device PATH in NETWORK; with `store`, stores what it did when it
+// returns 0.
+int WithSmiBus(const QStringList &args, int extra, const std::function<int(lns::SmiBus &)> &change,
+    bool store = true)
 {
     if (args.size() < 2 + extra)
         return Usage();
@@ -205,7 +206,7 @@ int WithSmiBus(const QStringList &args, int extra, const std::function<int(lns::
     const auto device = FindDevice(*network, args[1]);
     lns::SmiBus bus = lns::SmiBusOf(*device);
     const int status = change(bus);
-    if (status == 0)
+    if (status == 0 && store)
         lns::SetSmiBus(*device, bus);
     network->Close();
     return status;
@@ -216,25 +217,23 @@ int Motors(const QStringList &args)
 {
     if (args.size() != 2)
         return Usage();
-    return WithSmiBus(args, 0,
-               [](lns::SmiBus &bus) {
-                   QStringList lines;
-                   for (int i = 0; i < 3; ++i)
-                       if (bus.lines & (1 << i))
-                           lines << QString::number(i + 1);
-                   Out() << "Connected SMI lines: "
-                         << (lines.isEmpty() ? QStringLiteral("none") : lines.join(','))
-                         << "\nFaults: no-answer " << (bus.silent ? "on" : "off") << ", wrong-byte "
-                         << (bus.wrongByte ? "on" : "off") << ", stale "
-                         << (bus.stale ? "on" : "off") << ", refuse " << bus.refuse
-                         << "\nID MANUFACTURER LINE ADDRESS POSITION\n";
-                   for (const lns::SmiMotor &m : bus.motors)
-                       Out() << lns::SmiMotorText(m) << '\n';
-                   return 1; // nothing to store
-               })
-            == 1
-        ? 0
-        : 1;
+    return WithSmiBus(
+        args, 0,
+        [](lns::SmiBus &bus) {
+            QStringList lines;
+            for (int i = 0; i < 3; ++i)
+                if (bus.lines & (1 << i))
+                    lines << QString::number(i + 1);
+            Out() << "Connected SMI lines: "
+                  << (lines.isEmpty() ? QStringLiteral("none") : lines.join(','))
+                  << "\nFaults: no-answer " << (bus.silent ? "on" : "off") << ", wrong-byte "
+                  << (bus.wrongByte ? "on" : "off") << ", stale " << (bus.stale ? "on" : "off")
+                  << ", refuse " << bus.refuse << "\nID MANUFACTURER LINE ADDRESS POSITION\n";
+            for (const lns::SmiMotor &m : bus.motors)
+                Out() << lns::SmiMotorText(m) << '\n';
+            return 0;
+        },
+        false);
 }
 
 // set-motor NETWORK PATH ID MANUFACTURER LINE [ADDRESS [POSITION]]: adds the motor, or changes

@@ -578,8 +578,14 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     EXPECT_EQ(setpoint->Value(), "02\tFF\t7F\tFF");
     EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[0].position, 0);
     page->cmdManageMotors->click();
+    // Page Down takes the entry and moves the editor one row down.
+    grid->setCurrentCell(2, 4);
+    page->txtIdInput->setText("Attic");
+    QTest::keyClick(page->txtIdInput, Qt::Key_PageDown);
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(page->MotorTable()->slot(3).motorName, "Attic");
+    EXPECT_EQ(page->txtIdInput->text(), "spare");
     // A name typed and not yet taken with Return is taken by Write.
-    enter(2, 4, "Attic");
     page->flgMotoManagement->setCurrentCell(1, 4);
     page->txtIdInput->setText("Hall");
     page->btnWrite->click();
