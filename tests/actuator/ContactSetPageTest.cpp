@@ -6,6 +6,7 @@
 #include "datapoints/SmallTables.h"
 #include "lns/SmiBus.h"
 #include "platform/Dialogs.h"
+#include "platform/InputState.h"
 #include "platform/Settings.h"
 #include "shell/LNSPlugInAPI.h"
 #include "support/Harness.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using actuator::SmiMotorTable;
 using platform::DialogScript;
@@ -595,4 +597,43 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
             + ".");
     page->cmdMotorInfo[0]->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
+}
+
+// A device that never answers is told to the user, and Esc during the run stops it; either way
+// the table stays as it was and the button is back.
+TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    lns::SmiBus bus;
+    bus.motors = { { 0x0012ABC1, 2, 1 }, { 0x00777777, 3, 2 } };
+    bus.silent = true;
+    lns::SetSmiBus(*Device(1), bus);
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    const SmiMotorTable before = *page->MotorTable();
+    DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1");
+    page->cmdVerifyData->click();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    EXPECT_EQ(*page->MotorTable(), before);
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+
+    bus.silent = false;
+    lns::SetSmiBus(*Device(1), bus);
+    // The run discards a press from before it; Esc comes with its later event pumps.
+    int pumps = 0;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (++pumps >= 2)
+            platform::LatchKeyPress(platform::VK_ESCAPE);
+    });
+    escape.start(0);
+    DialogScript::expectMsgBox(platform::vbOK, GetResString(453));
+    page->cmdVerifyData->click();
+    escape.stop();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    EXPECT_EQ(*page->MotorTable(), before);
+    EXPECT_FALSE(page->MotorTableChanged());
+    EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[1].address, -1);
+    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
 }
