@@ -3,6 +3,7 @@
 #include "lns/LnsError.h"
 #include "lns/NetworkDb.h"
 #include "lns/SimDevice.h"
+#include "lns/SmiBus.h"
 
 namespace lns {
 
@@ -22,7 +23,8 @@ void CreateRequestTable(NetworkDb &db)
                            "device_id INTEGER, protocol TEXT, request BLOB)"));
 }
 
-// The responders still to be filled with the device's behaviour: each keeps the requests it took.
+// Each responder keeps the requests it took; the SMI lines answer from the motors on them
+// (SmiBus.h).
 class RecordingResponder : public ServiceResponder
 {
 public:
@@ -38,14 +40,27 @@ public:
         db.Exec(QStringLiteral(
                     "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
-        return {};
+        return m_protocol == ServiceProtocol::Smi ? AnswerSmiBus(device, request) : QByteArray();
     }
 
 private:
     ServiceProtocol m_protocol;
 };
 
+ServiceResponder *gTestResponders[2] = { nullptr, nullptr };
+
+ServiceResponder &Answering(ServiceProtocol protocol)
+{
+    ServiceResponder *test = gTestResponders[int(protocol)];
+    return test ? *test : Responder(protocol);
+}
+
 } // namespace
+
+void SetTestResponder(ServiceProtocol protocol, ServiceResponder *responder)
+{
+    gTestResponders[int(protocol)] = responder;
+}
 
 std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
 {
@@ -68,8 +83,8 @@ ServiceResponder &Responder(ServiceProtocol protocol)
 
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request)
 {
-    DispatchServiceRequest(device, index, request, Responder(ServiceProtocol::Automaton),
-        Responder(ServiceProtocol::Smi));
+    DispatchServiceRequest(device, index, request, Answering(ServiceProtocol::Automaton),
+        Answering(ServiceProtocol::Smi));
 }
 
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,
