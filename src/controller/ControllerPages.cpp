@@ -1,5 +1,6 @@
 #include "controller/ControllerPages.h"
 
+#include "controller/formControllerInOut.h"
 #include "controller/formControllerInState.h"
 #include "controller/formControllerOutState.h"
 #include "controller/formControllerRecHb.h"
@@ -7,6 +8,9 @@
 
 void InstallControllerPages()
 {
+    RegisterPageEntry(PageId::formControllerInOut_ShowControllerInOut, [](PageArgs &a) {
+        formControllerInOut::Load()->ShowControllerInOut(a.obj, a.bWrite, a.bRead, a.Flag);
+    });
     RegisterPageEntry(PageId::formControllerInState_ShowForm, [](PageArgs &a) {
         formControllerInState::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Element, a.Identity);
     });

@@ -197,7 +197,8 @@ TEST_F(ActrInOutPageTest, AngleButtonsTurnToTheChannelsOwnAnglesOnly)
     QTest::mouseClick(page->btnMinAngle, Qt::LeftButton);
     EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "05FF189C", "05FFE764" }));
 
-    // The second channel's read of its angle block fails: no angles of the first channel.
+    // The same channel of the other device, whose angle block cannot be read: no angles of the
+    // device read before.
     ui::Select("BAcInOut00001");
     page = ui::Page<formActrInOut>("formActrInOut");
     ASSERT_NE(page, nullptr);
