@@ -1,5 +1,6 @@
 #include "lns/ServiceDispatch.h"
 
+#include "lns/AutomatonResponder.h"
 #include "lns/LnsError.h"
 #include "lns/NetworkDb.h"
 #include "lns/SimDevice.h"
@@ -22,12 +23,14 @@ void CreateRequestTable(NetworkDb &db)
                            "device_id INTEGER, protocol TEXT, request BLOB)"));
 }
 
-// The responders still to be filled with the device's behaviour: each keeps the requests it took.
+// Keeps every request it takes (the device's request log), then lets the protocol's own
+// responder answer, when there is one.
 class RecordingResponder : public ServiceResponder
 {
 public:
-    explicit RecordingResponder(ServiceProtocol protocol)
+    explicit RecordingResponder(ServiceProtocol protocol, ServiceResponder *answering = nullptr)
         : m_protocol(protocol)
+        , m_answering(answering)
     {
     }
 
@@ -38,11 +41,12 @@ public:
         db.Exec(QStringLiteral(
                     "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
-        return {};
+        return m_answering ? m_answering->Respond(device, request) : QByteArray();
     }
 
 private:
     ServiceProtocol m_protocol;
+    ServiceResponder *m_answering;
 };
 
 } // namespace
@@ -62,7 +66,8 @@ std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
 ServiceResponder &Responder(ServiceProtocol protocol)
 {
     static RecordingResponder smi(ServiceProtocol::Smi);
-    static RecordingResponder automaton(ServiceProtocol::Automaton);
+    static AutomatonResponder automatonAnswers;
+    static RecordingResponder automaton(ServiceProtocol::Automaton, &automatonAnswers);
     return protocol == ServiceProtocol::Smi ? static_cast<ServiceResponder &>(smi) : automaton;
 }
 
