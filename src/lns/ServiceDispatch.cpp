@@ -49,7 +49,20 @@ private:
     ServiceResponder *m_answering;
 };
 
+ServiceResponder *gTestResponders[2] = { nullptr, nullptr };
+
+ServiceResponder &Answering(ServiceProtocol protocol)
+{
+    ServiceResponder *test = gTestResponders[int(protocol)];
+    return test ? *test : Responder(protocol);
+}
+
 } // namespace
+
+void SetTestResponder(ServiceProtocol protocol, ServiceResponder *responder)
+{
+    gTestResponders[int(protocol)] = responder;
+}
 
 std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
 {
@@ -73,8 +86,8 @@ ServiceResponder &Responder(ServiceProtocol protocol)
 
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request)
 {
-    DispatchServiceRequest(device, index, request, Responder(ServiceProtocol::Automaton),
-        Responder(ServiceProtocol::Smi));
+    DispatchServiceRequest(device, index, request, Answering(ServiceProtocol::Automaton),
+        Answering(ServiceProtocol::Smi));
 }
 
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,
