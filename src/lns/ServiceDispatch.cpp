@@ -1,5 +1,6 @@
 #include "lns/ServiceDispatch.h"
 
+#include "lns/AutomatonResponder.h"
 #include "lns/LnsError.h"
 #include "lns/NetworkDb.h"
 #include "lns/SimDevice.h"
@@ -22,12 +23,14 @@ void CreateRequestTable(NetworkDb &db)
                            "device_id INTEGER, protocol TEXT, request BLOB)"));
 }
 
-// The responders still to be filled with the device's behaviour: each keeps the requests it took.
+// Keeps every request it takes (the device's request log), then lets the protocol's own
+// responder answer, when there is one.
 class RecordingResponder : public ServiceResponder
 {
 public:
-    explicit RecordingResponder(ServiceProtocol protocol)
+    explicit RecordingResponder(ServiceProtocol protocol, ServiceResponder *answering = nullptr)
         : m_protocol(protocol)
+        , m_answering(answering)
     {
     }
 
@@ -38,14 +41,28 @@ public:
         db.Exec(QStringLiteral(
                     "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
-        return {};
+        return m_answering ? m_answering->Respond(device, request) : QByteArray();
     }
 
 private:
     ServiceProtocol m_protocol;
+    ServiceResponder *m_answering;
 };
 
+ServiceResponder *gTestResponders[2] = { nullptr, nullptr };
+
+ServiceResponder &Answering(ServiceProtocol protocol)
+{
+    ServiceResponder *test = gTestResponders[int(protocol)];
+    return test ? *test : Responder(protocol);
+}
+
 } // namespace
+
+void SetTestResponder(ServiceProtocol protocol, ServiceResponder *responder)
+{
+    gTestResponders[int(protocol)] = responder;
+}
 
 std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
 {
@@ -62,14 +79,15 @@ std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
 ServiceResponder &Responder(ServiceProtocol protocol)
 {
     static RecordingResponder smi(ServiceProtocol::Smi);
-    static RecordingResponder automaton(ServiceProtocol::Automaton);
+    static AutomatonResponder automatonAnswers;
+    static RecordingResponder automaton(ServiceProtocol::Automaton, &automatonAnswers);
     return protocol == ServiceProtocol::Smi ? static_cast<ServiceResponder &>(smi) : automaton;
 }
 
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request)
 {
-    DispatchServiceRequest(device, index, request, Responder(ServiceProtocol::Automaton),
-        Responder(ServiceProtocol::Smi));
+    DispatchServiceRequest(device, index, request, Answering(ServiceProtocol::Automaton),
+        Answering(ServiceProtocol::Smi));
 }
 
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,

@@ -29,6 +29,10 @@ public:
 // The device's responder of each protocol.
 ServiceResponder &Responder(ServiceProtocol protocol);
 
+// For tests: `responder` answers in place of the device's own responder of `protocol`; nullptr
+// puts the device's own back.
+void SetTestResponder(ServiceProtocol protocol, ServiceResponder *responder);
+
 // A request written to nviService (NV `index`): 3 to 20 bytes, stored padded with zeros to the
 // NV's length and handed to the responder of its protocol, whose answer becomes nvoService.
 // Throws InvalidValue, changing nothing, for a request of another length or an answer longer
