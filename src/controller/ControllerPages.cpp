@@ -1,9 +1,11 @@
 #include "controller/ControllerPages.h"
 
+#include "controller/formConfigLoad.h"
 #include "controller/formControllerInOut.h"
 #include "controller/formControllerInState.h"
 #include "controller/formControllerOutState.h"
 #include "controller/formControllerRecHb.h"
+#include "controller/formControllerTransitState.h"
 #include "shell/PageDispatch.h"
 
 void InstallControllerPages()
@@ -21,4 +23,10 @@ void InstallControllerPages()
     RegisterPageEntry(PageId::formControllerRecHb_ShowForm, [](PageArgs &a) {
         formControllerRecHb::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
     });
+    RegisterPageEntry(PageId::formControllerTransitState_ShowForm, [](PageArgs &a) {
+        formControllerTransitState::Load()->ShowForm(
+            a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
+    });
+    RegisterPageEntry(PageId::formConfigLoad_ShowForm,
+        [](PageArgs &a) { formConfigLoad::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
 }
