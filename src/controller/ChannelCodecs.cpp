@@ -143,18 +143,4 @@ std::optional<qint32> SceneTail(const QString &text)
     return text.mid(start).toInt();
 }
 
-QString StateRequestHex(qint16 controller)
-{
-    return QStringLiteral("7F") + ToHex2(controller) + QStringLiteral("00") + QString(34, '0');
-}
-
-std::optional<StateAnswer> DecodeStateAnswer(const QString &hex)
-{
-    const auto state = HexField(hex, 6, 2);
-    const auto timer = HexField(hex, 8, 2);
-    if (!state || !timer)
-        return std::nullopt;
-    return StateAnswer { int(*state), int(*timer) };
-}
-
 } // namespace controller

@@ -5,7 +5,7 @@
 
 // The values of the controller channel page besides its SNVT_settings: the shared inputs of the
 // device's block of type 20016 (wind, brightness and sun position, scene, occupancy, terminal
-// load) and the state answer. No widgets; the invalid text is passed in.
+// load). No widgets; the invalid text is passed in.
 namespace controller {
 
 // Spin-edit tags of the shared inputs (the page's converter tells its controls apart by them).
@@ -46,15 +46,5 @@ QString EncodeScene(const QString &text);
 // The number at the end of a scene text ("SC_RECALL 5" gives 5); nothing when the text is only
 // a number or has none.
 std::optional<qint32> SceneTail(const QString &text);
-
-// The channel page's state request for controller n: 7F, n, 00 and 17 zero bytes.
-QString StateRequestHex(qint16 controller);
-// State (byte 3) and state timer (byte 4) of an answer; nothing when it is shorter or not hex.
-struct StateAnswer
-{
-    int state;
-    int timer;
-};
-std::optional<StateAnswer> DecodeStateAnswer(const QString &hex);
 
 } // namespace controller

@@ -1,12 +1,15 @@
 #include "controller/formControllerInOut.h"
 
+#include "controller/AutomatonRequest.h"
 #include "controller/ChannelCodecs.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
+#include "datapoints/MatrixRecords.h"
 #include "datapoints/NvPollStates.h"
+#include "datapoints/ServiceExchange.h"
 #include "datapoints/SpinEdit.h"
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
@@ -87,6 +90,7 @@ formControllerInOut::formControllerInOut()
     , cmdStop(Named<QPushButton>(this, QStringLiteral("cmdStop"), 1405))
     , chkEnableSetOff(Named<QCheckBox>(this, QStringLiteral("chkEnableSetOff"), 1123))
     , chkAllAutoPoll(Named<QCheckBox>(this, QStringLiteral("chkAllAutoPoll"), 1124))
+    , chkPollState(Named<QCheckBox>(this, QStringLiteral("chkPollState"), 4))
 {
     SetPageSize(8200, 7900);
     for (int i : { 0, 1, 2, 3, 10, 15, 16 })
@@ -118,6 +122,7 @@ formControllerInOut::formControllerInOut()
     Place(lblTransitState2, 1440, 5520, 3000, 285);
     Place(timer, 240, 5880, 1200, 285);
     Place(lblTimer, 1440, 5880, 1000, 285);
+    Place(chkPollState, 240, 6240, 5000, 330);
     Place(chkAllAutoPoll, 240, 6600, 5000, 330);
     Place(btnRead, 240, 7200, 1215, 375);
     Place(btnWrite, 1560, 7200, 1215, 375);
@@ -148,6 +153,7 @@ formControllerInOut::formControllerInOut()
         ++box;
     }
     connect(chkAllAutoPoll, &QCheckBox::clicked, this, [this] { chkAllAutoPoll_Click(); });
+    connect(chkPollState, &QCheckBox::clicked, this, [this] { chkPollState_Click(); });
 }
 
 SpinEdit *formControllerInOut::AddSpin(const char *name, int tag, qint16 item, int left, int top)
@@ -214,6 +220,7 @@ void formControllerInOut::Form_Load()
     }
     trio->SetUp();
     trioFB->SetUp();
+    StartPolling(3000);
 }
 
 void formControllerInOut::ShowControllerInOut(
@@ -298,6 +305,9 @@ void formControllerInOut::ClearDisplay()
     txtScene1->setText(QStringLiteral(" "));
     for (QLabel *label : { lblSetpointPos, lblTransitState2, lblTimer })
         label->setText(QStringLiteral(" "));
+    QPalette palette = lblTransitState2->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    lblTransitState2->setPalette(palette);
 }
 
 void formControllerInOut::btnRead_Click()
@@ -312,6 +322,7 @@ void formControllerInOut::btnRead_Click()
     }
     SetWriteEnabled(false);
     SetUsedTextBold();
+    PollTransitState();
 }
 
 bool formControllerInOut::WriteChanges()
@@ -360,6 +371,10 @@ bool formControllerInOut::WriteChanges()
 
 void formControllerInOut::chkAllAutoPoll_Click()
 {
+    if (chkAllAutoPoll->isChecked() && chkPollState->isChecked()) {
+        chkPollState->setChecked(false);
+        chkPollState_Click();
+    }
     {
         CMouser mouser;
         mouser.SetBusy(this);
@@ -480,8 +495,6 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
         return EncodeTerminalLoad(SpinEditTermLoad0->GetSpinValue());
     case 13:
         return EncodeTerminalLoad(SpinEditTermLoad1->GetSpinValue());
-    case 14:
-        return StateRequestHex(m_channel);
     default:
         return {};
     }
@@ -495,6 +508,76 @@ QString formControllerInOut::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 qint32 formControllerInOut::TextToSpinValue(const QString &strText, qint16 iTag)
 {
     return ChannelTextToSpin(iTag, strText, gInvalidText);
+}
+
+// ---- the automaton's state ----
+
+void formControllerInOut::chkPollState_Click()
+{
+    const bool on = chkPollState->isChecked();
+    if (on && chkAllAutoPoll->isChecked()) {
+        chkAllAutoPoll->setChecked(false);
+        chkAllAutoPoll_Click();
+    }
+    // Opaque while polled, so the state's colours show.
+    for (QLabel *label : { lblTransitState2, lblTimer })
+        label->setAutoFillBackground(on);
+}
+
+void formControllerInOut::PollTimer_Timer()
+{
+    if (chkPollState->isChecked())
+        PollTransitState();
+}
+
+void formControllerInOut::PollTransitState()
+{
+    if (!m_lmObj)
+        return;
+    try {
+        const auto shared = DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+            DeviceLayout::SharedInputs + 1);
+        const ServiceReply reply = ExchangeServiceRequest(shared,
+            QByteArray::fromHex(
+                automaton::RequestHex(automaton::FirstSequence, m_channel, automaton::StateCode)
+                    .toLatin1()));
+        const auto answer = reply.ok()
+            ? automaton::DecodeStateAnswer(QString::fromLatin1(reply.bytes.toHex().toUpper()))
+            : std::nullopt;
+        if (answer)
+            ShowState(answer->State, answer->Timer);
+        else
+            DisplayStatusText(reply.text); // the last state shown stays; nothing stale is new
+    } catch (...) {
+        // The state shows on the next poll.
+    }
+    DisplayStatusProgress(0);
+}
+
+void formControllerInOut::ShowState(int state, int timer)
+{
+    lblTransitState2->setVisible(true);
+    lblTimer->setVisible(true);
+    const QString identity = GetMatrixExtension(m_lmObj);
+    const QString name = GetMatrixField7(qint16(state), identity);
+    QPalette palette = lblTransitState2->palette();
+    if (name.isEmpty() || name == u"255") {
+        const QString text = GetResString(11) + QStringLiteral(",  ") + GetResString(53)
+            + QStringLiteral(": ") + QString::number(state);
+        lblTransitState2->setText(text);
+        lblTransitState2->setToolTip(text);
+        palette.setColor(QPalette::Window, platform::VbColor(0xFFFFFF));
+        palette.setColor(QPalette::WindowText, platform::VbColor(0xFF));
+    } else {
+        lblTransitState2->setText(name);
+        lblTransitState2->setToolTip(name);
+        palette.setColor(
+            QPalette::Window, platform::VbColor(GetMatrixFieldValue(qint16(state), identity)));
+        palette.setColor(
+            QPalette::WindowText, platform::VbColor(GetMatrixFieldText(qint16(state), identity)));
+    }
+    lblTransitState2->setPalette(palette);
+    lblTimer->setText(QString::number(timer));
 }
 
 // ---- scenes ----

@@ -12,7 +12,8 @@ class SpinEdit;
 // Operates and watches one controller block: its manual input, setpoint output and feedback input,
 // the shared inputs all six controllers listen to (on the device's block of type 20016), and
 // hold-to-run buttons. Writes go to the ticked controller blocks, the shared inputs to the block
-// of type 20016 of each ticked block's device. Rows the controller's input states use are bold.
+// of type 20016 of each ticked block's device. Rows the controller's input states use are bold;
+// the automaton's state is asked for on every read and, on request, every 3 seconds.
 class formControllerInOut : public PageSkeleton
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ public:
     QPushButton *const cmdStop;
     QCheckBox *const chkEnableSetOff;
     QCheckBox *const chkAllAutoPoll;
+    QCheckBox *const chkPollState;
     // Row captions by their index: 0 manual, 1 and 10 scenes, 2 and 3 brightness, 15 feedback,
     // 16 setpoint.
     QLabel *Caption(int index) const { return m_captions.at(index); }
@@ -55,6 +57,11 @@ public:
 
     void btnRead_Click() override;
     void chkAllAutoPoll_Click();
+    void chkPollState_Click();
+    // Asks the device for the automaton's state and shows the answer.
+    void PollTransitState();
+    // Every 3 seconds while the page is loaded: polls the state when chkPollState is ticked.
+    void PollTimer_Timer() override;
     void SetUsedTextBold();
 
     void OnNvUpdateOccurs(
@@ -80,6 +87,7 @@ private:
     void MarkChanged(qint16 item);
     void EnableControls(bool bEnable);
     void ClearDisplay();
+    void ShowState(int state, int timer);
     void ShowScene(int box, const QString &hex);
     void SceneEdited(int box);
     void SceneStepped(int box);

@@ -129,16 +129,4 @@ TEST_F(ChannelCodecsTest, ScenesConvertOrGiveAConversionError)
     EXPECT_EQ(SceneTail("SC_NUL"), std::nullopt);
 }
 
-TEST_F(ChannelCodecsTest, StateRequestAndAnswer)
-{
-    EXPECT_EQ(StateRequestHex(2), "7F0200" + QString(34, '0'));
-    EXPECT_EQ(StateRequestHex(2).size(), 40);
-    const auto answer = DecodeStateAnswer("7F000005FF000000");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->state, 5);
-    EXPECT_EQ(answer->timer, 255);
-    EXPECT_FALSE(DecodeStateAnswer("7F0000"));
-    EXPECT_FALSE(DecodeStateAnswer("7F0000ZZ01"));
-}
-
 } // namespace

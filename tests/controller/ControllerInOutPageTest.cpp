@@ -5,6 +5,8 @@
 #include "core/BaseRes.h"
 #include "datapoints/HexText.h"
 #include "datapoints/SpinEdit.h"
+#include "lns/AutomatonResponder.h"
+#include "lns/NetworkDb.h"
 #include "pages/SettingTrio.h"
 #include "platform/Dialogs.h"
 #include "platform/InputState.h"
@@ -14,8 +16,10 @@
 #include "support/Harness.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -95,6 +99,15 @@ protected:
     {
         const auto cp = Cp(1, name);
         cp->SetRawValues(0, cp->Dimension(), HexToByteArray(hex));
+    }
+    static void SetState(int device, int controller, int state, int timer)
+    {
+        lns::NetworkDb db(
+            QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite"), false);
+        lns::AutomatonState s;
+        s.State = quint8(state);
+        s.Timer = quint8(timer);
+        lns::StoreAutomatonState(db, gOpenedDevices.at(device - 1)->Handle(), controller, s);
     }
     // The NVs written, in order, as "name=hex".
     static QStringList Writes()
@@ -289,6 +302,41 @@ TEST_F(ControllerInOutPageTest, RowsOfTheInputsInUseAreBold)
     EXPECT_FALSE(Bold(page->SpinEditLux1));
     EXPECT_FALSE(page->Caption(0)->font().bold());
     SetRecord("OutputStateRecord", QString("FF" + QString(16, '0')).repeated(24));
+}
+
+TEST_F(ControllerInOutPageTest, TheStateIsAskedOnReadAndPolledWhileTicked)
+{
+    SetState(1, 0, 5, 10);
+    Channel().ClearCallLog();
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    const QString unnamed = GetResString(11) + ",  " + GetResString(53) + ": ";
+    EXPECT_EQ(page->lblTransitState2->text(), unnamed + "5");
+    EXPECT_EQ(page->lblTransitState2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(page->lblTimer->text(), "10");
+    EXPECT_TRUE(Writes().contains("VARDEK 1:nviService=7F0000" + QString(34, '0')));
+
+    // The timer asks only while the poll is ticked.
+    auto *timer = page->findChild<QTimer *>("tmrPoll");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 3000);
+    EXPECT_TRUE(timer->isActive());
+    SetState(1, 0, 7, 255);
+    page->PollTimer_Timer();
+    EXPECT_EQ(page->lblTimer->text(), "10");
+    page->chkPollState->click();
+    page->PollTimer_Timer();
+    EXPECT_EQ(page->lblTransitState2->text(), unnamed + "7");
+    EXPECT_EQ(page->lblTimer->text(), "255");
+
+    // Monitoring and the state poll exclude each other; a monitored nvoService is no state.
+    page->chkAllAutoPoll->click();
+    EXPECT_FALSE(page->chkPollState->isChecked());
+    page->OnNvUpdateOccurs(39, QStringLiteral("7F\t00\t00\t01\t02"), nullptr);
+    EXPECT_EQ(page->lblTransitState2->text(), unnamed + "7");
+    page->chkPollState->click();
+    EXPECT_FALSE(page->chkAllAutoPoll->isChecked());
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
 }
 
 } // namespace
