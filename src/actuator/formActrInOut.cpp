@@ -76,16 +76,16 @@ formActrInOut::formActrInOut()
     });
     trio->SetEnterHandler([this] { ReturnPressed(); });
     m_holdToRun = new HoldToRun(trio, chkEnableSetOff, [this] { SendSetpoint(); });
-    m_holdToRun->Bind(cmdDown, 2, true);
-    m_holdToRun->Bind(cmdUp, 3, true);
-    m_holdToRun->Bind(cmdStop, 4, false);
+    m_holdToRun->Bind(cmdDown, 2, true, 1126);
+    m_holdToRun->Bind(cmdUp, 3, true, 1128);
+    m_holdToRun->Bind(cmdStop, 4, false, 1127);
     const auto angle = [this](bool max) {
         return [this, max] {
             return m_angles ? QString::number(max ? m_angles->first : m_angles->second) : QString();
         };
     };
-    m_holdToRun->Bind(btnMaxAngle, 5, true, angle(true));
-    m_holdToRun->Bind(btnMinAngle, 5, true, angle(false));
+    m_holdToRun->Bind(btnMaxAngle, 5, true, 1129, angle(true));
+    m_holdToRun->Bind(btnMinAngle, 5, true, 1125, angle(false));
     connect(chkAllAutoPoll, &QCheckBox::clicked, this, [this] { chkAllAutoPoll_Click(); });
 }
 
@@ -99,12 +99,6 @@ void formActrInOut::Form_Load()
     PageSkeleton::Form_Load();
     lblCtrlInOut->setText(gInvalidText);
     chkAllAutoPoll->setToolTip(GetResString(1227));
-    btnMinAngle->setToolTip(GetResString(1125));
-    btnMaxAngle->setToolTip(GetResString(1129));
-    cmdUp->setToolTip(GetResString(1128));
-    cmdStop->setToolTip(GetResString(1127));
-    cmdDown->setToolTip(GetResString(1126));
-    chkEnableSetOff->setToolTip(GetResString(1148));
     trio->SetUp();
 }
 

@@ -138,9 +138,9 @@ formControllerInOut::formControllerInOut()
             MarkChanged(1);
         btnWrite_Click();
     });
-    m_holdToRun->Bind(cmdDown, 2, true);
-    m_holdToRun->Bind(cmdUp, 3, true);
-    m_holdToRun->Bind(cmdStop, 4, true);
+    m_holdToRun->Bind(cmdDown, 2, true, 1126);
+    m_holdToRun->Bind(cmdUp, 3, true, 1128);
+    m_holdToRun->Bind(cmdStop, 4, true, 1127);
     int box = 0;
     for (QLineEdit *txt : { txtScene0, txtScene1 }) {
         SpinUpDown *spin = box == 0 ? spinScene0 : spinScene1;
@@ -177,10 +177,6 @@ void formControllerInOut::Form_Load()
     PageSkeleton::Form_Load();
     lblSetpointPos->setText(gInvalidText);
     chkAllAutoPoll->setToolTip(GetResString(1227));
-    cmdUp->setToolTip(GetResString(1128));
-    cmdStop->setToolTip(GetResString(1127));
-    cmdDown->setToolTip(GetResString(1126));
-    chkEnableSetOff->setToolTip(GetResString(1148));
     m_captions[10]->setText(GetNvName(32, false));
     m_captions[1]->setText(GetNvName(33, false));
     m_captions[2]->setText(GetNvName(28, false));

@@ -160,11 +160,13 @@ HoldToRun::HoldToRun(SettingTrio *trio, QCheckBox *enableSetOff, std::function<v
     , m_enableSetOff(enableSetOff)
     , m_send(std::move(send))
 {
+    enableSetOff->setToolTip(GetResString(1148));
 }
 
-void HoldToRun::Bind(
-    QPushButton *button, qint16 function, bool withRelease, std::function<QString()> rotation)
+void HoldToRun::Bind(QPushButton *button, qint16 function, bool withRelease, int tooltipId,
+    std::function<QString()> rotation)
 {
+    button->setToolTip(GetResString(tooltipId));
     connect(button, &QPushButton::pressed, this,
         [=, this] { Press(button, function, withRelease, rotation); });
     if (withRelease)

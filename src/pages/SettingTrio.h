@@ -75,8 +75,8 @@ public:
     HoldToRun(SettingTrio *trio, QCheckBox *enableSetOff, std::function<void()> send);
 
     // rotation gives the rotation text of the press (none: invalid); withRelease: the release
-    // may send SET_OFF.
-    void Bind(QPushButton *button, qint16 function, bool withRelease,
+    // may send SET_OFF; tooltipId: the button's tooltip text.
+    void Bind(QPushButton *button, qint16 function, bool withRelease, int tooltipId,
         std::function<QString()> rotation = {});
 
 protected:

@@ -2,16 +2,9 @@
 // it: setpoint and feedback, a write to two ticked channels, the hold-to-run and angle buttons and
 // monitoring.
 #include "actuator/formActrInOut.h"
-#include "core/BaseRes.h"
-#include "datapoints/HexText.h"
-#include "datapoints/SpinEdit.h"
 #include "datapoints/ValueCodecs.h"
 #include "platform/Dialogs.h"
-#include "platform/InputState.h"
-#include "platform/Settings.h"
-#include "platform/Timing.h"
-#include "shell/OpenedObjects.h"
-#include "support/Harness.h"
+#include "support/OperatePageTest.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,87 +12,26 @@
 
 namespace {
 
-class ActrInOutPageTest : public PlugInTest
+class ActrInOutPageTest : public OperatePageTest
 {
 protected:
     static QString NetName() { return QStringLiteral("ActrInOutNet"); }
-
-    static void SetUpTestSuite()
-    {
-        LoadLanguage();
-        gInvalidText = GetResString(992);
-        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
-    }
+    static void SetUpTestSuite() { BuildDevices(NetName()); }
     static void TearDownTestSuite() { RemoveNetworkFiles(NetName()); }
 
     void SetUp() override
     {
         PlugInTest::SetUp();
-        QLocale::setDefault(QLocale::c());
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
-        api->SetnetworkName(NetName());
-        for (int n = 1; n <= 2; ++n)
-            api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
+        OpenDevices(NetName());
         for (int n = 1; n <= 2; ++n) {
-            SetNv(n, 40, "00\t00\t00\t00");
+            SetNv(n, 40, "00000000");
             ui::SetPacked(AngleBlock(n), "4B0005180518003900000000140302583C0A28012C000A");
         }
     }
-    void TearDown() override
-    {
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
-            Channel().ClearFaults();
-        }
-        platform::ResetInputState();
-        QLocale::setDefault(QLocale::system());
-        PlugInTest::TearDown();
-    }
 
-    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
-    static std::shared_ptr<lns::NetworkVariable> Nv(int device, int index)
-    {
-        return gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
-    }
-    static void SetNv(int device, int index, const char *tabList)
-    {
-        const auto nv = Nv(device, index);
-        nv->SetFormat(QStringLiteral("RAW_HEX"));
-        nv->SetValue(QLatin1String(tabList));
-    }
-    static QString NvHex(int device, int index) { return ui::Packed(Nv(device, index)); }
     static std::shared_ptr<lns::ConfigProperty> AngleBlock(int device)
     {
-        return gOpenedDevices.at(device - 1)
-            ->Interface()
-            ->lonmarkObjects()
-            ->Item(15)
-            ->ConfigProperties()
-            ->Item(QStringLiteral("AngleBlock"));
-    }
-    // The values written to the NV, in order, as packed hex.
-    static QStringList Writes(const char *nv)
-    {
-        QStringList values;
-        for (const lns::CallRecord &r : Channel().CallLog())
-            if (r.operation == u"NvWrite" && r.target == QLatin1String(nv))
-                values << TabListToHex(r.value);
-        return values;
-    }
-    static void Enter(SpinEdit *spin, const QString &text)
-    {
-        auto *edit = spin->findChild<QLineEdit *>("Text1");
-        edit->setFocus();
-        edit->selectAll();
-        edit->insert(text);
-    }
-    static void Poll()
-    {
-        platform::AdvanceVirtualTime(2000);
-        MainWindow()->LcaOS->RunDuePolls();
-        QCoreApplication::processEvents();
+        return Object(device, 14)->ConfigProperties()->Item(QStringLiteral("AngleBlock"));
     }
     static formActrInOut *Open(const char *key = "BAcInOut00000")
     {
@@ -110,8 +42,8 @@ protected:
 
 TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
 {
-    SetNv(1, 40, "03\tFF\t7F\tFF");
-    SetNv(1, 46, "01\tC8\t00\t00");
+    SetNv(1, 40, "03FF7FFF");
+    SetNv(1, 46, "01C80000");
     auto *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + GetResString(973));
@@ -215,7 +147,7 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
 {
     auto *page = Open();
     ASSERT_NE(page, nullptr);
-    SetNv(1, 40, "01\t64\t00\t00");
+    SetNv(1, 40, "01640000");
     Poll();
     EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_OFF"); // not monitored yet
 
@@ -229,14 +161,14 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
 
     // The user's edit survives a later update.
     Enter(page->SpinEditSetting, "20");
-    SetNv(1, 40, "04\t10\t00\t00");
+    SetNv(1, 40, "04100000");
     Poll();
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
     EXPECT_TRUE(page->NvItems().Item(1)->Changed());
 
     page->chkAllAutoPoll->click();
     EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
-    SetNv(1, 46, "05\t00\t00\t00");
+    SetNv(1, 46, "05000000");
     Poll();
     EXPECT_NE(page->lblCtrlInOut->text(), MapHexToSNVTsetting("05000000"));
     // The edit not sent: leaving asks.

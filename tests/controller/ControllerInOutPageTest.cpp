@@ -3,17 +3,11 @@
 // monitoring and the bold rows of the inputs the controller uses.
 #include "controller/formControllerInOut.h"
 #include "core/BaseRes.h"
-#include "datapoints/HexText.h"
-#include "datapoints/SpinEdit.h"
 #include "lns/AutomatonResponder.h"
 #include "lns/NetworkDb.h"
 #include "pages/SettingTrio.h"
 #include "platform/Dialogs.h"
-#include "platform/InputState.h"
-#include "platform/Settings.h"
-#include "platform/Timing.h"
-#include "shell/OpenedObjects.h"
-#include "support/Harness.h"
+#include "support/OperatePageTest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,29 +17,17 @@
 
 namespace {
 
-class ControllerInOutPageTest : public PlugInTest
+class ControllerInOutPageTest : public OperatePageTest
 {
 protected:
     static QString NetName() { return QStringLiteral("ControllerInOutNet"); }
-
-    static void SetUpTestSuite()
-    {
-        LoadLanguage();
-        gInvalidText = GetResString(992);
-        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
-    }
+    static void SetUpTestSuite() { BuildDevices(NetName()); }
     static void TearDownTestSuite() { RemoveNetworkFiles(NetName()); }
 
     void SetUp() override
     {
         PlugInTest::SetUp();
-        QLocale::setDefault(QLocale::c());
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
-        api->SetnetworkName(NetName());
-        for (int n = 1; n <= 2; ++n)
-            api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
+        OpenDevices(NetName());
         // What the first device shows; the second one holds zeros.
         const struct
         {
@@ -60,40 +42,12 @@ protected:
         }
         SetRecord("InputStateRecord", kNoInputs);
     }
-    void TearDown() override
-    {
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
-            Channel().ClearFaults();
-        }
-        platform::ResetInputState();
-        QLocale::setDefault(QLocale::system());
-        PlugInTest::TearDown();
-    }
-
     static inline const QString kNoInputs = QString("FF" + QString(36, '0')).repeated(24);
 
-    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
-    static std::shared_ptr<lns::NetworkVariable> Nv(int device, int index)
-    {
-        return gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
-    }
-    static void SetNv(int device, int index, const QString &hex)
-    {
-        const auto nv = Nv(device, index);
-        nv->SetFormat(QStringLiteral("RAW_HEX"));
-        nv->SetValue(HexToTabList(hex));
-    }
-    static QString NvHex(int device, int index) { return ui::Packed(Nv(device, index)); }
     // CP of controller block 0 of the device.
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, const char *name)
     {
-        return gOpenedDevices.at(device - 1)
-            ->Interface()
-            ->lonmarkObjects()
-            ->Item(8)
-            ->ConfigProperties()
-            ->Item(QLatin1String(name));
+        return Object(device, 7)->ConfigProperties()->Item(QLatin1String(name));
     }
     static void SetRecord(const char *name, const QString &hex)
     {
@@ -109,29 +63,7 @@ protected:
         s.Timer = quint8(timer);
         lns::StoreAutomatonState(db, gOpenedDevices.at(device - 1)->Handle(), controller, s);
     }
-    // The NVs written, in order, as "name=hex".
-    static QStringList Writes()
-    {
-        QStringList values;
-        for (const lns::CallRecord &r : Channel().CallLog())
-            if (r.operation == u"NvWrite")
-                values << r.device + ":" + r.target + "=" + TabListToHex(r.value);
-        return values;
-    }
-    static void Enter(SpinEdit *spin, const QString &text)
-    {
-        auto *edit = spin->findChild<QLineEdit *>("Text1");
-        edit->setFocus();
-        edit->selectAll();
-        edit->insert(text);
-    }
     static bool Bold(SpinEdit *spin) { return spin->findChild<QLabel *>("Label1")->font().bold(); }
-    static void Poll()
-    {
-        platform::AdvanceVirtualTime(2000);
-        MainWindow()->LcaOS->RunDuePolls();
-        QCoreApplication::processEvents();
-    }
     static formControllerInOut *Open()
     {
         ui::Select(QStringLiteral("BCoInOut00000"));
