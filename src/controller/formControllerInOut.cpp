@@ -333,8 +333,8 @@ bool formControllerInOut::WriteChanges()
             continue;
         own << target;
         // The shared inputs live on the block of type 20016 of the target's device.
-        shared << DeviceOfObject(target)->Interface()->lonmarkObjects()->Item(
-            DeviceLayout::SharedInputs + 1);
+        if (const auto device = DeviceOfObject(target))
+            shared << device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
     }
     QList<qint16> changed;
     for (qint16 i = 1; i <= NvItems().Count(); ++i)
@@ -343,24 +343,26 @@ bool formControllerInOut::WriteChanges()
             NvItems().Item(i)->SetChanged(false);
         }
     bool ok = !own.isEmpty();
+    QList<qint16> unsent;
     for (qint16 i : changed) {
         const auto item = NvItems().Item(i);
+        if (own.isEmpty()) {
+            unsent << i; // nothing ticked: the change stays to be sent
+            continue;
+        }
+        // One item at a time, so each goes only to its own targets.
         item->SetChanged(true);
-        if (own.isEmpty())
-            continue; // nothing ticked: the change stays to be sent
         try {
-            // One item at a time, so each goes only to its own targets.
-            if (!NvItems().SendChangedNvItems(*this, i <= 3 ? own : shared))
-                ok = false;
-            else
-                item->SetChanged(false);
+            ok = NvItems().SendChangedNvItems(*this, i <= 3 ? own : shared) && ok;
         } catch (...) {
             ok = false;
         }
+        if (item->Changed())
+            unsent << i;
+        item->SetChanged(false); // not to be sent again with the next item's targets
     }
-    for (qint16 i : changed)
-        if (!ok && NvItems().Count() >= i)
-            NvItems().Item(i)->SetChanged(true);
+    for (qint16 i : unsent)
+        NvItems().Item(i)->SetChanged(true);
     SetWriteEnabled(m_write && HasChangedItems());
     return ok;
 }

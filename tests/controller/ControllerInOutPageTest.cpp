@@ -128,6 +128,26 @@ TEST_F(ControllerInOutPageTest, WritesOnlyEditedItemsEachToItsOwnTargets)
     EXPECT_EQ(NvHex(2, 30), "007D");
 }
 
+TEST_F(ControllerInOutPageTest, AnItemThatFailedIsNotSentToTheNextItemsTargets)
+{
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    ui::Tick(1, true);
+    ui::Tick(7, true);
+    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Channel().ClearCallLog();
+    Enter(page->trio->Function, "SET_STOP");
+    Enter(page->SpinEditWind1, "7");
+    page->btnWrite->click();
+    // The manual input failed on VARDEK 2 and stays to be sent; it never lands on the shared
+    // block (whose first NV is a brightness).
+    EXPECT_EQ(Writes(),
+        QStringList({ "VARDEK 1:nviManSwitch_1=04FF7FFF", "VARDEK 1:nviWindSpeed1=0046" }));
+    EXPECT_EQ(NvHex(1, 28), "01F408CAEE6C");
+    EXPECT_TRUE(page->NvItems().Item(1)->Changed());
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+}
+
 TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
 {
     auto *page = Open();

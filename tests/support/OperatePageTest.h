@@ -58,12 +58,13 @@ protected:
         nv->SetValue(HexToTabList(hex));
     }
     static QString NvHex(int device, int index) { return ui::Packed(Nv(device, index)); }
-    // The NV writes in order as "device:NV=hex", or only the hex of those to `nv`.
+    // The NV writes the devices took, in order, as "device:NV=hex", or only the hex of those to
+    // `nv`.
     static QStringList Writes(const char *nv = nullptr)
     {
         QStringList values;
         for (const lns::CallRecord &r : Channel().CallLog()) {
-            if (r.operation != u"NvWrite")
+            if (r.operation != u"NvWrite" || !r.ok)
                 continue;
             if (!nv)
                 values << r.device + ":" + r.target + "=" + TabListToHex(r.value);
