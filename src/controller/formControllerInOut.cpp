@@ -45,14 +45,6 @@ template <class W> W *Named(QWidget *parent, const QString &name, int tag = 0)
     return w;
 }
 
-void SetColors(QWidget *w, QPalette::ColorRole backRole, const QColor &back, const QColor &fore)
-{
-    QPalette palette = w->palette();
-    palette.setColor(backRole, back);
-    palette.setColor(backRole == QPalette::Base ? QPalette::Text : QPalette::WindowText, fore);
-    w->setPalette(palette);
-}
-
 void SetBoldFont(QWidget *w, bool bold)
 {
     QFont font = w->font();
@@ -92,7 +84,7 @@ formControllerInOut::formControllerInOut()
     , chkAllAutoPoll(Named<QCheckBox>(this, QStringLiteral("chkAllAutoPoll"), 1124))
     , chkPollState(Named<QCheckBox>(this, QStringLiteral("chkPollState"), 4))
 {
-    SetPageSize(8200, 7900);
+    SetPageSize(8400, 7900);
     for (int i : { 0, 1, 2, 3, 10, 15, 16 })
         m_captions[i] = Named<QLabel>(this, QStringLiteral("lblControllerInOut(%1)").arg(i));
     Place(m_captions[0], 240, 720, 4200, 285);
@@ -104,12 +96,12 @@ formControllerInOut::formControllerInOut()
     lblSetpointPos->setAutoFillBackground(true);
     Place(m_captions[2], 4800, 1500, 3000, 285);
     Place(m_captions[3], 4800, 2940, 3000, 285);
-    Place(m_captions[10], 4800, 4380, 1445, 285);
-    Place(txtScene0, 6245, 4380, 1320, 315);
-    Place(spinScene0, 7565, 4380, 240, 315);
-    Place(m_captions[1], 4800, 4740, 1445, 285);
-    Place(txtScene1, 6245, 4740, 1320, 315);
-    Place(spinScene1, 7565, 4740, 240, 315);
+    Place(m_captions[10], 4800, 4380, 1700, 285);
+    Place(txtScene0, 6500, 4380, 1320, 315);
+    Place(spinScene0, 7820, 4380, 240, 315);
+    Place(m_captions[1], 4800, 4740, 1700, 285);
+    Place(txtScene1, 6500, 4740, 1320, 315);
+    Place(spinScene1, 7820, 4740, 240, 315);
     int left = 240;
     for (QPushButton *b : { cmdUp, cmdDown, cmdStop }) {
         Place(b, left, 4500, 1400, 375);
@@ -127,7 +119,7 @@ formControllerInOut::formControllerInOut()
     Place(btnRead, 240, 7200, 1215, 375);
     Place(btnWrite, 1560, 7200, 1215, 375);
     Place(btnReset, 2880, 7200, 1215, 375);
-    Place(lblAll, 240, 120, 7600, 495);
+    Place(lblAll, 240, 120, 7800, 495);
 
     connect(trio, &SettingTrio::Edited, this, [this] { MarkChanged(1); });
     connect(trioFB, &SettingTrio::Edited, this, [this] { MarkChanged(3); });
@@ -212,7 +204,7 @@ void formControllerInOut::Form_Load()
         s.spin->SetLabel(s.label);
         s.spin->SetClientReference(this);
         s.spin->SetText(QStringLiteral("0"));
-        s.spin->AlignLabel(0, 1445);
+        s.spin->AlignLabel(0, 1700); // room for the longest NV name
     }
     trio->SetUp();
     trioFB->SetUp();
@@ -606,11 +598,16 @@ void formControllerInOut::SceneEdited(int box)
 bool formControllerInOut::ValidateScene(QLineEdit *box)
 {
     const bool valid = IsValidSceneText(box->text()) || box->text().trimmed().isEmpty();
-    if (!valid)
-        DisplayStatusText(GetResString(931) + QStringLiteral(" SNVT_scene"));
-    SetColors(box, QPalette::Base, valid ? Qt::white : QColor(255, 0, 0),
-        valid ? palette().color(QPalette::Text) : Qt::white);
-    return valid;
+    if (valid) {
+        box->setPalette(QPalette()); // the normal colours, whatever state the window is in
+        return true;
+    }
+    DisplayStatusText(GetResString(931) + QStringLiteral(" SNVT_scene"));
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, QColor(255, 0, 0));
+    palette.setColor(QPalette::Text, Qt::white);
+    box->setPalette(palette);
+    return false;
 }
 
 void formControllerInOut::SceneStepped(int box)

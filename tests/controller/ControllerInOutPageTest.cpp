@@ -96,6 +96,9 @@ TEST_F(ControllerInOutPageTest, ShowsTheChannelAndTheSharedInputsAsRead)
     EXPECT_EQ(page->SpinEditTermLoad0->GetTextValue(), "-163.84");
     EXPECT_EQ(page->SpinEditTermLoad1->GetTextValue(), gInvalidText);
     EXPECT_EQ(page->Caption(2)->text(), "nviLuxAstro0");
+    for (QWidget *w : std::initializer_list<QWidget *> { page->txtScene0, page->spinScene1,
+             page->cmdDown, page->btnReset, page->chkAllAutoPoll, page->chkPollState })
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
     // Values shown are no edits: nothing to write, nothing marked.
     EXPECT_FALSE(page->btnWrite->isEnabled());
     for (const auto &item : page->NvItems())
@@ -162,6 +165,7 @@ TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
     EXPECT_TRUE(page->NvItems().Item(8)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     ui::Type(page->txtScene0, "sc_nul 3");
+    EXPECT_EQ(page->txtScene0->palette().color(QPalette::Text), QPalette().color(QPalette::Text));
     page->btnWrite->click();
     EXPECT_EQ(NvHex(1, 32), "FF03");
 }
