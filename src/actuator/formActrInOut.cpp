@@ -66,7 +66,7 @@ formActrInOut::formActrInOut()
         Place(b, 3900, top, 2460, 375);
         top += 420;
     }
-    Place(chkEnableSetOff, 3900, top + 60, 2600, 330);
+    Place(chkEnableSetOff, 240, 3120, 5000, 330);
     Place(chkAllAutoPoll, 240, 3600, 5000, 330);
     connect(trio, &SettingTrio::Edited, this, [this] {
         if (NvItems().Count() > 1) {

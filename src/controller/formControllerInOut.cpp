@@ -84,7 +84,7 @@ formControllerInOut::formControllerInOut()
     , chkAllAutoPoll(Named<QCheckBox>(this, QStringLiteral("chkAllAutoPoll"), 1124))
     , chkPollState(Named<QCheckBox>(this, QStringLiteral("chkPollState"), 4))
 {
-    SetPageSize(8400, 7900);
+    SetPageSize(8400, 8100);
     for (int i : { 0, 1, 2, 3, 10, 15, 16 })
         m_captions[i] = Named<QLabel>(this, QStringLiteral("lblControllerInOut(%1)").arg(i));
     Place(m_captions[0], 240, 720, 4200, 285);
@@ -102,23 +102,21 @@ formControllerInOut::formControllerInOut()
     Place(m_captions[1], 4800, 4740, 1700, 285);
     Place(txtScene1, 6500, 4740, 1320, 315);
     Place(spinScene1, 7820, 4740, 240, 315);
-    int left = 240;
-    for (QPushButton *b : { cmdUp, cmdDown, cmdStop }) {
-        Place(b, left, 4500, 1400, 375);
-        left += 1480;
-    }
-    Place(chkEnableSetOff, 240, 4960, 4400, 330);
+    Place(cmdUp, 240, 4500, 2100, 375);
+    Place(cmdDown, 2400, 4500, 2100, 375);
+    Place(cmdStop, 240, 4920, 2100, 375);
+    Place(chkEnableSetOff, 240, 5360, 4400, 330);
     auto *state = Named<QLabel>(this, QStringLiteral("lblState"), 1408);
     auto *timer = Named<QLabel>(this, QStringLiteral("lblTimerCaption"), 1409);
-    Place(state, 240, 5520, 1200, 285);
-    Place(lblTransitState2, 1440, 5520, 3000, 285);
-    Place(timer, 240, 5880, 1200, 285);
-    Place(lblTimer, 1440, 5880, 1000, 285);
-    Place(chkPollState, 240, 6240, 5000, 330);
-    Place(chkAllAutoPoll, 240, 6600, 5000, 330);
-    Place(btnRead, 240, 7200, 1215, 375);
-    Place(btnWrite, 1560, 7200, 1215, 375);
-    Place(btnReset, 2880, 7200, 1215, 375);
+    Place(state, 240, 5800, 1200, 285);
+    Place(lblTransitState2, 1440, 5800, 3000, 285);
+    Place(timer, 240, 6160, 1200, 285);
+    Place(lblTimer, 1440, 6160, 1000, 285);
+    Place(chkPollState, 240, 6520, 5000, 330);
+    Place(chkAllAutoPoll, 240, 6880, 5000, 330);
+    Place(btnRead, 240, 7400, 1215, 375);
+    Place(btnWrite, 1560, 7400, 1215, 375);
+    Place(btnReset, 2880, 7400, 1215, 375);
     Place(lblAll, 240, 120, 7800, 495);
 
     connect(trio, &SettingTrio::Edited, this, [this] { MarkChanged(1); });
