@@ -170,6 +170,30 @@ TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
     EXPECT_EQ(NvHex(1, 32), "FF03");
 }
 
+TEST_F(ControllerInOutPageTest, SceneArrowsCycleTheWordOrSetTheNumber)
+{
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    ui::Type(page->txtScene1, "SC_RECALL 5");
+    page->txtScene1->setCursorPosition(2); // on the word
+    const qint32 at = page->spinScene1->Value();
+    const QStringList expected = { "SC_LEARN 5", "SC_NUL 5", "SC_RECALL 5" };
+    for (int step = 1; step <= 3; ++step) {
+        page->spinScene1->SetValue(at + step);
+        EXPECT_EQ(page->txtScene1->text(), expected[step - 1]);
+        page->txtScene1->setCursorPosition(2);
+    }
+    page->spinScene1->SetValue(at + 2); // one step down
+    EXPECT_EQ(page->txtScene1->text(), "SC_NUL 5");
+    page->txtScene1->setCursorPosition(int(page->txtScene1->text().size())); // on the number
+    page->spinScene1->SetValue(9);
+    EXPECT_EQ(page->txtScene1->text(), "SC_NUL 9");
+    EXPECT_TRUE(page->NvItems().Item(9)->Changed());
+    ui::Type(page->txtScene1, "");
+    page->spinScene1->SetValue(10);
+    EXPECT_EQ(page->txtScene1->text(), "SC_NUL 0");
+}
+
 TEST_F(ControllerInOutPageTest, HoldToRunSendsTheManualInputOnly)
 {
     auto *page = Open();
