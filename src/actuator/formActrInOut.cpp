@@ -2,7 +2,6 @@
 
 #include "actuator/ActuatorItems.h"
 #include "core/BaseRes.h"
-#include "core/CMouser.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
@@ -176,31 +175,14 @@ void formActrInOut::SendSetpoint()
 
 void formActrInOut::chkAllAutoPoll_Click()
 {
-    {
-        CMouser mouser;
-        mouser.SetBusy(this);
-        const bool on = chkAllAutoPoll->isChecked();
-        for (const auto &item : NvItems()) {
-            item->EnablePoll(on, QString());
-            if (!on)
-                DisplayStatusText(GetResString(903));
-        }
-    }
+    MonitorNvItems(chkAllAutoPoll->isChecked());
     EnableOperation();
 }
 
 void formActrInOut::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    try {
-        for (qint16 i = 1; i <= NvItems().Count(); ++i) {
-            const auto item = NvItems().Item(i);
-            // An edit not yet sent stays as the user left it.
-            if (item->NvIndex() == lMonitorTag && !item->Changed())
-                NvItems().ProcessNvUpdateEvent(i, *this, oUpdateInfo, varValue);
-        }
-    } catch (...) {
-    }
+    ShowMonitoredUpdate(lMonitorTag, varValue, oUpdateInfo);
 }
 
 void formActrInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)

@@ -3,7 +3,6 @@
 #include "controller/AutomatonRequest.h"
 #include "controller/ChannelCodecs.h"
 #include "core/BaseRes.h"
-#include "core/CMouser.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
@@ -363,34 +362,15 @@ void formControllerInOut::chkAllAutoPoll_Click()
         chkPollState->setChecked(false);
         chkPollState_Click();
     }
-    {
-        CMouser mouser;
-        mouser.SetBusy(this);
-        const bool on = chkAllAutoPoll->isChecked();
-        for (const auto &item : NvItems()) {
-            item->EnablePoll(on, QString());
-            if (!on)
-                DisplayStatusText(GetResString(903));
-        }
-    }
+    MonitorNvItems(chkAllAutoPoll->isChecked());
     EnableControls(m_write);
 }
 
 void formControllerInOut::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    try {
-        for (qint16 i = 1; i <= NvItems().Count(); ++i) {
-            const auto item = NvItems().Item(i);
-            if (item->NvIndex() != lMonitorTag)
-                continue;
-            // An edit not yet sent stays as the user left it; the service pair is not a value.
-            if (!item->Changed() && i < 14)
-                NvItems().ProcessNvUpdateEvent(i, *this, oUpdateInfo, varValue);
-            return;
-        }
-    } catch (...) {
-    }
+    // The service pair carries requests and answers, not values to show.
+    ShowMonitoredUpdate(lMonitorTag, varValue, oUpdateInfo, 13);
 }
 
 void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
