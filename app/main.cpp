@@ -1,4 +1,5 @@
 #include "InstallPages.h"
+#include "platform/InputState.h"
 #include "shell/AutomationServer.h"
 #include "shell/Startup.h"
 
@@ -8,6 +9,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Hold-to-run buttons and long device operations ask whether a button is still held.
+    platform::InstallInputStateFilter();
     InstallPages();
     switch (Main(app.arguments().mid(1))) {
     case StartResult::Done:

@@ -1,6 +1,7 @@
 // lns-host: stand-in for the LNS host. Each command is one entry of kCommands; a command gets its
 // arguments (without the command word) and returns the exit status.
 
+#include "lns/AutomatonResponder.h"
 #include "lns/Lns.h"
 #include "lns/SmiBus.h"
 #include "lns/XifFile.h"
@@ -17,9 +18,11 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -501,6 +504,78 @@ int Send(const QStringList &args)
     return 0;
 }
 
+// automaton NETWORK --device PATH --controller N [--state S] [--timer T] [--inputs DIGITS]: sets
+// what the device's controller N (0 to 5) answers to automaton requests and prints it. DIGITS are
+// 24 live input states 0 to 3, input 0 first.
+int Automaton(const QStringList &args)
+{
+    QString network, path;
+    int controller = -1;
+    std::optional<int> state, timer;
+    QString inputs;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--device") && hasValue)
+            path = args[++i];
+        else if (a == QLatin1String("--controller") && hasValue)
+            controller = args[++i].toInt(&ok);
+        else if ((a == QLatin1String("--state") || a == QLatin1String("--timer")) && hasValue) {
+            const int v = args[++i].toInt(&ok);
+            ok = ok && v >= 0 && v <= 255;
+            (a == QLatin1String("--state") ? state : timer) = v;
+        } else if (a == QLatin1String("--inputs") && hasValue) {
+            inputs = args[++i];
+            static const QRegularExpression digits(QStringLiteral("^[0-3]{24}$"));
+            ok = digits.match(inputs).hasMatch();
+        } else if (network.isNull() && !a.startsWith(QLatin1String("--")))
+            network = a;
+        else
+            ok = false;
+        if (!ok) {
+            Err() << "lns-host: wrong argument or value at \"" << a << "\"\n";
+            return Usage();
+        }
+    }
+    if (network.isNull() || path.isNull() || controller < 0 || controller >= lns::kControllers)
+        return Usage();
+
+    lns::ObjectServer server;
+    server.Open();
+    const auto net = server.Networks()->Item(network);
+    net->Open();
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 2)
+        return Usage();
+    const qint32 handle = net->Systems()
+                              ->Item(1)
+                              ->Subsystems()
+                              ->Item(parts[0])
+                              ->AppDevices()
+                              ->Item(parts[1])
+                              ->Handle();
+    net->Close();
+    lns::NetworkDb db(
+        QDir(lns::ObjectServer::DatabaseFolder()).filePath(network + QStringLiteral(".sqlite")),
+        false);
+    lns::AutomatonState now = lns::ReadAutomatonState(db, handle, controller);
+    if (state)
+        now.State = quint8(*state);
+    if (timer)
+        now.Timer = quint8(*timer);
+    for (int k = 0; k < inputs.size(); ++k)
+        now.Inputs[k] = quint8(inputs[k].digitValue());
+    if (state || timer || !inputs.isEmpty())
+        lns::StoreAutomatonState(db, handle, controller, now);
+    QString digits;
+    for (quint8 v : now.Inputs)
+        digits += QString::number(v);
+    Out() << "Controller " << controller << " of \"" << path << "\": state " << int(now.State)
+          << ", timer " << int(now.Timer) << ", inputs " << digits << '\n';
+    return 0;
+}
+
 const QList<Command> kCommands = {
     { "create-network", "NAME --devices N [--demo-motors]", CreateNetwork },
     { "motors", "NETWORK PATH", Motors },
@@ -511,6 +586,8 @@ const QList<Command> kCommands = {
     { "list", "", List },
     { "open", "NETWORK (--device PATH ... | --object PATH ...)", Open },
     { "send", "NETWORK (--device PATH ... | --object PATH ...)", Send },
+    { "automaton", "NETWORK --device PATH --controller N [--state S] [--timer T] [--inputs DIGITS]",
+        Automaton },
 };
 
 } // namespace

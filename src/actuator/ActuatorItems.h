@@ -64,3 +64,15 @@ inline constexpr CpItemDef kMotorAssignmentItems[] = {
 };
 
 } // namespace actuator
+
+namespace actuator {
+
+// Operate page: keys 1 and 2 stand beside its NV items; the angle block is only read.
+inline constexpr CpItemDef kOperateItems[] = {
+    { "1", 2, 0, 1, "0", CpItemDef::NoCp, "" },
+    { "2", 2, 0, 1, "0", CpItemDef::NoCp, "" },
+    { "3", 2, 23, 1, "4b0005180518003900000000140302583c0a28012c000a", CpItemDef::Channel,
+        "AngleBlock" },
+};
+
+} // namespace actuator

@@ -1,6 +1,7 @@
 #include "actuator/ActuatorPages.h"
 
 #include "actuator/formActrBlindConfig.h"
+#include "actuator/formActrInOut.h"
 #include "actuator/formActrSMI.h"
 #include "actuator/formActrTiming.h"
 #include "actuator/formContactSet.h"
@@ -16,4 +17,6 @@ void InstallActuatorPages()
         [](PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
     RegisterPageEntry(PageId::formContactSet_ShowForm,
         [](PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::formActrInOut_ShowActrInOut,
+        [](PageArgs &a) { formActrInOut::Load()->ShowActrInOut(a.obj, a.bWrite, a.bRead); });
 }

@@ -1,5 +1,6 @@
 #include "lns/ServiceDispatch.h"
 
+#include "lns/AutomatonResponder.h"
 #include "lns/LnsError.h"
 #include "lns/NetworkDb.h"
 #include "lns/SimDevice.h"
@@ -23,13 +24,15 @@ void CreateRequestTable(NetworkDb &db)
                            "device_id INTEGER, protocol TEXT, request BLOB)"));
 }
 
-// Each responder keeps the requests it took; the SMI lines answer from the motors on them
-// (SmiBus.h).
+// Keeps every request it takes (the device's request log), then lets the protocol's own
+// responder answer: the controllers' automata (AutomatonResponder.h) or the motors on the SMI
+// lines (SmiBus.h).
 class RecordingResponder : public ServiceResponder
 {
 public:
-    explicit RecordingResponder(ServiceProtocol protocol)
+    explicit RecordingResponder(ServiceProtocol protocol, ServiceResponder *answering = nullptr)
         : m_protocol(protocol)
+        , m_answering(answering)
     {
     }
 
@@ -40,11 +43,21 @@ public:
         db.Exec(QStringLiteral(
                     "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
-        return m_protocol == ServiceProtocol::Smi ? AnswerSmiBus(device, request) : QByteArray();
+        return m_answering ? m_answering->Respond(device, request) : QByteArray();
     }
 
 private:
     ServiceProtocol m_protocol;
+    ServiceResponder *m_answering;
+};
+
+class SmiBusResponder : public ServiceResponder
+{
+public:
+    QByteArray Respond(SimDevice &device, const QByteArray &request) override
+    {
+        return AnswerSmiBus(device, request);
+    }
 };
 
 ServiceResponder *gTestResponders[2] = { nullptr, nullptr };
@@ -76,8 +89,10 @@ std::optional<ServiceProtocol> ProtocolOfRequest(const QByteArray &request)
 
 ServiceResponder &Responder(ServiceProtocol protocol)
 {
-    static RecordingResponder smi(ServiceProtocol::Smi);
-    static RecordingResponder automaton(ServiceProtocol::Automaton);
+    static SmiBusResponder smiAnswers;
+    static RecordingResponder smi(ServiceProtocol::Smi, &smiAnswers);
+    static AutomatonResponder automatonAnswers;
+    static RecordingResponder automaton(ServiceProtocol::Automaton, &automatonAnswers);
     return protocol == ServiceProtocol::Smi ? static_cast<ServiceResponder &>(smi) : automaton;
 }
 

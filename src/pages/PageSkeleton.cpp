@@ -1,17 +1,16 @@
 #include "pages/PageSkeleton.h"
 
-#include "pages/EditorNumber.h"
-
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/ShellServices.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "pages/EditorNumber.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
-#include "core/ShellServices.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
@@ -160,8 +159,7 @@ void PageSkeleton::Form_Load()
     if (txtSteps) {
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
-        lblSteps->setToolTip(
-            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+        lblSteps->setToolTip(pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
     }
 }
 
@@ -197,6 +195,34 @@ QList<DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
             if (item->Changed())
                 changed << item.get();
     return changed;
+}
+
+void PageSkeleton::MonitorNvItems(bool on)
+{
+    CMouser mouser;
+    mouser.SetBusy(this);
+    for (const auto &item : NvItems()) {
+        item->EnablePoll(on, QString());
+        if (!on)
+            DisplayStatusText(GetResString(903));
+    }
+}
+
+void PageSkeleton::ShowMonitoredUpdate(
+    qint32 tag, const QVariant &value, lns::UpdateInfo *info, qint16 lastItem)
+{
+    try {
+        for (qint16 i = 1; i <= NvItems().Count(); ++i) {
+            const auto item = NvItems().Item(i);
+            if (item->NvIndex() != tag)
+                continue;
+            if (!item->Changed() && i <= lastItem)
+                NvItems().ProcessNvUpdateEvent(i, *this, info, value);
+            return;
+        }
+    } catch (...) {
+        // An update that cannot be shown waits for the next one.
+    }
 }
 
 QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
@@ -291,8 +317,7 @@ bool PageSkeleton::WriteChanges()
                 continue;
             mark(true);
             if (!cps.isEmpty())
-                ok = m_cpItems->SendChangedCpItems(
-                         *this, m_lmObj, { CpTarget(target) }, -1, true)
+                ok = m_cpItems->SendChangedCpItems(*this, m_lmObj, { CpTarget(target) }, -1, true)
                     && ok;
             if (!nvs.isEmpty())
                 ok = m_nvItems->SendChangedNvItems(*this, { target }) && ok;

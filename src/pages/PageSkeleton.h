@@ -125,6 +125,13 @@ protected:
     void ShowPage(bool visible);
     static void Place(QWidget *w, int left, int top, int width, int height);
 
+    // Monitoring of every NV item on or off ("Ready" once per item when off).
+    void MonitorNvItems(bool on);
+    // Shows a monitored update of the first of items 1 to lastItem that shows NV `tag`, unless
+    // the user's edit of it is still to be sent.
+    void ShowMonitoredUpdate(
+        qint32 tag, const QVariant &value, lns::UpdateInfo *info, qint16 lastItem = 0x7FFF);
+
     DisplayedCpItems &CpItems();
     DisplayedNvItems &NvItems();
     QList<LonMarkObjectPtr> TickedTargets() const;

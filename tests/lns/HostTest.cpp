@@ -90,8 +90,7 @@ TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
 // Killed at some moment while it adds devices, the host leaves the network whole or not at all.
 TEST_F(Host, AKilledCreationLeavesNoHalfNetwork)
 {
-    if (!QFile::exists(VardekXif()))
-        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    ASSERT_TRUE(QFile::exists(VardekXif())) << "devices/VARDEK.xif belongs to the build";
     const QDir db(lns::ObjectServer::DatabaseFolder());
     QProcess host;
     host.start(QCoreApplication::applicationDirPath() + "/lns-host",
@@ -152,8 +151,7 @@ TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)
 
 TEST_F(Host, AServiceRequestFromAnotherProcessReachesTheDevicesResponder)
 {
-    if (!QFile::exists(VardekXif()))
-        GTEST_SKIP() << "devices/VARDEK.xif is not there";
+    ASSERT_TRUE(QFile::exists(VardekXif())) << "devices/VARDEK.xif belongs to the build";
     ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
     const Result written
         = RunProgram("lns-write-nv", { "HostNet", "Subsystem 1/VARDEK 1", "nviService", "7F0A0B" });
@@ -195,4 +193,53 @@ TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
     EXPECT_TRUE(r.out.contains("0000ABCD 3 3 5 0"));
     EXPECT_EQ(RunHost({ "remove-motor", "HostNet", device, "0000ABCD" }).exitCode, 0);
     EXPECT_FALSE(RunHost({ "motors", "HostNet", device }).out.contains("0000ABCD"));
+}
+
+TEST_F(Host, SetsWhatAControllerAnswersToAutomatonRequests)
+{
+    ASSERT_TRUE(QFile::exists(VardekXif())) << "devices/VARDEK.xif belongs to the build";
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const Result set
+        = RunHost({ "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1", "--controller", "3",
+            "--state", "7", "--timer", "12", "--inputs", "012300000000000000000003" });
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(set.out,
+        "Controller 3 of \"Subsystem 1/VARDEK 1\": state 7, timer 12, inputs "
+        "012300000000000000000003\n");
+    ASSERT_EQ(
+        RunProgram("lns-write-nv", { "HostNet", "Subsystem 1/VARDEK 1", "nviService", "810304" })
+            .exitCode,
+        0);
+    lns::ObjectServer server;
+    server.Open();
+    const auto network = server.Networks()->Item("HostNet");
+    network->Open();
+    const auto out = network->Systems()
+                         ->Item(1)
+                         ->Subsystems()
+                         ->Item(1)
+                         ->AppDevices()
+                         ->Item(1)
+                         ->Interface()
+                         ->NetworkVariables()
+                         ->Item("nvoService");
+    out->SetFormat(lns::Format::RawHexPacked);
+    EXPECT_EQ(out->Value(), "8103041B0000000003" + QString("00").repeated(11));
+
+    // Only the values given change; wrong values change nothing.
+    EXPECT_TRUE(RunHost({ "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1",
+                            "--controller", "3", "--timer", "255" })
+                    .out.contains("state 7, timer 255,"));
+    for (const QStringList &bad : { QStringList { "--controller", "6" },
+             QStringList { "--controller", "3", "--state", "256" },
+             QStringList { "--controller", "3", "--inputs", "0123" },
+             QStringList { "--controller", "3", "--inputs", "012340000000000000000003" } })
+        EXPECT_EQ(RunHost(QStringList { "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1" }
+                      + bad)
+                      .exitCode,
+            2)
+            << bad.join(' ').toStdString();
+    EXPECT_TRUE(
+        RunHost({ "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1", "--controller", "3" })
+            .out.contains("state 7, timer 255, inputs 012300000000000000000003"));
 }

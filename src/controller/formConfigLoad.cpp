@@ -1,0 +1,238 @@
+#include "controller/formConfigLoad.h"
+
+#include "controller/AutomatonCp.h"
+#include "controller/fControllerMatrixView.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/PlugInState.h"
+#include "core/ShellServices.h"
+#include "datapoints/HexText.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "shell/Features.h"
+#include "shell/OpenedObjects.h"
+#include "shell/fMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+QPointer<formConfigLoad> gConfigLoad;
+
+constexpr int kTextNotWritten = 1397;
+// The four automaton CPs in item order, and the texts of their boxes.
+const AutomatonCp *const kCps[4]
+    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+constexpr int kBoxTags[4] = { 24, 25, 26, 91 };
+
+} // namespace
+
+formConfigLoad::formConfigLoad()
+    : PageSkeleton(QStringLiteral("formConfigLoad"))
+{
+    SetPageSize(6600, 5400);
+    lblMatrix[0] = new QLabel(this);
+    lblMatrix[0]->setObjectName(QStringLiteral("lblMatrix(0)"));
+    lblMatrix[0]->setProperty("tag", QStringLiteral("18"));
+    Place(lblMatrix[0], 240, 660, 3000, 285);
+    lblMatrixInfo = new QLabel(this);
+    lblMatrixInfo->setObjectName(QStringLiteral("lblMatrixInfo"));
+    lblMatrixInfo->setFrameShape(QFrame::Panel);
+    Place(lblMatrixInfo, 240, 960, 6120, 540);
+    lblMatrix[1] = new QLabel(this);
+    lblMatrix[1]->setObjectName(QStringLiteral("lblMatrix(1)"));
+    lblMatrix[1]->setProperty("tag", QStringLiteral("19"));
+    Place(lblMatrix[1], 240, 1620, 3000, 285);
+    btnSelect = new QPushButton(this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setProperty("tag", QStringLiteral("20"));
+    Place(btnSelect, 4200, 1560, 2160, 375);
+    connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelect_Click(); });
+    txtFileInfo = new QPlainTextEdit(this);
+    txtFileInfo->setObjectName(QStringLiteral("txtFileInfo"));
+    txtFileInfo->setReadOnly(true);
+    Place(txtFileInfo, 240, 2000, 6120, 1800);
+    for (int i = 0; i < 4; ++i) {
+        auto *box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("chkWriteDefault(%1)").arg(i));
+        box->setProperty("tag", QString::number(kBoxTags[i]));
+        Place(box, 240 + (i % 2) * 3060, 3900 + (i / 2) * 360, 3000, 330);
+        connect(box, &QCheckBox::toggled, this, [this, i] { chkWriteDefault_Click(i); });
+        chkWriteDefault[i] = box;
+    }
+    btnRead->hide();
+    Place(btnWrite, 240, 4740, 1215, 375);
+    Place(btnReset, 1560, 4740, 1215, 375);
+    QWidget *previous = btnSelect;
+    for (QWidget *w : { static_cast<QWidget *>(txtFileInfo),
+             static_cast<QWidget *>(chkWriteDefault[0]), static_cast<QWidget *>(chkWriteDefault[1]),
+             static_cast<QWidget *>(chkWriteDefault[2]), static_cast<QWidget *>(chkWriteDefault[3]),
+             static_cast<QWidget *>(btnWrite), static_cast<QWidget *>(btnReset) }) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+formConfigLoad *formConfigLoad::Load()
+{
+    return LoadPage(gConfigLoad);
+}
+
+void formConfigLoad::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
+{
+    ShowPage(false);
+    m_file.clear();
+    m_description.reset();
+    OpenPage(lmObj, bWrite, bRead, 1325);
+    ShowMatrixInfo();
+}
+
+void formConfigLoad::DefineItems()
+{
+    for (int i = 0; i < 4; ++i)
+        kCps[i]->AddTo(CpItems(), QString::number(i + 1));
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formConfigLoad::ShowMatrixInfo()
+{
+    const QString identity = GetMatrixExtension(m_lmObj);
+    const QString sep = QStringLiteral("\\");
+    lblMatrixInfo->setText(identity.isEmpty()
+            ? GetResString(TextNoControllerType)
+            : QStringLiteral(" %1 : %2\n %3 : %4")
+                  .arg(GetResString(TextInfoName), GetDelimitedField(identity, 3, sep),
+                      GetResString(TextInfoRevision), GetDelimitedField(identity, 4, sep)));
+}
+
+QString formConfigLoad::AskIniFileName()
+{
+    const QString section = QStringLiteral("Optionen"), key = QStringLiteral("IniFolder");
+    QString folder = platform::GetSetting(section, key);
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + '/';
+    platform::CommonDialog dialog;
+    dialog.DialogTitle = GetResString(1324);
+    dialog.Filter = GetResString(1323);
+    dialog.DefaultExt = QStringLiteral(".INI");
+    dialog.InitDir = folder;
+    dialog.CancelError = true;
+    dialog.Flags = 0x20180D;
+    try {
+        dialog.ShowOpen();
+    } catch (...) {
+        return {};
+    }
+    if (dialog.FileName.isEmpty())
+        return {};
+    platform::SaveSetting(section, key, QFileInfo(dialog.FileName).absolutePath() + '/');
+    return dialog.FileName;
+}
+
+void formConfigLoad::btnSelect_Click()
+{
+    m_file = AskIniFileName();
+    CheckIniFile();
+}
+
+void formConfigLoad::CheckIniFile()
+{
+    txtFileInfo->clear();
+    for (QCheckBox *box : chkWriteDefault)
+        box->setChecked(false);
+    SetWriteEnabled(false);
+    if (m_file.isEmpty())
+        return;
+    QString info;
+    if (!::CheckIniFile(ControllerDescription::Load(m_file), m_lmObj->LonMarkType(), &info)) {
+        m_file.clear();
+        return;
+    }
+    txtFileInfo->setPlainText(info);
+    for (QCheckBox *box : chkWriteDefault)
+        box->setChecked(true);
+}
+
+void formConfigLoad::chkWriteDefault_Click(int box)
+{
+    if (CpItems().Count() > box)
+        CpItems().Item(box + 1)->SetChanged(chkWriteDefault[box]->isChecked());
+    SetWriteEnabled(m_write && !m_file.isEmpty()
+        && std::any_of(chkWriteDefault.cbegin(), chkWriteDefault.cend(),
+            [](const QCheckBox *b) { return b->isChecked(); }));
+}
+
+QString formConfigLoad::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
+{
+    if (!m_description || iItem < 1 || iItem > 4)
+        return {};
+    return EncodeDescriptionElement(*m_description, kCps[iItem - 1]->TypeIndex, iElement);
+}
+
+// Each ticked block takes the ticked CPs alone; only a block that took all of them is named by
+// the description's type (the type record is stored with the first). A block that fails is named
+// in a message and the others go on.
+bool formConfigLoad::WriteChanges()
+{
+    if (!m_write || m_file.isEmpty())
+        return false;
+    if (fControllerMatrixView *view = fControllerMatrixView::Loaded();
+        view && view->chkAutoPoll->isChecked()) {
+        view->chkAutoPoll->setChecked(false);
+        view->close();
+    }
+    m_description = ControllerDescription::Load(m_file);
+    if (!ValidateIniFile(*m_description, gSystem)) {
+        m_description.reset();
+        return false;
+    }
+    SetWriteEnabled(false);
+    btnReset->setEnabled(false);
+    bool allOk = true;
+    {
+        CMouser mouser;
+        mouser.SetBusy(this);
+        const ControllerTypeDescription type = m_description->TypeDescription();
+        for (const LonMarkObjectPtr &target : TickedTargets()) {
+            if (!target)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                CpItems().Item(i + 1)->SetChanged(chkWriteDefault[i]->isChecked());
+            bool ok = false;
+            try {
+                ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
+                    && StoreControllerDescription(gSystem, type, { target });
+            } catch (...) {
+                ok = false;
+            }
+            if (!ok) {
+                allOk = false;
+                platform::MsgBox(GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            CpItems().Item(i + 1)->SetChanged(chkWriteDefault[i]->isChecked());
+    }
+    m_description.reset();
+    SetWriteEnabled(!allOk && m_write);
+    ShowMatrixInfo();
+    btnReset->setEnabled(m_write);
+    // The tree's rebuild replaces this page: it runs once this click has returned.
+    QMetaObject::invokeMethod(
+        MainWindow(),
+        [] {
+            try {
+                InitFeatures();
+            } catch (...) {
+            }
+            RebuildTree();
+        },
+        Qt::QueuedConnection);
+    return allOk;
+}

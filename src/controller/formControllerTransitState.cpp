@@ -1,0 +1,286 @@
+#include "controller/formControllerTransitState.h"
+
+#include "controller/fControllerMatrixView.h"
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "platform/Colors.h"
+#include "platform/Geometry.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+QPointer<formControllerTransitState> gTransitState;
+
+constexpr int kTextSkippedRows = 1398;
+
+QRect Pixels(const QRect &twips)
+{
+    using platform::TwipsToPixels;
+    return QRect(TwipsToPixels(twips.x()), TwipsToPixels(twips.y()), TwipsToPixels(twips.width()),
+        TwipsToPixels(twips.height()));
+}
+
+} // namespace
+
+// The graph area: paints the page's layout scrolled to the scroll bars' columns and rows and
+// turns clicks into the page's box and arrow clicks. Keyboard: Up and Down choose a box, Enter
+// opens the matrix for its state, Space for the transition into it.
+class TransitGraphView : public QFrame
+{
+public:
+    explicit TransitGraphView(formControllerTransitState *page)
+        : QFrame(page)
+        , m_page(page)
+    {
+        setObjectName(QStringLiteral("fraPaint"));
+        setFrameShape(QFrame::Box);
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(true);
+    }
+    int Chosen() const { return m_chosen; }
+    void Reset() { m_chosen = 0; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter p(this);
+        p.setClipRect(contentsRect());
+        const auto &nodes = m_page->Layout().Nodes;
+        for (int k = 0; k < nodes.size(); ++k) {
+            const QRect box = m_page->BoxOnScreen(k);
+            p.fillRect(box, platform::VbColor(nodes[k].BackColour));
+            p.setPen(platform::VbColor(nodes[k].ForeColour));
+            p.drawText(box.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                fontMetrics().elidedText(nodes[k].Name, Qt::ElideRight, box.width() - 6));
+            p.setPen(
+                k == m_chosen && hasFocus() ? QPen(palette().highlight(), 2) : QPen(Qt::black));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int k = 1; k < nodes.size(); ++k) {
+            const QRectF a = m_page->ArrowOnScreen(k);
+            QPainterPath arrow;
+            arrow.moveTo(a.left(), a.center().y() - 2);
+            arrow.lineTo(a.center().x(), a.center().y() - 2);
+            arrow.lineTo(a.center().x(), a.top() + 2);
+            arrow.lineTo(a.right(), a.center().y());
+            arrow.lineTo(a.center().x(), a.bottom() - 2);
+            arrow.lineTo(a.center().x(), a.center().y() + 2);
+            arrow.lineTo(a.left(), a.center().y() + 2);
+            arrow.closeSubpath();
+            p.fillPath(arrow, Qt::black);
+        }
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        const auto &nodes = m_page->Layout().Nodes;
+        for (int k = 1; k < nodes.size(); ++k)
+            if (m_page->ArrowOnScreen(k).contains(event->position().toPoint())) {
+                m_chosen = k;
+                m_page->imTransit_Click(k);
+                return;
+            }
+        for (int k = 0; k < nodes.size(); ++k)
+            if (m_page->BoxOnScreen(k).contains(event->position().toPoint())) {
+                m_chosen = k;
+                m_page->lblState_Click(k);
+                return;
+            }
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int count = int(m_page->Layout().Nodes.size());
+        switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (count > 0)
+                m_chosen = (m_chosen + (event->key() == Qt::Key_Down ? 1 : count - 1)) % count;
+            update();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_chosen < count)
+                m_page->lblState_Click(m_chosen);
+            return;
+        case Qt::Key_Space:
+            if (m_chosen > 0 && m_chosen < count)
+                m_page->imTransit_Click(m_chosen);
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+        }
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QFrame::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QFrame::focusOutEvent(event);
+        update();
+    }
+
+private:
+    formControllerTransitState *m_page;
+    int m_chosen = 0;
+};
+
+formControllerTransitState::formControllerTransitState()
+    : PageSkeleton(QStringLiteral("formControllerTransitState"))
+{
+    SetPageSize(6600, 6360);
+    fraPaint = new TransitGraphView(this);
+    Place(fraPaint, 120, 660, 6135, 4815);
+    QPalette white = fraPaint->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    fraPaint->setPalette(white);
+    scrVert = new QScrollBar(Qt::Vertical, this);
+    scrVert->setObjectName(QStringLiteral("scrVert"));
+    Place(scrVert, 6255, 660, 255, 4815);
+    scrHor = new QScrollBar(Qt::Horizontal, this);
+    scrHor->setObjectName(QStringLiteral("scrHor"));
+    Place(scrHor, 120, 5475, 6135, 255);
+    for (QScrollBar *bar : { scrVert, scrHor }) {
+        bar->setRange(0, 0);
+        bar->setPageStep(1);
+        connect(bar, &QScrollBar::valueChanged, this, [this] { DrawTransitionGraph(false); });
+    }
+    cmdMatrix = new QPushButton(this);
+    cmdMatrix->setObjectName(QStringLiteral("cmdMatrix"));
+    cmdMatrix->setProperty("tag", QStringLiteral("13"));
+    Place(cmdMatrix, 4200, 5850, 1815, 375);
+    connect(cmdMatrix, &QPushButton::clicked, this, [this] { cmdMatrix_Click(); });
+    Place(btnRead, 240, 5850, 1215, 375);
+    Place(btnReset, 1560, 5850, 1215, 375);
+    Place(btnWrite, 2880, 5850, 1215, 375);
+    btnWrite->hide();
+    setTabOrder(fraPaint, cmdMatrix);
+    setTabOrder(cmdMatrix, btnRead);
+    setTabOrder(btnRead, btnReset);
+}
+
+formControllerTransitState *formControllerTransitState::Load()
+{
+    return LoadPage(gTransitState);
+}
+
+void formControllerTransitState::Form_Load()
+{
+    PageSkeleton::Form_Load();
+    btnWrite->hide();
+}
+
+void formControllerTransitState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    const QString &strMatrixKey, qint16 iUnused)
+{
+    ShowPage(false);
+    m_matrixKey = strMatrixKey;
+    m_unused = iUnused;
+    OpenPage(lmObj, bWrite, bRead, 1327);
+    lblAll->setToolTip(lblAll->text());
+}
+
+void formControllerTransitState::DefineItems()
+{
+    CpItems().Add(QStringLiteral("1"), 8, 200, 22, QString(), QStringLiteral("FF00000000000000"),
+        DisplayedCpItem::OwnerObject);
+    CpItems().Add(QStringLiteral("2"), 19, 24, 23, QString(),
+        QStringLiteral("FF000000000000000000000000000000000000"), DisplayedCpItem::OwnerObject);
+    CpItems().AttachNames(m_lmObj);
+}
+
+void formControllerTransitState::btnRead_Click()
+{
+    PageSkeleton::btnRead_Click();
+    SetWriteEnabled(false);
+}
+
+void formControllerTransitState::DisplayValue(
+    const QString &strValue, qint16 iItem, qint16 iElement)
+{
+    if (iItem == 1 && iElement >= 0 && iElement < kTransitionRows) {
+        TransitionTable[iElement] = DecodeTransitionEntry(strValue);
+        if (iElement == kTransitionRows - 1) {
+            BuildStateTables(m_matrixKey);
+            m_layout = LayoutTransitionGraph(
+                TransitionTable, StateNames, StateBackColours, StateForeColours);
+            static_cast<TransitGraphView *>(fraPaint)->Reset();
+            DrawTransitionGraph(true);
+            QStringList rows;
+            for (int row : std::as_const(m_layout.SkippedRows))
+                rows << QString::number(row);
+            DisplayStatusText(
+                rows.isEmpty() ? QString() : GetResString(kTextSkippedRows, { rows.join(", ") }));
+        }
+    } else if (iItem == 2 && iElement == 23) {
+        // Bits 1-0 of the last byte of the last input state: the automaton's timer unit.
+        bool ok = false;
+        const int digit = strValue.mid(37, 1).toInt(&ok, 16);
+        if (ok)
+            ControllerTimerUnit = qint16(digit & 3);
+    }
+    cmdMatrix->setEnabled(true);
+}
+
+void formControllerTransitState::DrawTransitionGraph(bool bRedraw)
+{
+    using namespace graphgeometry;
+    ShowPage(true);
+    if (bRedraw) {
+        const QRect area = fraPaint->contentsRect();
+        const int width = platform::PixelsToTwips(area.width());
+        const int height = platform::PixelsToTwips(area.height());
+        const QSignalBlocker h(scrHor), v(scrVert);
+        scrHor->setMaximum(MaxColumn(m_layout, width));
+        scrVert->setMaximum(MaxRow(m_layout, height));
+        scrHor->setEnabled(scrHor->maximum() > 0);
+        scrVert->setEnabled(scrVert->maximum() > 0);
+    }
+    fraPaint->update();
+}
+
+QRect formControllerTransitState::BoxOnScreen(int k) const
+{
+    return Pixels(graphgeometry::BoxRect(m_layout.Nodes[k], scrHor->value(), scrVert->value()))
+        .translated(fraPaint->contentsRect().topLeft());
+}
+
+QRect formControllerTransitState::ArrowOnScreen(int k) const
+{
+    return Pixels(graphgeometry::ArrowRect(m_layout.Nodes[k], scrHor->value(), scrVert->value()))
+        .translated(fraPaint->contentsRect().topLeft());
+}
+
+void formControllerTransitState::OpenMatrix(qint16 from, qint16 to, qint16 mode)
+{
+    gMatrixViewOpen = true;
+    fControllerMatrixView::Load()->ShowMatrix(m_lmObj, m_matrixKey, from, to, mode);
+}
+
+void formControllerTransitState::lblState_Click(int k)
+{
+    if (k >= 0 && k < m_layout.Nodes.size())
+        OpenMatrix(m_layout.Nodes[k].State, m_layout.Nodes[k].State, 2);
+}
+
+void formControllerTransitState::imTransit_Click(int k)
+{
+    if (k > 0 && k < m_layout.Nodes.size())
+        OpenMatrix(m_layout.Nodes[m_layout.Nodes[k].ParentIndex].State, m_layout.Nodes[k].State, 1);
+}
+
+void formControllerTransitState::cmdMatrix_Click()
+{
+    OpenMatrix(TransitionRow::EmptyFrom, TransitionRow::EmptyFrom, 2);
+}

@@ -1,0 +1,180 @@
+// The actuator operate page, opened from the tree of a network of two devices as the host opens
+// it: setpoint and feedback, a write to two ticked channels, the hold-to-run and angle buttons and
+// monitoring.
+#include "actuator/formActrInOut.h"
+#include "datapoints/ValueCodecs.h"
+#include "platform/Dialogs.h"
+#include "support/OperatePageTest.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class ActrInOutPageTest : public OperatePageTest
+{
+protected:
+    static QString NetName() { return QStringLiteral("ActrInOutNet"); }
+    static void SetUpTestSuite() { BuildDevices(NetName()); }
+    static void TearDownTestSuite() { RemoveNetworkFiles(NetName()); }
+
+    void SetUp() override
+    {
+        PlugInTest::SetUp();
+        OpenDevices(NetName());
+        for (int n = 1; n <= 2; ++n) {
+            SetNv(n, 40, "00000000");
+            ui::SetPacked(AngleBlock(n), "4B0005180518003900000000140302583C0A28012C000A");
+        }
+    }
+
+    static std::shared_ptr<lns::ConfigProperty> AngleBlock(int device)
+    {
+        return Object(device, 14)->ConfigProperties()->Item(QStringLiteral("AngleBlock"));
+    }
+    static formActrInOut *Open(const char *key = "BAcInOut00000")
+    {
+        ui::Select(QLatin1String(key));
+        return ui::Page<formActrInOut>("formActrInOut");
+    }
+};
+
+TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
+{
+    SetNv(1, 40, "03FF7FFF");
+    SetNv(1, 46, "01C80000");
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + GetResString(973));
+    EXPECT_EQ(page->lblActrInOut0->text(), "nviSetpointPos_1");
+    EXPECT_EQ(page->lblActrInOut1->text(), "nvoSetpointFb_1");
+    EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_UP");
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->lblCtrlInOut->text(), MapHexToSNVTsetting("01C80000"));
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_TRUE(page->btnMaxAngle->isEnabled());
+    EXPECT_EQ(page->Angles(), std::make_pair(qint16(75), qint16(0)));
+
+    Enter(page->SpinEditFunction, "SET_STATE");
+    Enter(page->SpinEditSetting, "50.5");
+    Enter(page->SpinEditRotation, "-12.5");
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    ui::Tick(1, true);
+    ui::Tick(7, true); // channel 0 of VARDEK 2
+    page->btnWrite->click();
+    EXPECT_EQ(NvHex(1, 40), "0565FD8F");
+    EXPECT_EQ(NvHex(2, 40), "0565FD8F");
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+
+    // Down and up clear setting and rotation, so the blind is driven with nothing stale.
+    Enter(page->SpinEditFunction, "SET_DOWN");
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText);
+    page->btnWrite->click();
+    EXPECT_EQ(NvHex(2, 40), "02FF7FFF");
+    // Leaving after the write asks nothing (a question would fail the test).
+    ui::Select("BAcInOut01000");
+}
+
+TEST_F(ActrInOutPageTest, HoldToRunSendsOnEveryPressAndSetOffOnceOnRelease)
+{
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    ui::Tick(1, true);
+    Channel().ClearCallLog();
+    QTest::mousePress(page->cmdDown, Qt::LeftButton);
+    QTest::mouseRelease(page->cmdDown, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // A second press sends again, although the fields show what it sends already.
+    QTest::mousePress(page->cmdDown, Qt::LeftButton);
+    QTest::mouseRelease(page->cmdDown, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "02FF7FFF", "02FF7FFF" }));
+
+    // With SET_OFF ticked each release sends SET_OFF once, also when the send's busy lock took
+    // the button's own release.
+    page->chkEnableSetOff->setChecked(true);
+    Channel().ClearCallLog();
+    QTest::mousePress(page->cmdUp, Qt::LeftButton);
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "03FF7FFF" }));
+    QTest::mouseRelease(page->cmdUp, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "03FF7FFF", "00FF7FFF" }));
+    EXPECT_EQ(NvHex(1, 40), "00FF7FFF");
+
+    // Released while the press was sending (the key's own press): SET_OFF right after it.
+    Channel().ClearCallLog();
+    page->cmdDown->setFocus();
+    QTest::keyClick(page->cmdDown, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "02FF7FFF", "00FF7FFF" }));
+
+    // Stop has no release handling.
+    Channel().ClearCallLog();
+    QTest::mousePress(page->cmdStop, Qt::LeftButton);
+    QTest::mouseRelease(page->cmdStop, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "04FF7FFF" }));
+}
+
+TEST_F(ActrInOutPageTest, AngleButtonsTurnToTheChannelsOwnAnglesOnly)
+{
+    ui::SetPacked(AngleBlock(1), "7E82" + QString(42, '0'));
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    ui::Tick(1, true);
+    Channel().ClearCallLog();
+    QTest::mouseClick(page->btnMaxAngle, Qt::LeftButton);
+    QTest::mouseClick(page->btnMinAngle, Qt::LeftButton);
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "05FF189C", "05FFE764" }));
+
+    // The same channel of the other device, whose angle block cannot be read: no angles of the
+    // device read before.
+    ui::Select("BAcInOut00001");
+    page = ui::Page<formActrInOut>("formActrInOut");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->btnMaxAngle->isEnabled());
+    Channel().FailNext(1);
+    page->btnRead->click();
+    EXPECT_FALSE(page->Angles());
+    EXPECT_FALSE(page->btnMaxAngle->isEnabled());
+    EXPECT_FALSE(page->btnMinAngle->isEnabled());
+    EXPECT_TRUE(page->cmdDown->isEnabled());
+}
+
+TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
+{
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    SetNv(1, 40, "01640000");
+    Poll();
+    EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_OFF"); // not monitored yet
+
+    page->chkAllAutoPoll->click();
+    Poll();
+    EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_ON");
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "50");
+    // An update is no edit: nothing to write, nothing to ask when leaving.
+    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_FALSE(page->NvItems().Item(1)->Changed());
+
+    // The user's edit survives a later update.
+    Enter(page->SpinEditSetting, "20");
+    SetNv(1, 40, "04100000");
+    Poll();
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
+    EXPECT_TRUE(page->NvItems().Item(1)->Changed());
+
+    page->chkAllAutoPoll->click();
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    SetNv(1, 46, "05000000");
+    Poll();
+    EXPECT_NE(page->lblCtrlInOut->text(), MapHexToSNVTsetting("05000000"));
+    // The edit not sent: leaving asks.
+    platform::DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    ui::Select("BAcInOut01000");
+    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+}
+
+} // namespace

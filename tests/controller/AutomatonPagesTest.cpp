@@ -1,0 +1,163 @@
+// The description loader, the transition graph and the matrix view with the automaton's live
+// state, the whole way from the tree to the simulated device.
+#include "controller/AutomatonCp.h"
+#include "controller/AutomatonViewTables.h"
+#include "controller/ControllerDescriptionFile.h"
+#include "controller/TransitionMatrixModel.h"
+#include "controller/fControllerMatrixView.h"
+#include "controller/formConfigLoad.h"
+#include "controller/formControllerTransitState.h"
+#include "core/ShellServices.h"
+#include "lns/AutomatonResponder.h"
+#include "sensor/SensorFixture.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace {
+
+const QString kSample = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
+
+class AutomatonPagesTest : public SensorTest
+{
+protected:
+    void SetUp() override
+    {
+        SensorTest::SetUp();
+        OpenDevices(3);
+    }
+    void TearDown() override
+    {
+        if (auto *view = fControllerMatrixView::Loaded())
+            delete view;
+        const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
+        for (const auto &record : system->Extensions()->Items())
+            system->Extensions()->Remove(record->Key());
+        for (int d = 1; d <= 3; ++d)
+            for (int block = 7; block <= 8; ++block)
+                if (Object(d, block)->Extensions()->Count() > 0)
+                    Object(d, block)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
+        SensorTest::TearDown();
+    }
+    static QString Cp(int device, const AutomatonCp &cp, int block = 7)
+    {
+        for (const auto &p : *Object(device, block)->ConfigProperties())
+            if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
+                return QString::fromLatin1(p->RawValue().toHex().toUpper());
+        return {};
+    }
+    static QString Encoded(const AutomatonCp &cp)
+    {
+        const auto file = ControllerDescription::Load(kSample);
+        QString all;
+        for (int e = 0; e < cp.Dimension; ++e)
+            all += EncodeDescriptionElement(file, cp.TypeIndex, e);
+        return all;
+    }
+    // What lns-host sets: the device's state in the network database.
+    void SetAutomaton(int device, int controller, const lns::AutomatonState &state)
+    {
+        lns::NetworkDb db(
+            QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite"), false);
+        lns::StoreAutomatonState(db, gOpenedDevices.at(device - 1)->Handle(), controller, state);
+    }
+    static void Click(QWidget *w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
+};
+
+} // namespace
+
+TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveState)
+{
+    // The loader of controller 0 of device 1: no type yet.
+    ui::Select("BCoTypeFile00000");
+    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->lblMatrixInfo->text(), GetResString(32));
+    EXPECT_FALSE(loader->btnWrite->isEnabled());
+    platform::DialogScript::expectOpenFile(kSample);
+    ui::ClickOn(loader->btnSelect);
+    EXPECT_TRUE(loader->txtFileInfo->toPlainText().contains("Sun blind"));
+    for (QCheckBox *box : loader->chkWriteDefault)
+        EXPECT_TRUE(box->isChecked());
+    ASSERT_TRUE(loader->btnWrite->isEnabled());
+    for (int row = 1; row <= 18; ++row)
+        Tick(row, row == 1 || row == 7); // controller 0 of devices 1 and 2
+    ui::ClickOn(loader->btnWrite);
+    QCoreApplication::processEvents(); // the tree's rebuild after the write
+
+    const QString type = ControllerDescription::Load(kSample).Identity();
+    for (int d = 1; d <= 2; ++d) {
+        EXPECT_EQ(Cp(d, TransitConditionCp), Encoded(TransitConditionCp)) << d;
+        EXPECT_EQ(Cp(d, InputStateCp), Encoded(InputStateCp)) << d;
+        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
+        EXPECT_EQ(Cp(d, HeartbeatReactionCp), Encoded(HeartbeatReactionCp)) << d;
+        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
+    }
+    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
+    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+    EXPECT_EQ(platform::DialogScript::shown().size(), 1); // the file dialog, no message
+
+    // The type's nodes are in the tree: the graph of controller 0.
+    ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
+    ui::Select("BCoTypeMatrix00000000");
+    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    ASSERT_NE(graph, nullptr);
+    const auto &nodes = graph->Layout().Nodes;
+    ASSERT_EQ(nodes.size(), 13); // the root and twelve transitions, all reachable
+    EXPECT_EQ(nodes[0].Name, "Rest");
+    EXPECT_EQ(nodes[1].Name, "Sun shade");
+    EXPECT_EQ(ControllerTimerUnit, 1);
+
+    // A click on the box of "Sun shade": every transition from or to state 1 is marked.
+    Click(graph->fraPaint, graph->BoxOnScreen(1).center());
+    auto *view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(gMatrixViewOpen);
+    for (int t = 0; t < 12; ++t)
+        EXPECT_EQ(view->IsRowMarked(t), TransitionTable[t].From == 1 || TransitionTable[t].To == 1)
+            << t;
+    EXPECT_EQ(view->lblMatrix[1]->text(), "Sun shade");
+    EXPECT_FALSE(view->lblMatrix[2]->isVisibleTo(view));
+    EXPECT_FALSE(view->flgMatrix->isRowHidden(11));
+    EXPECT_TRUE(view->flgMatrix->isRowHidden(12));
+    EXPECT_EQ(view->flgMatrix->columnWidth(5), 0); // input 4 is not used
+    // The device has no state set: state 0, no valid timer, all inputs 0.
+    EXPECT_EQ(view->lblTransitState2->text(), "Rest");
+    EXPECT_EQ(view->lblTimer->text(), gInvalidText);
+    EXPECT_EQ(view->InStateLabels().size(), 4);
+
+    // A click on the arrow into "Wind alarm" under "Sun shade" (row 5: 1 -> 2) marks that row.
+    int windUnderSun = -1;
+    for (int k = 1; k < nodes.size(); ++k)
+        if (nodes[k].State == 2 && nodes[nodes[k].ParentIndex].State == 1)
+            windUnderSun = k;
+    ASSERT_GT(windUnderSun, 0);
+    Click(graph->fraPaint, graph->ArrowOnScreen(windUnderSun).center());
+    for (int t = 0; t < 12; ++t)
+        EXPECT_EQ(view->IsRowMarked(t), t == 5) << t;
+    EXPECT_EQ(view->lblMatrix[2]->text(), "Wind alarm");
+    EXPECT_EQ(view->TableBuilds(), 1);
+
+    // Live inputs and a state set on the device show in the strip and the state display.
+    lns::AutomatonState live;
+    live.State = 2;
+    live.Timer = 12;
+    live.Inputs = { 2, 3, 0, 1 };
+    SetAutomaton(1, 0, live);
+    view->cmdReadInState_Click();
+    EXPECT_EQ(view->lblTransitState2->text(), "Wind alarm");
+    EXPECT_EQ(view->lblTimer->text(), "12");
+    QStringList strip;
+    for (QLabel *l : view->InStateLabels())
+        strip << QString::number(view->InStateInput(l)) + "=" + l->text();
+    EXPECT_EQ(strip,
+        QStringList({ "0=" + GetResString(9), "1=" + GetResString(9), "2=" + GetResString(8),
+            "3=" + GetResString(8) }));
+    live.State = 30; // a state without a name
+    SetAutomaton(1, 0, live);
+    view->cmdReadInState_Click();
+    EXPECT_EQ(view->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(53) + ": 30");
+}

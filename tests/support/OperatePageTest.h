@@ -1,0 +1,91 @@
+#pragma once
+
+// The fixture of the operate pages' tests: a network of two VARDEK devices opened as the host
+// opens them, their NVs, what the channel wrote to them, entries and monitoring polls.
+
+#include "core/BaseRes.h"
+#include "datapoints/HexText.h"
+#include "datapoints/SpinEdit.h"
+#include "platform/InputState.h"
+#include "platform/Settings.h"
+#include "platform/Timing.h"
+#include "shell/OpenedObjects.h"
+#include "support/Harness.h"
+
+class OperatePageTest : public PlugInTest
+{
+protected:
+    static void BuildDevices(const QString &network)
+    {
+        LoadLanguage();
+        gInvalidText = GetResString(992);
+        BuildNetwork(network, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
+    }
+    void OpenDevices(const QString &network)
+    {
+        QLocale::setDefault(QLocale::c());
+        platform::SaveSetting(
+            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+        api = std::make_unique<LNSPlugInAPI>();
+        api->SetnetworkName(network);
+        for (int n = 1; n <= 2; ++n)
+            api->SendCommand(13, 7, network + "/System/Subsystem 1/VARDEK " + QString::number(n));
+    }
+    void TearDown() override
+    {
+        if (LoadedMainWindow()) {
+            LoadedMainWindow()->InitForms();
+            Channel().ClearFaults();
+        }
+        platform::ResetInputState();
+        QLocale::setDefault(QLocale::system());
+        PlugInTest::TearDown();
+    }
+
+    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
+    static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
+    {
+        return gOpenedDevices.at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+    }
+    static std::shared_ptr<lns::NetworkVariable> Nv(int device, int index)
+    {
+        return gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
+    }
+    static void SetNv(int device, int index, const QString &hex)
+    {
+        const auto nv = Nv(device, index);
+        nv->SetFormat(QStringLiteral("RAW_HEX"));
+        nv->SetValue(HexToTabList(hex));
+    }
+    static QString NvHex(int device, int index) { return ui::Packed(Nv(device, index)); }
+    // The NV writes the devices took, in order, as "device:NV=hex", or only the hex of those to
+    // `nv`.
+    static QStringList Writes(const char *nv = nullptr)
+    {
+        QStringList values;
+        for (const lns::CallRecord &r : Channel().CallLog()) {
+            if (r.operation != u"NvWrite" || !r.ok)
+                continue;
+            if (!nv)
+                values << r.device + ":" + r.target + "=" + TabListToHex(r.value);
+            else if (r.target == QLatin1String(nv))
+                values << TabListToHex(r.value);
+        }
+        return values;
+    }
+    // A whole entry at once, as a paste.
+    static void Enter(SpinEdit *spin, const QString &text)
+    {
+        auto *edit = spin->findChild<QLineEdit *>("Text1");
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+    }
+    // Time for the object server's monitoring, and its updates delivered.
+    static void Poll()
+    {
+        platform::AdvanceVirtualTime(2000);
+        MainWindow()->LcaOS->RunDuePolls();
+        QCoreApplication::processEvents();
+    }
+};
