@@ -224,9 +224,12 @@ void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QStr
         + QLatin1Char(']'));
     flgMatrix->hide();
     if (!m_tableBuilt || m_tableKey != strMatrixKey) {
-        CMouser mouser;
-        mouser.SetBusy(this);
-        BuildTable(strMatrixKey);
+        {
+            CMouser mouser;
+            mouser.SetBusy(this);
+            BuildTable(strMatrixKey);
+        }
+        // The lock gives back what it found: the live displays change after it.
         cmdReadInState_Click();
     }
     if (iMode == 1 || iMode == 2) {
@@ -438,6 +441,7 @@ void fControllerMatrixView::closeEvent(QCloseEvent *event)
     tmrAutoPoll->stop();
     tmrUpdateInStates->stop();
     gMatrixViewOpen = false;
+    gMatrixView = nullptr; // going: the next opening loads a new window
     m_tableBuilt = false;
     m_tableKey.clear();
     PageSkeleton::closeEvent(event);

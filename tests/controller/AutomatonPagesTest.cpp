@@ -10,6 +10,7 @@
 #include "core/ShellServices.h"
 #include "lns/AutomatonResponder.h"
 #include "sensor/SensorFixture.h"
+#include "shell/OpenedObjects.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -20,6 +21,8 @@
 namespace {
 
 const QString kSample = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
+const AutomatonCp *const kCps[]
+    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
 
 class AutomatonPagesTest : public SensorTest
 {
@@ -36,18 +39,28 @@ protected:
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
         for (const auto &record : system->Extensions()->Items())
             system->Extensions()->Remove(record->Key());
-        for (int d = 1; d <= 3; ++d)
-            for (int block = 7; block <= 8; ++block)
-                if (Object(d, block)->Extensions()->Count() > 0)
-                    Object(d, block)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
+        for (int d = 1; d <= 3; ++d) {
+            if (Object(d, 7)->Extensions()->Count() > 0)
+                Object(d, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
+            for (const AutomatonCp *cp : kCps)
+                SetCp(d, *cp, cp->DefaultValue());
+        }
         SensorTest::TearDown();
     }
-    static QString Cp(int device, const AutomatonCp &cp, int block = 7)
+    static std::shared_ptr<lns::ConfigProperty> CpOf(int device, const AutomatonCp &cp)
     {
-        for (const auto &p : *Object(device, block)->ConfigProperties())
+        for (const auto &p : *Object(device, 7)->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
-                return QString::fromLatin1(p->RawValue().toHex().toUpper());
-        return {};
+                return p;
+        return nullptr;
+    }
+    static QString Cp(int device, const AutomatonCp &cp)
+    {
+        return QString::fromLatin1(CpOf(device, cp)->RawValue().toHex().toUpper());
+    }
+    static void SetCp(int device, const AutomatonCp &cp, const QString &hex)
+    {
+        CpOf(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
     static QString Encoded(const AutomatonCp &cp)
     {
@@ -160,4 +173,105 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     SetAutomaton(1, 0, live);
     view->cmdReadInState_Click();
     EXPECT_EQ(view->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(53) + ": 30");
+}
+
+TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
+{
+    ui::Select("BCoTypeFile00000");
+    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    ASSERT_NE(loader, nullptr);
+    // A file of another kind is refused at once; Cancel chooses nothing.
+    platform::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
+    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(21));
+    ui::ClickOn(loader->btnSelect);
+    EXPECT_TRUE(loader->ChosenFile().isEmpty());
+    EXPECT_FALSE(loader->btnWrite->isEnabled());
+    platform::DialogScript::expectOpenFileCancel();
+    ui::ClickOn(loader->btnSelect);
+    EXPECT_FALSE(loader->chkWriteDefault[0]->isChecked());
+
+    platform::DialogScript::expectOpenFile(kSample);
+    ui::ClickOn(loader->btnSelect);
+    ui::ClickOn(loader->chkWriteDefault[1]); // no transition conditions
+    for (int row = 1; row <= 18; ++row)
+        Tick(row, row == 1 || row == 7 || row == 13);
+    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    platform::DialogScript::expectMsgBox(
+        platform::vbOK, GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
+    ui::ClickOn(loader->btnWrite);
+    EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
+    QCoreApplication::processEvents();
+    Channel().SetOffline(*gOpenedDevices.at(1), false);
+    EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
+
+    // The blocks that took their CPs carry the type, although no transitions were written.
+    const QString type = ControllerDescription::Load(kSample).Identity();
+    for (int d : { 1, 3 }) {
+        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
+        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
+        EXPECT_EQ(Cp(d, TransitConditionCp), TransitConditionCp.DefaultValue()) << d;
+    }
+    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), "");
+    EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
+    EXPECT_EQ(GetMatrixRecordData(type), type); // the type record, once
+    ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
+}
+
+TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
+{
+    const auto file = ControllerDescription::Load(kSample);
+    ASSERT_TRUE(StoreControllerDescription(gSystem, file.TypeDescription(), { Object(1, 7) }));
+    for (const AutomatonCp *cp : kCps)
+        SetCp(1, *cp, Encoded(*cp));
+    InitFeatures();
+    RebuildTree();
+    ui::Select("BCoTypeMatrix00000000");
+    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    ASSERT_NE(graph, nullptr);
+    ui::ClickOn(graph->cmdMatrix);
+    auto *view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->lblTransitState2->isVisibleTo(view));
+    for (int t = 0; t < 12; ++t)
+        EXPECT_FALSE(view->IsRowMarked(t)) << t;
+
+    // An answer that does not echo the request, or none at all: nothing is shown as the state.
+    struct Answering : lns::ServiceResponder
+    {
+        QByteArray answer;
+        QByteArray Respond(lns::SimDevice &, const QByteArray &) override { return answer; }
+    } device;
+    lns::SetTestResponder(lns::ServiceProtocol::Automaton, &device);
+    for (const QByteArray &answer :
+        { QByteArray::fromHex("7F0000020A"), QByteArray::fromHex("7F0004FF"), QByteArray() }) {
+        device.answer = answer;
+        MainWindow()->SetStatusBarText("", 1);
+        view->cmdReadInState_Click();
+        EXPECT_FALSE(MainWindow()->StatusText(1).isEmpty()) << answer.toHex().data();
+        EXPECT_FALSE(view->lblTransitState2->isVisibleTo(view)) << answer.toHex().data();
+        EXPECT_FALSE(view->lblTimer->isVisibleTo(view));
+        EXPECT_TRUE(view->InStateLabels().isEmpty());
+    }
+    lns::SetTestResponder(lns::ServiceProtocol::Automaton, nullptr);
+    view->cmdReadInState_Click();
+    EXPECT_TRUE(view->lblTransitState2->isVisibleTo(view));
+
+    // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
+    // state that names no state shows as such.
+    view->close();
+    EXPECT_FALSE(gMatrixViewOpen);
+    TransitionTable[150] = TransitionEntry { 1, 40, "000000000000", false };
+    ui::ClickOn(graph->cmdMatrix);
+    view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    QTableView *grid = view->flgMatrix;
+    const QModelIndex cell = view->Model()->index(150, 3);
+    grid->scrollTo(cell);
+    ASSERT_FALSE(grid->isRowHidden(150));
+    const QModelIndex hit = grid->indexAt(grid->visualRect(cell).center());
+    EXPECT_EQ(hit, cell);
+    EXPECT_EQ(hit.data(Qt::ToolTipRole).toString(), "Night");
+    EXPECT_EQ(hit.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), GetResString(5));
+    EXPECT_EQ(hit.siblingAtColumn(25).data(Qt::ToolTipRole).toString(), GetResString(14));
+    EXPECT_EQ(hit.siblingAtColumn(25).data().toString(), GetResString(11));
 }
