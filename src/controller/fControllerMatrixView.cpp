@@ -63,15 +63,6 @@ QPixmap InStatePicture(int state)
     return pixmap;
 }
 
-QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    if (tag)
-        label->setProperty("tag", QString::number(tag));
-    return label;
-}
-
 void SetColours(QLabel *label, QColor back, QColor text)
 {
     QPalette pal = label->palette();

@@ -116,6 +116,7 @@ formControllerTransitState::formControllerTransitState()
     : PageSkeleton(QStringLiteral("formControllerTransitState"))
 {
     SetPageSize(6600, 6360);
+    Place(lblAll, 240, 120, 6120, 495); // room for the longer headers
     fraPaint = new TransitGraphView(this);
     Place(fraPaint, 120, 660, 6135, 4815);
     QPalette white = fraPaint->palette();
