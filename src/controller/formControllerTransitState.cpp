@@ -179,8 +179,15 @@ void formControllerTransitState::DefineItems()
 
 void formControllerTransitState::btnRead_Click()
 {
+    m_layout.SkippedRows.clear();
     PageSkeleton::btnRead_Click();
     SetWriteEnabled(false);
+    // After the read's own status: rows that lead to no state are not drawn.
+    QStringList rows;
+    for (int row : std::as_const(m_layout.SkippedRows))
+        rows << QString::number(row);
+    if (!rows.isEmpty())
+        DisplayStatusText(GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
 }
 
 void formControllerTransitState::DisplayValue(
@@ -194,11 +201,6 @@ void formControllerTransitState::DisplayValue(
                 TransitionTable, StateNames, StateBackColours, StateForeColours);
             static_cast<TransitGraphView *>(fraPaint)->Reset();
             DrawTransitionGraph(true);
-            QStringList rows;
-            for (int row : std::as_const(m_layout.SkippedRows))
-                rows << QString::number(row);
-            DisplayStatusText(
-                rows.isEmpty() ? QString() : GetResString(kTextSkippedRows, { rows.join(", ") }));
         }
     } else if (iItem == 2 && iElement == 23) {
         // Bits 1-0 of the last byte of the last input state: the automaton's timer unit.

@@ -274,4 +274,56 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     EXPECT_EQ(hit.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), GetResString(5));
     EXPECT_EQ(hit.siblingAtColumn(25).data(Qt::ToolTipRole).toString(), GetResString(14));
     EXPECT_EQ(hit.siblingAtColumn(25).data().toString(), GetResString(11));
+
+    // The loader stops the view's automatic poll and closes it before it writes.
+    view->chkAutoPoll->click();
+    ASSERT_TRUE(view->chkAutoPoll->isChecked());
+    ui::Select("BCoTypeFile00000");
+    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    ASSERT_NE(loader, nullptr);
+    platform::DialogScript::expectOpenFile(kSample);
+    ui::ClickOn(loader->btnSelect);
+    ui::ClickOn(loader->btnWrite);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fControllerMatrixView::Loaded(), nullptr);
+    EXPECT_FALSE(gMatrixViewOpen);
+}
+
+TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)
+{
+    const auto file = ControllerDescription::Load(kSample);
+    ASSERT_TRUE(StoreControllerDescription(gSystem, file.TypeDescription(), { Object(1, 7) }));
+    // Rows 0 -> 1, 0 -> 30 (no such state), 1 -> 2; the rest empty.
+    QString rows = TransitionRow { 0, {}, 1 }.ToHex() + TransitionRow { 0, {}, 30 }.ToHex()
+        + TransitionRow { 1, {}, 2 }.ToHex();
+    rows += QString("FF00000000000000").repeated(197);
+    SetCp(1, TransitConditionCp, rows);
+    InitFeatures();
+    RebuildTree();
+    ui::Select("BCoTypeMatrix00000000");
+    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->Layout().Nodes.size(), 3);
+    EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(1398, { "1" }));
+
+    // Keyboard: the next box, Enter for its state, Space for the transition into it.
+    graph->fraPaint->setFocus();
+    QTest::keyClick(graph->fraPaint, Qt::Key_Down);
+    QTest::keyClick(graph->fraPaint, Qt::Key_Down);
+    QTest::keyClick(graph->fraPaint, Qt::Key_Return);
+    auto *view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->lblMatrix[1]->text(), "Wind alarm");
+    EXPECT_TRUE(view->IsRowMarked(2));
+    EXPECT_FALSE(view->IsRowMarked(0));
+    QTest::keyClick(graph->fraPaint, Qt::Key_Space);
+    EXPECT_EQ(view->lblMatrix[1]->text(), "Sun shade");
+    EXPECT_EQ(view->lblMatrix[2]->text(), "Wind alarm");
+
+    // A read with fewer boxes leaves none of the earlier ones.
+    SetCp(1, TransitConditionCp, TransitConditionCp.DefaultValue());
+    ui::ClickOn(graph->btnRead);
+    EXPECT_EQ(graph->Layout().Nodes.size(), 1);
+    EXPECT_TRUE(graph->Layout().SkippedRows.isEmpty());
 }
