@@ -80,7 +80,7 @@ TEST_F(ShippedLanguageFiles, HoldTheTextsShownToUsers)
         QString english;
         QString german;
     } cases[] = {
-        { 12, "-", "-" }, // a condition that any input state meets
+        { 12, "-", "-" },
         { 623, "Object not found.", "Objekt nicht gefunden." },
         { 850, "HELVOR %1 for program ID %2", "HELVOR %1 für Programm-Id %2" },
         { 851, "&Register plug-in", "Plug-in &registrieren" },
