@@ -3,6 +3,7 @@
 
 #include "lns/AutomatonResponder.h"
 #include "lns/Lns.h"
+#include "lns/SmiBus.h"
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
 #include "shell/AutomationServer.h"
@@ -77,14 +78,18 @@ QString FindXif()
             .arg(kXifName, QFileInfo(candidates[0]).path(), QFileInfo(candidates[1]).path()));
 }
 
-// create-network NAME --devices N: a network with one system, one subsystem "Subsystem 1" and N
-// devices "VARDEK 1" to "VARDEK N".
+// create-network NAME --devices N [--demo-motors]: a network with one system, one subsystem
+// "Subsystem 1" and N devices "VARDEK 1" to "VARDEK N"; with --demo-motors each device has a few
+// motors on its SMI lines.
 int CreateNetwork(const QStringList &args)
 {
     QString name;
     int devices = -1;
+    bool motors = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--devices") && i + 1 < args.size() && devices < 0) {
+        if (args[i] == QLatin1String("--demo-motors") && !motors) {
+            motors = true;
+        } else if (args[i] == QLatin1String("--devices") && i + 1 < args.size() && devices < 0) {
             bool ok = false;
             devices = args[++i].toInt(&ok);
             if (!ok || devices < 0 || devices > kMaxDevices) {
@@ -111,8 +116,15 @@ int CreateNetwork(const QStringList &args)
     server.Networks()->AddWhole(name, [&](lns::Network &network) {
         const auto subsystem
             = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
-        for (int i = 1; i <= devices; ++i)
-            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
+        for (int i = 1; i <= devices; ++i) {
+            const auto device
+                = subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
+            if (motors) {
+                lns::SmiBus bus;
+                bus.motors = lns::DemoMotors(i);
+                lns::SetSmiBus(*device, bus);
+            }
+        }
     });
     Out() << "Created network \"" << name << "\" with " << devices << " VARDEK device(s) from "
           << xif << '\n';
@@ -155,6 +167,161 @@ int List(const QStringList &args)
         network->Close();
     }
     return status;
+}
+
+// The device PATH ("Subsystem 1/VARDEK 1") of an open network.
+std::shared_ptr<lns::AppDevice> FindDevice(lns::Network &network, const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+    std::function<std::shared_ptr<lns::AppDevice>(
+        const std::shared_ptr<lns::SubsystemCollection> &)>
+        find = [&](const std::shared_ptr<lns::SubsystemCollection> &subsystems)
+        -> std::shared_ptr<lns::AppDevice> {
+        for (const auto &subsystem : *subsystems) {
+            if (subsystem->Name() == path.left(cut) || subsystem->Path() == path.left(cut))
+                return subsystem->AppDevices()->Item(path.mid(cut + 1));
+            if (auto device = find(subsystem->Subsystems()))
+                return device;
+        }
+        return nullptr;
+    };
+    std::shared_ptr<lns::AppDevice> device;
+    if (cut > 0)
+        for (const auto &system : *network.Systems())
+            if (!device)
+                device = find(system->Subsystems());
+    if (!device)
+        throw lns::LnsError(lns::Err::NotFound, QStringLiteral("No device %1").arg(path));
+    return device;
+}
+
+// Runs `change` on the SMI bus of device PATH in NETWORK and stores what it did when it returns
+// 0.
+int WithSmiBus(const QStringList &args, int extra, const std::function<int(lns::SmiBus &)> &change)
+{
+    if (args.size() < 2 + extra)
+        return Usage();
+    lns::ObjectServer server;
+    server.Open();
+    const auto network = server.Networks()->Item(args[0]);
+    network->Open();
+    const auto device = FindDevice(*network, args[1]);
+    lns::SmiBus bus = lns::SmiBusOf(*device);
+    const int status = change(bus);
+    if (status == 0)
+        lns::SetSmiBus(*device, bus);
+    network->Close();
+    return status;
+}
+
+// motors NETWORK PATH: the device's SMI lines, switched faults and motors.
+int Motors(const QStringList &args)
+{
+    if (args.size() != 2)
+        return Usage();
+    return WithSmiBus(args, 0,
+               [](lns::SmiBus &bus) {
+                   QStringList lines;
+                   for (int i = 0; i < 3; ++i)
+                       if (bus.lines & (1 << i))
+                           lines << QString::number(i + 1);
+                   Out() << "Connected SMI lines: "
+                         << (lines.isEmpty() ? QStringLiteral("none") : lines.join(','))
+                         << "\nFaults: no-answer " << (bus.silent ? "on" : "off") << ", wrong-byte "
+                         << (bus.wrongByte ? "on" : "off") << ", stale "
+                         << (bus.stale ? "on" : "off") << ", refuse " << bus.refuse
+                         << "\nID MANUFACTURER LINE ADDRESS POSITION\n";
+                   for (const lns::SmiMotor &m : bus.motors)
+                       Out() << lns::SmiMotorText(m) << '\n';
+                   return 1; // nothing to store
+               })
+            == 1
+        ? 0
+        : 1;
+}
+
+// set-motor NETWORK PATH ID MANUFACTURER LINE [ADDRESS [POSITION]]: adds the motor, or changes
+// the one with this ID and manufacturer.
+int SetMotor(const QStringList &args)
+{
+    return WithSmiBus(args, 3, [&](lns::SmiBus &bus) {
+        QString error;
+        const auto motor = lns::ParseSmiMotor(args.mid(2), &error);
+        if (!motor) {
+            Err() << "lns-host: " << error << '\n';
+            return 2;
+        }
+        auto it = std::find_if(bus.motors.begin(), bus.motors.end(), [&](const lns::SmiMotor &m) {
+            return m.id == motor->id && m.manufacturer == motor->manufacturer;
+        });
+        if (it == bus.motors.end())
+            bus.motors << *motor;
+        else
+            *it = *motor;
+        Out() << "Motor " << lns::SmiMotorText(*motor) << '\n';
+        return 0;
+    });
+}
+
+// remove-motor NETWORK PATH ID: removes the motors with this ID.
+int RemoveMotor(const QStringList &args)
+{
+    if (args.size() != 3)
+        return Usage();
+    return WithSmiBus(args, 1, [&](lns::SmiBus &bus) {
+        bool ok = false;
+        const quint32 id = args[2].toUInt(&ok, 16);
+        const auto removed
+            = bus.motors.removeIf([&](const lns::SmiMotor &m) { return ok && m.id == id; });
+        if (removed == 0) {
+            Err() << "lns-host: no motor " << args[2] << '\n';
+            return 1;
+        }
+        return 0;
+    });
+}
+
+// set-smi NETWORK PATH lines 1,2,3|none | no-answer on|off | wrong-byte on|off | stale on|off |
+// refuse N
+int SetSmi(const QStringList &args)
+{
+    if (args.size() != 4)
+        return Usage();
+    return WithSmiBus(args, 2, [&](lns::SmiBus &bus) {
+        const QString &key = args[2], &value = args[3];
+        const bool on = value == QLatin1String("on");
+        const bool onOff = on || value == QLatin1String("off");
+        bool ok = true;
+        if (key == QLatin1String("lines")) {
+            int lines = 0;
+            if (value != QLatin1String("none"))
+                for (const QString &line : value.split(QLatin1Char(','))) {
+                    const int n = line.toInt(&ok);
+                    ok = ok && n >= 1 && n <= 3;
+                    if (!ok)
+                        break;
+                    lines |= 1 << (n - 1);
+                }
+            bus.lines = lines;
+        } else if (key == QLatin1String("no-answer") && onOff) {
+            bus.silent = on;
+        } else if (key == QLatin1String("wrong-byte") && onOff) {
+            bus.wrongByte = on;
+        } else if (key == QLatin1String("stale") && onOff) {
+            bus.stale = on;
+        } else if (key == QLatin1String("refuse")) {
+            bus.refuse = value.toInt(&ok);
+            ok = ok && bus.refuse >= 0;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            Err() << "lns-host: set-smi takes lines 1,2,3|none, no-answer|wrong-byte|stale "
+                     "on|off or refuse N\n";
+            return 2;
+        }
+        return 0;
+    });
 }
 
 // A failure of the plug-in or of the talk with it; reported with its number when it has one.
@@ -411,7 +578,12 @@ int Automaton(const QStringList &args)
 }
 
 const QList<Command> kCommands = {
-    { "create-network", "NAME --devices N", CreateNetwork },
+    { "create-network", "NAME --devices N [--demo-motors]", CreateNetwork },
+    { "motors", "NETWORK PATH", Motors },
+    { "set-motor", "NETWORK PATH ID MANUFACTURER LINE [ADDRESS [POSITION]]", SetMotor },
+    { "remove-motor", "NETWORK PATH ID", RemoveMotor },
+    { "set-smi", "NETWORK PATH (lines 1,2,3|none | no-answer|wrong-byte|stale on|off | refuse N)",
+        SetSmi },
     { "list", "", List },
     { "open", "NETWORK (--device PATH ... | --object PATH ...)", Open },
     { "send", "NETWORK (--device PATH ... | --object PATH ...)", Send },

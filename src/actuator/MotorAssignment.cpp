@@ -63,6 +63,15 @@ void MotorAssignment::ToggleCell(int row, int channel, const SmiMotorTable &tabl
     MatrixToCpValues(table);
 }
 
+void MotorAssignment::ClearRow(int row, const SmiMotorTable &table)
+{
+    for (int channel = 0; channel < kChannels; ++channel) {
+        m_checked[channel][row] = false;
+        m_reference[channel][row] = false;
+    }
+    MatrixToCpValues(table);
+}
+
 bool MotorAssignment::ToggleReference(int row, int channel, const SmiMotorTable &table)
 {
     if (!m_checked[channel][row])

@@ -53,6 +53,8 @@ public:
     // A column with checked cells but no checked reference gets its topmost checked cell as the
     // one reference; a mark left on an unchecked cell is dropped then.
     void MatrixToCpValues(const SmiMotorTable &table);
+    // A deleted slot drives no channel: its cells and marks go, and the values are recomputed.
+    void ClearRow(int row, const SmiMotorTable &table);
 
 private:
     using Column = std::bitset<kRows>;

@@ -1,9 +1,9 @@
 #include "actuator/SmiMotorTable.h"
 
 #include "actuator/ActuatorCodecs.h"
+#include "core/ShellServices.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "core/ShellServices.h"
 
 namespace actuator {
 

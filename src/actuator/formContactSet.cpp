@@ -14,9 +14,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -81,7 +83,7 @@ formContactSet::formContactSet()
     : PageSkeleton(QStringLiteral("formContactSet"))
 {
     SetPageSize(12000, kButtonsTop + 900);
-    Place(lblAll, 240, 120, 9000, 360);
+    Place(lblAll, 240, 120, 4600, 360); // the motor tools share its line
     cmdConfigureMotors = new QPushButton(this);
     cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
     Place(cmdConfigureMotors, kFrameLeft, 520, 2800, 360);
@@ -144,6 +146,8 @@ formContactSet::formContactSet()
     Place(btnWrite, kFrameLeft + 1320, kButtonsTop, 1215, 375);
     Place(btnReset, kFrameLeft + 2640, kButtonsTop, 1215, 375);
 
+    CreateMotorTools();
+
     menpopup = new QMenu(this);
     menpopup->setObjectName(QStringLiteral("menpopup"));
     menPopReference = menpopup->addAction(QString());
@@ -163,6 +167,10 @@ void formContactSet::Form_Load()
     cmdConfigureMotors->setText(GetResString(440) + QStringLiteral("..."));
     cmdManageMotors->setText(GetResString(489) + QStringLiteral("..."));
     menPopReference->setText(GetResString(1352));
+    cmdVerifyData->setText(GetResString(137));
+    cmdDown->setText(GetResString(1336));
+    cmdUp->setText(GetResString(1337));
+    cmdStop->setText(GetResString(1338));
     InitMotorGrid();
 }
 
@@ -227,6 +235,7 @@ void formContactSet::SetAssignmentItemsChanged(bool changed)
 
 void formContactSet::btnRead_Click()
 {
+    HideCellEditors();
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
@@ -368,6 +377,10 @@ void formContactSet::InitMotorGrid()
             qMax(platform::TwipsToPixels(widths[c]),
                 flgMotoManagement->horizontalHeader()->sectionSizeHint(c)));
     }
+    PlaceRowButtons();
+    cboManufacturer->clear();
+    for (int code = 0; code <= 15; ++code)
+        cboManufacturer->addItem(GetMotorManufacturerName(code));
 }
 
 void formContactSet::FillMotorGrid()
@@ -416,6 +429,9 @@ void formContactSet::FillMotorGrid()
         }
         if (!slot.motorName.isEmpty())
             tip += QStringLiteral(" ,") + GetResString(487) + QStringLiteral(": ") + slot.motorName;
+        const bool rowButtons = slot.smiAddress != -1 && !flgMotoManagement->isColumnHidden(0);
+        cmdMotorInfo[i]->setEnabled(rowButtons);
+        cmdMotorDelete[i]->setEnabled(rowButtons);
         Check1[i]->setEnabled(complete);
         Check1[i]->setProperty("tag", complete ? QString() : kDisabled);
         Check1[i]->setToolTip(tip);
@@ -440,8 +456,11 @@ void formContactSet::ShowView(bool assignment)
 {
     if (HasChangedItems())
         btnRead_Click();
+    if (assignment)
+        HideCellEditors();
     fraConfigureMotors->setVisible(assignment);
     flgMotoManagement->setVisible(!assignment);
+    PlaceRowButtons();
     (assignment ? static_cast<QWidget *>(fraConfigureMotors) : flgMotoManagement)->raise();
 }
 
@@ -483,6 +502,11 @@ bool formContactSet::WriteChanges()
 {
     if (!m_write)
         return false;
+    // An entry still open in the grid is taken first, so Write loses nothing typed.
+    if (!txtIdInput->isHidden() || !cboManufacturer->isHidden())
+        flgMotoManagement_LeaveCell(
+            flgMotoManagement->currentRow(), flgMotoManagement->currentColumn());
+    HideCellEditors();
     m_writeInProgress = true;
     SetWriteEnabled(false);
     btnRead->setEnabled(false);

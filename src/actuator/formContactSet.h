@@ -9,7 +9,9 @@
 class MotorMatrix;
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
+class QLineEdit;
 class QMenu;
 class QTableWidget;
 
@@ -32,6 +34,15 @@ public:
     QPushButton *cmdConfigureMotors;
     QPushButton *cmdManageMotors;
     QLabel *lblTableState; // says when the motor table cannot be read or stored
+    // The motor table editor and the motor tools.
+    QLineEdit *txtIdInput; // edits grid columns 1, 3 and 4
+    QComboBox *cboManufacturer; // edits grid column 2
+    QPushButton *cmdMotorInfo[actuator::MotorAssignment::kRows];
+    QPushButton *cmdMotorDelete[actuator::MotorAssignment::kRows];
+    QPushButton *cmdVerifyData;
+    QPushButton *cmdDown;
+    QPushButton *cmdUp;
+    QPushButton *cmdStop;
     QMenu *menpopup;
     QAction *menPopReference;
 
@@ -75,12 +86,25 @@ private:
     void menPopReference_Click();
     void SyncSelectors();
     void ShowTableState(const QString &text);
+    // The motor table editor, the jog and the verification (formContactSetMotors.cpp).
+    void CreateMotorTools();
+    void PlaceRowButtons();
+    void HideCellEditors();
+    void flgMotoManagement_EnterCell(int row, int column);
+    void flgMotoManagement_LeaveCell(int row, int column);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void cmdMotorInfo_Click(int index);
+    void cmdMotorDelete_Click(int index);
+    void JogSelected(int direction);
+    void cmdVerifyData_Click();
+    LonMarkObjectPtr ServiceObject() const;
 
     actuator::MotorAssignment m_assignment;
     actuator::MotorSelectors m_selectors;
     std::optional<actuator::SmiMotorTable> m_table; // none while the record is unreadable
     bool m_motorTableChanged = false;
     bool m_writeInProgress = false;
+    bool m_verifying = false;
     qint16 m_channelIndex = 0;
     int m_menuRow = 0;
     int m_menuChannel = 0;

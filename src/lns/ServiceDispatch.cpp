@@ -4,6 +4,7 @@
 #include "lns/LnsError.h"
 #include "lns/NetworkDb.h"
 #include "lns/SimDevice.h"
+#include "lns/SmiBus.h"
 
 namespace lns {
 
@@ -24,7 +25,8 @@ void CreateRequestTable(NetworkDb &db)
 }
 
 // Keeps every request it takes (the device's request log), then lets the protocol's own
-// responder answer, when there is one.
+// responder answer: the automaton's (AutomatonResponder.h), the motors on the SMI lines
+// (SmiBus.h).
 class RecordingResponder : public ServiceResponder
 {
 public:
@@ -41,7 +43,9 @@ public:
         db.Exec(QStringLiteral(
                     "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
-        return m_answering ? m_answering->Respond(device, request) : QByteArray();
+        if (m_answering)
+            return m_answering->Respond(device, request);
+        return m_protocol == ServiceProtocol::Smi ? AnswerSmiBus(device, request) : QByteArray();
     }
 
 private:

@@ -4,15 +4,18 @@
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/SmallTables.h"
+#include "lns/SmiBus.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "shell/LNSPlugInAPI.h"
 #include "support/Harness.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -441,4 +444,149 @@ TEST_F(ContactSetTest, StoreFailureIsReportedAndSelectionChecked)
     EXPECT_EQ(Mask(1, 3), "0020");
     EXPECT_EQ(GetSmiExtension(Device(1), 1), ThreeMotors().SlotText());
     EXPECT_FALSE(Pending(page));
+}
+
+// The whole way with motors on the device's SMI lines: verify, answer the report's question,
+// see the found motors in the table and the grid, assign one, write, and find the table in the
+// device's extension record and the motors with their new addresses on the bus.
+TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
+{
+    lns::SmiBus bus;
+    bus.motors = { { 0x00001234, 2, 1 }, { 0x00ABCDEF, 2, 2 }, { 0x00000F00, 5, 1 } };
+    lns::SetSmiBus(*Device(1), bus);
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    page->cmdManageMotors->click();
+    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+
+    DialogScript::expectMsgBox(platform::vbYes, GetResString(449));
+    page->cmdVerifyData->click();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+    EXPECT_TRUE(page->MotorTableChanged());
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    const char *ids[] = { "0200001234", "0200ABCDEF", "0500000F00" };
+    const char *lines[] = { "1", "2", "1" };
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(page->flgMotoManagement->item(r, 0)->text(), QString::number(r + 1));
+        EXPECT_EQ(page->flgMotoManagement->item(r, 1)->text(), lines[r]);
+        EXPECT_EQ(page->flgMotoManagement->item(r, 3)->text(), ids[r]);
+        EXPECT_TRUE(page->Check1[r]->isEnabled());
+        EXPECT_TRUE(page->cmdMotorInfo[r]->isEnabled());
+    }
+    EXPECT_FALSE(page->cmdMotorInfo[3]->isEnabled());
+
+    // The view switch offers the pending table first: sent, it is in the record.
+    DialogScript::expectMsgBox(platform::vbYes);
+    page->cmdConfigureMotors->click();
+    EXPECT_FALSE(Pending(page));
+    Click(page, 1, 0);
+    page->btnWrite->click();
+    EXPECT_FALSE(Pending(page));
+    const auto stored = actuator::ReadSmiMotorTable(Device(1));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->slot(2).motorId, "00ABCDEF");
+    EXPECT_EQ(stored->slot(2).smiLine, 2);
+    EXPECT_EQ(stored->slot(3).manufacturerCode, 5);
+    EXPECT_EQ(Mask(1, 0), "0004");
+    EXPECT_EQ(LineMap(1), "220000000000");
+    const lns::SmiBus after = lns::SmiBusOf(*Device(1));
+    EXPECT_EQ(after.motors[1].address, 2);
+    EXPECT_EQ(lns::SmiBusOf(*Device(2)).motors.size(), 0);
+}
+
+// The grid's editors: a line creates a slot, the ID column takes ten hex digits, names are cut
+// and may not hold "//"; a name edit keeps pending matrix changes; a delete asks and clears the
+// slot's matrix cells; motor information and jog reach the motor on the bus.
+TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    lns::SmiBus bus;
+    bus.motors = { { 0x0012ABC1, 2, 1, 1, 100 } };
+    lns::SetSmiBus(*Device(1), bus);
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    page->cmdManageMotors->click();
+    QTableWidget *grid = page->flgMotoManagement;
+    const auto enter = [&](int row, int column, const QString &text) {
+        grid->setCurrentCell(row, column);
+        EXPECT_FALSE(page->txtIdInput->isHidden());
+        page->txtIdInput->selectAll();
+        QTest::keyClicks(page->txtIdInput, text);
+        QTest::keyClick(page->txtIdInput, Qt::Key_Return);
+        return page->MotorTable()->slot(row + 1);
+    };
+    auto slot = enter(4, 1, "2");
+    EXPECT_EQ(slot.smiAddress, 5);
+    EXPECT_EQ(slot.smiLine, 2);
+    EXPECT_EQ(slot.manufacturerCode, 0);
+    EXPECT_EQ(grid->item(4, 3)->text(), "0000000000");
+    EXPECT_TRUE(page->Check1[4]->isEnabled());
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(4)->Changed());
+    EXPECT_EQ(enter(4, 3, "0a1234abcd").motorId, "1234ABCD");
+    EXPECT_EQ(page->MotorTable()->slot(5).manufacturerCode, 10);
+    for (const char *bad : { "1A1234ABCD", "0A1234ABC", "0A1234ABCG" })
+        EXPECT_EQ(enter(4, 3, bad).motorId, "1234ABCD") << bad;
+    EXPECT_EQ(enter(4, 4, "a//b").motorName, "");
+    EXPECT_EQ(enter(4, 4, QString(40, u'n')).motorName, QString(30, u'n'));
+    grid->setCurrentCell(4, 2);
+    EXPECT_FALSE(page->cboManufacturer->isHidden());
+    EXPECT_EQ(page->cboManufacturer->currentIndex(), 10);
+    EXPECT_EQ(page->cboManufacturer->count(), 16);
+    grid->setCurrentCell(4, 0);
+    EXPECT_TRUE(page->txtIdInput->isHidden());
+    EXPECT_TRUE(page->cboManufacturer->isHidden());
+    page->btnWrite->click();
+    EXPECT_FALSE(Pending(page));
+
+    // A name edit keeps the channel change pending; a delete clears the slot's cells.
+    page->cmdConfigureMotors->click();
+    Click(page, 0, 2);
+    Click(page, 4, 3);
+    DialogScript::expectMsgBox(platform::vbYes); // the view switch offers the change first
+    page->cmdManageMotors->click();
+    EXPECT_FALSE(Pending(page));
+    Click(page, 4, 3);
+    EXPECT_EQ(enter(0, 4, "Kitchen").motorName, "Kitchen");
+    EXPECT_TRUE(page->GetDisplayedCpItems()->Item(5)->Changed());
+    DialogScript::expectMsgBox(platform::vbNo, GetResString(381));
+    page->cmdMotorDelete[4]->click();
+    EXPECT_FALSE(page->MotorTable()->slot(5).isFree());
+    DialogScript::expectMsgBox(platform::vbYes, GetResString(381));
+    page->cmdMotorDelete[4]->click();
+    EXPECT_TRUE(page->MotorTable()->slot(5).isFree());
+    EXPECT_EQ(Checked(page, 3), QList<int>());
+    EXPECT_FALSE(page->cmdMotorInfo[4]->isEnabled());
+    page->btnWrite->click();
+    EXPECT_EQ(Mask(1, 3), "0000");
+    EXPECT_EQ(Mask(1, 2), "0002");
+    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//"));
+
+    // Motor information of slot 1 (line 1, address 1) and a jog up of its motor.
+    DialogScript::expectMsgBox(platform::vbOK,
+        GetResString(465, { "%1", "1" }) + ": " + GetResString(460) + ", " + GetResString(463)
+            + ".");
+    page->cmdMotorInfo[0]->click();
+    page->cmdConfigureMotors->click();
+    page->Check1[0]->click();
+    page->cmdUp->click();
+    EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[0].position, 0);
+    // A checked channel selector drives the channel instead.
+    page->Check3[1]->click();
+    page->cmdDown->click();
+    const auto setpoint = Device(1)->Interface()->NetworkVariables()->Item("nviSetpointPos_2");
+    EXPECT_EQ(setpoint->Value(), "02\tFF\t7F\tFF");
+    EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[0].position, 0);
+    page->cmdManageMotors->click();
+    // A name typed and not yet taken with Return is taken by Write.
+    enter(2, 4, "Attic");
+    page->flgMotoManagement->setCurrentCell(1, 4);
+    page->txtIdInput->setText("Hall");
+    page->btnWrite->click();
+    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//Hall//Attic//"));
+    DialogScript::expectMsgBox(platform::vbOK,
+        GetResString(465, { "%1", "1" }) + ": " + GetResString(459) + ", " + GetResString(463)
+            + ".");
+    page->cmdMotorInfo[0]->click();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
 }

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -165,8 +166,7 @@ TEST_F(Host, AServiceRequestFromAnotherProcessReachesTheDevicesResponder)
     server.Open();
     const auto network = server.Networks()->Item("HostNet");
     network->Open();
-    const auto device
-        = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices()->Item(1);
+    const auto device = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices()->Item(1);
     lns::NetworkDb db(QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
     EXPECT_EQ(lns::ReceivedServiceRequests(db, device->Handle()),
         QStringList { "automaton 7F0A0B" + QString("00").repeated(17) });
@@ -220,4 +220,29 @@ TEST_F(Host, SetsWhatAControllerAnswersToAutomatonRequests)
     EXPECT_TRUE(
         RunHost({ "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1", "--controller", "3" })
             .out.contains("state 7, timer 255, inputs 012300000000000000000003"));
+}
+
+TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
+{
+    ASSERT_EQ(
+        RunHost({ "create-network", "HostNet", "--devices", "1", "--demo-motors" }).exitCode, 0);
+    const QString device = "Subsystem 1/VARDEK 1";
+    Result r = RunHost({ "motors", "HostNet", device });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Connected SMI lines: 1,2,3"));
+    EXPECT_EQ(
+        r.out.count(QRegularExpression("^[0-9A-F]{8} ", QRegularExpression::MultilineOption)), 4);
+    EXPECT_EQ(RunHost({ "set-motor", "HostNet", device, "0000ABCD", "3", "3", "5" }).exitCode, 0);
+    EXPECT_EQ(RunHost({ "set-smi", "HostNet", device, "lines", "1,3" }).exitCode, 0);
+    EXPECT_EQ(RunHost({ "set-smi", "HostNet", device, "refuse", "2" }).exitCode, 0);
+    // Bad input changes nothing.
+    EXPECT_NE(RunHost({ "set-motor", "HostNet", device, "ABCD", "3", "3" }).exitCode, 0);
+    EXPECT_NE(RunHost({ "set-smi", "HostNet", device, "lines", "4" }).exitCode, 0);
+    EXPECT_NE(RunHost({ "motors", "HostNet", "Subsystem 1/VARDEK 9" }).exitCode, 0);
+    r = RunHost({ "motors", "HostNet", device });
+    EXPECT_TRUE(r.out.contains("Connected SMI lines: 1,3"));
+    EXPECT_TRUE(r.out.contains("refuse 2"));
+    EXPECT_TRUE(r.out.contains("0000ABCD 3 3 5 0"));
+    EXPECT_EQ(RunHost({ "remove-motor", "HostNet", device, "0000ABCD" }).exitCode, 0);
+    EXPECT_FALSE(RunHost({ "motors", "HostNet", device }).out.contains("0000ABCD"));
 }

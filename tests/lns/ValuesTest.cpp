@@ -82,7 +82,6 @@ TEST_F(Values, ServiceRequestsReachTheResponderOfTheirProtocol)
 {
     const auto in = Nv("nviService");
     const auto out = Nv("nvoService");
-    const QString zeros20 = QString("00").repeated(20);
     out->SetFormat(Format::RawHexPacked);
     in->SetFormat(Format::RawHexPacked);
     in->SetValue("7F0102"); // automaton, padded
@@ -102,7 +101,8 @@ TEST_F(Values, ServiceRequestsReachTheResponderOfTheirProtocol)
         QStringList({ "automaton 7F0102" + QString("00").repeated(17),
             "SMI 20050607" + QString("00").repeated(16), "SMI 000506" + QString("00").repeated(17),
             "automaton FD0102" + QString("00").repeated(17) }));
-    EXPECT_EQ(out->Value(), zeros20); // the responders do not answer yet
+    // The SMI lines answered the last SMI request: service 06 is not one the lines take.
+    EXPECT_EQ(out->Value(), "0005FE00FFFFFFFF" + QString("00").repeated(12));
 }
 
 TEST_F(Values, ServiceAnswersArePaddedAndMustFitNvoService)
@@ -132,7 +132,8 @@ TEST_F(Values, ServiceAnswersArePaddedAndMustFitNvoService)
 
     // An answer that does not fit fails the whole write: the request stays unwritten.
     smi.answer = QByteArray(21, '\1');
-    EXPECT_LNS_ERROR(DispatchServiceRequest(sim, index, QByteArray::fromHex("010203"), automaton, smi),
+    EXPECT_LNS_ERROR(
+        DispatchServiceRequest(sim, index, QByteArray::fromHex("010203"), automaton, smi),
         Err::InvalidValue);
     in->SetFormat(Format::RawHexPacked);
     EXPECT_EQ(in->Value(), "800102" + QString("00").repeated(17));

@@ -1,0 +1,128 @@
+// The motor verification's core and its search for new motors on a device with 12 motors
+// without an address on 3 lines (four makers), latency 0, on virtual time: the exchanges of one
+// run beside the estimate of what such a run needs (line and maker probes, one unknown-motor
+// probe, 32 comparisons, 3 line queries and one address assignment per motor, one empty root
+// query per maker; a comparison that hits a motor's ID early saves the rest), and the CPU time
+// per exchange: through the simulated device in the network database,
+// and of the plug-in's own search over a bus kept in memory.
+
+#include "BenchSupport.h"
+#include "actuator/MotorVerification.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/ServiceExchange.h"
+#include "lns/Lns.h"
+#include "lns/SmiBus.h"
+#include "platform/Timing.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kMotors = 12;
+constexpr int kMakers = 4;
+constexpr int kEstimate = 3 + 15 + 1 + kMotors * (32 + 3 + 1) + kMakers;
+
+lns::SmiBus TwelveMotors()
+{
+    lns::SmiBus bus;
+    quint32 id = 0x13572468;
+    for (int i = 0; i < kMotors; ++i) {
+        id = id * 1103515245u + 12345u; // spread over the whole ID space
+        bus.motors << lns::SmiMotor { id, 1 + i % kMakers, 1 + i % 3 };
+    }
+    return bus;
+}
+
+struct Setup
+{
+    Setup()
+    {
+        server.Open();
+        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
+        network->Open();
+        const auto subsystem
+            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
+        device = subsystem->AppDevices()->Add(QStringLiteral("VARDEK 1"),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif"));
+        service = device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+        platform::SetVirtualTime(true);
+    }
+
+    lns::ObjectServer server;
+    std::shared_ptr<lns::AppDevice> device;
+    LonMarkObjectPtr service;
+};
+
+Setup &Bench()
+{
+    static Setup setup;
+    return setup;
+}
+
+// One run on an empty table: probes, slot check, unknown-motor probe, search.
+int Search(const actuator::SmiLink &link)
+{
+    actuator::SmiMotorSearch search(link);
+    int placed = 0;
+    const auto end = search.Run([&] {
+        const actuator::SmiMotorTable empty;
+        search.ProbeLinesAndMakers();
+        search.CheckSlots(empty);
+        if (search.ProbeUnknownMotors())
+            search.SearchNewMotors(empty, [&](int) { ++placed; });
+    });
+    return end == actuator::SmiRunEnd::Done && placed == kMotors ? search.Exchanges() : -1;
+}
+
+// Runs the search once per iteration on the motors `reset` puts back.
+void RunSearches(
+    benchmark::State &state, const actuator::SmiLink &link, const std::function<void()> &reset)
+{
+    double exchanges = 0, cpu = 0;
+    for (auto _ : state) {
+        reset();
+        const double start = ProcessCpuSeconds();
+        const int n = Search(link);
+        cpu += ProcessCpuSeconds() - start;
+        if (n < 0) {
+            state.SkipWithError("the search did not place all twelve motors");
+            return;
+        }
+        exchanges += n;
+    }
+    state.counters["exchanges"] = exchanges / double(state.iterations());
+    state.counters["estimate_exchanges"] = kEstimate;
+    state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu / exchanges;
+}
+
+void VerifyAndSearchThroughTheDevice(benchmark::State &state)
+{
+    Setup &b = Bench();
+    actuator::SmiLink link;
+    link.exchange = [&](const QString &request) {
+        return ExchangeServiceRequest(b.service, QByteArray::fromHex(request.toLatin1()));
+    };
+    RunSearches(state, link, [&] { lns::SetSmiBus(*b.device, TwelveMotors()); });
+}
+BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SearchCoreOnly(benchmark::State &state)
+{
+    lns::SmiBus bus;
+    actuator::SmiLink link;
+    link.exchange = [&](const QString &request) {
+        ServiceReply reply;
+        reply.status = ServiceReply::Answered;
+        reply.bytes = lns::AnswerSmiRequest(bus, QByteArray::fromHex(request.toLatin1()));
+        return reply;
+    };
+    RunSearches(state, link, [&] { bus = TwelveMotors(); });
+}
+BENCHMARK(SearchCoreOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunWidgetBenchmarks(argc, argv, "bench_smi", [] { Bench(); });
+}

@@ -1,0 +1,360 @@
+#include "actuator/MotorVerification.h"
+
+#include "actuator/SmiRequests.h"
+#include "core/BaseRes.h"
+#include "datapoints/SmallTables.h"
+#include "platform/Dialogs.h"
+
+namespace actuator {
+
+namespace {
+
+constexpr int kMakers = 15;
+constexpr int kMaxMotorsPerLine = 4;
+// A search step that leaves the candidate where it was may repeat this often.
+constexpr int kMaxRepeats = 3;
+// Per manufacturer: 32 steps per motor and a few for line finding, for every slot.
+constexpr int kMaxSearchSteps = (SmiMotorTable::kSlots + 1) * 40;
+
+QString Id(const SmiMotorSlot &slot)
+{
+    return slot.motorId;
+}
+
+bool Complete(const SmiMotorSlot &slot)
+{
+    return !slot.motorId.isEmpty() && slot.smiAddress != -1 && slot.smiLine != -1
+        && slot.manufacturerCode != -1;
+}
+
+QString Arg(int text, const QStringList &values)
+{
+    QStringList params;
+    for (int i = 0; i < values.size(); ++i)
+        params << QStringLiteral("%%1").arg(i + 1) << values[i];
+    return GetResString(text, params);
+}
+
+} // namespace
+
+SmiRunEnd SmiMotorSearch::Run(const std::function<void()> &steps)
+{
+    try {
+        steps();
+    } catch (const Stop &stop) {
+        return stop.end;
+    }
+    return SmiRunEnd::Done;
+}
+
+void SmiMotorSearch::CheckAbort()
+{
+    if (m_link.aborted && m_link.aborted())
+        throw Stop { SmiRunEnd::Aborted };
+}
+
+QString SmiMotorSearch::Exchange(const QString &request)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ++m_exchanges;
+        const ServiceReply reply = m_link.exchange(request);
+        if (reply.ok())
+            return QString::fromLatin1(reply.bytes.toHex().toUpper());
+        m_noAnswer = reply.text;
+    }
+    throw Stop { SmiRunEnd::NoAnswer };
+}
+
+QString SmiMotorSearch::SendTwice(
+    const std::function<QString(const QString &sequence)> &build, bool low)
+{
+    const auto next = [low] { return low ? NextSequenceLow() : NextSequenceHigh(); };
+    QString reply = Exchange(build(next()));
+    if (!SmiStatusOk(reply))
+        reply = Exchange(build(next()));
+    return reply;
+}
+
+QString SmiMotorSearch::ProbeMask() const
+{
+    return CombinedLineMask(m_lines);
+}
+
+void SmiMotorSearch::ProbeLinesAndMakers()
+{
+    m_lines = 0;
+    for (int line = 1; line <= 3; ++line)
+        if (SmiStatusOk(Exchange(LineProbeRequest(NextSequenceLow(), line))))
+            m_lines |= 1 << (line - 1);
+    if (m_lines == 0)
+        throw Stop { SmiRunEnd::NoLine };
+    QStringList silent;
+    for (int line = 1; line <= 3; ++line)
+        if (!(m_lines & (1 << (line - 1))))
+            silent << QString::number(line);
+    if (!silent.isEmpty())
+        m_notes << Arg(1331, { silent.join(QStringLiteral(", ")) });
+    for (int m = 1; m <= kMakers; ++m) {
+        CheckAbort();
+        m_makers[m] = SmiStatusOk(SendTwice(
+            [&](const QString &seq) { return ManufacturerProbeRequest(seq, ProbeMask(), m); },
+            false));
+    }
+}
+
+void SmiMotorSearch::CheckSlots(const SmiMotorTable &table)
+{
+    m_confirmed = 0;
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+        CheckAbort();
+        m_found.slot(n) = SmiMotorSlot();
+        const SmiMotorSlot &slot = table.slot(n);
+        if (!Complete(slot))
+            continue;
+        const QString mask = SmiLineMask(slot.smiLine);
+        const QString check
+            = IdComparisonRequest(NextSequenceHigh(), mask, slot.manufacturerCode, Id(slot));
+        const auto passes = [](const QString &r) { return SmiStatusOk(r) && SmiFieldClean(r, 13); };
+        if (!passes(Exchange(check)) && !passes(Exchange(check)))
+            continue;
+        const QString assigned = SendTwice(
+            [&](const QString &seq) {
+                return AddressAssignmentRequest(
+                    seq, mask, slot.manufacturerCode, Id(slot), slot.smiAddress);
+            },
+            true);
+        if (!SmiStatusOk(assigned))
+            continue;
+        ++m_confirmed;
+        m_found.slot(n) = slot;
+        m_found.slot(n).motorName.clear();
+    }
+}
+
+bool SmiMotorSearch::ProbeUnknownMotors()
+{
+    for (int m = 1; m <= kMakers; ++m) {
+        CheckAbort();
+        const QString r = SendTwice(
+            [&](const QString &seq) { return UnknownMotorProbeRequest(seq, ProbeMask(), m); },
+            false);
+        if (SmiStatusOk(r) && (SmiFieldClean(r, 9) || SmiFieldClean(r, 11) || SmiFieldClean(r, 13)))
+            return true;
+    }
+    return false;
+}
+
+bool SmiMotorSearch::InFound(int maker, const QString &id) const
+{
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n)
+        if (m_found.slot(n).manufacturerCode == maker && m_found.slot(n).motorId == id)
+            return true;
+    return false;
+}
+
+int SmiMotorSearch::FreeSlot(const SmiMotorTable &stored) const
+{
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n)
+        if (m_found.slot(n).isFree() && stored.slot(n).isFree())
+            return n;
+    return -1;
+}
+
+bool SmiMotorSearch::SearchNewMotors(
+    const SmiMotorTable &stored, const std::function<void(int slot)> &placed)
+{
+    for (int m = 1; m <= kMakers; ++m) {
+        if (!m_makers[m])
+            continue;
+        if (!SearchMaker(m, stored, placed))
+            return false;
+        if (m_link.pumpEvents)
+            m_link.pumpEvents();
+    }
+    return true;
+}
+
+bool SmiMotorSearch::SearchMaker(
+    int maker, const SmiMotorTable &stored, const std::function<void(int slot)> &placed)
+{
+    const QString makerName = QString::number(maker);
+    SearchCandidate candidate;
+    int repeats = 0;
+    for (int step = 0;; ++step) {
+        CheckAbort();
+        if (step >= kMaxSearchSteps) {
+            m_notes << Arg(1333, { makerName, candidate.Text() });
+            return true;
+        }
+        const QString id = candidate.Text();
+        const QString r = SendTwice(
+            [&](const QString &seq) { return IdComparisonRequest(seq, ProbeMask(), maker, id); },
+            false);
+        if (m_link.pumpEvents)
+            m_link.pumpEvents();
+        // A motor already in the table answers its ID too; it never takes a second slot.
+        const bool located = SmiFieldClean(r, 13) && !InFound(maker, id);
+        const bool lower = SmiReplyField(r, 9) == QLatin1String("E0");
+        const bool higher = SmiReplyField(r, 11) == QLatin1String("E0");
+        if (SmiReplyRefused(r) || (!located && !SmiFieldClean(r, 9) && !SmiFieldClean(r, 11))) {
+            if (candidate.AtRoot())
+                return true; // nothing more of this manufacturer
+            candidate.Reset();
+            continue;
+        }
+        if (located) {
+            int line = 0;
+            for (int l = 1; l <= 3 && !line; ++l) {
+                const QString lr
+                    = Exchange(IdComparisonRequest(NextSequenceHigh(), SmiLineMask(l), maker, id));
+                if (SmiStatusOk(lr) && SmiFieldClean(lr, 13))
+                    line = l;
+            }
+            if (!line) {
+                m_notes << Arg(1334, { makerName, id });
+                return true;
+            }
+            const int slot = FreeSlot(stored);
+            if (m_confirmed >= SmiMotorTable::kSlots || slot < 0)
+                return false;
+            const QString assigned = SendTwice(
+                [&](const QString &seq) {
+                    return AddressAssignmentRequest(seq, ProbeMask(), maker, id, slot);
+                },
+                true);
+            if (!SmiStatusOk(assigned)) {
+                m_notes << Arg(1335, { makerName, id });
+                return true;
+            }
+            ++m_confirmed;
+            SmiMotorSlot &found = m_found.slot(slot);
+            found.smiAddress = qint16(slot);
+            found.smiLine = qint16(line);
+            found.manufacturerCode = qint16(maker);
+            found.motorId = id;
+            if (placed)
+                placed(slot);
+            candidate.Reset();
+            repeats = 0;
+            continue;
+        }
+        if (candidate.Position() == 31) {
+            // Only a motor with ID 00000000 is lower than the last candidate 00000001.
+            m_notes << (lower && candidate.Value() == 1 ? Arg(1332, { makerName })
+                                                        : Arg(1333, { makerName, id }));
+            return true;
+        }
+        if (lower ? candidate.Lower() : higher ? candidate.Higher() : false) {
+            repeats = 0;
+        } else if (++repeats >= kMaxRepeats) {
+            m_notes << Arg(1333, { makerName, id });
+            return true;
+        }
+    }
+}
+
+QString OverloadedLines(const SmiMotorTable &table)
+{
+    int count[4] = {};
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+        const int line = table.slot(n).smiLine;
+        if (line >= 1 && line <= 3)
+            ++count[line];
+    }
+    QString list;
+    for (int line = 1; line <= 3; ++line)
+        if (count[line] > kMaxMotorsPerLine)
+            list += list.isEmpty() ? QString::number(line) : QStringLiteral(", %1 ").arg(line);
+    return list;
+}
+
+SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorTable &table,
+    const VerificationHooks &hooks, int *exchanges)
+{
+    using namespace platform;
+    if (link.aborted)
+        link.aborted(); // an earlier press does not count
+    SmiMotorSearch search(link);
+    const SmiMotorTable stored = table;
+    bool take = false;
+    bool full = false;
+    const auto takeFound = [&] {
+        for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+            const QString name
+                = search.Found().slot(n).isFree() ? QString() : table.slot(n).motorName;
+            table.slot(n) = search.Found().slot(n);
+            table.slot(n).motorName = name;
+        }
+        if (hooks.tableChanged)
+            hooks.tableChanged(table);
+    };
+    const SmiRunEnd end = search.Run([&] {
+        search.ProbeLinesAndMakers();
+        search.CheckSlots(table);
+        const bool unknown = search.ProbeUnknownMotors();
+        int configured = 0;
+        bool differ = false;
+        for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+            const SmiMotorSlot &s = table.slot(n), &f = search.Found().slot(n);
+            configured += s.isFree() ? 0 : 1;
+            differ = differ || s.smiAddress != f.smiAddress || s.smiLine != f.smiLine
+                || s.manufacturerCode != f.manufacturerCode || s.motorId != f.motorId;
+        }
+        const int missing = configured - search.Confirmed();
+        bool searchNew = false;
+        const QString missingText
+            = GetResString(447, { QStringLiteral("%1"), QString::number(missing) });
+        if (!unknown && !differ) {
+            MsgBox(GetResString(444), vbInformation);
+        } else if (!unknown && missing == 0) {
+            searchNew = MsgBox(GetResString(445) + QStringLiteral(". ") + GetResString(488) + u'?',
+                            vbYesNo | vbQuestion)
+                == vbYes;
+            take = searchNew;
+        } else if (!unknown) {
+            MsgBox(missingText, vbInformation);
+            take = true;
+        } else {
+            if (missing > 0)
+                MsgBox(missingText, vbInformation);
+            if (search.Confirmed() >= SmiMotorTable::kSlots) {
+                MsgBox(
+                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }), vbCritical);
+                take = true;
+            } else {
+                searchNew
+                    = MsgBox(GetResString(449) + QStringLiteral(". ") + GetResString(488) + u'?',
+                          vbYesNo | vbQuestion)
+                    == vbYes;
+                take = searchNew;
+            }
+        }
+        if (take)
+            takeFound();
+        if (searchNew) {
+            full = !search.SearchNewMotors(stored, [&](int) { takeFound(); });
+            if (full)
+                MsgBox(
+                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }), vbCritical);
+        }
+        const QString lines = OverloadedLines(table);
+        if (!lines.isEmpty())
+            MsgBox(GetResString(450,
+                       { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
+                vbCritical);
+    });
+    QStringList notes = search.Notes();
+    if (end == SmiRunEnd::NoLine)
+        notes.prepend(GetResString(1330, { QStringLiteral("%1"), deviceName }));
+    else if (end == SmiRunEnd::NoAnswer)
+        notes.prepend(search.NoAnswerText());
+    if (!notes.isEmpty())
+        MsgBox(GetResString(1339) + u'\n' + notes.join(u'\n'), vbExclamation);
+    if (end == SmiRunEnd::Aborted)
+        MsgBox(GetResString(453), vbCritical);
+    if (exchanges)
+        *exchanges = search.Exchanges();
+    return end;
+}
+
+} // namespace actuator

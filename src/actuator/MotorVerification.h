@@ -1,0 +1,111 @@
+#pragma once
+
+#include "actuator/SmiMotorTable.h"
+#include "datapoints/ServiceExchange.h"
+
+#include <QStringList>
+#include <array>
+#include <functional>
+
+// The motor verification of the assignment page and its core, the SMI probes and the
+// bit-by-bit search for motors without an address, which the motor search tool runs as well.
+// Widget-free: the device is reached through a link, the user through platform message boxes.
+namespace actuator {
+
+// How a run reaches the device and the user.
+struct SmiLink
+{
+    // One request (40 hex digits) and its reply.
+    std::function<ServiceReply(const QString &request)> exchange;
+    // True when the user asked to stop (Esc); asked before every step that may take long.
+    std::function<bool()> aborted;
+    // Lets window events run.
+    std::function<void()> pumpEvents;
+};
+
+enum class SmiRunEnd {
+    Done,
+    NoLine, // no SMI line answered
+    NoAnswer, // the device did not answer a request, also when it was sent again
+    Aborted,
+};
+
+// The steps both tools run, each bounded. Every step throws internally to end the run; Run
+// catches that and says how the run ended.
+class SmiMotorSearch
+{
+public:
+    explicit SmiMotorSearch(SmiLink link)
+        : m_link(std::move(link))
+    {
+    }
+
+    SmiRunEnd Run(const std::function<void()> &steps);
+
+    // Line probe of lines 1 to 3 and the manufacturer probe of codes 1 to 15. Ends the run as
+    // NoLine when no line answers.
+    void ProbeLinesAndMakers();
+    // Confirms every complete slot of `table` by its motor's ID and gives the motor its address
+    // again; Found() holds the confirmed slots afterwards, all others empty.
+    void CheckSlots(const SmiMotorTable &table);
+    // True when a motor without an address answers on the answering lines.
+    bool ProbeUnknownMotors();
+    // Searches every answering manufacturer for motors without an address and places each in a
+    // slot that is free both in Found() and in `stored` (the table before the run), with the
+    // slot number as its SMI address. `placed` is told each slot. False when the table was full.
+    bool SearchNewMotors(const SmiMotorTable &stored, const std::function<void(int slot)> &placed);
+
+    int AnsweringLines() const { return m_lines; } // bit 0 line 1
+    const SmiMotorTable &Found() const { return m_found; }
+    int Confirmed() const { return m_confirmed; }
+    // What was skipped and why, for the user.
+    const QStringList &Notes() const { return m_notes; }
+    // Why the device was taken as not answering (NoAnswer).
+    const QString &NoAnswerText() const { return m_noAnswer; }
+    int Exchanges() const { return m_exchanges; }
+
+private:
+    struct Stop
+    {
+        SmiRunEnd end;
+    };
+
+    void CheckAbort();
+    QString Exchange(const QString &request);
+    // Sends the request built with a new transaction byte, and once more with another when the
+    // status is not acknowledged.
+    QString SendTwice(const std::function<QString(const QString &sequence)> &build, bool low);
+    QString ProbeMask() const;
+    bool InFound(int maker, const QString &id) const;
+    int FreeSlot(const SmiMotorTable &stored) const;
+    // Search of one manufacturer; false when the table is full.
+    bool SearchMaker(
+        int maker, const SmiMotorTable &stored, const std::function<void(int slot)> &placed);
+
+    SmiLink m_link;
+    int m_lines = 0;
+    std::array<bool, 16> m_makers {};
+    SmiMotorTable m_found;
+    int m_confirmed = 0;
+    QStringList m_notes;
+    QString m_noAnswer;
+    int m_exchanges = 0;
+};
+
+// What the page hands the verification and gets back.
+struct VerificationHooks
+{
+    // Called after the table took the found state or a new motor.
+    std::function<void(const SmiMotorTable &table)> tableChanged;
+};
+
+// The verification run of the assignment page: probes, slot check, unknown-motor probe, the
+// report and its questions, the take, the search on request and the line-load check. `table`
+// changes only when the found state is taken (an answer No keeps it as it was).
+SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorTable &table,
+    const VerificationHooks &hooks, int *exchanges = nullptr);
+
+// Text 450's list of lines holding more than four motors ("1", "1, 3 " ...), empty when none.
+QString OverloadedLines(const SmiMotorTable &table);
+
+} // namespace actuator

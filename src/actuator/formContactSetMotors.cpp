@@ -1,0 +1,309 @@
+// The motor table view of the assignment page: the grid's cell editors, the row buttons, the
+// jog buttons and the motor verification.
+#include "actuator/MotorVerification.h"
+#include "actuator/SmiRequests.h"
+#include "actuator/formContactSet.h"
+#include "core/BaseRes.h"
+#include "datapoints/DeviceLayout.h"
+#include "datapoints/HexText.h"
+#include "datapoints/ServiceExchange.h"
+#include "datapoints/SmallTables.h"
+#include "lns/Lns.h"
+#include "platform/Dialogs.h"
+#include "platform/Geometry.h"
+#include "platform/InputState.h"
+#include "platform/Timing.h"
+#include "tree/NodeKeys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cmath>
+
+using actuator::SmiMotorSlot;
+using actuator::SmiMotorTable;
+
+namespace {
+
+constexpr int kRows = actuator::MotorAssignment::kRows;
+constexpr int kChannels = actuator::MotorAssignment::kChannels;
+constexpr int kMaxName = 30;
+
+QByteArray RequestBytes(const QString &text)
+{
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+} // namespace
+
+void formContactSet::CreateMotorTools()
+{
+    txtIdInput = new QLineEdit(flgMotoManagement->viewport());
+    txtIdInput->setObjectName(QStringLiteral("txtIdInput"));
+    txtIdInput->hide();
+    txtIdInput->installEventFilter(this);
+    cboManufacturer = new QComboBox(flgMotoManagement->viewport());
+    cboManufacturer->setObjectName(QStringLiteral("cboManufacturer"));
+    cboManufacturer->hide();
+    connect(cboManufacturer, &QComboBox::activated, this, [this] {
+        const int row = flgMotoManagement->currentRow(),
+                  column = flgMotoManagement->currentColumn();
+        flgMotoManagement_LeaveCell(row, column);
+        flgMotoManagement_EnterCell(row, column);
+    });
+    connect(flgMotoManagement, &QTableWidget::currentCellChanged, this,
+        [this](int row, int column, int previousRow, int previousColumn) {
+            if (previousRow >= 0 && previousColumn >= 0)
+                flgMotoManagement_LeaveCell(previousRow, previousColumn);
+            flgMotoManagement_EnterCell(row, column);
+        });
+    for (int i = 0; i < kRows; ++i) {
+        cmdMotorInfo[i] = new QPushButton(QStringLiteral("i"), flgMotoManagement->viewport());
+        cmdMotorInfo[i]->setObjectName(QStringLiteral("cmdMotorInfo(%1)").arg(i));
+        connect(cmdMotorInfo[i], &QPushButton::clicked, this, [this, i] { cmdMotorInfo_Click(i); });
+        cmdMotorDelete[i] = new QPushButton(QStringLiteral("X"), flgMotoManagement->viewport());
+        cmdMotorDelete[i]->setObjectName(QStringLiteral("cmdMotorDelete(%1)").arg(i));
+        connect(
+            cmdMotorDelete[i], &QPushButton::clicked, this, [this, i] { cmdMotorDelete_Click(i); });
+    }
+    const auto button = [this](const char *name, int left, int top, int width) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        Place(b, left, top, width, 375);
+        return b;
+    };
+    cmdVerifyData = button("cmdVerifyData", 4900, 120, 3500);
+    cmdDown = button("cmdDown", 8550, 120, 1050);
+    cmdUp = button("cmdUp", 9650, 120, 1050);
+    cmdStop = button("cmdStop", 10750, 120, 1050);
+    connect(cmdVerifyData, &QPushButton::clicked, this, &formContactSet::cmdVerifyData_Click);
+    connect(cmdDown, &QPushButton::clicked, this, [this] { JogSelected(2); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { JogSelected(3); });
+    connect(cmdStop, &QPushButton::clicked, this, [this] { JogSelected(4); });
+}
+
+// Over the right end of column 0 of each row, so the address stays readable.
+void formContactSet::PlaceRowButtons()
+{
+    const int size = flgMotoManagement->rowHeight(0);
+    for (int i = 0; i < kRows; ++i) {
+        const int right
+            = flgMotoManagement->columnViewportPosition(0) + flgMotoManagement->columnWidth(0);
+        const int top = flgMotoManagement->rowViewportPosition(i);
+        cmdMotorInfo[i]->setGeometry(right - 2 * size, top, size, size);
+        cmdMotorDelete[i]->setGeometry(right - size, top, size, size);
+    }
+}
+
+LonMarkObjectPtr formContactSet::ServiceObject() const
+{
+    return DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+        DeviceLayout::SharedInputs + 1);
+}
+
+void formContactSet::HideCellEditors()
+{
+    flgMotoManagement->blockSignals(true);
+    flgMotoManagement->setCurrentCell(flgMotoManagement->currentRow(), 0);
+    flgMotoManagement->blockSignals(false);
+    platform::DoEvents();
+    cboManufacturer->hide();
+    txtIdInput->hide();
+    platform::DoEvents();
+}
+
+void formContactSet::flgMotoManagement_EnterCell(int row, int column)
+{
+    if (m_busy || row < 0 || !m_table)
+        return;
+    QTableWidgetItem *item = flgMotoManagement->item(row, column);
+    const QRect cell
+        = flgMotoManagement->visualRect(flgMotoManagement->model()->index(row, column));
+    const bool text = column == 1 || column == 3 || column == 4;
+    txtIdInput->setVisible(text);
+    cboManufacturer->setVisible(column == 2);
+    if (text) {
+        txtIdInput->setGeometry(cell);
+        txtIdInput->setEnabled(true);
+        txtIdInput->setText(item ? item->text() : QString());
+        txtIdInput->setFocus();
+        txtIdInput->selectAll();
+    } else if (column == 2) {
+        cboManufacturer->setGeometry(cell.adjusted(0, 0, 0, 4));
+        cboManufacturer->setEnabled(true);
+        cboManufacturer->setCurrentIndex(m_table->slot(row + 1).manufacturerCode);
+        cboManufacturer->setFocus();
+    }
+}
+
+void formContactSet::flgMotoManagement_LeaveCell(int row, int column)
+{
+    if (row < 0 || row >= kRows || !m_table || column == 0)
+        return;
+    SmiMotorTable table = *m_table;
+    SmiMotorSlot &slot = table.slot(row + 1);
+    const bool newSlot = slot.isFree();
+    if (column == 3)
+        txtIdInput->setText(txtIdInput->text().toUpper());
+    const QString t = txtIdInput->text();
+    if (column == 1) {
+        bool numeric = false;
+        const double value = QLocale::system().toDouble(t, &numeric);
+        const qint16 line = numeric ? qint16(std::nearbyint(value)) : qint16(0);
+        if (line < 1 || line > 3 || line == slot.smiLine)
+            return;
+        slot.smiLine = line;
+        slot.smiAddress = qint16(row + 1);
+        if (slot.manufacturerCode == -1)
+            slot.manufacturerCode = 0;
+        if (slot.motorId.isEmpty())
+            slot.motorId = QStringLiteral("00000000");
+        MotorTableEdited(table, true);
+        return;
+    }
+    if (column == 3) {
+        bool ok = false;
+        const int code = t.left(2).toInt(&ok, 16);
+        if (t.size() != 10 || !IsHexString(t) || !ok || code > 15
+            || (code == slot.manufacturerCode && t.mid(2) == slot.motorId))
+            return;
+        slot.manufacturerCode = qint16(code);
+        slot.motorId = t.mid(2);
+    } else if (column == 2) {
+        const int code = cboManufacturer->currentIndex();
+        if (code < 0 || code > 15 || code == slot.manufacturerCode)
+            return;
+        slot.manufacturerCode = qint16(code);
+    } else if (column == 4) {
+        if (t.contains(QStringLiteral("//")) || t.left(kMaxName) == slot.motorName)
+            return;
+        slot.motorName = t.left(kMaxName);
+    }
+    if (newSlot) {
+        slot.smiAddress = qint16(row + 1);
+        slot.smiLine = 1;
+        if (column != 3)
+            slot.motorId = QStringLiteral("00000000");
+    }
+    // Only a new slot changes what the channels drive; other edits keep the pending marks.
+    MotorTableEdited(table, newSlot);
+}
+
+bool formContactSet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != txtIdInput || event->type() != QEvent::KeyPress)
+        return PageSkeleton::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const int row = flgMotoManagement->currentRow(), column = flgMotoManagement->currentColumn();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        flgMotoManagement_LeaveCell(row, column);
+        flgMotoManagement_EnterCell(row, column);
+        return true;
+    }
+    if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+        flgMotoManagement->setCurrentCell(
+            std::clamp(row + (key == Qt::Key_PageDown ? 1 : -1), 0, kRows - 1), column);
+        return true;
+    }
+    return false;
+}
+
+void formContactSet::cmdMotorDelete_Click(int index)
+{
+    if (!m_table
+        || platform::MsgBox(GetResString(381), platform::vbYesNo | platform::vbQuestion)
+            != platform::vbYes)
+        return;
+    SmiMotorTable table = *m_table;
+    table.slot(index + 1) = SmiMotorSlot();
+    m_assignment.ClearRow(index, table);
+    MotorTableEdited(table, true);
+}
+
+void formContactSet::cmdMotorInfo_Click(int index)
+{
+    if (!m_table)
+        return;
+    const SmiMotorSlot &slot = m_table->slot(index + 1);
+    const ServiceReply reply = ExchangeServiceRequest(ServiceObject(),
+        RequestBytes(actuator::MotorInformationRequest(slot.smiLine, slot.smiAddress)),
+        { 400, 100 });
+    if (!reply.ok())
+        DisplayStatusText(reply.text);
+    const QString findings = reply.ok()
+        ? actuator::MotorInformationFindings(QString::fromLatin1(reply.bytes.toHex().toUpper()))
+        : GetResString(458);
+    platform::MsgBox(GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
+            + QStringLiteral(": ") + findings,
+        platform::vbInformation);
+}
+
+void formContactSet::JogSelected(int direction)
+{
+    if (HasChangedItems()) {
+        btnRead_Click();
+        return;
+    }
+    try {
+        const auto device = DeviceOfObject(m_lmObj);
+        // The channels take an SNVT_setting: function 2 down, 3 up, 4 stop.
+        const QString setting = QStringLiteral("0%1FF7FFF").arg(direction);
+        DisplayedNvItems io;
+        for (int c = 0; c < kChannels; ++c)
+            if (Check3[c]->isChecked())
+                io.WriteNvAsRawHex(device->Interface()->NetworkVariables()->Item(
+                                       QStringLiteral("nviSetpointPos_%1").arg(c + 1)),
+                    HexToTabList(setting));
+        const auto motorDirection = direction == 2 ? actuator::JogDirection::Down
+            : direction == 3                       ? actuator::JogDirection::Up
+                                                   : actuator::JogDirection::Stop;
+        for (int i = 0; i < kRows && m_table; ++i)
+            if (Check1[i]->isChecked()) {
+                const ServiceReply sent = SendServiceRequest(ServiceObject(),
+                    RequestBytes(actuator::MotorJogRequest(
+                        m_table->slot(i + 1).smiLine, i + 1, motorDirection)));
+                if (!sent.ok())
+                    DisplayStatusText(sent.text);
+            }
+    } catch (const std::exception &) {
+        // The NV layer has told the user about a failed write.
+    }
+}
+
+void formContactSet::cmdVerifyData_Click()
+{
+    if (m_verifying || !m_table)
+        return;
+    QPointer<formContactSet> self(this);
+    m_verifying = true;
+    cmdVerifyData->setText(GetResString(455));
+    HideCellEditors();
+    m_busy = true;
+    actuator::SmiLink link;
+    const LonMarkObjectPtr service = ServiceObject();
+    link.exchange = [service](const QString &request) {
+        return ExchangeServiceRequest(service, RequestBytes(request));
+    };
+    link.pumpEvents = [] { platform::DoEvents(); };
+    // A closed page ends the run as Esc does.
+    link.aborted = [self] {
+        platform::DoEvents();
+        return !self || platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
+    };
+    SmiMotorTable table = *m_table;
+    actuator::VerifyMotors(
+        link, DeviceOfObject(m_lmObj)->Name(), table, { [self](const SmiMotorTable &found) {
+            if (self)
+                self->MotorTableEdited(found, true);
+        } });
+    if (!self)
+        return;
+    cmdVerifyData->setText(GetResString(137));
+    m_busy = false;
+    m_verifying = false;
+}

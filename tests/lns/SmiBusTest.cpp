@@ -1,0 +1,146 @@
+#include "lns/SmiBus.h"
+
+#include "LnsFixture.h"
+
+#include <QProcess>
+
+using namespace lns;
+
+namespace {
+
+QByteArray Hex(const char *hex)
+{
+    return QByteArray::fromHex(hex).leftJustified(20, '\0');
+}
+
+// The first eight reply bytes as hex, or "" for no reply.
+QByteArray Answer(SmiBus &bus, const char *request)
+{
+    return AnswerSmiRequest(bus, Hex(request)).left(8).toHex().toUpper();
+}
+
+// Line 1: maker 2 motors 00001000 (unaddressed) and 00003000 (address 4, at the lower end);
+// line 2: maker 2 motor 00002000; line 3 is not connected and holds maker 7 motor 00000001.
+SmiBus TestBus()
+{
+    SmiBus bus;
+    bus.motors = { { 0x1000, 2, 1 }, { 0x3000, 2, 1, 4, 100 }, { 0x2000, 2, 2 }, { 0x1, 7, 3 } };
+    bus.lines = 3;
+    return bus;
+}
+
+TEST(SmiBusAnswers, EveryRequestKind)
+{
+    const struct
+    {
+        const char *request, *reply;
+    } cases[] = {
+        // line probes: connected, connected, not connected
+        { "0111034000", "01110318FFFFFFFF" },
+        { "0222034000", "02220318FFFFFFFF" },
+        { "0344034000", "03440300FFFFFFFF" },
+        // manufacturer probes: maker 2 on lines 1 and 2; maker 7 only on the dead line 3
+        { "10330442 3C", "10330418FFFFFFFF" },
+        { "11770447 3C", "11770400FFFFFFFF" },
+        // ID comparisons of maker 2 on lines 1 and 2: lower / higher among the unaddressed
+        // (00001000, 00002000), equal among all
+        { "12330722 7D 00001800", "12330718E0E0FFFF" },
+        { "13330722 7D 00001000", "13330718FFE0E0FF" },
+        { "14330722 7D 00003000", "14330718E0FFE0FF" }, // addressed: found only by its ID
+        { "15330722 7D 80000000", "15330718E0FFFFFF" }, // the unknown-motor probe
+        { "16330723 7D 80000000", "16330700FFFFFFFF" }, // no motor of maker 3
+        { "17110722 7D 00002000", "17110718E0FFFFFF" }, // motor 00002000 is not on line 1
+        // motor information: address 4 at the lower end with its ends set; no address 5
+        { "10110334 00", "10110318FFE0FFE0" },
+        { "10110335 00", "1011FE00FFFFFFFF" },
+        // not understood
+        { "18110606 00", "1811FE00FFFFFFFF" },
+    };
+    for (const auto &c : cases) {
+        SmiBus bus = TestBus();
+        EXPECT_EQ(
+            Answer(bus, QByteArray(c.request).replace(' ', "").constData()), QByteArray(c.reply))
+            << c.request;
+    }
+}
+
+TEST(SmiBusAnswers, AddressAssignmentAndJogChangeTheMotors)
+{
+    SmiBus bus = TestBus();
+    // 05 33 09 42 FD 00001000 3C 07: motor 00001000 of maker 2 takes address 7.
+    EXPECT_EQ(Answer(bus, "0533094 2FD000010003C07"), QByteArray("05330918FFFFFFFF"));
+    EXPECT_EQ(bus.motors[0].address, 7);
+    // Now it is out of the lower/higher comparisons, still found by its ID.
+    EXPECT_EQ(Answer(bus, "10330722 7D 00001800"), QByteArray("10330718FFE0FFFF"));
+    EXPECT_EQ(Answer(bus, "11330722 7D 00001000"), QByteArray("11330718FFE0E0FF"));
+    // An ID nobody has: not acknowledged, nothing changes.
+    EXPECT_EQ(Answer(bus, "01330942FD000055553C08"), QByteArray("01330900FFFFFFFF"));
+    // Jog down, up and stop of address 7 on line 1.
+    EXPECT_EQ(Answer(bus, "0211035702").mid(6, 2), QByteArray("18"));
+    EXPECT_EQ(bus.motors[0].position, 100);
+    Answer(bus, "0211035701");
+    EXPECT_EQ(bus.motors[0].position, 0);
+    Answer(bus, "0211035700");
+    EXPECT_EQ(bus.motors[0].position, 0);
+}
+
+TEST(SmiBusAnswers, SwitchableFaults)
+{
+    SmiBus bus = TestBus();
+    bus.refuse = 2;
+    EXPECT_EQ(Answer(bus, "0111034000"), QByteArray("0111FE00FFFFFFFF").left(8) + "00000000");
+    EXPECT_EQ(Answer(bus, "0211034000").mid(4, 2), QByteArray("FE"));
+    EXPECT_EQ(Answer(bus, "0311034000"), QByteArray("03110318FFFFFFFF"));
+    EXPECT_EQ(bus.refuse, 0);
+
+    bus.wrongByte = true;
+    EXPECT_EQ(Answer(bus, "0411034000").left(2), QByteArray("44"));
+    bus.wrongByte = false;
+    bus.stale = true; // the previous reply comes again
+    EXPECT_EQ(Answer(bus, "0511034000").left(2), QByteArray("04"));
+    bus.stale = false;
+    bus.silent = true;
+    EXPECT_EQ(Answer(bus, "0611034000"), QByteArray());
+}
+
+class SmiBusStorage : public LnsTest
+{
+};
+
+// The bus lives in the network database: the device answers through its service NV pair, and
+// what a request changed is there for the next process.
+TEST_F(SmiBusStorage, TheDeviceAnswersFromTheDatabase)
+{
+    const auto device = AddDevice("Dev", VardekXif());
+    SmiBus bus = TestBus();
+    SetSmiBus(*device, bus);
+    const auto in = device->Interface()->NetworkVariables()->Item("nviService");
+    const auto out = device->Interface()->NetworkVariables()->Item("nvoService");
+    in->SetFormat(Format::RawHexPacked);
+    out->SetFormat(Format::RawHexPacked);
+    in->SetValue("05330942FD000010003C07");
+    EXPECT_EQ(out->Value().left(8), "05330918");
+    Reopen();
+    const auto again = subsystem->AppDevices()->Item("Dev");
+    EXPECT_EQ(SmiBusOf(*again).motors[0].address, 7);
+    EXPECT_EQ(SmiBusOf(*again).lines, 3);
+}
+
+TEST(SmiMotorText, ParsesWhatItWritesAndRefusesTheRest)
+{
+    const SmiMotor motor { 0x00ABCDEF, 12, 3, 9, 40 };
+    QString error;
+    EXPECT_EQ(SmiMotorText(motor), "00ABCDEF 12 3 9 40");
+    EXPECT_EQ(ParseSmiMotor(SmiMotorText(motor).split(' '), &error), motor);
+    EXPECT_EQ(ParseSmiMotor({ "0000ABCD", "1", "2" }, &error), (SmiMotor { 0xABCD, 1, 2 }));
+    for (const QStringList &bad :
+        { QStringList { "ABCD", "1", "2" }, { "0000ABCG", "1", "2" }, { "0000ABCD", "16", "2" },
+            { "0000ABCD", "1", "4" }, { "0000ABCD", "1", "0" }, { "0000ABCD", "1", "2", "256" },
+            { "0000ABCD", "1", "2", "-", "101" }, { "0000ABCD", "1" } }) {
+        error.clear();
+        EXPECT_FALSE(ParseSmiMotor(bad, &error)) << bad.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+} // namespace
