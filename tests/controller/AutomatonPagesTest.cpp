@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTableView>
 
 namespace {
@@ -326,4 +327,24 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     ui::ClickOn(graph->btnRead);
     EXPECT_EQ(graph->Layout().Nodes.size(), 1);
     EXPECT_TRUE(graph->Layout().SkippedRows.isEmpty());
+}
+
+TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
+{
+    const auto run = [](const QStringList &args) {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/load-description", args);
+        p.waitForFinished(60000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QString block = "Subsystem 1/VARDEK 3/BlindsController[0]";
+    // A file of another kind changes nothing.
+    EXPECT_EQ(run({ NetName(), block, QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif") }), 1);
+    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
+    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+
+    ASSERT_EQ(run({ NetName(), block, kSample }), 0);
+    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), ControllerDescription::Load(kSample).Identity());
+    for (const AutomatonCp *cp : kCps)
+        EXPECT_EQ(Cp(3, *cp), Encoded(*cp)) << cp->TypeIndex;
 }
