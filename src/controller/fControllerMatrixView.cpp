@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -215,14 +216,13 @@ void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QStr
         + QLatin1Char(']'));
     flgMatrix->hide();
     if (!m_tableBuilt || m_tableKey != strMatrixKey) {
-        {
-            CMouser mouser;
-            mouser.SetBusy(this);
-            BuildTable(strMatrixKey);
-        }
-        // The lock gives back what it found: the live displays change after it.
-        cmdReadInState_Click();
+        CMouser mouser;
+        mouser.SetBusy(this);
+        BuildTable(strMatrixKey);
     }
+    // The block may be another one of the same type: its live state is asked for at every call,
+    // after the lock, which gives back what it found.
+    cmdReadInState_Click();
     if (iMode == 1 || iMode == 2) {
         ShowStateLabel(lblMatrix[1], iFrom);
         lblMatrix[2]->setVisible(iMode == 1);
@@ -425,6 +425,15 @@ void fControllerMatrixView::resizeEvent(QResizeEvent *event)
     flgMatrix->setGeometry(0, top, width(), std::max(0, height() - top));
     picStrip->resize(width(), picStrip->height());
     DrawInStates();
+}
+
+// A window of its own: Escape closes it, as its title bar does.
+void fControllerMatrixView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        PageSkeleton::keyPressEvent(event);
 }
 
 void fControllerMatrixView::closeEvent(QCloseEvent *event)

@@ -259,7 +259,7 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
 
     // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
     // state that names no state shows as such.
-    view->close();
+    QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
     EXPECT_FALSE(gMatrixViewOpen);
     TransitionTable[150] = TransitionEntry { 1, 40, "000000000000", false };
     ui::ClickOn(graph->cmdMatrix);
