@@ -1,5 +1,11 @@
 #include "controller/TransitionGraph.h"
 
+#include "platform/Colors.h"
+#include "platform/Geometry.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
 namespace {
 
 constexpr int kMaxLevels = 25;
@@ -130,6 +136,64 @@ Hit HitAt(const TransitGraphLayout &layout, int firstCol, int firstRow, QPoint t
         if (BoxRect(layout.Nodes[k], firstCol, firstRow).contains(twips))
             return { k, false };
     return {};
+}
+
+namespace {
+
+QRect Pixels(const QRect &twips, QPoint origin)
+{
+    using platform::TwipsToPixels;
+    return QRect(TwipsToPixels(twips.x()), TwipsToPixels(twips.y()), TwipsToPixels(twips.width()),
+        TwipsToPixels(twips.height()))
+        .translated(origin);
+}
+
+} // namespace
+
+QRect BoxPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin)
+{
+    return Pixels(BoxRect(node, firstCol, firstRow), origin);
+}
+
+QRect ArrowPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin)
+{
+    return Pixels(ArrowRect(node, firstCol, firstRow), origin);
+}
+
+void Paint(QPainter &p, const TransitGraphLayout &layout, int firstCol, int firstRow, QPoint origin,
+    int chosen, const QColor &highlight)
+{
+    const QList<TransitGraphNode> &nodes = layout.Nodes;
+    const QFontMetrics metrics = p.fontMetrics();
+    for (int k = 0; k < nodes.size(); ++k) {
+        const QRect box = BoxPixels(nodes[k], firstCol, firstRow, origin);
+        if (!p.clipBoundingRect().isEmpty() && !p.clipBoundingRect().intersects(box))
+            continue;
+        p.fillRect(box, platform::VbColor(nodes[k].BackColour));
+        p.setPen(platform::VbColor(nodes[k].ForeColour));
+        // The text starts right of the arrow that points into the box.
+        const QRect text = box.adjusted(k > 0 ? 12 : 4, 0, -3, 0);
+        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(nodes[k].Name, Qt::ElideRight, text.width()));
+        p.setPen(k == chosen ? QPen(highlight, 2) : QPen(Qt::black));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int k = 1; k < nodes.size(); ++k) {
+        const QRectF a = ArrowPixels(nodes[k], firstCol, firstRow, origin);
+        QPainterPath arrow;
+        arrow.moveTo(a.left(), a.center().y() - 2);
+        arrow.lineTo(a.center().x(), a.center().y() - 2);
+        arrow.lineTo(a.center().x(), a.top() + 2);
+        arrow.lineTo(a.right(), a.center().y());
+        arrow.lineTo(a.center().x(), a.bottom() - 2);
+        arrow.lineTo(a.center().x(), a.center().y() + 2);
+        arrow.lineTo(a.left(), a.center().y() + 2);
+        arrow.closeSubpath();
+        p.fillPath(arrow, Qt::black);
+    }
+    p.restore();
 }
 
 } // namespace graphgeometry

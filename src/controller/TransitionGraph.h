@@ -2,10 +2,13 @@
 
 #include "controller/AutomatonViewTables.h"
 
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+
+class QPainter;
 
 // One box of the transition graph: a state reached by a transition, placed in the column of its
 // depth and in the rows of its subtree.
@@ -60,4 +63,13 @@ struct Hit
     bool Arrow = false;
 };
 Hit HitAt(const TransitGraphLayout &layout, int firstCol, int firstRow, QPoint twips);
+
+// Paints the boxes (in their states' colours, with their names) and the arrows, scrolled to
+// firstCol and firstRow, into the painter's device at origin (pixels); the chosen box gets a
+// wider frame of the painter's highlight colour.
+void Paint(QPainter &painter, const TransitGraphLayout &layout, int firstCol, int firstRow,
+    QPoint origin, int chosen = -1, const QColor &highlight = {});
+// A box and an arrow on screen: pixels from origin.
+QRect BoxPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin);
+QRect ArrowPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin);
 } // namespace graphgeometry

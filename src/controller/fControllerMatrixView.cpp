@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -61,15 +62,6 @@ QPixmap InStatePicture(int state)
     }
     p.drawEllipse(1, 1, 11, 11);
     return pixmap;
-}
-
-QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    if (tag)
-        label->setProperty("tag", QString::number(tag));
-    return label;
 }
 
 void SetColours(QLabel *label, QColor back, QColor text)
@@ -227,8 +219,10 @@ void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QStr
         CMouser mouser;
         mouser.SetBusy(this);
         BuildTable(strMatrixKey);
-        cmdReadInState_Click();
     }
+    // The block may be another one of the same type: its live state is asked for at every call,
+    // after the lock, which gives back what it found.
+    cmdReadInState_Click();
     if (iMode == 1 || iMode == 2) {
         ShowStateLabel(lblMatrix[1], iFrom);
         lblMatrix[2]->setVisible(iMode == 1);
@@ -433,11 +427,21 @@ void fControllerMatrixView::resizeEvent(QResizeEvent *event)
     DrawInStates();
 }
 
+// A window of its own: Escape closes it, as its title bar does.
+void fControllerMatrixView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        PageSkeleton::keyPressEvent(event);
+}
+
 void fControllerMatrixView::closeEvent(QCloseEvent *event)
 {
     tmrAutoPoll->stop();
     tmrUpdateInStates->stop();
     gMatrixViewOpen = false;
+    gMatrixView = nullptr; // going: the next opening loads a new window
     m_tableBuilt = false;
     m_tableKey.clear();
     PageSkeleton::closeEvent(event);

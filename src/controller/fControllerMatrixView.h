@@ -63,6 +63,7 @@ protected:
     void DefineItems() override;
     void Form_Load() override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -37,6 +37,7 @@ formConfigLoad::formConfigLoad()
     : PageSkeleton(QStringLiteral("formConfigLoad"))
 {
     SetPageSize(6600, 5400);
+    Place(lblAll, 240, 120, 6120, 495); // room for the longer headers
     lblMatrix[0] = new QLabel(this);
     lblMatrix[0]->setObjectName(QStringLiteral("lblMatrix(0)"));
     lblMatrix[0]->setProperty("tag", QStringLiteral("18"));
@@ -111,33 +112,9 @@ void formConfigLoad::ShowMatrixInfo()
                       GetResString(TextInfoRevision), GetDelimitedField(identity, 4, sep)));
 }
 
-QString formConfigLoad::AskIniFileName()
-{
-    const QString section = QStringLiteral("Optionen"), key = QStringLiteral("IniFolder");
-    QString folder = platform::GetSetting(section, key);
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + '/';
-    platform::CommonDialog dialog;
-    dialog.DialogTitle = GetResString(1324);
-    dialog.Filter = GetResString(1323);
-    dialog.DefaultExt = QStringLiteral(".INI");
-    dialog.InitDir = folder;
-    dialog.CancelError = true;
-    dialog.Flags = 0x20180D;
-    try {
-        dialog.ShowOpen();
-    } catch (...) {
-        return {};
-    }
-    if (dialog.FileName.isEmpty())
-        return {};
-    platform::SaveSetting(section, key, QFileInfo(dialog.FileName).absolutePath() + '/');
-    return dialog.FileName;
-}
-
 void formConfigLoad::btnSelect_Click()
 {
-    m_file = AskIniFileName();
+    m_file = AskFileToOpen(QStringLiteral("IniFolder"), 1324, 1323);
     CheckIniFile();
 }
 

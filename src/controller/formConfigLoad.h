@@ -46,7 +46,6 @@ private:
     friend class PageSkeleton;
     formConfigLoad();
 
-    QString AskIniFileName();
     void CheckIniFile();
     void ShowMatrixInfo();
     void chkWriteDefault_Click(int box);

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -53,31 +52,8 @@ protected:
         QFrame::paintEvent(event);
         QPainter p(this);
         p.setClipRect(contentsRect());
-        const auto &nodes = m_page->Layout().Nodes;
-        for (int k = 0; k < nodes.size(); ++k) {
-            const QRect box = m_page->BoxOnScreen(k);
-            p.fillRect(box, platform::VbColor(nodes[k].BackColour));
-            p.setPen(platform::VbColor(nodes[k].ForeColour));
-            p.drawText(box.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                fontMetrics().elidedText(nodes[k].Name, Qt::ElideRight, box.width() - 6));
-            p.setPen(
-                k == m_chosen && hasFocus() ? QPen(palette().highlight(), 2) : QPen(Qt::black));
-            p.drawRect(box.adjusted(0, 0, -1, -1));
-        }
-        p.setRenderHint(QPainter::Antialiasing);
-        for (int k = 1; k < nodes.size(); ++k) {
-            const QRectF a = m_page->ArrowOnScreen(k);
-            QPainterPath arrow;
-            arrow.moveTo(a.left(), a.center().y() - 2);
-            arrow.lineTo(a.center().x(), a.center().y() - 2);
-            arrow.lineTo(a.center().x(), a.top() + 2);
-            arrow.lineTo(a.right(), a.center().y());
-            arrow.lineTo(a.center().x(), a.bottom() - 2);
-            arrow.lineTo(a.center().x(), a.center().y() + 2);
-            arrow.lineTo(a.left(), a.center().y() + 2);
-            arrow.closeSubpath();
-            p.fillPath(arrow, Qt::black);
-        }
+        graphgeometry::Paint(p, m_page->Layout(), m_page->scrHor->value(), m_page->scrVert->value(),
+            contentsRect().topLeft(), hasFocus() ? m_chosen : -1, palette().highlight().color());
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -140,6 +116,7 @@ formControllerTransitState::formControllerTransitState()
     : PageSkeleton(QStringLiteral("formControllerTransitState"))
 {
     SetPageSize(6600, 6360);
+    Place(lblAll, 240, 120, 6120, 495); // room for the longer headers
     fraPaint = new TransitGraphView(this);
     Place(fraPaint, 120, 660, 6135, 4815);
     QPalette white = fraPaint->palette();
@@ -202,8 +179,15 @@ void formControllerTransitState::DefineItems()
 
 void formControllerTransitState::btnRead_Click()
 {
+    m_layout.SkippedRows.clear();
     PageSkeleton::btnRead_Click();
     SetWriteEnabled(false);
+    // After the read's own status: rows that lead to no state are not drawn.
+    QStringList rows;
+    for (int row : std::as_const(m_layout.SkippedRows))
+        rows << QString::number(row);
+    if (!rows.isEmpty())
+        DisplayStatusText(GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
 }
 
 void formControllerTransitState::DisplayValue(
@@ -217,11 +201,6 @@ void formControllerTransitState::DisplayValue(
                 TransitionTable, StateNames, StateBackColours, StateForeColours);
             static_cast<TransitGraphView *>(fraPaint)->Reset();
             DrawTransitionGraph(true);
-            QStringList rows;
-            for (int row : std::as_const(m_layout.SkippedRows))
-                rows << QString::number(row);
-            DisplayStatusText(
-                rows.isEmpty() ? QString() : GetResString(kTextSkippedRows, { rows.join(", ") }));
         }
     } else if (iItem == 2 && iElement == 23) {
         // Bits 1-0 of the last byte of the last input state: the automaton's timer unit.
@@ -252,14 +231,14 @@ void formControllerTransitState::DrawTransitionGraph(bool bRedraw)
 
 QRect formControllerTransitState::BoxOnScreen(int k) const
 {
-    return Pixels(graphgeometry::BoxRect(m_layout.Nodes[k], scrHor->value(), scrVert->value()))
-        .translated(fraPaint->contentsRect().topLeft());
+    return graphgeometry::BoxPixels(
+        m_layout.Nodes[k], scrHor->value(), scrVert->value(), fraPaint->contentsRect().topLeft());
 }
 
 QRect formControllerTransitState::ArrowOnScreen(int k) const
 {
-    return Pixels(graphgeometry::ArrowRect(m_layout.Nodes[k], scrHor->value(), scrVert->value()))
-        .translated(fraPaint->contentsRect().topLeft());
+    return graphgeometry::ArrowPixels(
+        m_layout.Nodes[k], scrHor->value(), scrVert->value(), fraPaint->contentsRect().topLeft());
 }
 
 void formControllerTransitState::OpenMatrix(qint16 from, qint16 to, qint16 mode)

@@ -8,6 +8,7 @@
 #include "pages/EditorNumber.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
+#include "platform/Settings.h"
 #include "platform/Timing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
@@ -16,6 +17,8 @@
 #include "tree/ftree.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,6 +70,39 @@ void PageSkeleton::Place(QWidget *w, int left, int top, int width, int height)
     using platform::TwipsToPixels;
     w->setGeometry(
         TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+QLabel *PageSkeleton::NewLabel(QWidget *parent, const QString &name, int tag)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    if (tag)
+        label->setProperty("tag", QString::number(tag));
+    return label;
+}
+
+QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText, int filterText)
+{
+    const QString section = QStringLiteral("Optionen");
+    QString folder = platform::GetSetting(section, folderSetting);
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + '/';
+    platform::CommonDialog dialog;
+    dialog.DialogTitle = GetResString(titleText);
+    dialog.Filter = GetResString(filterText);
+    dialog.DefaultExt = QStringLiteral(".INI");
+    dialog.InitDir = folder;
+    dialog.CancelError = true;
+    dialog.Flags = 0x20180D;
+    try {
+        dialog.ShowOpen();
+    } catch (...) {
+        return {};
+    }
+    if (dialog.FileName.isEmpty())
+        return {};
+    platform::SaveSetting(section, folderSetting, QFileInfo(dialog.FileName).absolutePath() + '/');
+    return dialog.FileName;
 }
 
 void PageSkeleton::SetPageSize(int width, int height)

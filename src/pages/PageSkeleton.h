@@ -124,6 +124,12 @@ protected:
     void SetWriteEnabled(bool enabled);
     void ShowPage(bool visible);
     static void Place(QWidget *w, int left, int top, int width, int height);
+    // A label named as a control of the page, with its text number as tag (0: none).
+    static QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0);
+    // The open-file dialog of a page that reads a file: starts in the folder kept in the setting
+    // folderSetting of "Optionen" (else the current folder) and keeps the chosen file's folder
+    // there; "" when cancelled.
+    static QString AskFileToOpen(const QString &folderSetting, int titleText, int filterText);
 
     // Monitoring of every NV item on or off ("Ready" once per item when off).
     void MonitorNvItems(bool on);

@@ -29,15 +29,6 @@ constexpr int kVisibleQuarters = 48;
 constexpr int kDiagramLeft = 480, kDiagramTop = 1170, kDiagramWidth = 6045, kDiagramHeight = 3480;
 constexpr int kScrollHeight = 220;
 
-QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    if (tag)
-        label->setProperty("tag", QString::number(tag));
-    return label;
-}
-
 QPushButton *NewButton(QWidget *parent, const char *name, int tag)
 {
     auto *button = new QPushButton(parent);
@@ -319,26 +310,7 @@ QString formJVD::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 QString formJVD::AskJvdFileName()
 {
-    const QString section = QStringLiteral("Optionen"), key = QStringLiteral("JvdFolder");
-    QString folder = platform::GetSetting(section, key);
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + '/';
-    platform::CommonDialog dialog;
-    dialog.DialogTitle = GetResString(937);
-    dialog.Filter = GetResString(938);
-    dialog.DefaultExt = QStringLiteral(".INI");
-    dialog.InitDir = folder;
-    dialog.CancelError = true;
-    dialog.Flags = 0x20180D;
-    try {
-        dialog.ShowOpen();
-    } catch (...) {
-        return {};
-    }
-    if (dialog.FileName.isEmpty())
-        return {};
-    platform::SaveSetting(section, key, QFileInfo(dialog.FileName).absolutePath() + '/');
-    return dialog.FileName;
+    return AskFileToOpen(QStringLiteral("JvdFolder"), 937, 938);
 }
 
 void formJVD::ImportJvd()

@@ -10,16 +10,20 @@
 #include "core/ShellServices.h"
 #include "lns/AutomatonResponder.h"
 #include "sensor/SensorFixture.h"
+#include "shell/OpenedObjects.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTableView>
 
 namespace {
 
 const QString kSample = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
+const AutomatonCp *const kCps[]
+    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
 
 class AutomatonPagesTest : public SensorTest
 {
@@ -36,18 +40,28 @@ protected:
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
         for (const auto &record : system->Extensions()->Items())
             system->Extensions()->Remove(record->Key());
-        for (int d = 1; d <= 3; ++d)
-            for (int block = 7; block <= 8; ++block)
-                if (Object(d, block)->Extensions()->Count() > 0)
-                    Object(d, block)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
+        for (int d = 1; d <= 3; ++d) {
+            if (Object(d, 7)->Extensions()->Count() > 0)
+                Object(d, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
+            for (const AutomatonCp *cp : kCps)
+                SetCp(d, *cp, cp->DefaultValue());
+        }
         SensorTest::TearDown();
     }
-    static QString Cp(int device, const AutomatonCp &cp, int block = 7)
+    static std::shared_ptr<lns::ConfigProperty> CpOf(int device, const AutomatonCp &cp)
     {
-        for (const auto &p : *Object(device, block)->ConfigProperties())
+        for (const auto &p : *Object(device, 7)->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
-                return QString::fromLatin1(p->RawValue().toHex().toUpper());
-        return {};
+                return p;
+        return nullptr;
+    }
+    static QString Cp(int device, const AutomatonCp &cp)
+    {
+        return QString::fromLatin1(CpOf(device, cp)->RawValue().toHex().toUpper());
+    }
+    static void SetCp(int device, const AutomatonCp &cp, const QString &hex)
+    {
+        CpOf(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
     static QString Encoded(const AutomatonCp &cp)
     {
@@ -160,4 +174,177 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     SetAutomaton(1, 0, live);
     view->cmdReadInState_Click();
     EXPECT_EQ(view->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(53) + ": 30");
+}
+
+TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
+{
+    ui::Select("BCoTypeFile00000");
+    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    ASSERT_NE(loader, nullptr);
+    // A file of another kind is refused at once; Cancel chooses nothing.
+    platform::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
+    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(21));
+    ui::ClickOn(loader->btnSelect);
+    EXPECT_TRUE(loader->ChosenFile().isEmpty());
+    EXPECT_FALSE(loader->btnWrite->isEnabled());
+    platform::DialogScript::expectOpenFileCancel();
+    ui::ClickOn(loader->btnSelect);
+    EXPECT_FALSE(loader->chkWriteDefault[0]->isChecked());
+
+    platform::DialogScript::expectOpenFile(kSample);
+    ui::ClickOn(loader->btnSelect);
+    ui::ClickOn(loader->chkWriteDefault[1]); // no transition conditions
+    for (int row = 1; row <= 18; ++row)
+        Tick(row, row == 1 || row == 7 || row == 13);
+    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    platform::DialogScript::expectMsgBox(
+        platform::vbOK, GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
+    ui::ClickOn(loader->btnWrite);
+    EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
+    QCoreApplication::processEvents();
+    Channel().SetOffline(*gOpenedDevices.at(1), false);
+    EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
+
+    // The blocks that took their CPs carry the type, although no transitions were written.
+    const QString type = ControllerDescription::Load(kSample).Identity();
+    for (int d : { 1, 3 }) {
+        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
+        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
+        EXPECT_EQ(Cp(d, TransitConditionCp), TransitConditionCp.DefaultValue()) << d;
+    }
+    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), "");
+    EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
+    EXPECT_EQ(GetMatrixRecordData(type), type); // the type record, once
+    ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
+}
+
+TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
+{
+    const auto file = ControllerDescription::Load(kSample);
+    ASSERT_TRUE(StoreControllerDescription(gSystem, file.TypeDescription(), { Object(1, 7) }));
+    for (const AutomatonCp *cp : kCps)
+        SetCp(1, *cp, Encoded(*cp));
+    InitFeatures();
+    RebuildTree();
+    ui::Select("BCoTypeMatrix00000000");
+    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    ASSERT_NE(graph, nullptr);
+    ui::ClickOn(graph->cmdMatrix);
+    auto *view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->lblTransitState2->isVisibleTo(view));
+    for (int t = 0; t < 12; ++t)
+        EXPECT_FALSE(view->IsRowMarked(t)) << t;
+
+    // An answer that does not echo the request, or none at all: nothing is shown as the state.
+    struct Answering : lns::ServiceResponder
+    {
+        QByteArray answer;
+        QByteArray Respond(lns::SimDevice &, const QByteArray &) override { return answer; }
+    } device;
+    lns::SetTestResponder(lns::ServiceProtocol::Automaton, &device);
+    for (const QByteArray &answer :
+        { QByteArray::fromHex("7F0000020A"), QByteArray::fromHex("7F0004FF"), QByteArray() }) {
+        device.answer = answer;
+        MainWindow()->SetStatusBarText("", 1);
+        view->cmdReadInState_Click();
+        EXPECT_FALSE(MainWindow()->StatusText(1).isEmpty()) << answer.toHex().data();
+        EXPECT_FALSE(view->lblTransitState2->isVisibleTo(view)) << answer.toHex().data();
+        EXPECT_FALSE(view->lblTimer->isVisibleTo(view));
+        EXPECT_TRUE(view->InStateLabels().isEmpty());
+    }
+    lns::SetTestResponder(lns::ServiceProtocol::Automaton, nullptr);
+    view->cmdReadInState_Click();
+    EXPECT_TRUE(view->lblTransitState2->isVisibleTo(view));
+
+    // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
+    // state that names no state shows as such.
+    QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
+    EXPECT_FALSE(gMatrixViewOpen);
+    TransitionTable[150] = TransitionEntry { 1, 40, "000000000000", false };
+    ui::ClickOn(graph->cmdMatrix);
+    view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    QTableView *grid = view->flgMatrix;
+    const QModelIndex cell = view->Model()->index(150, 3);
+    grid->scrollTo(cell);
+    ASSERT_FALSE(grid->isRowHidden(150));
+    const QModelIndex hit = grid->indexAt(grid->visualRect(cell).center());
+    EXPECT_EQ(hit, cell);
+    EXPECT_EQ(hit.data(Qt::ToolTipRole).toString(), "Night");
+    EXPECT_EQ(hit.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), GetResString(5));
+    EXPECT_EQ(hit.siblingAtColumn(25).data(Qt::ToolTipRole).toString(), GetResString(14));
+    EXPECT_EQ(hit.siblingAtColumn(25).data().toString(), GetResString(11));
+
+    // The loader stops the view's automatic poll and closes it before it writes.
+    view->chkAutoPoll->click();
+    ASSERT_TRUE(view->chkAutoPoll->isChecked());
+    ui::Select("BCoTypeFile00000");
+    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    ASSERT_NE(loader, nullptr);
+    platform::DialogScript::expectOpenFile(kSample);
+    ui::ClickOn(loader->btnSelect);
+    ui::ClickOn(loader->btnWrite);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fControllerMatrixView::Loaded(), nullptr);
+    EXPECT_FALSE(gMatrixViewOpen);
+}
+
+TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)
+{
+    const auto file = ControllerDescription::Load(kSample);
+    ASSERT_TRUE(StoreControllerDescription(gSystem, file.TypeDescription(), { Object(1, 7) }));
+    // Rows 0 -> 1, 0 -> 30 (no such state), 1 -> 2; the rest empty.
+    QString rows = TransitionRow { 0, {}, 1 }.ToHex() + TransitionRow { 0, {}, 30 }.ToHex()
+        + TransitionRow { 1, {}, 2 }.ToHex();
+    rows += QString("FF00000000000000").repeated(197);
+    SetCp(1, TransitConditionCp, rows);
+    InitFeatures();
+    RebuildTree();
+    ui::Select("BCoTypeMatrix00000000");
+    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->Layout().Nodes.size(), 3);
+    EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
+    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(1398, { "1" }));
+
+    // Keyboard: the next box, Enter for its state, Space for the transition into it.
+    graph->fraPaint->setFocus();
+    QTest::keyClick(graph->fraPaint, Qt::Key_Down);
+    QTest::keyClick(graph->fraPaint, Qt::Key_Down);
+    QTest::keyClick(graph->fraPaint, Qt::Key_Return);
+    auto *view = fControllerMatrixView::Loaded();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->lblMatrix[1]->text(), "Wind alarm");
+    EXPECT_TRUE(view->IsRowMarked(2));
+    EXPECT_FALSE(view->IsRowMarked(0));
+    QTest::keyClick(graph->fraPaint, Qt::Key_Space);
+    EXPECT_EQ(view->lblMatrix[1]->text(), "Sun shade");
+    EXPECT_EQ(view->lblMatrix[2]->text(), "Wind alarm");
+
+    // A read with fewer boxes leaves none of the earlier ones.
+    SetCp(1, TransitConditionCp, TransitConditionCp.DefaultValue());
+    ui::ClickOn(graph->btnRead);
+    EXPECT_EQ(graph->Layout().Nodes.size(), 1);
+    EXPECT_TRUE(graph->Layout().SkippedRows.isEmpty());
+}
+
+TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
+{
+    const auto run = [](const QStringList &args) {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/load-description", args);
+        p.waitForFinished(60000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QString block = "Subsystem 1/VARDEK 3/BlindsController[0]";
+    // A file of another kind changes nothing.
+    EXPECT_EQ(run({ NetName(), block, QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif") }), 1);
+    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
+    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+
+    ASSERT_EQ(run({ NetName(), block, kSample }), 0);
+    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), ControllerDescription::Load(kSample).Identity());
+    for (const AutomatonCp *cp : kCps)
+        EXPECT_EQ(Cp(3, *cp), Encoded(*cp)) << cp->TypeIndex;
 }

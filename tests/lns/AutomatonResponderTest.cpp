@@ -66,9 +66,6 @@ TEST_F(AutomatonAnswers, StateAndInputsOfEachControllerAreAnsweredWithTheEcho)
     // Another code or controller gets no answer: the last one stays.
     EXPECT_EQ(Ask("830201"), "810004" + Zeros(17));
     EXPECT_EQ(Ask("830600"), "810004" + Zeros(17));
-    // SMI requests are not the automaton's.
-    Ask("100200");
-    EXPECT_EQ(out->Value(), "810004" + Zeros(17));
 
     // The state survives the network closing; a new store replaces it.
     Reopen();

@@ -1,0 +1,117 @@
+// The automaton views: layout and paint of a full transition graph (24 states, 200 transitions,
+// every one reachable) within one frame (16 ms), and building the transition matrix view of 200
+// transitions (under 50 ms), with its two automaton requests over a channel without latency.
+
+#include "BenchSupport.h"
+#include "controller/AutomatonViewTables.h"
+#include "controller/ControllerDescriptionFile.h"
+#include "controller/ControllerMatrix.h"
+#include "controller/TransitionGraph.h"
+#include "controller/fControllerMatrixView.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+
+namespace {
+
+// 200 distinct transitions between 24 states: a chain through all of them, then the rest.
+std::array<TransitionEntry, kTransitionRows> FullTable()
+{
+    std::array<TransitionEntry, kTransitionRows> table;
+    int t = 0;
+    for (int step = 1; step < 24 && t < kTransitionRows; ++step)
+        for (int from = 0; from < 24 && t < kTransitionRows; ++from)
+            table[t++] = TransitionEntry { qint16(from), qint16((from + step) % 24),
+                QStringLiteral("5A0000000003"), false };
+    return table;
+}
+
+void Names(
+    std::array<QString, 24> &names, std::array<qint32, 24> &back, std::array<qint32, 24> &fore)
+{
+    for (int s = 0; s < 24; ++s) {
+        names[s] = QStringLiteral("State %1").arg(s);
+        back[s] = 0x102030 * (s + 1) & 0xFFFFFF;
+        fore[s] = s % 2 ? 0xFFFFFF : 0;
+    }
+}
+
+void LayoutAndPaintFullGraph(benchmark::State &state)
+{
+    std::array<QString, 24> names;
+    std::array<qint32, 24> back, fore;
+    Names(names, back, fore);
+    auto table = FullTable();
+    QImage frame(410, 321, QImage::Format_ARGB32_Premultiplied);
+    qsizetype boxes = 0;
+    for (auto _ : state) {
+        const TransitGraphLayout layout = LayoutTransitionGraph(table, names, back, fore);
+        frame.fill(Qt::white);
+        QPainter p(&frame);
+        p.setClipRect(frame.rect());
+        graphgeometry::Paint(p, layout, 0, 0, QPoint());
+        boxes = layout.Nodes.size();
+    }
+    state.counters["boxes"] = double(boxes);
+}
+BENCHMARK(LayoutAndPaintFullGraph)->Unit(benchmark::kMillisecond);
+
+struct Network
+{
+    Network()
+    {
+        server.Open();
+        const auto network = server.Networks()->Add(QStringLiteral("BenchAutomaton"));
+        network->Open();
+        gSystem = network->Systems()->Item(1);
+        const QString xif
+            = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+        const auto device = gSystem->Subsystems()
+                                ->Add(QStringLiteral("Sub"))
+                                ->AppDevices()
+                                ->Add(QStringLiteral("VARDEK 1"), xif);
+        controller
+            = device->Interface()->lonmarkObjects()->Item(QStringLiteral("BlindsController[0]"));
+        const auto file = ControllerDescription::Load(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/SunBlind.INI"));
+        type = file.Identity();
+        if (!StoreControllerDescription(gSystem, file.TypeDescription(), { controller }))
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
+        TransitionTable = FullTable();
+        BuildStateTables(type);
+    }
+    lns::ObjectServer server;
+    LonMarkObjectPtr controller;
+    QString type;
+};
+
+Network &Bench()
+{
+    static Network network;
+    return network;
+}
+
+void BuildMatrixView(benchmark::State &state)
+{
+    Network &n = Bench();
+    for (auto _ : state) {
+        fControllerMatrixView *view = fControllerMatrixView::Load();
+        view->ShowMatrix(n.controller, n.type, 255, 255, 2);
+        state.PauseTiming();
+        if (view->TableBuilds() != 1)
+            state.SkipWithError("the table was not built");
+        delete view;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BuildMatrixView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunWidgetBenchmarks(argc, argv, "bench_automaton", [] { Bench(); });
+}
