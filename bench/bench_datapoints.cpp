@@ -3,6 +3,7 @@
 // the 200 ms each written NV waits before it is read back) is what a real device costs; what the
 // layer and the object server stand-in add beyond it is reported as overhead_pct.
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/DisplayedNvItems.h"
@@ -44,13 +45,7 @@ struct Setup
 {
     Setup()
     {
-        server.Open();
-        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
-        network->Open();
-        const auto subsystem
-            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-        const auto device = subsystem->AppDevices()->Add(QStringLiteral("VARDEK 1"),
-            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif"));
+        const auto device = AddBenchDevice(server);
         const auto objects = device->Interface()->lonmarkObjects();
         controller = objects->Item(QStringLiteral("BlindsController[0]"));
         actuator = objects->Item(QStringLiteral("BlindsActrSMI[0]"));

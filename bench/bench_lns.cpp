@@ -1,6 +1,7 @@
 // Cost of one device transaction through the object server stand-in with no channel latency:
 // the server's own overhead (database, formats, call log) that every page read and write pays.
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
 #include "lns/Lns.h"
 
@@ -15,13 +16,7 @@ struct Setup
 {
     Setup()
     {
-        server.Open();
-        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
-        network->Open();
-        const auto subsystem
-            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-        device = subsystem->AppDevices()->Add(QStringLiteral("VARDEK 1"),
-            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif"));
+        device = AddBenchDevice(server);
         server.Channel().SetLatency(0);
     }
     lns::ObjectServer server;

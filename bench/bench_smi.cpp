@@ -6,6 +6,7 @@
 // per exchange: through the simulated device in the network database,
 // and of the plug-in's own search over a bus kept in memory.
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
 #include "actuator/MotorVerification.h"
 #include "datapoints/DeviceLayout.h"
@@ -37,13 +38,7 @@ struct Setup
 {
     Setup()
     {
-        server.Open();
-        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
-        network->Open();
-        const auto subsystem
-            = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-        device = subsystem->AppDevices()->Add(QStringLiteral("VARDEK 1"),
-            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif"));
+        device = AddBenchDevice(server);
         service = device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
         platform::SetVirtualTime(true);
     }
