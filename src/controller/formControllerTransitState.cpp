@@ -19,13 +19,6 @@ QPointer<formControllerTransitState> gTransitState;
 
 constexpr int kTextSkippedRows = 1398;
 
-QRect Pixels(const QRect &twips)
-{
-    using platform::TwipsToPixels;
-    return QRect(TwipsToPixels(twips.x()), TwipsToPixels(twips.y()), TwipsToPixels(twips.width()),
-        TwipsToPixels(twips.height()));
-}
-
 } // namespace
 
 // The graph area: paints the page's layout scrolled to the scroll bars' columns and rows and

@@ -110,8 +110,9 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         const instate::Shown shown = instate::Decode(c.kind, c.read, false);
-        if (c.kind != 12)
+        if (c.kind != 12) {
             EXPECT_EQ(shown.selector, c.selector);
+        }
         for (int i = 0; i < c.values.size(); ++i)
             EXPECT_EQ(shown.values[i], c.values[i]) << i;
         const auto written = instate::Encode(c.kind, AsShown(c.kind, shown), c.read);

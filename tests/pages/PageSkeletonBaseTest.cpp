@@ -79,8 +79,9 @@ TEST_F(PageBase, PollTimerRunsUntilStoppedOrClosed)
     page->StartPolling(200);
     QPointer<PollingPage> alive(page);
     page->parentWidget()->close();
-    if (alive)
+    if (alive) {
         EXPECT_FALSE(page->IsPolling());
+    }
 }
 
 TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)

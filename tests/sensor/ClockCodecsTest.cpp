@@ -211,9 +211,10 @@ TEST(KeyFunctionRow, WritesEntries)
         KeyFunctionRow r = row;
         EXPECT_EQ(r.setRotationText(c.text, kInvalid), *c.hex != 0) << c.text;
         EXPECT_EQ(r.Encode(), *c.hex ? c.hex : "02C8FE0C") << c.text;
-        if (*c.hex) // what is written reads back the same
+        if (*c.hex) { // what is written reads back the same
             EXPECT_EQ(KeyFunctionRow::Decode(r.Encode())->rotationText(kInvalid),
                 QString(c.text) == "127" ? kInvalid : c.text);
+        }
     }
     const struct
     {

@@ -46,10 +46,10 @@ TEST_F(TypeRecordsTest, IdentityFields)
         { kIdentity, true, "Standard Rev.2", 2 },
         { "9FFFB20C0A1B0401\\22003\\Standard\\2a\\1.0\\", true, "Standard Rev.2a", 0 },
         { "9FFFB20C0A1B0401\\22003\\Standard\\99999\\1.0\\", true, "Standard Rev.99999", 0 },
-        { "9FFFB20C0A1B0401\\22003\\Standard\\2\\1.1\\", false },
-        { "9FFFB20C0A1B0401\\22003\\Standard\\2\\1.0", false }, // field 5 not terminated
-        { "9FFFB20C0A1B0401\\22003\\\\2\\1.0\\", false }, // an empty field hides field 5
-        { "", false },
+        { "9FFFB20C0A1B0401\\22003\\Standard\\2\\1.1\\", false, "", 0 },
+        { "9FFFB20C0A1B0401\\22003\\Standard\\2\\1.0", false, "", 0 }, // field 5 not terminated
+        { "9FFFB20C0A1B0401\\22003\\\\2\\1.0\\", false, "", 0 }, // an empty field hides field 5
+        { "", false, "", 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.identity.toStdString());

@@ -92,8 +92,9 @@ TEST(XifTool, WritesTheCompanionOnlyForAGoodInterfaceFile)
         tool.start(QStringLiteral(XIF32BIN_PATH), c.args);
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_FALSE(tool.readAllStandardError().isEmpty());
+        }
     }
     lns::xfb::Check(good);
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.XFB")));

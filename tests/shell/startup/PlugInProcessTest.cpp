@@ -92,7 +92,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     reply = client.Request({ { "op", "put" }, { "instance", instance }, { "property", "Features" },
         { "value", QJsonArray { row } } });
     EXPECT_FALSE(reply.contains("error")) << QJsonDocument(reply).toJson().toStdString();
-    for (const QJsonValue bad : { QJsonValue(QJsonArray { 5 }),
+    for (const QJsonValue &bad : { QJsonValue(QJsonArray { 5 }),
              QJsonValue(QJsonArray { QJsonObject { { "Anzahl", "six" } } }),
              QJsonValue(QJsonArray { QJsonObject { { "Colour", 1 } } }), QJsonValue(3) }) {
         reply = client.Request({ { "op", "put" }, { "instance", instance },
