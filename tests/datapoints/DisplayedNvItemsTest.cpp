@@ -322,8 +322,9 @@ TEST_F(NvItems, TheWholeHexTextIsWrittenWhateverTheDeclaredLength)
         // The server refuses the longer value before it reaches the device.
         const QStringList writes = Calls().filter("NvWrite Dev B nviService");
         ASSERT_EQ(writes.size(), bytes == 20 ? 1 : 0);
-        if (!writes.isEmpty())
+        if (!writes.isEmpty()) {
             EXPECT_EQ(writes[0].count('\t'), bytes - 1);
+        }
         EXPECT_EQ(ok, bytes == 20);
         EXPECT_EQ(item->Changed(), bytes != 20);
         EXPECT_EQ(

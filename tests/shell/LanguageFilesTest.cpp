@@ -154,10 +154,8 @@ TEST_F(ShippedLanguageFiles, HoldEveryTextTheProgramAsksFor)
     for (auto it = used.cbegin(); it != used.cend(); ++it) {
         EXPECT_TRUE(it.key() >= 1 && it.key() < m_english.size() && it.key() < m_german.size())
             << it.key() << " asked in " << it.value().toStdString();
-        // Texts 12, 71, 165 and 169 have no wording yet, in either language.
-        if (!QList<int> { 12, 71, 165, 169 }.contains(it.key()))
-            EXPECT_FALSE(m_english.value(it.key()).isEmpty() || m_german.value(it.key()).isEmpty())
-                << it.key() << " asked in " << it.value().toStdString();
+        EXPECT_FALSE(m_english.value(it.key()).isEmpty() || m_german.value(it.key()).isEmpty())
+            << it.key() << " asked in " << it.value().toStdString();
     }
 }
 
