@@ -1,5 +1,7 @@
 #include "actuator/ActuatorPages.h"
 
+#include "actuator/fSearchMotors.h"
+#include "actuator/fWendeAssi.h"
 #include "actuator/formActrBlindConfig.h"
 #include "actuator/formActrSMI.h"
 #include "actuator/formActrTiming.h"
@@ -16,4 +18,7 @@ void InstallActuatorPages()
         [](PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
     RegisterPageEntry(PageId::formContactSet_ShowForm,
         [](PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::fSearchMotors_Show, [](PageArgs &) { fSearchMotors::Show(); });
+    RegisterPageEntry(PageId::fWendeAssi_startTurnAssi,
+        [](PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
 }

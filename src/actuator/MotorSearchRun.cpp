@@ -100,8 +100,6 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
 MotorSearchEnd SearchMotorsOfDevices(
     const QList<LonMarkObjectPtr> &objects, const MotorSearchLink &link)
 {
-    if (link.aborted)
-        link.aborted(); // an earlier press does not count
     for (const LonMarkObjectPtr &object : objects) {
         if (!object)
             continue;

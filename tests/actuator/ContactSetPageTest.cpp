@@ -69,6 +69,8 @@ protected:
 
     void SetUp() override
     {
+        // The main window's end must not end the application's event loops for later tests.
+        m_previousEnd = SetEndProcessHook([] {});
         // Every test starts from a fresh copy of the network built once.
         RemoveNetworkFiles(NetName());
         ASSERT_TRUE(QFile::copy(Template(), DbFile(NetName())));
@@ -89,6 +91,7 @@ protected:
         api.reset();
         ResetPlugInState();
         RemoveNetworkFiles(NetName());
+        SetEndProcessHook(m_previousEnd);
     }
 
     static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices.at(n - 1); }
@@ -172,6 +175,7 @@ protected:
     }
 
     std::unique_ptr<LNSPlugInAPI> api;
+    std::function<void()> m_previousEnd;
 };
 
 // The whole way: the device's values shown, slots assigned, a reference motor chosen, written,
