@@ -1,9 +1,9 @@
 #include "actuator/MotorSearchRun.h"
 
+#include "ActuatorFixture.h"
 #include "core/BaseRes.h"
 #include "lns/SmiBus.h"
 #include "platform/InputState.h"
-#include "support/PlugInTestSupport.h"
 #include "tree/NodeKeys.h"
 
 #include <QMap>
@@ -15,23 +15,21 @@ namespace {
 
 // Two devices whose SMI buses live in memory, reached with the exchange's rule: only a reply
 // that echoes the transaction byte is an answer.
-class MotorSearchRun : public ::testing::Test
+class MotorSearchRun : public ActuatorDeviceTest
 {
 protected:
     void SetUp() override
     {
+        ActuatorDeviceTest::SetUp();
         LoadLanguage();
         platform::ResetInputState();
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_name = QStringLiteral("Search.%1").arg(QLatin1String(info->name()));
-        RemoveNetworkFiles(m_name);
-        server = std::make_unique<lns::ObjectServer>();
-        server->Open();
-        network = server->Networks()->Add(m_name);
-        network->Open();
-        const auto sub = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-        for (int n = 1; n <= 2; ++n)
-            devices << sub->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(n), VardekXifPath());
+        devices = { device,
+            network->Systems()
+                ->Item(1)
+                ->Subsystems()
+                ->Item(QStringLiteral("Sub"))
+                ->AppDevices()
+                ->Add(QStringLiteral("VARDEK 2"), VardekXifPath()) };
         link.exchange = [this](const LonMarkObjectPtr &object, const QString &request) {
             const QByteArray bytes = QByteArray::fromHex(request.toLatin1());
             EXPECT_EQ(bytes.size(), 20) << request.toStdString();
@@ -59,9 +57,7 @@ protected:
     {
         platform::ResetInputState();
         devices.clear();
-        network.reset();
-        server.reset();
-        RemoveNetworkFiles(m_name);
+        ActuatorDeviceTest::TearDown();
     }
 
     lns::SmiBus &Bus(int n) { return buses[devices[n - 1]->Handle()]; }
@@ -103,16 +99,11 @@ protected:
     }
     bool HasRecord(int n) const { return devices[n - 1]->Extensions()->Count() > 0; }
 
-    std::unique_ptr<lns::ObjectServer> server;
-    std::shared_ptr<lns::Network> network;
     QList<std::shared_ptr<lns::AppDevice>> devices;
     QMap<qint32, lns::SmiBus> buses;
     MotorSearchLink link;
     QStringList report;
     int exchanges = 0, escapeAfter = 0;
-
-private:
-    QString m_name;
 };
 
 TEST_F(MotorSearchRun, AnEmptyTableIsFilledAndASecondRunFindsNothingNew)

@@ -1,5 +1,6 @@
 // The motor search and the turn-pulse assistant, opened from the Edit menu and the blind
 // parameters page as the user does, with the results checked on the devices.
+#include "TwoDeviceNetwork.h"
 #include "actuator/ActuatorPages.h"
 #include "actuator/fSearchMotors.h"
 #include "actuator/fWendeAssi.h"
@@ -30,36 +31,13 @@ using platform::DialogScript;
 
 namespace {
 
-class MotorToolsTest : public PlugInTest
+class MotorToolsTest : public TwoDeviceNetworkTest
 {
 protected:
-    static QString NetName() { return QStringLiteral("ToolsNet"); }
-    static QString DbFile(const QString &name)
-    {
-        return QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
-    }
-    static QString Template() { return DbFile(QStringLiteral("ToolsTemplate")); }
-    static void SetUpTestSuite()
-    {
-        LoadLanguage();
-        gInvalidText = GetResString(992);
-        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
-        QFile::remove(Template());
-        QFile::rename(DbFile(NetName()), Template());
-    }
-    static void TearDownTestSuite() { QFile::remove(Template()); }
     void SetUp() override
     {
-        PlugInTest::SetUp();
-        RemoveNetworkFiles(NetName());
-        ASSERT_TRUE(QFile::copy(Template(), DbFile(NetName())));
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
         InstallActuatorPages(); // another test may have replaced an entry
-        api = std::make_unique<LNSPlugInAPI>();
-        api->SetnetworkName(NetName());
-        for (int n = 1; n <= 2; ++n)
-            api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
+        TwoDeviceNetworkTest::SetUp();
         for (int text : { 466, 454 })
             gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
@@ -69,21 +47,8 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(DialogScript::finish(), QStringList());
-        if (LoadedMainWindow())
-            LoadedMainWindow()->InitForms();
-        PlugInTest::TearDown();
-        RemoveNetworkFiles(NetName());
+        TwoDeviceNetworkTest::TearDown();
         platform::ResetInputState();
-    }
-    static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices.at(n - 1); }
-    static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
-    {
-        return Device(device)
-            ->Interface()
-            ->lonmarkObjects()
-            ->Item(index + 1)
-            ->ConfigProperties()
-            ->Item(QLatin1String(name));
     }
     // Runs `inside` in the modal window of type Window once it shows (its set-up lets events
     // run before it does), then closes it; `open` opens it.
