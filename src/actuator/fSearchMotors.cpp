@@ -1,5 +1,6 @@
 #include "actuator/fSearchMotors.h"
 
+#include "actuator/SmiRequests.h"
 #include "actuator/TwipsPlace.h"
 #include "actuator/formContactSet.h"
 #include "core/BaseRes.h"
@@ -112,13 +113,8 @@ void fSearchMotors::cmdSearch_Click()
 
     platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
     actuator::MotorSearchLink link;
-    link.exchange = [](const LonMarkObjectPtr &object, const QString &request) {
-        return ExchangeServiceRequest(object, QByteArray::fromHex(request.toLatin1()));
-    };
-    link.aborted = [] {
-        platform::DoEvents();
-        return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
-    };
+    link.exchange = actuator::ExchangeSmiRequest;
+    link.aborted = actuator::EscapePressed;
     link.pumpEvents = [] { platform::DoEvents(); };
     link.report = [this](const QString &text, actuator::ReportColour colour) {
         AppendReport(text, colour);

@@ -1,5 +1,6 @@
 #include "actuator/fWendeAssi.h"
 
+#include "actuator/SmiRequests.h"
 #include "actuator/TwipsPlace.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
@@ -272,13 +273,8 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
     for (QPushButton *b : { cmdOK, cmdAbort })
         b->setEnabled(false);
     actuator::TurnLink link;
-    link.exchange = [](const LonMarkObjectPtr &object, const QString &request) {
-        return ExchangeServiceRequest(object, QByteArray::fromHex(request.toLatin1()));
-    };
-    link.aborted = [] {
-        platform::DoEvents();
-        return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
-    };
+    link.exchange = actuator::ExchangeSmiRequest;
+    link.aborted = actuator::EscapePressed;
     platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
     actuator::TurnPulseSteps steps(m_records, AllChannels(), link);
     action(steps);
