@@ -145,9 +145,9 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
     PlaceInTwips(lblNum[5], 120, 120, 300, 255);
     PlaceInTwips(lblAssi[5], 480, 120, 5400, 255);
     PlaceInTwips(lstObjects, 120, 480, 5940, 2640);
-    PlaceInTwips(cmdSelectAll, 120, 3240, 1800, 375);
-    PlaceInTwips(Command1, 2040, 3240, 1800, 375);
-    PlaceInTwips(cmdReadPCurrentPos[1], 3960, 3240, 2100, 375);
+    PlaceInTwips(cmdSelectAll, 120, 3240, 1740, 375);
+    PlaceInTwips(Command1, 1980, 3240, 1740, 375);
+    PlaceInTwips(cmdReadPCurrentPos[1], 3840, 3240, 2220, 375);
     // The one channel's values, above and below the process frame.
     PlaceInTwips(lblNum[0], 360, 360, 300, 255);
     PlaceInTwips(lblAssi[4], 720, 360, 3600, 255);
