@@ -1,5 +1,7 @@
 #include "actuator/ActuatorPages.h"
 
+#include "actuator/fSearchMotors.h"
+#include "actuator/fWendeAssi.h"
 #include "actuator/formActrBlindConfig.h"
 #include "actuator/formActrInOut.h"
 #include "actuator/formActrSMI.h"
@@ -19,4 +21,7 @@ void InstallActuatorPages()
         [](PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
     RegisterPageEntry(PageId::formActrInOut_ShowActrInOut,
         [](PageArgs &a) { formActrInOut::Load()->ShowActrInOut(a.obj, a.bWrite, a.bRead); });
+    RegisterPageEntry(PageId::fSearchMotors_Show, [](PageArgs &) { fSearchMotors::Show(); });
+    RegisterPageEntry(PageId::fWendeAssi_startTurnAssi,
+        [](PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
 }

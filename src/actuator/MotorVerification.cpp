@@ -253,6 +253,28 @@ bool SmiMotorSearch::SearchMaker(
     }
 }
 
+FoundComparison CompareWithFound(const SmiMotorTable &table, const SmiMotorSearch &search)
+{
+    int configured = 0;
+    bool differ = false;
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+        const SmiMotorSlot &s = table.slot(n), &f = search.Found().slot(n);
+        configured += s.isFree() ? 0 : 1;
+        differ = differ || s.smiAddress != f.smiAddress || s.smiLine != f.smiLine
+            || s.manufacturerCode != f.manufacturerCode || s.motorId != f.motorId;
+    }
+    return { configured - search.Confirmed(), differ };
+}
+
+void TakeFoundSlots(SmiMotorTable &table, const SmiMotorTable &found)
+{
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+        const QString name = found.slot(n).isFree() ? QString() : table.slot(n).motorName;
+        table.slot(n) = found.slot(n);
+        table.slot(n).motorName = name;
+    }
+}
+
 QString OverloadedLines(const SmiMotorTable &table)
 {
     int count[4] = {};
@@ -279,12 +301,7 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
     bool take = false;
     bool full = false;
     const auto takeFound = [&] {
-        for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
-            const QString name
-                = search.Found().slot(n).isFree() ? QString() : table.slot(n).motorName;
-            table.slot(n) = search.Found().slot(n);
-            table.slot(n).motorName = name;
-        }
+        TakeFoundSlots(table, search.Found());
         if (hooks.tableChanged)
             hooks.tableChanged(table);
     };
@@ -292,15 +309,7 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
         search.ProbeLinesAndMakers();
         search.CheckSlots(table);
         const bool unknown = search.ProbeUnknownMotors();
-        int configured = 0;
-        bool differ = false;
-        for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
-            const SmiMotorSlot &s = table.slot(n), &f = search.Found().slot(n);
-            configured += s.isFree() ? 0 : 1;
-            differ = differ || s.smiAddress != f.smiAddress || s.smiLine != f.smiLine
-                || s.manufacturerCode != f.manufacturerCode || s.motorId != f.motorId;
-        }
-        const int missing = configured - search.Confirmed();
+        const auto [missing, differ] = CompareWithFound(table, search);
         bool searchNew = false;
         const QString missingText
             = GetResString(447, { QStringLiteral("%1"), QString::number(missing) });

@@ -105,6 +105,17 @@ struct VerificationHooks
 SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorTable &table,
     const VerificationHooks &hooks, int *exchanges = nullptr);
 
+// The table against what a run confirmed: the configured slots that did not answer, and whether
+// any slot differs.
+struct FoundComparison
+{
+    int missing = 0;
+    bool differ = false;
+};
+FoundComparison CompareWithFound(const SmiMotorTable &table, const SmiMotorSearch &search);
+// Takes the found slots over the table; a slot that stays used keeps its name.
+void TakeFoundSlots(SmiMotorTable &table, const SmiMotorTable &found);
+
 // Text 450's list of lines holding more than four motors ("1", "1, 3 " ...), empty when none.
 QString OverloadedLines(const SmiMotorTable &table);
 

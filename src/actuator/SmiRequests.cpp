@@ -2,6 +2,8 @@
 
 #include "core/BaseRes.h"
 #include "datapoints/HexText.h"
+#include "platform/InputState.h"
+#include "platform/Timing.h"
 
 namespace actuator {
 
@@ -32,6 +34,17 @@ QString CombinedLineMask(int lines)
 QString NibbleHex(int value)
 {
     return QString::number(value, 16).toUpper();
+}
+
+ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QString &request)
+{
+    return ExchangeServiceRequest(object, QByteArray::fromHex(request.toLatin1()));
+}
+
+bool EscapePressed()
+{
+    platform::DoEvents();
+    return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
 }
 
 QString FrameSmiRequest(const QString &pieces)

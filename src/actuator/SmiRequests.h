@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datapoints/ServiceExchange.h"
+
 #include <QString>
 
 // The SMI requests the device passes to the motors on its three SMI lines, as 40 hex digits
@@ -16,6 +18,12 @@ QString CombinedLineMask(int lines);
 QString NibbleHex(int value);
 // The pieces joined and brought to exactly 40 digits (zeros added, or cut).
 QString FrameSmiRequest(const QString &pieces);
+
+// One request (40 hex digits) on the service NV pair of the device that holds `object`.
+ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QString &request);
+// Lets window events run, then tells whether Esc went down since the last call: the motor tools'
+// way to be stopped.
+bool EscapePressed();
 
 enum class JogDirection { Stop = 0, Up = 1, Down = 2 };
 

@@ -5,6 +5,8 @@
 #include "lns/NetworkDb.h"
 #include "lns/SimDevice.h"
 
+#include <algorithm>
+
 namespace lns {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr quint8 kRefused = 0xFE;
 constexpr char kYes = char(0xE0);
 constexpr char kNo = char(0xFF);
 constexpr int kReplyLength = 20;
+constexpr int kLowerEnd = 100;
+constexpr quint8 kPositionAnswer = 0x45;
+constexpr quint8 kStepUp = 0x21;
+constexpr quint8 kStepDown = 0x22;
 
 // Lines (bits 0 to 2) named by a mask of 11, 22 and 44.
 int MaskLines(quint8 mask)
@@ -36,6 +42,23 @@ char YesNo(bool yes)
     return yes ? kYes : kNo;
 }
 
+// Runs to an end: 02 the lower, 01 the upper, anything else stays.
+void Travel(SmiMotor &m, quint8 direction)
+{
+    if (direction == 2)
+        m.position = kLowerEnd;
+    else if (direction == 1)
+        m.position = 0;
+}
+
+bool Step(SmiMotor &m, quint8 direction, quint8 pulses)
+{
+    if (direction != kStepUp && direction != kStepDown)
+        return false;
+    m.position = std::clamp(m.position + (direction == kStepUp ? -pulses : pulses), 0, kLowerEnd);
+    return true;
+}
+
 QByteArray Answer(SmiBus &bus, const QByteArray &r)
 {
     QByteArray reply = r.left(3).leftJustified(kReplyLength, '\0');
@@ -48,6 +71,15 @@ QByteArray Answer(SmiBus &bus, const QByteArray &r)
         if (lines & (1 << (m.line - 1)))
             present << &m;
     const auto ack = [&](bool ok) { reply[3] = char(ok ? kAck : 0); };
+    // Group requests: the motors whose address bit is set in the mask of bytes 5 and 6.
+    const auto inMask = [&] {
+        const int mask = quint8(r[5]) << 8 | quint8(r[6]);
+        QList<SmiMotor *> found;
+        for (SmiMotor *m : present)
+            if (m->address >= 1 && m->address <= 15 && (mask & (1 << m->address)))
+                found << m;
+        return found;
+    };
     const auto ofMaker = [&](int maker) {
         QList<SmiMotor *> found;
         for (SmiMotor *m : present)
@@ -83,7 +115,22 @@ QByteArray Answer(SmiBus &bus, const QByteArray &r)
                 any = true;
             }
         ack(any);
-    } else if (service == 0x03 && (high == 3 || high == 5)) {
+    } else if ((service == 0x06 || service == 0x07) && command == 0x40 && quint8(r[4]) == 0xC0) {
+        const auto group = inMask();
+        bool moved = !group.isEmpty();
+        for (SmiMotor *m : group)
+            if (service == 0x06)
+                Travel(*m, quint8(r[7]));
+            else
+                moved = Step(*m, quint8(r[7]), quint8(r[8])) && moved;
+        ack(moved);
+    } else if (service == 0x04 && high == 5) {
+        bool moved = false;
+        for (SmiMotor *m : present)
+            if (m->address == low)
+                moved = Step(*m, quint8(r[4]), quint8(r[5])) || moved;
+        ack(moved);
+    } else if (service == 0x03 && (high == 3 || high == 5 || high == 7)) {
         SmiMotor *motor = nullptr;
         for (SmiMotor *m : present)
             if (m->address == low && !motor)
@@ -93,13 +140,20 @@ QByteArray Answer(SmiBus &bus, const QByteArray &r)
         } else if (high == 5) {
             const quint8 direction = quint8(r[4]);
             for (SmiMotor *m : present)
-                if (m->address == low && direction != 0)
-                    m->position = direction == 2 ? 100 : 0;
+                if (m->address == low)
+                    Travel(*m, direction);
             ack(true);
+        } else if (high == 7) {
+            ack(quint8(r[4]) == 0x05);
+            if (quint8(r[4]) == 0x05) {
+                reply[4] = char(kPositionAnswer);
+                reply[5] = char(motor->position >> 8);
+                reply[6] = char(motor->position & 0xFF);
+            }
         } else {
             ack(true);
             reply[4] = YesNo(motor->position == 0);
-            reply[5] = YesNo(motor->position == 100);
+            reply[5] = YesNo(motor->position == kLowerEnd);
             reply[7] = YesNo(motor->endsSet);
         }
     } else {

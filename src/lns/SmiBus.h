@@ -31,8 +31,16 @@ class SimDevice;
 // - motor information (03, 3a): the present motor with address a; field 4 E0 at its upper end
 //   (position 0), field 5 E0 at its lower end (position 100), field 6 FF (it stands still),
 //   field 7 E0 when its end positions are set; refused (FE) when no motor has the address;
-// - jog (03, 5a, direction 02 down / 01 up / 00 stop): the motors with address a run to their
-//   lower or upper end at once; acknowledged when there was one.
+// - jog or travel (03, 5a, direction 02 down / 01 up / 00 stop): the motors with address a run
+//   to their lower or upper end at once; acknowledged when there was one;
+// - position query (03, 7a, 05): the present motor with address a; field 4 is 45 and fields 5
+//   and 6 its position, high byte first; refused (FE) when no motor has the address;
+// - group travel (06, 40, C0, mask high, mask low, direction as the jog): every present motor
+//   whose address a (1 to 15) has bit a set in the mask; acknowledged when there was one;
+// - step (04, 5a, s, n) and group step (07, 40, C0, mask high, mask low, s, n): the motors move
+//   by n pulses, s 21 up (towards position 0) and 22 down (towards the lower end), stopping at
+//   their ends; another s moves nothing and is not acknowledged.
+// A position counts pulses from the upper end (0) to the lower end (100).
 // Faults a test or the host switches on: no answer at all, a reply with another transaction
 // byte, the previous reply given again instead of the new one, the next N requests refused.
 struct SmiMotor

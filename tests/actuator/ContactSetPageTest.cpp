@@ -1,4 +1,5 @@
 // The motor assignment page, opened from the device's node as the user does.
+#include "TwoDeviceNetwork.h"
 #include "actuator/MotorMatrix.h"
 #include "actuator/formContactSet.h"
 #include "core/BaseRes.h"
@@ -45,63 +46,10 @@ SmiMotorTable ThreeMotors()
 
 } // namespace
 
-// "ContactNet" with "VARDEK 1" and "VARDEK 2", both opened as the host does.
-class ContactSetTest : public ::testing::Test
+// Both devices of the network opened as the host does.
+class ContactSetTest : public TwoDeviceNetworkTest
 {
 protected:
-    static QString NetName() { return QStringLiteral("ContactNet"); }
-
-    static QString DbFile(const QString &name)
-    {
-        return QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
-    }
-    static QString Template() { return DbFile(QStringLiteral("ContactTemplate")); }
-
-    static void SetUpTestSuite()
-    {
-        LoadLanguage();
-        gInvalidText = GetResString(992);
-        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
-        QFile::remove(Template());
-        QFile::rename(DbFile(NetName()), Template());
-    }
-    static void TearDownTestSuite() { QFile::remove(Template()); }
-
-    void SetUp() override
-    {
-        // Every test starts from a fresh copy of the network built once.
-        RemoveNetworkFiles(NetName());
-        ASSERT_TRUE(QFile::copy(Template(), DbFile(NetName())));
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
-        api->SetnetworkName(NetName());
-        for (int n = 1; n <= 2; ++n)
-            api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
-    }
-
-    void TearDown() override
-    {
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
-            LoadedMainWindow()->LcaOS->Channel().ClearFaults();
-        }
-        api.reset();
-        ResetPlugInState();
-        RemoveNetworkFiles(NetName());
-    }
-
-    static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices.at(n - 1); }
-    // The CP of the device's LonMark object at 0-based index.
-    static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
-    {
-        return Device(device)
-            ->Interface()
-            ->lonmarkObjects()
-            ->Item(index + 1)
-            ->ConfigProperties()
-            ->Item(QLatin1String(name));
-    }
     static QString LineMap(int device) { return ui::Packed(Cp(device, 13, "SmiLineMap")); }
     static QString Mask(int device, int channel)
     {
@@ -170,8 +118,6 @@ protected:
             page->menpopup->actionGeometry(page->menPopReference).center());
         ASSERT_FALSE(page->menpopup->isVisible());
     }
-
-    std::unique_ptr<LNSPlugInAPI> api;
 };
 
 // The whole way: the device's values shown, slots assigned, a reference motor chosen, written,

@@ -84,6 +84,52 @@ TEST(SmiBusAnswers, AddressAssignmentAndJogChangeTheMotors)
     EXPECT_EQ(bus.motors[0].position, 0);
 }
 
+// Position query, travel and steps: the positions move between the ends 0 and 100.
+TEST(SmiBusAnswers, PositionsTravelAndSteps)
+{
+    SmiBus bus;
+    // Addresses 1 and 2 on line 1, address 3 on line 2, one motor without an address.
+    bus.motors = { { 0x10, 2, 1, 1, 50 }, { 0x20, 2, 1, 2, 50 }, { 0x30, 2, 2, 3, 50 },
+        { 0x40, 2, 1, -1, 50 } };
+    const auto positions = [&] {
+        QList<int> p;
+        for (const SmiMotor &m : bus.motors)
+            p << m.position;
+        return p;
+    };
+    const struct
+    {
+        const char *request, *reply;
+        QList<int> after;
+    } cases[] = {
+        // position query of address 1: 45 and 0032 (50); no motor 5: refused
+        { "0111037105 00", "01110318450032FF", { 50, 50, 50, 50 } },
+        { "0111037505 00", "0111FE00FFFFFFFF", { 50, 50, 50, 50 } },
+        // step down 16 (22) and up 32 (21) of address 2; the end stops the step
+        { "02110452 2210", "02110418FFFFFFFF", { 50, 66, 50, 50 } },
+        { "03110452 2120", "03110418FFFFFFFF", { 50, 34, 50, 50 } },
+        { "04110452 2120", "04110418FFFFFFFF", { 50, 2, 50, 50 } },
+        { "05110452 2120", "05110418FFFFFFFF", { 50, 0, 50, 50 } },
+        // a step code that is neither up nor down moves nothing
+        { "06110452 2320", "06110400FFFFFFFF", { 50, 0, 50, 50 } },
+        // group travel on lines 1 and 2: mask 000A (addresses 1 and 3) down, 0004 up
+        { "0733064 0C0000A02", "07330618FFFFFFFF", { 100, 0, 100, 50 } },
+        { "0833064 0C0000401", "08330618FFFFFFFF", { 100, 0, 100, 50 } },
+        // group step up 8 of addresses 1 and 3, but only line 1 addressed
+        { "0911074 0C0000A2108", "09110718FFFFFFFF", { 92, 0, 100, 50 } },
+        // a mask of nobody present
+        { "0A11074 0C000082108", "0A110700FFFFFFFF", { 92, 0, 100, 50 } },
+        // motor travel (the jog) of address 2 to the lower end
+        { "0B11035202", "0B110318FFFFFFFF", { 92, 100, 100, 50 } },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            Answer(bus, QByteArray(c.request).replace(' ', "").constData()), QByteArray(c.reply))
+            << c.request;
+        EXPECT_EQ(positions(), c.after) << c.request;
+    }
+}
+
 TEST(SmiBusAnswers, SwitchableFaults)
 {
     SmiBus bus = TestBus();

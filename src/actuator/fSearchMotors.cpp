@@ -1,0 +1,149 @@
+#include "actuator/fSearchMotors.h"
+
+#include "actuator/SmiRequests.h"
+#include "actuator/TwipsPlace.h"
+#include "actuator/formContactSet.h"
+#include "core/BaseRes.h"
+#include "core/MainForm.h"
+#include "pages/PageSkeleton.h"
+#include "platform/Geometry.h"
+#include "platform/InputState.h"
+#include "platform/Timing.h"
+#include "shell/PageDispatch.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTime>
+
+namespace {
+
+// The contact-set page shows the table the search has just stored.
+void RefreshContactSet()
+{
+    if (QWidget *main = MainForm())
+        for (auto *page : main->findChildren<formContactSet *>())
+            if (page->isVisible())
+                page->btnRead_Click();
+}
+
+QString TimeOfDay()
+{
+    // The user's time with seconds, without the zone Qt's long format may carry.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+    return QLocale::system().toString(QTime::currentTime(), format.trimmed());
+}
+
+} // namespace
+
+fSearchMotors::fSearchMotors(QWidget *parent)
+    : QDialog(parent)
+    , rtbSearchReport(new QTextEdit(this))
+    , cmdSearch(new QPushButton(this))
+    , cmdEnd(new QPushButton(this))
+    , lblAbort(new QLabel(this))
+    , lblReport(new QLabel(this))
+{
+    setObjectName(QStringLiteral("fSearchMotors"));
+    rtbSearchReport->setObjectName(QStringLiteral("rtbSearchReport"));
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
+    lblAbort->setObjectName(QStringLiteral("lblAbort"));
+    lblReport->setObjectName(QStringLiteral("lblReport"));
+    cmdSearch->setProperty("tag", QStringLiteral("490"));
+    cmdEnd->setProperty("tag", QStringLiteral("124"));
+    lblAbort->setProperty("tag", QStringLiteral("Visible"));
+    lblReport->setProperty("tag", QStringLiteral("201"));
+    rtbSearchReport->setReadOnly(true);
+    rtbSearchReport->setLineWrapMode(QTextEdit::NoWrap);
+    for (QPushButton *b : { cmdSearch, cmdEnd })
+        b->setAutoDefault(false);
+    PlaceInTwips(lblReport, 240, 120, 3000, 255);
+    PlaceInTwips(rtbSearchReport, 240, 420, 8400, 4800);
+    PlaceInTwips(lblAbort, 240, 5340, 5400, 255);
+    PlaceInTwips(cmdSearch, 5760, 5700, 1335, 375);
+    PlaceInTwips(cmdEnd, 7305, 5700, 1335, 375);
+    lblAbort->setVisible(false);
+    setFixedSize(platform::TwipsToPixels(8880), platform::TwipsToPixels(6300));
+    connect(cmdSearch, &QPushButton::clicked, this, &fSearchMotors::cmdSearch_Click);
+    connect(cmdEnd, &QPushButton::clicked, this, &QDialog::close);
+
+    LocaliseForm(this);
+    setWindowTitle(GetResString(466));
+    lblAbort->setText(GetResString(455));
+    RefreshContactSet();
+}
+
+void fSearchMotors::Show()
+{
+    fSearchMotors window;
+    window.exec();
+}
+
+void fSearchMotors::AppendReport(const QString &text, actuator::ReportColour colour)
+{
+    static const QColor colours[] = { Qt::black, QColor(0, 0, 255), QColor(255, 0, 0) };
+    QTextCursor cursor(rtbSearchReport->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(colours[int(colour)]);
+    cursor.insertText(
+        text.isEmpty() ? QStringLiteral("\n") : TimeOfDay() + QStringLiteral(" : ") + text + u'\n',
+        format);
+    rtbSearchReport->setTextCursor(cursor);
+    rtbSearchReport->ensureCursorVisible();
+}
+
+void fSearchMotors::cmdSearch_Click()
+{
+    if (m_searching)
+        return;
+    QList<LonMarkObjectPtr> objects;
+    if (Tree().GetSelectedObjects)
+        Tree().GetSelectedObjects(objects);
+    rtbSearchReport->clear();
+    m_searching = true;
+    cmdSearch->setEnabled(false);
+    cmdEnd->setEnabled(false);
+    lblAbort->setVisible(true);
+
+    platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
+    actuator::MotorSearchLink link;
+    link.exchange = actuator::ExchangeSmiRequest;
+    link.aborted = actuator::EscapePressed;
+    link.pumpEvents = [] { platform::DoEvents(); };
+    link.report = [this](const QString &text, actuator::ReportColour colour) {
+        AppendReport(text, colour);
+    };
+    const actuator::MotorSearchEnd end = actuator::SearchMotorsOfDevices(objects, link);
+    AppendReport({}, actuator::ReportColour::Black);
+    if (end == actuator::MotorSearchEnd::Done) {
+        AppendReport(GetResString(452), actuator::ReportColour::Black);
+        RefreshContactSet();
+    } else {
+        AppendReport(GetResString(453), actuator::ReportColour::Red);
+    }
+    m_searching = false;
+    cmdSearch->setEnabled(true);
+    cmdEnd->setEnabled(true);
+    lblAbort->setVisible(false);
+}
+
+void fSearchMotors::closeEvent(QCloseEvent *event)
+{
+    if (m_searching)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void fSearchMotors::keyPressEvent(QKeyEvent *event)
+{
+    // Esc stops a search; it does not close the window.
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}

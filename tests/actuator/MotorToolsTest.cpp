@@ -1,0 +1,260 @@
+// The motor search and the turn-pulse assistant, opened from the Edit menu and the blind
+// parameters page as the user does, with the results checked on the devices.
+#include "TwoDeviceNetwork.h"
+#include "actuator/ActuatorPages.h"
+#include "actuator/fSearchMotors.h"
+#include "actuator/fWendeAssi.h"
+#include "actuator/formActrBlindConfig.h"
+#include "actuator/formContactSet.h"
+#include "core/BaseRes.h"
+#include "lns/SmiBus.h"
+#include "platform/Dialogs.h"
+#include "platform/InputState.h"
+#include "platform/Settings.h"
+#include "shell/Features.h"
+#include "shell/OpenedObjects.h"
+#include "support/Harness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+using actuator::SmiMotorTable;
+using platform::DialogScript;
+
+namespace {
+
+class MotorToolsTest : public TwoDeviceNetworkTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallActuatorPages(); // another test may have replaced an entry
+        TwoDeviceNetworkTest::SetUp();
+        for (int text : { 466, 454 })
+            gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+                ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+        MainWindow()->Activate();
+        platform::ResetInputState();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+        TwoDeviceNetworkTest::TearDown();
+        platform::ResetInputState();
+    }
+    // Runs `inside` in the modal window of type Window once it shows (its set-up lets events
+    // run before it does), then closes it; `open` opens it.
+    template <class Window>
+    static void InModal(
+        const std::function<void()> &open, const std::function<void(Window *)> &inside)
+    {
+        bool ran = false;
+        QTimer poll; // gone with this frame, so it never fires after the test step
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+            if (!window || ran)
+                return;
+            poll.stop();
+            ran = true;
+            inside(window);
+            window->close();
+        });
+        poll.start();
+        open();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    // Opens the Edit menu and chooses the item.
+    template <class Window>
+    static void FromEditMenu(const char *item, const std::function<void(Window *)> &inside)
+    {
+        MainWindow()->menEdit_Click();
+        QAction *action = MainWindow()->findChild<QAction *>(QLatin1String(item));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled()) << item;
+        InModal<Window>([action] { action->trigger(); }, inside);
+    }
+    static QStringList Stored(int n)
+    {
+        const auto table = actuator::ReadSmiMotorTable(Device(n));
+        QStringList used;
+        for (int s = 1; s <= SmiMotorTable::kSlots && table; ++s)
+            if (!table->slot(s).isFree())
+                used << QStringLiteral("%1: %2 %3 %4")
+                            .arg(s)
+                            .arg(table->slot(s).smiLine)
+                            .arg(table->slot(s).manufacturerCode)
+                            .arg(table->slot(s).motorId);
+        return used;
+    }
+};
+
+TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
+{
+    lns::SmiBus one, two;
+    one.motors = { { 0x00001234, 2, 1 }, { 0x00000F00, 5, 2 } };
+    two.motors = { { 0x00000042, 1, 3 } };
+    lns::SetSmiBus(*Device(1), one);
+    lns::SetSmiBus(*Device(2), two);
+    // The rows of the channel node: the six channels of VARDEK 1, then those of VARDEK 2.
+    ui::Select(QStringLiteral("BAcBehangparameter00000"));
+    ui::Tick(1, true);
+    ui::Tick(7, true);
+
+    FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
+        EXPECT_EQ(w->windowTitle(), GetResString(466));
+        EXPECT_FALSE(w->lblAbort->isVisible());
+        // Tries to close the window while the search runs.
+        bool closedWhileSearching = true, endEnabled = true;
+        QTimer::singleShot(0, [&] {
+            endEnabled = w->cmdEnd->isEnabled();
+            w->close();
+            closedWhileSearching = !w->isVisible();
+        });
+        ui::ClickOn(w->cmdSearch);
+        EXPECT_FALSE(closedWhileSearching);
+        EXPECT_FALSE(endEnabled);
+        EXPECT_TRUE(w->cmdEnd->isEnabled());
+        const QString report = w->rtbSearchReport->toPlainText();
+        EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 1" })));
+        EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 2" })));
+        EXPECT_TRUE(report.trimmed().endsWith(GetResString(452))) << report.toStdString();
+    });
+    EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234", "2: 2 5 00000F00" }));
+    EXPECT_EQ(Stored(2), QStringList({ "1: 3 1 00000042" }));
+    EXPECT_EQ(lns::SmiBusOf(*Device(2)).motors[0].address, 1);
+}
+
+// Esc stops the search and does not close the window, and the device is not stored; the next
+// search stores it and the open contact-set page shows the table.
+TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
+{
+    lns::SmiBus one;
+    one.motors = { { 0x00001234, 2, 1 } };
+    lns::SetSmiBus(*Device(1), one);
+    ui::Select(QStringLiteral("DevContactSet00000"));
+    auto *contactSet = ui::Page<formContactSet>("formContactSet");
+    ASSERT_NE(contactSet, nullptr);
+    ui::Tick(1, true);
+    FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
+        QTimer::singleShot(0, [&] { QTest::keyClick(w, Qt::Key_Escape); });
+        w->cmdSearch->click();
+        EXPECT_TRUE(w->isVisible());
+        const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
+        EXPECT_TRUE(lines.last().endsWith(GetResString(453)));
+        EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
+
+        w->cmdSearch->click();
+        EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234" }));
+        EXPECT_EQ(contactSet->flgMotoManagement->item(0, 3)->text(), "0200001234");
+    });
+}
+
+// All channels: a ticked channel measured at slider size 8 and written; a Tab on a step button
+// does nothing; closing with a measurement not written asks first.
+TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
+{
+    lns::SmiBus bus;
+    bus.motors = { { 0x10, 2, 1, 1, 50 }, { 0x20, 2, 1, 2, 50 } };
+    lns::SetSmiBus(*Device(1), bus);
+    ui::SetPacked(Cp(1, 13, "SmiLineMap"), "11");
+    ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "02");
+    ui::SetPacked(Cp(1, 14, "MotorMask"), "0006");
+    ui::SetPacked(Cp(1, 14, "TurnPulses"), "012C");
+    ui::SetPacked(Cp(2, 14, "TurnPulses"), "0007");
+    const auto position = [] { return lns::SmiBusOf(*Device(1)).motors[1].position; };
+
+    FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
+        EXPECT_EQ(w->windowTitle(), GetResString(454));
+        ASSERT_EQ(w->lstObjects->topLevelItemCount(), 12);
+        const QTreeWidgetItem *first = w->lstObjects->topLevelItem(0);
+        EXPECT_EQ(first->text(0), "VARDEK 1");
+        EXPECT_EQ(first->text(1), Device(1)->Interface()->lonmarkObjects()->Item(15)->Name());
+        EXPECT_EQ(first->text(2), "300");
+        EXPECT_EQ(first->text(3), "");
+        EXPECT_EQ(w->lstObjects->topLevelItem(6)->text(0), "VARDEK 2");
+        EXPECT_EQ(w->lstObjects->topLevelItem(6)->text(2), "7");
+        w->lstObjects->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        w->sldTurnStep->setValue(2);
+
+        QTest::mouseClick(w->cmdAssi[0], Qt::LeftButton);
+        EXPECT_EQ(position(), 100);
+        EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[0].position, 0);
+        QTest::keyClick(w->cmdAssi[1], Qt::Key_Space);
+        EXPECT_EQ(w->Records()[0].LowerEndPosition, 100);
+        QTest::mouseClick(w->cmdAssi[3], Qt::LeftButton);
+        QTest::keyClick(w->cmdAssi[3], Qt::Key_Return);
+        for (auto key : { Qt::Key_Tab, Qt::Key_Shift, Qt::Key_Alt })
+            QTest::keyClick(w->cmdAssi[3], key);
+        EXPECT_EQ(position(), 84);
+        EXPECT_FALSE(w->cmdOK->isEnabled());
+        QTest::mouseClick(w->cmdAssi[4], Qt::LeftButton);
+        EXPECT_EQ(w->lstObjects->topLevelItem(0)->text(3), "16");
+        EXPECT_EQ(w->lstObjects->topLevelItem(1)->text(3), "");
+        ASSERT_TRUE(w->cmdOK->isEnabled());
+
+        // Cancel keeps the window; Yes writes and closes.
+        DialogScript::expectMsgBox(platform::vbCancel, GetResString(1206));
+        w->cmdAbort->click();
+        EXPECT_TRUE(w->isVisible());
+        DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+        w->cmdAbort->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_EQ(ui::Packed(Cp(1, 14, "TurnPulses")), "0010");
+    EXPECT_EQ(ui::Packed(Cp(1, 15, "TurnPulses")), "0000");
+    EXPECT_EQ(ui::Packed(Cp(2, 14, "TurnPulses")), "0007");
+}
+
+// One channel from the blind parameters page: a device that stops answering leaves the channel
+// not measured, and nothing is written.
+TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
+{
+    lns::SmiBus bus;
+    bus.motors = { { 0x10, 2, 2, 3, 20 } };
+    lns::SetSmiBus(*Device(1), bus);
+    ui::SetPacked(Cp(1, 13, "SmiLineMap"), "22");
+    ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "03");
+    ui::SetPacked(Cp(1, 14, "MotorMask"), "0008");
+    ui::SetPacked(Cp(1, 14, "TurnPulses"), "0040");
+    gAllowTurnAssistant = true;
+    ui::Select("BAcBehangparameter00000");
+    auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->cmdTurnAssi->isEnabled());
+    InModal<fWendeAssi>([page] { ui::ClickOn(page->cmdTurnAssi); },
+        [&](fWendeAssi *w) {
+            EXPECT_TRUE(w->windowTitle().endsWith(
+                " [" + Device(1)->Interface()->lonmarkObjects()->Item(15)->Name() + "]"));
+            EXPECT_FALSE(w->lstObjects->isVisible());
+            EXPECT_EQ(w->lblCurrentValue->text(), "64");
+            EXPECT_EQ(w->lblNewValue->text(), "");
+            w->cmdReadPCurrentPos[0]->click();
+            EXPECT_EQ(w->lblMotorValue->text(), "20");
+            QTest::mouseClick(w->cmdAssi[0], Qt::LeftButton);
+            QTest::mouseClick(w->cmdAssi[1], Qt::LeftButton);
+            EXPECT_EQ(w->Records()[0].LowerEndPosition, 100);
+            lns::SmiBus silent = lns::SmiBusOf(*Device(1));
+            silent.silent = true;
+            lns::SetSmiBus(*Device(1), silent);
+            DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1");
+            QTest::mouseClick(w->cmdAssi[4], Qt::LeftButton);
+            EXPECT_EQ(w->lblNewValue->text(), "");
+            w->cmdOK->click();
+            EXPECT_FALSE(w->cmdOK->isEnabled());
+            w->cmdAbort->click();
+            EXPECT_FALSE(w->isVisible());
+        });
+    EXPECT_EQ(ui::Packed(Cp(1, 14, "TurnPulses")), "0040");
+}
+
+} // namespace
