@@ -112,8 +112,9 @@ TEST_F(Registration, ExistingEntryIsUpdatedOnlyWhenOlder)
         EXPECT_EQ(OnlyMessage(), GetResString(c.text, { "%1", "QTV52804.LNSPlugInAPI" }));
         DialogScript::finish();
         EXPECT_EQ(Registry::value(PlugInKey(), "Description") != "old", c.rewritten);
-        if (c.rewritten)
+        if (c.rewritten) {
             EXPECT_EQ(Registry::value(PlugInKey(), "Version"), "1.0");
+        }
 
         // Silent: the same outcome, no message.
         EXPECT_TRUE(RegisterPlugInInRegistry(false));
