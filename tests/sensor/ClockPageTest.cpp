@@ -3,6 +3,7 @@
 #include "datapoints/SpinEdit.h"
 #include "sensor/formTime.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -241,4 +242,22 @@ TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
     EXPECT_FALSE(page->btnReset->isEnabled());
     EXPECT_FALSE(page->btnRead->isEnabled());
     EXPECT_FALSE(page->chkAutoPoll->isEnabled());
+}
+
+TEST_F(ClockPageTest, AWriteThatFailsToConvertLeavesTheFocusOnThePage)
+{
+    auto *page = Open("00\t00\t00\t00\t00\t00\t00", "0000005A0702000012340300005678");
+    ASSERT_NE(page, nullptr);
+    api->SetVisible(true);
+    QApplication::setActiveWindow(MainWindow());
+    ui::ClickOn(page->cmdSummerWinter);
+    ui::ClickOn(page->btnFactoryPresets);
+    Type(Field(page->SpinEditBeginWeek), "x");
+    ui::ClickOn(page->btnWrite);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Packed(Rule(1)), "0000005A0702000012340300005678"); // nothing written
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    const QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(focus)) << focus->objectName().toStdString();
 }
