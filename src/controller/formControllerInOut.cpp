@@ -1,6 +1,7 @@
 #include "controller/formControllerInOut.h"
 
 #include "controller/AutomatonRequest.h"
+#include "controller/AutomatonViewTables.h"
 #include "controller/ChannelCodecs.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <cmath>
 
 using namespace controller;
 
@@ -42,6 +44,20 @@ template <class W> W *Named(QWidget *parent, const QString &name, int tag = 0)
     if (tag)
         w->setProperty("tag", QString::number(tag));
     return w;
+}
+
+// The contrast of two colours, 1 (none) to 21, reckoned from their relative luminance.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void SetBoldFont(QWidget *w, bool bold)
@@ -490,6 +506,22 @@ void formControllerInOut::chkPollState_Click()
     // Opaque while polled, so the state's colours show.
     for (QLabel *label : { lblTransitState2, lblTimer })
         label->setAutoFillBackground(on);
+    ShowStateColours();
+}
+
+void formControllerInOut::ShowStateColours()
+{
+    if (!m_stateText.isValid())
+        return;
+    // Without its own background the state's text lies on the page's: a colour that would vanish
+    // there (white on grey) gives way to the page's own text colour.
+    const QWidget *page = lblTransitState2->parentWidget();
+    const bool readable = lblTransitState2->autoFillBackground()
+        || Contrast(m_stateText, page->palette().color(page->backgroundRole())) >= 3.0;
+    QPalette palette = lblTransitState2->palette();
+    palette.setColor(
+        QPalette::WindowText, readable ? m_stateText : page->palette().color(QPalette::WindowText));
+    lblTransitState2->setPalette(palette);
 }
 
 void formControllerInOut::PollTimer_Timer()
@@ -530,8 +562,7 @@ void formControllerInOut::ShowState(int state, int timer)
     const QString name = GetMatrixField7(qint16(state), identity);
     QPalette palette = lblTransitState2->palette();
     if (name.isEmpty() || name == u"255") {
-        const QString text = GetResString(11) + QStringLiteral(",  ") + GetResString(53)
-            + QStringLiteral(": ") + QString::number(state);
+        const QString text = UnnamedStateCaption(state);
         lblTransitState2->setText(text);
         lblTransitState2->setToolTip(text);
         palette.setColor(QPalette::Window, platform::VbColor(0xFFFFFF));
@@ -544,7 +575,9 @@ void formControllerInOut::ShowState(int state, int timer)
         palette.setColor(
             QPalette::WindowText, platform::VbColor(GetMatrixFieldText(qint16(state), identity)));
     }
+    m_stateText = palette.color(QPalette::WindowText);
     lblTransitState2->setPalette(palette);
+    ShowStateColours();
     lblTimer->setText(QString::number(timer));
 }
 

@@ -481,8 +481,24 @@ void ftree::trvObjects_NodeClick()
     MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
 }
 
+void ftree::PinFrame()
+{
+    QWidget *frame = parentWidget();
+    if (!frame)
+        return;
+    m_pinned = frame->geometry();
+    frame->installEventFilter(this);
+}
+
 bool ftree::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && !m_pinned.isEmpty()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        auto *frame = static_cast<QWidget *>(watched);
+        if (frame->geometry() != m_pinned)
+            frame->setGeometry(m_pinned);
+        return false;
+    }
     if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         trvObjects->setFocus(Qt::MouseFocusReason);
@@ -738,6 +754,7 @@ ftree *TreeWindow()
         sub->move(0, 0);
         gTreeWindow = tree;
         sub->show();
+        tree->PinFrame();
     }
     return gTreeWindow;
 }
