@@ -19,13 +19,18 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace {
@@ -105,6 +110,93 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     return dialog.FileName;
 }
 
+QSize PageSkeleton::sizeHint() const
+{
+    return IsLaidOut() ? QWidget::sizeHint() : m_pageSize;
+}
+
+QGridLayout *PageSkeleton::Body()
+{
+    if (m_body)
+        return m_body;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrBody"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_bodyWidget = new QWidget;
+    m_bodyWidget->setObjectName(QStringLiteral("picBody"));
+    // The grid sits at the top left; the stretches beside and below it take the spare room.
+    m_bodyColumn = new QVBoxLayout(m_bodyWidget);
+    m_bodyColumn->setContentsMargins(0, 0, 0, 0);
+    m_bodyRow = new QHBoxLayout;
+    m_bodyColumn->addLayout(m_bodyRow);
+    m_bodyColumn->addStretch(1);
+    m_body = new QGridLayout;
+    m_bodyRow->addLayout(m_body);
+    m_bodyRow->addStretch(1);
+    m_scroll->setWidget(m_bodyWidget);
+
+    m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(btnRead);
+    m_buttons->addWidget(btnWrite);
+    m_buttons->addWidget(btnReset);
+    m_buttons->addStretch(1);
+
+    lblAll->setWordWrap(true);
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(lblAll);
+    page->addWidget(m_scroll, 1);
+    page->addLayout(m_buttons);
+    return m_body;
+}
+
+QHBoxLayout *PageSkeleton::ButtonRow()
+{
+    Body();
+    return m_buttons;
+}
+
+void PageSkeleton::FillBody(bool horizontally, bool vertically)
+{
+    Body();
+    m_bodyRow->setStretch(0, horizontally ? 1 : 0);
+    m_bodyRow->setStretch(1, horizontally ? 0 : 1);
+    m_bodyColumn->setStretch(0, vertically ? 1 : 0);
+    m_bodyColumn->setStretch(1, vertically ? 0 : 1);
+}
+
+QGridLayout *PageSkeleton::AddGroup(
+    int row, int column, int rowSpan, int columnSpan, QGridLayout *grid)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(Shape1 ? QStringLiteral("Shape%1").arg(findChildren<QFrame *>().size())
+                                : QStringLiteral("Shape1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto *inner = new QGridLayout(frame);
+    (grid ? grid : Body())->addWidget(frame, row, column, rowSpan, columnSpan);
+    if (!Shape1)
+        Shape1 = frame;
+    return inner;
+}
+
+void PageSkeleton::FitTextBox(QLineEdit *edit, const QString &sample)
+{
+    // As the text box computes its own size, for the sample instead of its standard width.
+    const QFontMetrics fm(edit->font());
+    const QMargins text = edit->textMargins();
+    const int width = fm.horizontalAdvance(sample + QLatin1Char('0')) + 4 + text.left()
+        + text.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+        ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+        : 0;
+    const QSize size = edit->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &option, QSize(width, fm.height()), edit);
+    edit->setFixedWidth(size.width());
+}
+
 void PageSkeleton::SetPageSize(int width, int height)
 {
     m_pageSize = QSize(platform::TwipsToPixels(width), platform::TwipsToPixels(height));
@@ -170,6 +262,38 @@ void PageSkeleton::Attach()
     sub->show();
 }
 
+QRect PageSkeleton::PageSpace()
+{
+    fMain *window = LoadedMainWindow();
+    if (!window)
+        return {};
+    // The main window's layout gives the MDI area its size also before the first showing.
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    const ftree *tree = LoadedTreeWindow();
+    const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
+    const int left = treeFrame ? treeFrame->width() : 0;
+    const int top = platform::TwipsToPixels(200);
+    const QSize area = window->MdiArea()->contentsRect().size();
+    return { left, top, std::max(0, area.width() - left), std::max(0, area.height() - top) };
+}
+
+void PageSkeleton::PlaceInMainWindow()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub)
+        return;
+    const QRect space = PageSpace();
+    if (!IsLaidOut() || space.isEmpty()) {
+        sub->move(space.topLeft());
+        sub->resize(sub->sizeHint().expandedTo(size()));
+        return;
+    }
+    // The page takes the room it is given; what does not fit scrolls inside it.
+    sub->setMaximumSize(space.size());
+    sub->setGeometry(space);
+}
+
 void PageSkeleton::ShowPage(bool visible)
 {
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
@@ -180,13 +304,8 @@ void PageSkeleton::ShowPage(bool visible)
 
 void PageSkeleton::Form_Load()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        const ftree *tree = LoadedTreeWindow();
-        const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
-        sub->move(treeFrame ? treeFrame->width() : 0, platform::TwipsToPixels(200));
-        sub->resize(sub->sizeHint().expandedTo(size()));
-    }
     LocaliseForm(this);
+    PlaceInMainWindow();
     if (fMain *window = LoadedMainWindow())
         setWindowIcon(window->windowIcon());
     btnWrite->setToolTip(GetResString(826));
@@ -516,6 +635,35 @@ void PageSkeleton::keyReleaseEvent(QKeyEvent *event)
 void PageSkeleton::AddEditor(
     qint32 min, qint32 max, int labelTag, int left, int top, qint16 item, bool nvItem)
 {
+    NewEditor(min, max, labelTag, item, nvItem);
+    Place(lblSteps, left, top, 3000, 285);
+    Place(txtSteps, left + 3100, top, 1100, 315);
+    Place(spinSteps, left + 4200, top, 255, 315);
+}
+
+void PageSkeleton::AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayout *grid, int row,
+    int column, qint16 item, bool nvItem)
+{
+    NewEditor(min, max, labelTag, item, nvItem);
+    QString longest = gInvalidText;
+    for (const QString &bound : { QString::number(min), QString::number(max) })
+        if (bound.size() > longest.size())
+            longest = bound;
+    FitTextBox(txtSteps, longest);
+    spinSteps->setFixedSize(
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtSteps->sizeHint().height());
+    auto *box = new QHBoxLayout;
+    box->setSpacing(0);
+    box->addWidget(txtSteps);
+    box->addWidget(spinSteps);
+    box->addStretch(1);
+    grid = grid ? grid : Body();
+    grid->addWidget(lblSteps, row, column);
+    grid->addLayout(box, row, column + 1);
+}
+
+void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, bool nvItem)
+{
     m_editorItem = item;
     m_editorNvItem = nvItem;
     lblSteps = new QLabel(this);
@@ -530,9 +678,6 @@ void PageSkeleton::AddEditor(
     spinSteps->SetMin(min);
     spinSteps->SetMax(max);
     spinSteps->SetIncrement(1);
-    Place(lblSteps, left, top, 3000, 285);
-    Place(txtSteps, left + 3100, top, 1100, 315);
-    Place(spinSteps, left + 4200, top, 255, 315);
     // The caption's access key moves the focus to the text box (and is not shown as "&").
     lblSteps->setBuddy(txtSteps);
     txtSteps->installEventFilter(this);

@@ -11,10 +11,14 @@
 #include <memory>
 
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
+class QVBoxLayout;
 class SpinUpDown;
 
 // What every property page and tool window repeats: the entry's steps, the Read, Write and Reset
@@ -23,10 +27,18 @@ class SpinUpDown;
 // controls and the text-box editor (txtSteps with the up-down spinSteps and the value label
 // lblSteps).
 //
-// A page derives from it, creates its own controls in its constructor (AddEditor for the
-// editor, AddFrame for a frame), defines its items in DefineItems (CpItems() and NvItems()),
-// converts in DisplayValue and GetDisplayedValueAsHex, and calls OpenPage from its entry. What a
-// page does differently it overrides: Form_Load, btnRead_Click, WriteChanges, PollTimer_Timer.
+// A page derives from it, creates its own controls in its constructor, defines its items in
+// DefineItems (CpItems() and NvItems()), converts in DisplayValue and GetDisplayedValueAsHex, and
+// calls OpenPage from its entry. What a page does differently it overrides: Form_Load,
+// btnRead_Click, WriteChanges, PollTimer_Timer.
+//
+// Layout: the header lblAll on top, the page's controls in the grid Body() (inside a scroll area
+// that scrolls only when the page gets less room than they need), the button row (Read, Write,
+// Reset and the page's own buttons added to ButtonRow()) at the bottom, always visible. AddGroup
+// puts a framed group with its own grid into a grid, AddEditorRow the editor as a grid row. The
+// window takes the room the main window leaves right of the tree window. A page that has not
+// asked for Body() or ButtonRow() keeps the older fixed placing in twips (Place, AddEditor,
+// AddFrame, SetPageSize).
 class PageSkeleton : public QWidget, public INvForm, public IConvert
 {
     Q_OBJECT
@@ -75,8 +87,13 @@ public:
 
     // The title of the page's questions.
     static QString MessageTitle();
-    // The window keeps the size it was laid out for when the MDI area takes it in.
-    QSize sizeHint() const override { return m_pageSize; }
+    // A page placed in twips keeps the size it was laid out for when the MDI area takes it in.
+    QSize sizeHint() const override;
+    // Whether the page stands on the layout (Body() or ButtonRow() asked for).
+    bool IsLaidOut() const { return m_body != nullptr; }
+    // The room for a page window inside the main window: right of the tree window, below the
+    // page's top offset; empty without a main window.
+    static QRect PageSpace();
     bool IsPolling() const;
 
 protected:
@@ -105,6 +122,25 @@ protected:
     virtual bool HasChangedItems() const;
     // The object a target's CP items are written to; a page whose CP lives elsewhere maps it.
     virtual LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const { return target; }
+
+    // The page's grid between the header and the buttons; the first call lays the page out.
+    QGridLayout *Body();
+    // The button row below the body: Read, Write, Reset, then a stretch; a page adds its own
+    // buttons after it.
+    QHBoxLayout *ButtonRow();
+    // A framed group at row/column of `grid` (the body when null), with the grid for its
+    // controls. The first group of the page is also Shape1.
+    QGridLayout *AddGroup(int row, int column, int rowSpan = 1, int columnSpan = 1,
+        QGridLayout *grid = nullptr);
+    // The editor as a row of `grid`: its label at `column`, the text box with its up-down in the
+    // next column. As AddEditor otherwise.
+    void AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayout *grid, int row,
+        int column = 0, qint16 item = 1, bool nvItem = false);
+    // The body grid keeps its controls at the top left; a page whose grid should take the spare
+    // room (a table, a diagram) says so per direction.
+    void FillBody(bool horizontally, bool vertically);
+    // A text box just wide enough for `sample` (the longest text it takes).
+    static void FitTextBox(QLineEdit *edit, const QString &sample);
 
     // An editor with the up-down range min..max; min stands for the invalid value. Twips.
     // Its item is the CP item `item`, or with `nvItem` the NV item.
@@ -153,7 +189,9 @@ protected:
 
 private:
     void Attach();
+    void PlaceInMainWindow();
     bool IsInMainWindow() const;
+    void NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, bool nvItem);
     void RestoreButtons();
     void spinSteps_Change();
     void txtSteps_Change();
@@ -167,6 +205,12 @@ private:
     std::unique_ptr<DisplayedNvItems> m_nvItems;
     QTimer *m_pollTimer = nullptr;
     QSize m_pageSize;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_bodyWidget = nullptr;
+    QVBoxLayout *m_bodyColumn = nullptr;
+    QHBoxLayout *m_bodyRow = nullptr;
+    QGridLayout *m_body = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
     qint16 m_editorItem = 1;
     bool m_editorNvItem = false;
     bool m_writeEnabled = false;
