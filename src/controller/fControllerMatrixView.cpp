@@ -119,6 +119,14 @@ fControllerMatrixView::fControllerMatrixView()
     Place(lblAutoTimerUnit, 6420, 120, 700, 330);
     for (QLabel *l : { lblTransitState2, lblTimer })
         l->setFrameShape(QFrame::Panel);
+    // The timer's box holds the invalid text in either language; the unit follows it.
+    const int timerWidth = std::max(lblTimer->width(),
+        lblTimer->fontMetrics().horizontalAdvance(gInvalidText) + 2 * lblTimer->frameWidth() + 12);
+    lblTimer->resize(timerWidth, lblTimer->height());
+    lblAutoTimerUnit->move(lblTimer->geometry().right() + TwipsToPixels(60), lblAutoTimerUnit->y());
+    lblAutoTimerUnit->resize(
+        std::max(TwipsToPixels(120), fraStateAndTimer->width() - lblAutoTimerUnit->x() - 4),
+        lblAutoTimerUnit->height());
 
     fraSelected = new QFrame(this);
     fraSelected->setObjectName(QStringLiteral("fraSelected"));

@@ -208,7 +208,7 @@ ftree::ftree(QWidget *parent)
     SetTwipsGeometry(lstDest, { 120, 4080, 4335, 2280 });
     SetTwipsGeometry(cmdSelectAll, { 480, 6480, 1800, 375 });
     SetTwipsGeometry(cmdDeselectAll, { 2430, 6480, 1800, 375 });
-    SetTwipsGeometry(Line1, { 4673, 0, 15, 7080 });
+    SetTwipsGeometry(Line1, { 4673, 0, 15, 7050 }); // the window's height: it ends with it
     resize(sizeHint());
 
     trvObjects->viewport()->installEventFilter(this);
@@ -747,9 +747,10 @@ ftree *TreeWindow()
     // One left in a main window that is going away does not count.
     if (!gTreeWindow || gTreeWindow->window() != window) {
         auto *tree = new ftree;
-        // A title bar without buttons: the window is always there.
-        QMdiSubWindow *sub = window->MdiArea()->addSubWindow(
-            tree, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        // A pane without title bar or border: always there, in its place, and whole in the room
+        // the main window's fixed size leaves.
+        QMdiSubWindow *sub
+            = window->MdiArea()->addSubWindow(tree, Qt::SubWindow | Qt::FramelessWindowHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(0, 0);
         gTreeWindow = tree;
