@@ -50,6 +50,9 @@ void FitSpinEdit(SpinEdit *spin, int alignment, int captionTwips, const QString 
     label->resize(
         label->width(), alignment == 0 ? text->height() : QFontMetrics(label->font()).height() + 2);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Above the box the caption also spans the box, so the up-down beside the box stays inside.
+    if (alignment == 1)
+        captionTwips = std::max(captionTwips, platform::PixelsToTwips(text->width()));
     spin->AlignLabel(qint16(alignment), qint16(captionTwips));
     spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     spin->setMinimumSize(spin->size());

@@ -253,7 +253,14 @@ void formControllerInOut::Form_Load()
         s.spin->SetLabel(s.label);
         s.spin->SetClientReference(this);
         s.spin->SetText(QStringLiteral("0"));
-        controller::FitSpinEdit(s.spin, 0, sharedCaption, longest);
+        // A box of named values (occupancy) is as wide as its longest name.
+        QString sample = longest;
+        for (qint32 v = s.low; s.high - s.low <= 10 && v <= s.high; ++v) {
+            const QString name = SpinValueToText(v, qint16(s.spin->property("tag").toInt()));
+            if (name.size() > sample.size())
+                sample = name;
+        }
+        controller::FitSpinEdit(s.spin, 0, sharedCaption, sample);
     }
     trio->SetUp();
     trioFB->SetUp();

@@ -5,6 +5,7 @@
 #include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
+#include "datapoints/DeviceLayout.h"
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
@@ -95,8 +96,17 @@ formControllerInState::formControllerInState()
         controller::FitSpinEdit(spin, 0, valueCaption, QStringLiteral("-100000000"));
     const int leftCaption = controller::CaptionTwips(SpinEditNvSel,
         { GetResString(43), GetResString(954), GetResString(47), GetResString(1295) });
-    controller::FitSpinEdit(SpinEditNvSel, 0, leftCaption, QString());
-    controller::FitSpinEdit(SpinEditMode, 0, leftCaption, QString());
+    // The selector shows input names, the mode the mode texts: as wide as the longest.
+    QString longestName = gInvalidText;
+    for (qint16 n = 0; n <= 100; ++n)
+        if (const QString name = GetNvName(n, false); name.size() > longestName.size())
+            longestName = name;
+    QString longestMode = gInvalidText;
+    for (int id : { 57, 59, 60, 63 })
+        if (GetResString(id).size() > longestMode.size())
+            longestMode = GetResString(id);
+    controller::FitSpinEdit(SpinEditNvSel, 0, leftCaption, longestName);
+    controller::FitSpinEdit(SpinEditMode, 0, leftCaption, longestMode);
     controller::FitSpinEdit(SpinEditLength, 0, leftCaption, gInvalidText);
     controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, gInvalidText);
     controller::FitSpinEdit(SpinEditIndex, 0,
