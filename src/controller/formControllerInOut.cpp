@@ -126,9 +126,9 @@ formControllerInOut::formControllerInOut()
         line(own, row, spin);
     line(own, row, m_captions[16]);
     line(own, row, lblSetpointPos);
-    own->addWidget(cmdUp, row, 0);
-    own->addWidget(cmdDown, row++, 1, 1, 2);
-    own->addWidget(cmdStop, row++, 0);
+    // The hold-to-run buttons one below the other: their captions are long in some languages.
+    for (QPushButton *button : { cmdUp, cmdDown, cmdStop })
+        own->addWidget(button, row++, 0, 1, 2);
     line(own, row, chkEnableSetOff);
     own->addWidget(state, row, 0);
     own->addWidget(lblTransitState2, row++, 1, 1, 2);
