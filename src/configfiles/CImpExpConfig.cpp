@@ -98,7 +98,8 @@ void CImpExpConfig::Step()
     MainWindow()->SetProgressbarValue(++m_progressCount);
 }
 
-QString CImpExpConfig::AskFileName(bool save, const QString &deviceName)
+QString CImpExpConfig::AskFileName(
+    bool save, int titleText, const QString &name, const QString &fileName)
 {
     const int stopQuestion = save ? 1002 : 1241;
     for (;;) {
@@ -107,12 +108,11 @@ QString CImpExpConfig::AskFileName(bool save, const QString &deviceName)
             platform::CommonDialog dialog;
             const QString folder = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
             dialog.InitDir = folder.isEmpty() ? QDir::currentPath() : folder;
-            dialog.DialogTitle
-                = GetResString(save ? 999 : 1260) + QStringLiteral(" [") + deviceName + u']';
+            dialog.DialogTitle = GetResString(titleText) + QStringLiteral(" [") + name + u']';
             dialog.DefaultExt = QStringLiteral(".KDC");
             dialog.Filter = ConfigFileFilter();
             dialog.CancelError = true;
-            dialog.FileName = SafeConfigFileName(deviceName + QStringLiteral(".KDC"));
+            dialog.FileName = SafeConfigFileName(fileName + QStringLiteral(".KDC"));
             if (save) {
                 dialog.Flags = 0x20280A;
                 dialog.ShowSave();
@@ -167,8 +167,8 @@ void CImpExpConfig::ExportFailed()
     Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
 }
 
-void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, bool countPerFile,
-    const std::function<std::optional<FileJob>(qsizetype)> &job)
+void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitle,
+    bool countPerFile, const std::function<std::optional<FileJob>(qsizetype)> &job)
 {
     fMain *main = MainWindow();
     Status(GetResString(firstStatus));
@@ -187,7 +187,7 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, bool countPerF
                 m_progressCount = 0;
             main->SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
             lock = std::make_unique<CMouser>(); // the previous file's lock goes
-            const QString path = AskFileName(true, file->device->Name());
+            const QString path = AskFileName(true, dialogTitle, file->name, file->fileName);
             if (path.isEmpty())
                 return;
             lock->SetBusy();
@@ -207,13 +207,15 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, bool countPerF
 void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
 {
     SystemRecordStore records(gSystem);
-    ExportFiles(oDvcs.size(), 1001, true, [&](qsizetype i) -> std::optional<FileJob> {
+    ExportFiles(oDvcs.size(), 1001, 999, true, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &device = oDvcs.at(i);
         if (!device)
             return std::nullopt;
-        return FileJob { device, [&records, device](DeviceConfigWriter &out, const Progress &p) {
-                            return WriteDeviceConfig(out, device, records, p);
-                        } };
+        return FileJob { device,
+            [&records, device](DeviceConfigWriter &out, const Progress &p) {
+                return WriteDeviceConfig(out, device, records, p);
+            },
+            device->Name(), device->Name() };
     });
 }
 
@@ -222,14 +224,17 @@ void CImpExpConfig::ExportDisplayedDataToFile(
 {
     const DisplayedCpItems *displayed
         = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
-    ExportFiles(lmObjects.size(), 1254, false, [&](qsizetype i) -> std::optional<FileJob> {
+    ExportFiles(lmObjects.size(), 1254, 1254, false, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &target = lmObjects.at(i);
         if (!target)
             return std::nullopt;
-        return FileJob { DeviceOf(*target),
+        const auto device = DeviceOf(*target);
+        // Named after the view's object, so it is not taken for the device's full export.
+        return FileJob { device,
             [target, displayed](DeviceConfigWriter &out, const Progress &p) {
                 return WriteDisplayedConfig(out, target, displayed, p);
-            } };
+            },
+            device->Name() + u'\\' + target->Name(), device->Name() + u' ' + target->Name() };
     });
 }
 
@@ -247,7 +252,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
         main->SetProgressbarRange(0, qint16(count + 1));
         m_progressCount = 0;
         main->SetProgressbarValue(0);
-        path = AskFileName(false, device->Name());
+        path = AskFileName(false, 1260, device->Name(), device->Name());
         if (path.isEmpty())
             return;
         CMouser lock;

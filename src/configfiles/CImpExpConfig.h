@@ -30,18 +30,23 @@ public:
 private:
     using WriteFile = std::function<configfiles::TransferReport(
         configfiles::DeviceConfigWriter &out, const configfiles::Progress &progress)>;
-    // One file of an export: the device it is named after and what goes into it.
+    // One file of an export: its device, what goes into it, and the name of what it holds, which
+    // the dialog's title and proposed file name carry (the device's, or the device's and the
+    // object's for a view).
     struct FileJob
     {
         std::shared_ptr<lns::AppDevice> device;
         WriteFile write;
+        QString name;
+        QString fileName;
     };
 
     // Both exports: a file per element that `job` gives one for, each named in its own dialog.
-    void ExportFiles(qsizetype count, int firstStatus, bool countPerFile,
+    void ExportFiles(qsizetype count, int firstStatus, int dialogTitle, bool countPerFile,
         const std::function<std::optional<FileJob>(qsizetype)> &job);
     // The save or open dialog until a name is chosen; "" when the user stops the operation.
-    QString AskFileName(bool save, const QString &deviceName);
+    // Titled text titleText + " [" + name + "]", proposing fileName + ".KDC".
+    QString AskFileName(bool save, int titleText, const QString &name, const QString &fileName);
     // Writes one file; false when the export must end (its message is shown).
     bool SaveFile(const QString &path, const WriteFile &write);
     void ExportFailed();

@@ -1,5 +1,6 @@
 #include "controller/AutomatonViewTables.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/MatrixRecords.h"
 
 #include <QSet>
@@ -35,4 +36,11 @@ void MarkDuplicateTransitions()
         row.Duplicate = seen.contains(edge);
         seen.insert(edge);
     }
+}
+
+QString UnnamedStateCaption(int state)
+{
+    // A text of its own: the number is a state's, whatever a page's field label says.
+    return GetResString(11) + QStringLiteral(",  ") + GetResString(1410) + QStringLiteral(": ")
+        + QString::number(state);
 }

@@ -27,3 +27,5 @@ void RefreshStateNames(const QString &identity);
 void BuildStateTables(const QString &identity);
 // Marks every used row whose From and To repeat those of an earlier used row.
 void MarkDuplicateTransitions();
+// The caption of a live state the type gives no name: text 11 and the state's number.
+QString UnnamedStateCaption(int state);

@@ -119,6 +119,14 @@ fControllerMatrixView::fControllerMatrixView()
     Place(lblAutoTimerUnit, 6420, 120, 700, 330);
     for (QLabel *l : { lblTransitState2, lblTimer })
         l->setFrameShape(QFrame::Panel);
+    // The timer's box holds the invalid text in either language; the unit follows it.
+    const int timerWidth = std::max(lblTimer->width(),
+        lblTimer->fontMetrics().horizontalAdvance(gInvalidText) + 2 * lblTimer->frameWidth() + 12);
+    lblTimer->resize(timerWidth, lblTimer->height());
+    lblAutoTimerUnit->move(lblTimer->geometry().right() + TwipsToPixels(60), lblAutoTimerUnit->y());
+    lblAutoTimerUnit->resize(
+        std::max(TwipsToPixels(120), fraStateAndTimer->width() - lblAutoTimerUnit->x() - 4),
+        lblAutoTimerUnit->height());
 
     fraSelected = new QFrame(this);
     fraSelected->setObjectName(QStringLiteral("fraSelected"));
@@ -240,11 +248,11 @@ void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QStr
 
 void fControllerMatrixView::BuildTable(const QString &strMatrixKey)
 {
+    std::array<bool, 24> used {};
     for (int i = 0; i < 24; ++i) {
         const QString name = GetMatrixField5(qint16(i), strMatrixKey);
-        const bool used = name != QLatin1String("255");
-        m_inputNames[i] = used ? name : GetResString(11);
-        flgMatrix->horizontalHeader()->resizeSection(i + 1, used ? TwipsToPixels(500) : 0);
+        used[i] = name != QLatin1String("255");
+        m_inputNames[i] = used[i] ? name : GetResString(11);
     }
     lblTransitState[1]->setText(m_inputNames[23]);
     TransitionMatrixModel::Texts texts;
@@ -254,6 +262,11 @@ void fControllerMatrixView::BuildTable(const QString &strMatrixKey)
     texts.NoName = GetResString(11);
     m_model->Build(
         TransitionTable, StateNames, StateBackColours, StateForeColours, m_inputNames, texts);
+    // A used input's column is at least as wide as its name in the header.
+    QHeaderView *header = flgMatrix->horizontalHeader();
+    for (int i = 0; i < 24; ++i)
+        header->resizeSection(
+            i + 1, used[i] ? std::max(TwipsToPixels(500), header->sectionSizeHint(i + 1)) : 0);
     for (int t = 0; t < kTransitionRows; ++t)
         flgMatrix->setRowHidden(t, m_model->IsHidden(t));
     m_tableKey = strMatrixKey;
@@ -387,8 +400,7 @@ void fControllerMatrixView::ShowAutomateState()
         SetColours(lblTransitState2, platform::VbColor(StateBackColours[s]),
             platform::VbColor(StateForeColours[s]));
     } else {
-        lblTransitState2->setText(GetResString(11) + QStringLiteral(",  ") + GetResString(53)
-            + QStringLiteral(": ") + QString::number(s));
+        lblTransitState2->setText(UnnamedStateCaption(s));
         SetColours(lblTransitState2, Qt::white, Qt::red);
     }
     lblTransitState2->setToolTip(lblTransitState2->text());

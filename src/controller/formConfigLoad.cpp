@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,40 +37,44 @@ constexpr int kBoxTags[4] = { 24, 25, 26, 91 };
 formConfigLoad::formConfigLoad()
     : PageSkeleton(QStringLiteral("formConfigLoad"))
 {
-    SetPageSize(6600, 5400);
-    Place(lblAll, 240, 120, 6120, 495); // room for the longer headers
     lblMatrix[0] = new QLabel(this);
     lblMatrix[0]->setObjectName(QStringLiteral("lblMatrix(0)"));
     lblMatrix[0]->setProperty("tag", QStringLiteral("18"));
-    Place(lblMatrix[0], 240, 660, 3000, 285);
     lblMatrixInfo = new QLabel(this);
     lblMatrixInfo->setObjectName(QStringLiteral("lblMatrixInfo"));
     lblMatrixInfo->setFrameShape(QFrame::Panel);
-    Place(lblMatrixInfo, 240, 960, 6120, 540);
     lblMatrix[1] = new QLabel(this);
     lblMatrix[1]->setObjectName(QStringLiteral("lblMatrix(1)"));
     lblMatrix[1]->setProperty("tag", QStringLiteral("19"));
-    Place(lblMatrix[1], 240, 1620, 3000, 285);
     btnSelect = new QPushButton(this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setProperty("tag", QStringLiteral("20"));
-    Place(btnSelect, 4200, 1560, 2160, 375);
     connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelect_Click(); });
     txtFileInfo = new QPlainTextEdit(this);
     txtFileInfo->setObjectName(QStringLiteral("txtFileInfo"));
     txtFileInfo->setReadOnly(true);
-    Place(txtFileInfo, 240, 2000, 6120, 1800);
     for (int i = 0; i < 4; ++i) {
         auto *box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("chkWriteDefault(%1)").arg(i));
         box->setProperty("tag", QString::number(kBoxTags[i]));
-        Place(box, 240 + (i % 2) * 3060, 3900 + (i / 2) * 360, 3000, 330);
         connect(box, &QCheckBox::toggled, this, [this, i] { chkWriteDefault_Click(i); });
         chkWriteDefault[i] = box;
     }
     btnRead->hide();
-    Place(btnWrite, 240, 4740, 1215, 375);
-    Place(btnReset, 1560, 4740, 1215, 375);
+    // The current type, the chosen file with its information, then the records to write.
+    QGridLayout *body = Body();
+    body->addWidget(lblMatrix[0], 0, 0, 1, 2);
+    body->addWidget(lblMatrixInfo, 1, 0, 1, 2);
+    body->addWidget(lblMatrix[1], 2, 0);
+    body->addWidget(btnSelect, 2, 1, Qt::AlignRight);
+    body->addWidget(txtFileInfo, 3, 0, 1, 2);
+    for (int i = 0; i < 4; ++i)
+        body->addWidget(chkWriteDefault[i], 4 + i / 2, i % 2);
+    body->setRowStretch(3, 1);
+    lblMatrixInfo->setMinimumHeight(2 * lblMatrixInfo->fontMetrics().lineSpacing() + 6);
+    txtFileInfo->setMinimumHeight(4 * txtFileInfo->fontMetrics().lineSpacing());
+    FillBody(true, true);
+    ButtonRow();
     QWidget *previous = btnSelect;
     for (QWidget *w : { static_cast<QWidget *>(txtFileInfo),
              static_cast<QWidget *>(chkWriteDefault[0]), static_cast<QWidget *>(chkWriteDefault[1]),

@@ -1,7 +1,9 @@
 #include "controller/formControllerInOut.h"
 
 #include "controller/AutomatonRequest.h"
+#include "controller/AutomatonViewTables.h"
 #include "controller/ChannelCodecs.h"
+#include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
@@ -17,11 +19,15 @@
 #include "platform/Geometry.h"
 #include "tree/NodeKeys.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <cmath>
 
 using namespace controller;
 
@@ -42,6 +48,20 @@ template <class W> W *Named(QWidget *parent, const QString &name, int tag = 0)
     if (tag)
         w->setProperty("tag", QString::number(tag));
     return w;
+}
+
+// The contrast of two colours, 1 (none) to 21, reckoned from their relative luminance.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void SetBoldFont(QWidget *w, bool bold)
@@ -83,40 +103,63 @@ formControllerInOut::formControllerInOut()
     , chkAllAutoPoll(Named<QCheckBox>(this, QStringLiteral("chkAllAutoPoll"), 1124))
     , chkPollState(Named<QCheckBox>(this, QStringLiteral("chkPollState"), 4))
 {
-    SetPageSize(8400, 8100);
     for (int i : { 0, 1, 2, 3, 10, 15, 16 })
         m_captions[i] = Named<QLabel>(this, QStringLiteral("lblControllerInOut(%1)").arg(i));
-    Place(m_captions[0], 240, 720, 4200, 285);
-    trio->Place(240, 1000, 360);
-    Place(m_captions[15], 240, 2200, 4200, 285);
-    trioFB->Place(240, 2480, 360);
-    Place(m_captions[16], 240, 3680, 4200, 285);
-    Place(lblSetpointPos, 240, 3960, 4200, 285);
-    lblSetpointPos->setAutoFillBackground(true);
-    Place(m_captions[2], 4800, 1500, 3000, 285);
-    Place(m_captions[3], 4800, 2940, 3000, 285);
-    Place(m_captions[10], 4800, 4380, 1700, 285);
-    Place(txtScene0, 6500, 4380, 1320, 315);
-    Place(spinScene0, 7820, 4380, 240, 315);
-    Place(m_captions[1], 4800, 4740, 1700, 285);
-    Place(txtScene1, 6500, 4740, 1320, 315);
-    Place(spinScene1, 7820, 4740, 240, 315);
-    Place(cmdUp, 240, 4500, 2100, 375);
-    Place(cmdDown, 2400, 4500, 2100, 375);
-    Place(cmdStop, 240, 4920, 2100, 375);
-    Place(chkEnableSetOff, 240, 5360, 4400, 330);
     auto *state = Named<QLabel>(this, QStringLiteral("lblState"), 1408);
     auto *timer = Named<QLabel>(this, QStringLiteral("lblTimerCaption"), 1409);
-    Place(state, 240, 5800, 1200, 285);
-    Place(lblTransitState2, 1440, 5800, 3000, 285);
-    Place(timer, 240, 6160, 1200, 285);
-    Place(lblTimer, 1440, 6160, 1000, 285);
-    Place(chkPollState, 240, 6520, 5000, 330);
-    Place(chkAllAutoPoll, 240, 6880, 5000, 330);
-    Place(btnRead, 240, 7400, 1215, 375);
-    Place(btnWrite, 1560, 7400, 1215, 375);
-    Place(btnReset, 2880, 7400, 1215, 375);
-    Place(lblAll, 240, 120, 7800, 495);
+    lblSetpointPos->setAutoFillBackground(true);
+
+    // Left the channel's own values, the hold-to-run buttons and the automaton's state; right
+    // the inputs the controllers share.
+    auto *own = new QGridLayout;
+    auto *shared = new QGridLayout;
+    Body()->addLayout(own, 0, 0, Qt::AlignTop);
+    Body()->addLayout(shared, 0, 1, Qt::AlignTop);
+    int row = 0;
+    const auto line
+        = [](QGridLayout *grid, int &r, QWidget *w) { grid->addWidget(w, r++, 0, 1, 3); };
+    line(own, row, m_captions[0]);
+    for (SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
+        line(own, row, spin);
+    line(own, row, m_captions[15]);
+    for (SpinEdit *spin : { trioFB->Function, trioFB->Setting, trioFB->Rotation })
+        line(own, row, spin);
+    line(own, row, m_captions[16]);
+    line(own, row, lblSetpointPos);
+    // The hold-to-run buttons one below the other: their captions are long in some languages.
+    for (QPushButton *button : { cmdUp, cmdDown, cmdStop })
+        own->addWidget(button, row++, 0, 1, 2);
+    line(own, row, chkEnableSetOff);
+    own->addWidget(state, row, 0);
+    own->addWidget(lblTransitState2, row++, 1, 1, 2);
+    own->addWidget(timer, row, 0);
+    own->addWidget(lblTimer, row++, 1, 1, 2);
+    line(own, row, chkPollState);
+    line(own, row, chkAllAutoPoll);
+    row = 0;
+    line(shared, row, SpinEditWind0);
+    line(shared, row, SpinEditWind1);
+    line(shared, row, m_captions[2]);
+    for (SpinEdit *spin : { SpinEditLux0, SpinEditElev0, SpinEditAzi0 })
+        line(shared, row, spin);
+    line(shared, row, m_captions[3]);
+    for (SpinEdit *spin : { SpinEditLux1, SpinEditElev1, SpinEditAzi1 })
+        line(shared, row, spin);
+    for (auto [caption, txt, spin] : { std::tuple(m_captions[10], txtScene0, spinScene0),
+             std::tuple(m_captions[1], txtScene1, spinScene1) }) {
+        shared->addWidget(caption, row, 0);
+        auto *box = new QHBoxLayout;
+        box->setSpacing(0);
+        box->addWidget(txt);
+        box->addWidget(spin);
+        box->addStretch(1);
+        shared->addLayout(box, row++, 1, 1, 2);
+        spin->setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        FitTextBox(txt, QStringLiteral("SC_RECALL 255"));
+    }
+    for (SpinEdit *spin : { SpinEditOcc0, SpinEditOcc1, SpinEditTermLoad0, SpinEditTermLoad1 })
+        line(shared, row, spin);
+    ButtonRow();
 
     connect(trio, &SettingTrio::Edited, this, [this] { MarkChanged(1); });
     connect(trioFB, &SettingTrio::Edited, this, [this] { MarkChanged(3); });
@@ -148,7 +191,8 @@ formControllerInOut::formControllerInOut()
 SpinEdit *formControllerInOut::AddSpin(const char *name, int tag, qint16 item, int left, int top)
 {
     auto *spin = Named<SpinEdit>(this, QLatin1String(name), tag);
-    spin->move(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+    Q_UNUSED(left);
+    Q_UNUSED(top);
     connect(spin, &SpinEdit::SpinChanged, this, [this, item] {
         if (!m_showing)
             MarkChanged(item);
@@ -193,18 +237,47 @@ void formControllerInOut::Form_Load()
         { SpinEditElev1, -17999, 18000, 18001, "(" + GetResString(106) + ")" },
         { SpinEditAzi1, -17999, 18000, 18001, "(" + GetResString(107) + ")" },
     };
+    QStringList labels;
+    for (const auto &s : setups)
+        labels << s.label;
+    // Each box shows the longest value it takes whole; the captions of a column line up.
+    QString longest = gInvalidText;
+    for (const QString &sample : { QStringLiteral("-32768"), QStringLiteral("-179.98") })
+        if (sample.size() > longest.size())
+            longest = sample;
+    const int sharedCaption = controller::CaptionTwips(SpinEditWind0, labels);
     for (const auto &s : setups) {
         s.spin->SetSpinRange(s.low, s.high);
         s.spin->SetInvalid(s.invalid);
-        s.spin->SetEditWidth(1320);
         s.spin->SetMaxTextLen(11);
         s.spin->SetLabel(s.label);
         s.spin->SetClientReference(this);
         s.spin->SetText(QStringLiteral("0"));
-        s.spin->AlignLabel(0, 1700); // room for the longest NV name
+        // A box of named values (occupancy) is as wide as its longest name.
+        QString sample = longest;
+        for (qint32 v = s.low; s.high - s.low <= 10 && v <= s.high; ++v) {
+            const QString name = SpinValueToText(v, qint16(s.spin->property("tag").toInt()));
+            if (name.size() > sample.size())
+                sample = name;
+        }
+        controller::FitSpinEdit(s.spin, 0, sharedCaption, sample);
     }
     trio->SetUp();
     trioFB->SetUp();
+    QStringList trioLabels;
+    for (SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
+        trioLabels << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+    const int ownCaption = controller::CaptionTwips(trio->Function, trioLabels);
+    for (SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation, trioFB->Function,
+             trioFB->Setting, trioFB->Rotation })
+        controller::FitSpinEdit(
+            spin, 0, ownCaption, longest.size() > 9 ? longest : QStringLiteral("SET_STATE"));
+    // Room for what these labels show: a setting, a state without a name, a timer.
+    lblSetpointPos->setMinimumWidth(
+        lblSetpointPos->fontMetrics().horizontalAdvance(QStringLiteral("SET_STATE 100 -359.98 ")));
+    lblTransitState2->setMinimumWidth(
+        lblTransitState2->fontMetrics().horizontalAdvance(UnnamedStateCaption(255) + u' '));
+    lblTimer->setMinimumWidth(lblTimer->fontMetrics().horizontalAdvance(gInvalidText + u' '));
     StartPolling(3000);
 }
 
@@ -490,6 +563,22 @@ void formControllerInOut::chkPollState_Click()
     // Opaque while polled, so the state's colours show.
     for (QLabel *label : { lblTransitState2, lblTimer })
         label->setAutoFillBackground(on);
+    ShowStateColours();
+}
+
+void formControllerInOut::ShowStateColours()
+{
+    if (!m_stateText.isValid())
+        return;
+    // Without its own background the state's text lies on the page's: a colour that would vanish
+    // there (white on grey) gives way to the page's own text colour.
+    const QWidget *page = lblTransitState2->parentWidget();
+    const bool readable = lblTransitState2->autoFillBackground()
+        || Contrast(m_stateText, page->palette().color(page->backgroundRole())) >= 3.0;
+    QPalette palette = lblTransitState2->palette();
+    palette.setColor(
+        QPalette::WindowText, readable ? m_stateText : page->palette().color(QPalette::WindowText));
+    lblTransitState2->setPalette(palette);
 }
 
 void formControllerInOut::PollTimer_Timer()
@@ -530,8 +619,7 @@ void formControllerInOut::ShowState(int state, int timer)
     const QString name = GetMatrixField7(qint16(state), identity);
     QPalette palette = lblTransitState2->palette();
     if (name.isEmpty() || name == u"255") {
-        const QString text = GetResString(11) + QStringLiteral(",  ") + GetResString(53)
-            + QStringLiteral(": ") + QString::number(state);
+        const QString text = UnnamedStateCaption(state);
         lblTransitState2->setText(text);
         lblTransitState2->setToolTip(text);
         palette.setColor(QPalette::Window, platform::VbColor(0xFFFFFF));
@@ -544,7 +632,9 @@ void formControllerInOut::ShowState(int state, int timer)
         palette.setColor(
             QPalette::WindowText, platform::VbColor(GetMatrixFieldText(qint16(state), identity)));
     }
+    m_stateText = palette.color(QPalette::WindowText);
     lblTransitState2->setPalette(palette);
+    ShowStateColours();
     lblTimer->setText(QString::number(timer));
 }
 

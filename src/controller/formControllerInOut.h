@@ -2,6 +2,7 @@
 
 #include "pages/PageSkeleton.h"
 
+#include <QColor>
 #include <array>
 
 class HoldToRun;
@@ -88,6 +89,7 @@ private:
     void EnableControls(bool bEnable);
     void ClearDisplay();
     void ShowState(int state, int timer);
+    void ShowStateColours();
     void ShowScene(int box, const QString &hex);
     void SceneEdited(int box);
     void SceneStepped(int box);
@@ -101,4 +103,5 @@ private:
     QString m_windHex[2]; // the wind speeds as read, tenths kept
     std::array<QLabel *, 17> m_captions {};
     HoldToRun *m_holdToRun = nullptr;
+    QColor m_stateText; // the shown state's text colour
 };

@@ -2,14 +2,18 @@
 
 #include "controller/AutomatonCp.h"
 #include "controller/AutomatonViewTables.h"
+#include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
+#include "datapoints/DeviceLayout.h"
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,41 +87,72 @@ formControllerInState::formControllerInState()
     SpinEditRecHeartbeat = AddSpinEdit("SpinEditRecHeartbeat", TagHeartbeat, 1295, 1380, 8);
     SpinEditMode = AddSpinEdit("SpinEditMode", TagMode, 47, 3400, 50);
 
-    // Layout in twips.
-    const int left = 240;
-    const int valueLeft = left;
-    MoveTo(SpinEditNvSel, left, 720);
-    MoveTo(SpinEditLength, left, 1140);
-    MoveTo(SpinEditIndex, 4200, 1140);
-    PlaceButton(chkSigned, left + 2000, 1530);
+    // The captions of a column line up; each box shows the longest value it takes.
+    QStringList valueCaptions;
+    for (int id : { 49, 50, 51, 52, 53, 54, 55, 56, 1151, 1152 })
+        valueCaptions << GetResString(id);
+    const int valueCaption = controller::CaptionTwips(SpinEditValue[0], valueCaptions);
+    for (SpinEdit *spin : SpinEditValue)
+        controller::FitSpinEdit(spin, 0, valueCaption, QStringLiteral("-100000000"));
+    const int leftCaption = controller::CaptionTwips(SpinEditNvSel,
+        { GetResString(43), GetResString(954), GetResString(47), GetResString(1295) });
+    // The selector shows input names, the mode the mode texts: as wide as the longest.
+    QString longestName = gInvalidText;
+    for (qint16 n = 0; n <= 100; ++n)
+        if (const QString name = GetNvName(n, false); name.size() > longestName.size())
+            longestName = name;
+    QString longestMode = gInvalidText;
+    for (int id : { 57, 59, 60, 63 })
+        if (GetResString(id).size() > longestMode.size())
+            longestMode = GetResString(id);
+    controller::FitSpinEdit(SpinEditNvSel, 0, leftCaption, longestName);
+    controller::FitSpinEdit(SpinEditMode, 0, leftCaption, longestMode);
+    controller::FitSpinEdit(SpinEditLength, 0, leftCaption, gInvalidText);
+    controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, gInvalidText);
+    controller::FitSpinEdit(SpinEditIndex, 0,
+        controller::CaptionTwips(SpinEditIndex, { GetResString(46) }), gInvalidText);
+    for (SpinEdit *spin : { SpinEditDelay, SpinEditFade })
+        controller::FitSpinEdit(spin, 0,
+            controller::CaptionTwips(spin, { GetResString(45), GetResString(44) }), gInvalidText);
+    // A time picker stands in place of its value's box and up-down.
     for (int i = 0; i < 3; ++i) {
-        const int top = 1920 + i * 420;
-        MoveTo(SpinEditValue[i], valueLeft, top);
-        // Over the spin edit's box and up-down: the picker brings its own.
-        Place(dtpTime[i], valueLeft + 2000, top, 1800, 315);
-        PlaceButton(optTimer[i], 5200, top);
-        if (i < 2) {
-            Place(lblUnit[i], valueLeft + 3900, top + 30, 700, 285);
-            PlaceButton(optWindow[i], left, top);
-        }
+        dtpTime[i]->setParent(SpinEditValue[i]);
+        const QRect box
+            = SpinEditValue[i]->findChild<QWidget *>(QStringLiteral("Text1"))->geometry()
+            | SpinEditValue[i]->findChild<QWidget *>(QStringLiteral("UpDown1"))->geometry();
+        dtpTime[i]->setGeometry(box);
+        dtpTime[i]->hide();
     }
-    Place(fraDelay, left, 3240, 4320, 560);
-    Place(fraFade, 4680, 3240, 4320, 560);
+
+    QGridLayout *body = Body();
+    int row = 0;
+    body->addWidget(SpinEditNvSel, row++, 0, 1, 3);
+    body->addWidget(SpinEditLength, row, 0);
+    body->addWidget(SpinEditIndex, row++, 1, 1, 2);
+    body->addWidget(chkSigned, row++, 0);
+    for (int i = 0; i < 3; ++i) {
+        body->addWidget(SpinEditValue[i], row, 0);
+        if (i < 2)
+            body->addWidget(lblUnit[i], row, 1);
+        body->addWidget(optTimer[i], row++, 2);
+    }
+    for (QRadioButton *o : optWindow)
+        body->addWidget(o, row++, 0, 1, 3);
     for (auto [box, spin, sec, min] :
         { std::tuple(fraDelay, SpinEditDelay, optDelaySec, optDelayMin),
             std::tuple(fraFade, SpinEditFade, optFadeSec, optFadeMin) }) {
-        Q_UNUSED(box);
-        MoveTo(spin, 120, 150);
-        PlaceButton(sec, 2880, 180);
-        PlaceButton(min, 3480, 180);
+        auto *line = new QHBoxLayout(box);
+        line->addWidget(spin);
+        line->addWidget(sec);
+        line->addWidget(min);
+        line->addStretch(1);
+        body->addWidget(box, row++, 0, 1, 3);
     }
-    MoveTo(SpinEditRecHeartbeat, left, 3900);
-    MoveTo(SpinEditMode, left, 3900);
-    Place(btnRead, 240, 4440, 1215, 375);
-    Place(btnWrite, 1560, 4440, 1215, 375);
-    Place(btnReset, 2880, 4440, 1215, 375);
-    Place(lblAll, 240, 120, 8400, 495);
-    SetPageSize(9200, 5100);
+    body->addWidget(SpinEditMode, row++, 0, 1, 3);
+    body->addWidget(SpinEditRecHeartbeat, row++, 0, 1, 3);
+    for (QLabel *unit : lblUnit)
+        unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("klx ")));
+    ButtonRow();
 
     for (SpinEdit *spin : findChildren<SpinEdit *>())
         connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
@@ -237,6 +272,7 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
         m_kind = 255;
     }
     m_decoding = false;
+    LayOutNow(); // the kind's controls have their places also while the window is hidden
 }
 
 void formControllerInState::ShowKind(const Shown &s)

@@ -1,19 +1,23 @@
 #include "controller/formControllerOutState.h"
 
 #include "controller/AutomatonCp.h"
+#include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 using namespace outstate;
 
@@ -21,8 +25,6 @@ namespace {
 
 QPointer<formControllerOutState> gOutState;
 
-// Top of each option in twips: learn a scene, slat tracking 1 to 4, drive command, no action.
-constexpr int kOptionTop[7] = { 1560, 2520, 2880, 3240, 3600, 4080, 1200 };
 constexpr int kOptionText[7] = { 76, 77, 78, 79, 80, 81, 75 };
 
 void SetBack(QLineEdit *edit, const QColor &colour)
@@ -43,7 +45,6 @@ formControllerOutState::formControllerOutState()
         optSource[i]->setObjectName(QStringLiteral("optSource(%1)").arg(i));
         optSource[i]->installEventFilter(this);
         group->addButton(optSource[i], i);
-        PlaceButton(optSource[i], 720, kOptionTop[i]);
         connect(optSource[i], &QRadioButton::clicked, this, [this] {
             ShowSourceControls();
             MarkChanged(2);
@@ -61,50 +62,83 @@ formControllerOutState::formControllerOutState()
     spinStateEdit->setObjectName(QStringLiteral("spinStateEdit"));
     spinStateEdit->SetMin(0);
     spinStateEdit->SetMax(OutputStateElement::NoState);
-    Place(lblStateName, 1080, 2040, 2700, 285);
-    Place(txtStateEdit, 3840, 2010, 2200, 315);
-    Place(spinStateEdit, 6040, 2010, 255, 315);
     connect(spinStateEdit, &SpinUpDown::Change, this, [this] { StatePickerChanged(); });
 
     SpinEditFunction = AddSpinEdit("SpinEditFunction", TagFunction, QStringLiteral("function"), 1);
     SpinEditSetting = AddSpinEdit("SpinEditSetting", TagSetting, QStringLiteral("setting"), 1);
     SpinEditRotation = AddSpinEdit("SpinEditRotation", TagRotation, QStringLiteral("rotation"), 1);
-    SpinEditRotation->AlignLabel(1, 1300);
     SpinEditValue = AddSpinEdit("SpinEditValue", TagValue, QStringLiteral("value"), 1);
     SpinEditState = AddSpinEdit("SpinEditState", TagState, QStringLiteral("state"), 1);
     SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, GetResString(6), 0);
     SpinEditValue->SetSpinRange(0, 200);
     SpinEditState->SetSpinRange(0, 1);
-    MoveTo(SpinEditFunction, 6600, 2520);
-    MoveTo(SpinEditSetting, 6600, 3120);
-    MoveTo(SpinEditRotation, 6600, 3720);
-    MoveTo(SpinEditValue, 6600, 2520);
-    MoveTo(SpinEditState, 6600, 3120);
 
     txtOutValue = new QLineEdit(this);
     txtOutValue->setObjectName(QStringLiteral("txtOutValue"));
     txtOutValue->setMaxLength(8);
     txtOutValue->installEventFilter(this);
     SetBack(txtOutValue, Qt::white);
-    Place(txtOutValue, 720, 4560, 5535, 315);
     connect(txtOutValue, &QLineEdit::textChanged, this, [this] { RawEntryChanged(); });
 
     chkHand = new QCheckBox(GetResString(83), this);
     chkHand->setObjectName(QStringLiteral("chkHand"));
     chkHand->installEventFilter(this);
-    PlaceButton(chkHand, 720, 5160);
     connect(chkHand, &QCheckBox::clicked, this, [this] { MarkChanged(2); });
 
-    MoveTo(SpinEditDelay, 720, 5640);
     lblUnit = new QLabel(this);
     lblUnit->setObjectName(QStringLiteral("lblUnit"));
-    Place(lblUnit, 4500, 5670, 1000, 285);
 
-    Place(lblAll, 240, 120, 8400, 495);
-    Place(btnRead, 240, 6240, 1215, 375);
-    Place(btnWrite, 1560, 6240, 1215, 375);
-    Place(btnReset, 2880, 6240, 1215, 375);
-    SetPageSize(9000, 6900);
+    // The sources top to bottom as the user reads them (no action, learn a scene with its state,
+    // slat tracking 1 to 4, drive command); the drive command's fields beside the options, the
+    // raw value, manual operation and the delay below them.
+    QGridLayout *body = Body();
+    body->addWidget(optSource[OptNoAction], 0, 0, 1, 2);
+    body->addWidget(optSource[0], 1, 0, 1, 2);
+    auto *picker = new QHBoxLayout;
+    picker->setSpacing(0);
+    picker->addSpacing(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth));
+    picker->addWidget(lblStateName);
+    picker->addSpacing(6);
+    picker->addWidget(txtStateEdit);
+    picker->addWidget(spinStateEdit);
+    picker->addStretch(1);
+    body->addLayout(picker, 2, 0, 1, 2);
+    for (int i = 1; i <= 4; ++i)
+        body->addWidget(optSource[i], 2 + i, 0);
+    body->addWidget(optSource[OptDriveCommand], 7, 0);
+    auto *drive = new QVBoxLayout;
+    for (SpinEdit *spin :
+        { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
+        drive->addWidget(spin);
+    drive->addStretch(1);
+    body->addLayout(drive, 3, 1, 5, 1);
+    body->addWidget(txtOutValue, 8, 0, 1, 2);
+    body->addWidget(chkHand, 9, 0, 1, 2);
+    auto *delay = new QHBoxLayout;
+    delay->addWidget(SpinEditDelay);
+    delay->addWidget(lblUnit);
+    delay->addStretch(1);
+    body->addLayout(delay, 10, 0, 1, 2);
+    FitTextBox(txtStateEdit, QStringLiteral("MMMMMMMMMMMMMMM"));
+    FitTextBox(txtOutValue, QStringLiteral("DDDDDDDD"));
+    spinStateEdit->setFixedSize(
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtStateEdit->sizeHint().height());
+    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(gInvalidText + u' '));
+    QString longest = gInvalidText;
+    for (const QString &sample : { QStringLiteral("SET_STATE"), QStringLiteral("-359.98") })
+        if (sample.size() > longest.size())
+            longest = sample;
+    QStringList captions;
+    for (SpinEdit *spin :
+        { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
+        captions << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+    const int above = controller::CaptionTwips(SpinEditFunction, captions);
+    for (SpinEdit *spin :
+        { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
+        controller::FitSpinEdit(spin, 1, above, longest);
+    controller::FitSpinEdit(SpinEditDelay, 0,
+        controller::CaptionTwips(SpinEditDelay, { GetResString(6) }), gInvalidText);
+    ButtonRow();
 
     for (SpinEdit *spin : findChildren<SpinEdit *>())
         connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
@@ -178,6 +212,7 @@ void formControllerOutState::ShowSourceControls()
     lblStateName->setVisible(learn);
     txtStateEdit->setVisible(learn);
     spinStateEdit->setVisible(learn);
+    LayOutNow(); // the controls shown now have their places also while the window is hidden
 }
 
 QString formControllerOutState::StateName(int state) const

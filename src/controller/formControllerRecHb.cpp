@@ -2,6 +2,7 @@
 
 #include "controller/AutomatonViewTables.h"
 #include "controller/ControllerMatrix.h"
+#include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"
@@ -9,6 +10,7 @@
 #include "platform/Geometry.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,20 +36,21 @@ formControllerRecHb::formControllerRecHb()
     lblNextState = new QLabel(this);
     lblNextState->setObjectName(QStringLiteral("lblNextState"));
     lblNextState->setProperty("tag", QStringLiteral("93"));
-    Place(lblNextState, 4320, 960, 1980, 285);
-    AddFrame(240, 1320, 6120, 2520);
+    // One row per monitored input: its time, the unit and the next state below their caption.
+    QGridLayout *rows = AddGroup(0, 0);
+    rows->addWidget(lblNextState, 0, 2);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
-        const int top = 1560 + k * 540;
         auto *spin = new SpinEdit(this);
         spin->setObjectName(QLatin1String(kSpinNames[k]));
-        spin->move(platform::TwipsToPixels(360), platform::TwipsToPixels(top));
+        rows->addWidget(spin, k + 1, 0);
         SpinEdits[k] = spin;
         auto *unit = new QLabel(QStringLiteral("min"), this);
         unit->setObjectName(QStringLiteral("lblUnit(%1)").arg(k));
-        Place(unit, 3840, top + 30, 420, 285);
+        rows->addWidget(unit, k + 1, 1);
         auto *combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(kComboNames[k]));
-        Place(combo, 4320, top - 15, 1980, 345);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        rows->addWidget(combo, k + 1, 2);
         combo->installEventFilter(this);
         Combos[k] = combo;
         connect(spin, &SpinEdit::SpinChanged, this, [this] { ItemEdited(); });
@@ -66,6 +69,7 @@ formControllerRecHb::formControllerRecHb()
         setTabOrder(previous, w);
         previous = w;
     }
+    ButtonRow();
 }
 
 formControllerRecHb *formControllerRecHb::Load()
@@ -78,15 +82,19 @@ void formControllerRecHb::Form_Load()
     CMouser mouser;
     mouser.SetBusy(this);
     PageSkeleton::Form_Load();
+    QStringList names;
+    for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
+        names << GetNvName(qint16(kFirstMonitoredNv + k), false);
+    const int caption = controller::CaptionTwips(SpinEdits[0], names);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
         SpinEdit *spin = SpinEdits[k];
         spin->setProperty("tag", QString::number(k + 1));
         spin->SetSpinRange(0, 0);
-        spin->SetEditWidth(960); // room for the invalid text in either language
         spin->SetMaxTextLen(3);
-        spin->SetLabel(GetNvName(qint16(kFirstMonitoredNv + k), false));
+        spin->SetLabel(names[k]);
         spin->SetText(QStringLiteral("0"));
-        spin->AlignLabel(0);
+        // Room for the invalid text in either language.
+        controller::FitSpinEdit(spin, 0, caption, gInvalidText);
         spin->SetClientReference(this);
     }
 }

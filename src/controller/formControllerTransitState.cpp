@@ -6,7 +6,9 @@
 #include "platform/Colors.h"
 #include "platform/Geometry.h"
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -89,6 +91,12 @@ protected:
             QFrame::keyPressEvent(event);
         }
     }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // The page's room decides how much of the graph shows: the scroll bars follow it.
+        QFrame::resizeEvent(event);
+        m_page->UpdateScrollRanges();
+    }
     void focusInEvent(QFocusEvent *event) override
     {
         QFrame::focusInEvent(event);
@@ -108,19 +116,14 @@ private:
 formControllerTransitState::formControllerTransitState()
     : PageSkeleton(QStringLiteral("formControllerTransitState"))
 {
-    SetPageSize(6600, 6360);
-    Place(lblAll, 240, 120, 6120, 495); // room for the longer headers
     fraPaint = new TransitGraphView(this);
-    Place(fraPaint, 120, 660, 6135, 4815);
     QPalette white = fraPaint->palette();
     white.setColor(QPalette::Window, Qt::white);
     fraPaint->setPalette(white);
     scrVert = new QScrollBar(Qt::Vertical, this);
     scrVert->setObjectName(QStringLiteral("scrVert"));
-    Place(scrVert, 6255, 660, 255, 4815);
     scrHor = new QScrollBar(Qt::Horizontal, this);
     scrHor->setObjectName(QStringLiteral("scrHor"));
-    Place(scrHor, 120, 5475, 6135, 255);
     for (QScrollBar *bar : { scrVert, scrHor }) {
         bar->setRange(0, 0);
         bar->setPageStep(1);
@@ -129,12 +132,20 @@ formControllerTransitState::formControllerTransitState()
     cmdMatrix = new QPushButton(this);
     cmdMatrix->setObjectName(QStringLiteral("cmdMatrix"));
     cmdMatrix->setProperty("tag", QStringLiteral("13"));
-    Place(cmdMatrix, 4200, 5850, 1815, 375);
     connect(cmdMatrix, &QPushButton::clicked, this, [this] { cmdMatrix_Click(); });
-    Place(btnRead, 240, 5850, 1215, 375);
-    Place(btnReset, 1560, 5850, 1215, 375);
-    Place(btnWrite, 2880, 5850, 1215, 375);
     btnWrite->hide();
+    // The graph takes the room the page has, its scroll bars beside and below it; the matrix
+    // button goes with Read and Reset.
+    QGridLayout *body = Body();
+    body->addWidget(fraPaint, 0, 0);
+    body->addWidget(scrVert, 0, 1);
+    body->addWidget(scrHor, 1, 0);
+    body->setSpacing(0);
+    // Room for a few boxes at the least, however small the page gets.
+    fraPaint->setMinimumSize(
+        20 * fontMetrics().averageCharWidth(), 8 * fontMetrics().lineSpacing());
+    FillBody(true, true);
+    ButtonRow()->insertWidget(3, cmdMatrix);
     setTabOrder(fraPaint, cmdMatrix);
     setTabOrder(cmdMatrix, btnRead);
     setTabOrder(btnRead, btnReset);
@@ -205,20 +216,25 @@ void formControllerTransitState::DisplayValue(
     cmdMatrix->setEnabled(true);
 }
 
+void formControllerTransitState::UpdateScrollRanges()
+{
+    using namespace graphgeometry;
+    const QRect area = fraPaint->contentsRect();
+    const int width = platform::PixelsToTwips(area.width());
+    const int height = platform::PixelsToTwips(area.height());
+    const QSignalBlocker h(scrHor), v(scrVert);
+    scrHor->setMaximum(MaxColumn(m_layout, width));
+    scrVert->setMaximum(MaxRow(m_layout, height));
+    scrHor->setEnabled(scrHor->maximum() > 0);
+    scrVert->setEnabled(scrVert->maximum() > 0);
+}
+
 void formControllerTransitState::DrawTransitionGraph(bool bRedraw)
 {
     using namespace graphgeometry;
     ShowPage(true);
-    if (bRedraw) {
-        const QRect area = fraPaint->contentsRect();
-        const int width = platform::PixelsToTwips(area.width());
-        const int height = platform::PixelsToTwips(area.height());
-        const QSignalBlocker h(scrHor), v(scrVert);
-        scrHor->setMaximum(MaxColumn(m_layout, width));
-        scrVert->setMaximum(MaxRow(m_layout, height));
-        scrHor->setEnabled(scrHor->maximum() > 0);
-        scrVert->setEnabled(scrVert->maximum() > 0);
-    }
+    if (bRedraw)
+        UpdateScrollRanges();
     fraPaint->update();
 }
 

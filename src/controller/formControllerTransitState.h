@@ -48,9 +48,12 @@ protected:
 
 private:
     friend class PageSkeleton;
+    friend class TransitGraphView;
     formControllerTransitState();
 
     void DrawTransitionGraph(bool bRedraw);
+    // The scroll bars' ranges for the graph area's size.
+    void UpdateScrollRanges();
     void OpenMatrix(qint16 from, qint16 to, qint16 mode);
 
     QString m_matrixKey;

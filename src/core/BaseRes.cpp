@@ -1,5 +1,6 @@
 #include "core/BaseRes.h"
 
+#include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 
 #include <QCheckBox>
@@ -103,10 +104,13 @@ void LoadLanguage()
         const QString notFound = QStringLiteral("Languagefile No %1 not found").arg(configured);
         gStrings.fill(notFound, kNotFoundTableSize);
         gStrings.last().clear();
-        return;
+    } else {
+        SetLanguageTexts(lines);
     }
-
-    SetLanguageTexts(lines);
+    // A box that names no title of its own carries the plug-in's name, as the others do.
+    platform::SetDefaultDialogTitle(GetResString(850,
+        { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
+            QStringLiteral("9FFFB20C0A1B0401") }));
 }
 
 QStringList LanguageFileLines(const QByteArray &bytes)

@@ -133,9 +133,17 @@ QMessageBox::StandardButton ToQt(int answer)
     }
 }
 
+QString &DefaultTitle()
+{
+    static QString title;
+    return title;
+}
+
 QString WindowTitle(const QString &title)
 {
-    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    if (!title.isEmpty())
+        return title;
+    return DefaultTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : DefaultTitle();
 }
 
 bool HaveWidgets(const QString &prompt)
@@ -225,6 +233,11 @@ QWidget *DialogParent()
 }
 
 } // namespace
+
+QString SetDefaultDialogTitle(const QString &title)
+{
+    return std::exchange(DefaultTitle(), title);
+}
 
 DialogNotifier SetDialogNotifier(DialogNotifier notifier)
 {

@@ -30,11 +30,15 @@ constexpr int vbIgnore = 5;
 constexpr int vbYes = 6;
 constexpr int vbNo = 7;
 
-// An empty title shows the application's name. Escape answers Cancel where the box has it.
+// An empty title shows the default title (see SetDefaultDialogTitle), else the application's
+// name. Escape answers Cancel where the box has it.
 // A box belongs to the active window, else to the visible main window, and is centred on it.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());
 // Cancel gives "".
 QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
+
+// The title of a message box or input box that names none. Returns the title it replaces.
+QString SetDefaultDialogTitle(const QString &title);
 
 // Told when a message box or an input box opens (open true) and when it has closed, scripted ones
 // too: the automation socket tells the host with it that the plug-in waits for the user.

@@ -251,7 +251,9 @@ void fMain::SetMenuCaptions()
     m_menEditSaveCurrent->setText(GetResString(160));
     m_menEditSaveConfig->setText(GetResString(161));
     m_menEditImportConfig->setText(GetResString(162));
-    m_menSearchMotorsOfDevices->setText(GetResString(466));
+    // Text 466 is also the feature's text, which the host's list repeats: the item's caption with
+    // its access key is a text of its own.
+    m_menSearchMotorsOfDevices->setText(GetResString(1401));
     m_menTurnPulses->setText(GetResString(505));
     findChild<QMenu *>(QStringLiteral("menOptions"))->setTitle(GetResString(1106));
     m_menOptionsShowErrorMsg->setText(GetResString(1257));

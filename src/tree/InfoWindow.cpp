@@ -58,7 +58,7 @@ void EnabledCheckBox::nextCheckState()
 formInfo::formInfo(QWidget *parent)
     : QWidget(parent)
     , lblAll(new QLabel(this))
-    , chkEnabled(new EnabledCheckBox(QStringLiteral("&Objekt freigeben"), this))
+    , chkEnabled(new EnabledCheckBox(GetResString(1402), this))
     , Shape1(new QFrame(this))
     , Shape2(new QFrame(this))
 {
@@ -68,7 +68,7 @@ formInfo::formInfo(QWidget *parent)
     chkEnabled->setObjectName(QStringLiteral("chkEnabled"));
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape2->setObjectName(QStringLiteral("Shape2"));
-    QFont bold(QStringLiteral("MS Sans Serif"));
+    QFont bold = lblAll->font();
     bold.setBold(true);
     lblAll->setFont(bold);
     chkEnabled->setTristate(true);

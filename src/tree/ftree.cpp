@@ -208,7 +208,7 @@ ftree::ftree(QWidget *parent)
     SetTwipsGeometry(lstDest, { 120, 4080, 4335, 2280 });
     SetTwipsGeometry(cmdSelectAll, { 480, 6480, 1800, 375 });
     SetTwipsGeometry(cmdDeselectAll, { 2430, 6480, 1800, 375 });
-    SetTwipsGeometry(Line1, { 4673, 0, 15, 7080 });
+    SetTwipsGeometry(Line1, { 4673, 0, 15, 7050 }); // the window's height: it ends with it
     resize(sizeHint());
 
     trvObjects->viewport()->installEventFilter(this);
@@ -481,8 +481,24 @@ void ftree::trvObjects_NodeClick()
     MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
 }
 
+void ftree::PinFrame()
+{
+    QWidget *frame = parentWidget();
+    if (!frame)
+        return;
+    m_pinned = frame->geometry();
+    frame->installEventFilter(this);
+}
+
 bool ftree::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget() && !m_pinned.isEmpty()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        auto *frame = static_cast<QWidget *>(watched);
+        if (frame->geometry() != m_pinned)
+            frame->setGeometry(m_pinned);
+        return false;
+    }
     if (watched == trvObjects->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         trvObjects->setFocus(Qt::MouseFocusReason);
@@ -731,13 +747,15 @@ ftree *TreeWindow()
     // One left in a main window that is going away does not count.
     if (!gTreeWindow || gTreeWindow->window() != window) {
         auto *tree = new ftree;
-        // A title bar without buttons: the window is always there.
-        QMdiSubWindow *sub = window->MdiArea()->addSubWindow(
-            tree, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        // A pane without title bar or border: always there, in its place, and whole in the room
+        // the main window's fixed size leaves.
+        QMdiSubWindow *sub
+            = window->MdiArea()->addSubWindow(tree, Qt::SubWindow | Qt::FramelessWindowHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(0, 0);
         gTreeWindow = tree;
         sub->show();
+        tree->PinFrame();
     }
     return gTreeWindow;
 }

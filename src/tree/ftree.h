@@ -71,6 +71,9 @@ public:
     void trvObjects_DragDrop(int x, int y);
     void trvObjects_DragOver();
     QString DropHighlightKey() const { return m_dropHighlight; }
+    // Keeps the window's frame in the main window where it stands now: dragged or sized, it
+    // goes back there, so its buttons stay in reach.
+    void PinFrame();
     QRect TwipsGeometry(const QWidget *control) const { return m_twips.value(control); }
 
 protected:
@@ -94,6 +97,7 @@ private:
     QHash<QString, QTreeWidgetItem *> m_nodes;
     quint32 m_build = 0; // the number of the last build, which marks the nodes it handed out
     QString m_dropHighlight;
+    QRect m_pinned; // the frame's place in the main window; empty until pinned
 };
 
 // The tree window inside the main window, created and shown on first use.

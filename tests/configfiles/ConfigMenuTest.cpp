@@ -246,6 +246,14 @@ TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
     DialogScript::expectSaveFile(File("view2.KDC"));
     Choose("menEditSaveCurrent");
     EXPECT_EQ(Status(), GetResString(1004));
+    // The dialog names the view's object, so a full export's file is not what it proposes.
+    const auto shown = DialogScript::shown();
+    ASSERT_EQ(shown.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString device = QStringLiteral("VARDEK %1").arg(i + 1);
+        EXPECT_EQ(shown[i].title, GetResString(1254) + " [" + device + "\\BlindsController[0]]");
+        EXPECT_EQ(shown[i].text, device + " BlindsController[0].KDC");
+    }
 
     for (const auto &[name, device, value] :
         { std::tuple { "view1.KDC", 1, "11AD" }, std::tuple { "view2.KDC", 2, "0ABC" } }) {

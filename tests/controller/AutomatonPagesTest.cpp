@@ -173,7 +173,8 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     live.State = 30; // a state without a name
     SetAutomaton(1, 0, live);
     view->cmdReadInState_Click();
-    EXPECT_EQ(view->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(53) + ": 30");
+    EXPECT_EQ(
+        view->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 30");
 }
 
 TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)

@@ -290,7 +290,7 @@ TEST_F(ControllerInOutPageTest, TheStateIsAskedOnReadAndPolledWhileTicked)
     Channel().ClearCallLog();
     auto *page = Open();
     ASSERT_NE(page, nullptr);
-    const QString unnamed = GetResString(11) + ",  " + GetResString(53) + ": ";
+    const QString unnamed = GetResString(11) + ",  " + GetResString(1410) + ": ";
     EXPECT_EQ(page->lblTransitState2->text(), unnamed + "5");
     EXPECT_EQ(page->lblTransitState2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(page->lblTimer->text(), "10");
@@ -317,6 +317,34 @@ TEST_F(ControllerInOutPageTest, TheStateIsAskedOnReadAndPolledWhileTicked)
     page->chkPollState->click();
     EXPECT_FALSE(page->chkAllAutoPoll->isChecked());
     EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+}
+
+TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
+{
+    // State 3 of the controller's type is white on dark grey.
+    const QString identity = QStringLiteral("9FFFB20C0A1B0401\\22003\\Grey\\1\\1.0\\");
+    AddExtension(Object(1, 7)->Extensions(), QStringLiteral("HELVOR_Matrix"), identity);
+    AddExtension(gSystem->Extensions(), QStringLiteral("HELVOR_Matrix_1"), identity,
+        QStringLiteral("x\\"),
+        QString("255\\x\\x\\x\\0\\0\\x\\").repeated(3) + "Dark\\x\\x\\x\\4210752\\1\\x\\");
+    SetState(1, 0, 3, 10);
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    QLabel *label = page->lblTransitState2;
+    ASSERT_EQ(label->text(), "Dark");
+    const QColor white(255, 255, 255);
+    // Not polled, the label lies on the page's own background: white would vanish there.
+    EXPECT_FALSE(label->autoFillBackground());
+    EXPECT_NE(label->palette().color(QPalette::WindowText), white);
+    page->chkPollState->click();
+    EXPECT_TRUE(label->autoFillBackground());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), white);
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
+    page->chkPollState->click();
+    EXPECT_NE(label->palette().color(QPalette::WindowText), white);
+
+    Object(1, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
+    gSystem->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
 }
 
 } // namespace

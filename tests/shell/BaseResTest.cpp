@@ -1,5 +1,7 @@
 #include "core/BaseRes.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,7 @@ protected:
         gLanguage = m_language;
         gLanguages = m_languages;
         gStrings = m_strings;
+        platform::SetDefaultDialogTitle(m_dialogTitle);
     }
 
     void Write(int number, const QByteArray &content)
@@ -57,6 +60,7 @@ protected:
     qint16 m_language = gLanguage;
     QList<LanguageEntry> m_languages = gLanguages;
     QStringList m_strings = gStrings;
+    QString m_dialogTitle = platform::SetDefaultDialogTitle(QString());
 };
 
 QList<qint16> Numbers()
@@ -229,6 +233,32 @@ TEST_F(LanguageTexts, NumbersOutsideTheTableGiveNoString)
     EXPECT_EQ(GetResString(5), QStringLiteral("t5"));
     for (int id : { 0, -1, 6, 7, 32767, 1 << 30 })
         EXPECT_EQ(GetResString(id), kNone) << id;
+}
+
+TEST_F(LanguageTexts, BoxesWithoutTitleCarryThePlugInsNameOfTheLanguage)
+{
+    QByteArray content = "English//1\r\n";
+    for (int n = 2; n < 850; ++n)
+        content += "//" + QByteArray::number(n) + "\r\n";
+    Write(0, content + "Plug-in %1 (%2)//850\r\n");
+    LoadLanguage();
+    QStringList titles;
+    const auto notifier
+        = platform::SetDialogNotifier([&titles](const QString &title, const QString &, bool open) {
+              if (open)
+                  titles << title;
+          });
+    platform::DialogScript::expectMsgBox(platform::vbOK);
+    platform::DialogScript::expectMsgBox(platform::vbOK);
+    platform::DialogScript::expectInputBox("x");
+    platform::MsgBox("no title");
+    platform::MsgBox("own title", platform::vbOKOnly, "Own");
+    platform::InputBox("no title");
+    platform::SetDialogNotifier(notifier);
+    EXPECT_EQ(titles,
+        QStringList({ "Plug-in QTV52804 (9FFFB20C0A1B0401)", "Own",
+            "Plug-in QTV52804 (9FFFB20C0A1B0401)" }));
+    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
 }
 
 TEST_F(LanguageTexts, LocaliseFormSetsTextsOfTaggedControls)

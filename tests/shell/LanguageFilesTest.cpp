@@ -100,6 +100,9 @@ TEST_F(ShippedLanguageFiles, HoldTheTextsShownToUsers)
             "Wollen Sie einen Reset des Gerätes durchführen?" },
         { 1261, "&Remove", "&Entfernen" },
         { 1324, "Select configuration file", "Konfigurationsdatei auswählen" },
+        { 1401, "Search &motors", "&Motoren suchen" },
+        { 1402, "&Enable object", "&Objekt freigeben" },
+        { 1410, "State", "Zustand" },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(m_english.value(c.id), c.english) << c.id;

@@ -37,6 +37,8 @@ TEST_F(InfoWindowTest, BlockNodesShowTheHeaderOnly)
     ASSERT_NE(Info(), nullptr);
     EXPECT_EQ(Info()->lblAll->text(), "Dev A\\BlindsSwitch[3]");
     EXPECT_TRUE(Info()->lblAll->font().bold());
+    // The box's caption before any entry names it is in the user's language too.
+    EXPECT_EQ(Info()->chkEnabled->text(), GetResString(1402));
     Channel().ClearCallLog();
     Info()->chkEnabled->click();
     EXPECT_TRUE(Channel().CallLog().isEmpty()) << "the guard stays set";

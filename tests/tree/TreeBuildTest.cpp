@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 
 TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
 {
@@ -133,6 +135,37 @@ TEST_F(TreeTest, TheTreeWindowCannotBeLostButGoesWithTheMainWindow)
     EXPECT_TRUE(tree.isNull());
 }
 
+TEST_F(TreeTest, TheTreeWindowStaysWhereTheProgramPutsIt)
+{
+    OpenDevices({ DevA() });
+    api->SetVisible(true);
+    auto *sub = qobject_cast<QMdiSubWindow *>(Tree()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QRect placed = sub->geometry();
+    // Dragged by its title bar, or moved or sized any other way, it keeps its place and size.
+    sub->move(200, 150);
+    sub->resize(placed.size() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->geometry(), placed);
+    EXPECT_TRUE(MainWindow()->MdiArea()->viewport()->rect().contains(
+        Tree()->cmdDeselectAll->geometry().translated(
+            Tree()->mapTo(MainWindow()->MdiArea()->viewport(), QPoint()))));
+}
+
+TEST_F(TreeTest, CtrlF4EndsThePlugInWhileTheTreeHasTheFocus)
+{
+    OpenDevices({ DevA() });
+    api->SetVisible(true);
+    QApplication::setActiveWindow(MainWindow());
+    Nodes()->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), Nodes());
+    QTest::keyClick(Nodes(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(endCount, 1);
+    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
 {
     OpenDevices({ DevA() });
@@ -191,11 +224,11 @@ QStringList BuiltShape()
 TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
 {
     const auto features = [](bool second) {
-        QList<QStringList> rows = { { "Dev00", "Device", "1", "Root" },
-            { "BSe&&", "Sensor &", "6", "Dev00" },
-            { "BSeInOut&&", second ? "Inputs" : "In/Out", second ? "3" : "6", "BSe&&" },
-            { "BCo&&", "Controller &", "6", "Dev00", "", second ? "2" : "0" },
-            { "BCoInOut&&", "In/Out", "6", "BCo&&" } };
+        QList<QStringList> rows
+            = { { "Dev00", "Device", "1", "Root" }, { "BSe&&", "Sensor &", "6", "Dev00" },
+                  { "BSeInOut&&", second ? "Inputs" : "In/Out", second ? "3" : "6", "BSe&&" },
+                  { "BCo&&", "Controller &", "6", "Dev00", "", second ? "2" : "0" },
+                  { "BCoInOut&&", "In/Out", "6", "BCo&&" } };
         if (second)
             rows.insert(1, { "BAc&&", "Actuator &", "2", "Dev00" });
         return rows;

@@ -26,15 +26,6 @@ namespace {
 
 // Windows still placed in twips; they are checked once laid out.
 const QStringList kNotYetLaidOut = {
-    // controller pages and windows, the tree window
-    QStringLiteral("formControllerInOut"),
-    QStringLiteral("formControllerInState"),
-    QStringLiteral("formControllerOutState"),
-    QStringLiteral("formControllerRecHb"),
-    QStringLiteral("formControllerTransitState"),
-    QStringLiteral("fControllerMatrixView"),
-    QStringLiteral("formConfigLoad"),
-    QStringLiteral("ftree"),
     // actuator pages and motor tools
     QStringLiteral("formActrInOut"),
     QStringLiteral("formActrTiming"),

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSet>
 
 namespace {
 
@@ -158,6 +159,20 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled());
     SetConfigFileLink(previous);
+}
+
+TEST_F(MainWindowTest, EveryEditItemHasAnAccessKeyOfItsOwn)
+{
+    QSet<QChar> keys;
+    const QList<QAction *> items = window->menEdit()->actions();
+    ASSERT_EQ(items.size(), 5);
+    for (QAction *item : items) {
+        const QString text = item->text();
+        const qsizetype at = text.indexOf(u'&');
+        ASSERT_TRUE(at >= 0 && at + 1 < text.size()) << text.toStdString();
+        EXPECT_FALSE(keys.contains(text.at(at + 1).toLower())) << text.toStdString();
+        keys.insert(text.at(at + 1).toLower());
+    }
 }
 
 TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
