@@ -154,9 +154,9 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
     process->addWidget(lblAssi[3], 6, 1);
     process->addWidget(cmdAssi[4], 6, 3);
     process->setColumnStretch(1, 1);
-    for (int i = 1; i <= 4; ++i)
-        process->itemAtPosition(i == 1 ? 0 : i == 2 ? 2 : i == 3 ? 3 : 6, 0)
-            ->setAlignment(Qt::AlignTop);
+    // A number beside two lines stands at the first; beside one, level with it.
+    for (int row : { 0, 3 })
+        process->itemAtPosition(row, 0)->setAlignment(Qt::AlignTop);
     const QSize stepButton(platform::TwipsToPixels(735), platform::TwipsToPixels(495));
     for (QPushButton *b : cmdAssi)
         b->setMinimumSize(stepButton);

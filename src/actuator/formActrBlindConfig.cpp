@@ -91,7 +91,9 @@ void formActrBlindConfig::DefineItems()
     txtNoTurnComment->setText(GetResString(469));
     SetUpEditor(DeltaLength, GetResString(470), 1000, true);
     SetUpEditor(DeltaAngle, GetResString(471), 1000, true);
+    // As wide as the captions, as high as its wrapped lines need.
     txtNoTurnComment->setFixedWidth(EditorLabelWidth());
+    txtNoTurnComment->setMinimumHeight(txtNoTurnComment->heightForWidth(EditorLabelWidth()));
 }
 
 void formActrBlindConfig::DisplayValue(const QString &strValue, qint16 iItem, qint16)
