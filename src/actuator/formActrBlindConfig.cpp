@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace actuator;
 
@@ -34,6 +35,14 @@ formActrBlindConfig::formActrBlindConfig()
 {
     cmdTurnAssi->setObjectName(QStringLiteral("cmdTurnAssi"));
     cmdTurnAssi->setEnabled(false);
+    // A small square beside the turn pulses, as wide as its caption and the style's margins need.
+    const int side = cmdTurnAssi->sizeHint().height();
+    const int margins = 2
+        * (style()->pixelMetric(QStyle::PM_ButtonMargin)
+            + style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    cmdTurnAssi->setFixedSize(
+        qMax(side, cmdTurnAssi->fontMetrics().horizontalAdvance(cmdTurnAssi->text()) + margins),
+        side);
     txtNoTurnComment->setObjectName(QStringLiteral("txtNoTurnComment"));
     txtNoTurnComment->setProperty("tag", QStringLiteral("Visible"));
     txtNoTurnComment->setWordWrap(true);
