@@ -1,9 +1,9 @@
 #include "datapoints/SpinEdit.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/CodecSupport.h"
 #include "datapoints/IConvert.h"
 #include "platform/Geometry.h"
-#include "core/BaseRes.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +105,8 @@ SpinEdit::SpinEdit(QWidget *parent)
     m_upDown->setGeometry(TwipsToPixels(2280), 0, TwipsToPixels(240), TwipsToPixels(315));
     m_alignedSize = QSize(TwipsToPixels(2520), TwipsToPixels(315));
     resize(m_alignedSize);
+    // In a layout it keeps the size its alignment gives it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_savedBackColor = m_text->palette().color(QPalette::Base);
     m_savedForeColor = m_text->palette().color(QPalette::Text);
@@ -145,9 +147,15 @@ qint32 SpinEdit::GetSpinValue() const
 
 void SpinEdit::AlignLabel(qint16 iAlignment, qint16 iLabelWidth)
 {
-    m_labelWidth = iLabelWidth;
     m_internalUpdate = true;
-    m_label->resize(TwipsToPixels(iLabelWidth), m_label->height());
+    // The caption never narrower than its text, nor lower beside the text box.
+    const QSize text = m_label->text().isEmpty() ? QSize() : m_label->sizeHint();
+    const int labelWidth = std::max(TwipsToPixels(iLabelWidth), text.width());
+    m_labelWidth = qint16(PixelsToTwips(labelWidth));
+    const int labelHeight = iAlignment == 0
+        ? std::max(m_label->height(), std::min(text.height(), m_text->height()))
+        : std::max(m_label->height(), text.height());
+    m_label->resize(labelWidth, labelHeight);
     if (iAlignment == 0) {
         m_text->move(m_label->width(), m_label->y());
         m_upDown->move(m_text->width() + m_label->width(), m_label->y());
@@ -162,6 +170,7 @@ void SpinEdit::AlignLabel(qint16 iAlignment, qint16 iLabelWidth)
         resize(m_alignedSize);
     }
     m_internalUpdate = false;
+    updateGeometry();
 }
 
 void SpinEdit::SetLabel(const QString &strLabel)

@@ -16,10 +16,11 @@
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -185,8 +187,8 @@ void PageSkeleton::FitTextBox(QLineEdit *edit, const QString &sample)
     // As the text box computes its own size, for the sample instead of its standard width.
     const QFontMetrics fm(edit->font());
     const QMargins text = edit->textMargins();
-    const int width = fm.horizontalAdvance(sample + QLatin1Char('0')) + 4 + text.left()
-        + text.right();
+    const int width
+        = fm.horizontalAdvance(sample + QLatin1Char('0')) + 4 + text.left() + text.right();
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.lineWidth = edit->hasFrame()
@@ -195,6 +197,16 @@ void PageSkeleton::FitTextBox(QLineEdit *edit, const QString &sample)
     const QSize size = edit->style()->sizeFromContents(
         QStyle::CT_LineEdit, &option, QSize(width, fm.height()), edit);
     edit->setFixedWidth(size.width());
+}
+
+void PageSkeleton::FitTextBox(QLineEdit *edit, const QStringList &samples)
+{
+    const QFontMetrics fm(edit->font());
+    QString widest;
+    for (const QString &sample : samples)
+        if (fm.horizontalAdvance(sample) > fm.horizontalAdvance(widest))
+            widest = sample;
+    FitTextBox(edit, widest);
 }
 
 void PageSkeleton::SetPageSize(int width, int height)
@@ -292,6 +304,29 @@ void PageSkeleton::PlaceInMainWindow()
     // The page takes the room it is given; what does not fit scrolls inside it.
     sub->setMaximumSize(space.size());
     sub->setGeometry(space);
+    LayOutNow();
+}
+
+void PageSkeleton::LayOutNow()
+{
+    // A shown page lays itself out. One in a main window not shown yet is laid out at once,
+    // so its controls have their places already.
+    QWidget *top = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    if (!IsLaidOut() || top->isVisible())
+        return;
+    QList<QWidget *> widgets { top };
+    widgets += top->findChildren<QWidget *>(); // each before its own children
+    for (QWidget *w : widgets) {
+        if (w != top && w->isWindow())
+            continue;
+        if (QLayout *layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        // Scroll areas place their viewport and content on a resize.
+        QResizeEvent resize(w->size(), w->size());
+        QCoreApplication::sendEvent(w, &resize);
+    }
 }
 
 void PageSkeleton::ShowPage(bool visible)
@@ -409,6 +444,7 @@ void PageSkeleton::OpenPage(
         for (DisplayedNvItem *item : ChangedNvItems())
             item->SetChanged(false);
         ShowPage(true);
+        LayOutNow();
         update();
         m_busy = false;
     } catch (...) {
@@ -451,6 +487,10 @@ bool PageSkeleton::WriteChanges()
 {
     if (!m_write)
         return false;
+    // The busy lock of the write disables the windows, which takes the keyboard focus away.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus))
+        focus = nullptr;
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
@@ -486,7 +526,22 @@ bool PageSkeleton::WriteChanges()
     }
     m_writeEnabled = ok ? false : m_write;
     RestoreButtons();
+    if (focus)
+        KeepFocus(focus);
     return ok;
+}
+
+void PageSkeleton::KeepFocus(QWidget *field)
+{
+    const QWidget *now = QApplication::focusWidget();
+    if (now && isAncestorOf(now) && now->isEnabled())
+        return;
+    for (QWidget *w : { field, static_cast<QWidget *>(btnWrite), static_cast<QWidget *>(btnRead) })
+        if (w && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void PageSkeleton::btnReset_Click()
@@ -645,11 +700,7 @@ void PageSkeleton::AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayou
     int column, qint16 item, bool nvItem)
 {
     NewEditor(min, max, labelTag, item, nvItem);
-    QString longest = gInvalidText;
-    for (const QString &bound : { QString::number(min), QString::number(max) })
-        if (bound.size() > longest.size())
-            longest = bound;
-    FitTextBox(txtSteps, longest);
+    FitTextBox(txtSteps, QStringList { gInvalidText, QString::number(min), QString::number(max) });
     spinSteps->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtSteps->sizeHint().height());
     auto *box = new QHBoxLayout;

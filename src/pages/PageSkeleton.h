@@ -130,8 +130,8 @@ protected:
     QHBoxLayout *ButtonRow();
     // A framed group at row/column of `grid` (the body when null), with the grid for its
     // controls. The first group of the page is also Shape1.
-    QGridLayout *AddGroup(int row, int column, int rowSpan = 1, int columnSpan = 1,
-        QGridLayout *grid = nullptr);
+    QGridLayout *AddGroup(
+        int row, int column, int rowSpan = 1, int columnSpan = 1, QGridLayout *grid = nullptr);
     // The editor as a row of `grid`: its label at `column`, the text box with its up-down in the
     // next column. As AddEditor otherwise.
     void AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayout *grid, int row,
@@ -141,6 +141,8 @@ protected:
     void FillBody(bool horizontally, bool vertically);
     // A text box just wide enough for `sample` (the longest text it takes).
     static void FitTextBox(QLineEdit *edit, const QString &sample);
+    // The same for the widest of `samples`.
+    static void FitTextBox(QLineEdit *edit, const QStringList &samples);
 
     // An editor with the up-down range min..max; min stands for the invalid value. Twips.
     // Its item is the CP item `item`, or with `nvItem` the NV item.
@@ -156,9 +158,16 @@ protected:
     virtual void PollTimer_Timer() { }
     // Writes the text box as typed text would be.
     void SetEditorText(const QString &text);
+    // Gives the keyboard focus back to the page after the page's own work took it away: to
+    // `field`, else Write, else Read, else the page; a control of the page that still has it
+    // keeps it.
+    void KeepFocus(QWidget *field);
     // Every change of Write goes here, so a busy lock that ends cannot undo it.
     void SetWriteEnabled(bool enabled);
     void ShowPage(bool visible);
+    // Places the controls of a laid-out page at once while its window is not shown (a shown one
+    // lays itself out); the entry and the load event do it.
+    void LayOutNow();
     static void Place(QWidget *w, int left, int top, int width, int height);
     // A label named as a control of the page, with its text number as tag (0: none).
     static QLabel *NewLabel(QWidget *parent, const QString &name, int tag = 0);

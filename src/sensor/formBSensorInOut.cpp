@@ -12,6 +12,7 @@
 #include "shell/fMain.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -40,10 +41,13 @@ formBSensorInOut::formBSensorInOut()
     SetBackColor(lblSensorOutValue, QColor(192, 192, 192));
     chkAutoPoll->setObjectName(QStringLiteral("chkAutoPoll"));
     chkAutoPoll->setProperty("tag", QStringLiteral("1147"));
-    AddFrame(600, 1200, 5535, 1575);
-    Place(lblSensorOut, 840, 1440, 1800, 285);
-    Place(lblSensorOutValue, 2760, 1440, 3000, 285);
-    Place(chkAutoPoll, 840, 2040, 4000, 375);
+    QGridLayout *group = AddGroup(0, 0);
+    group->addWidget(lblSensorOut, 0, 0);
+    group->addWidget(lblSensorOutValue, 0, 1);
+    group->addWidget(chkAutoPoll, 1, 0, 1, 2);
+    // Room for a value of the sensor's widest kind beside its caption.
+    lblSensorOutValue->setMinimumWidth(
+        lblSensorOutValue->fontMetrics().horizontalAdvance(QStringLiteral("000000000000000000")));
     connect(chkAutoPoll, &QCheckBox::toggled, this, [this] { chkAutoPoll_Click(); });
 }
 

@@ -15,8 +15,7 @@ QPointer<formFacadeDir> gFacadeDir;
 formFacadeDir::formFacadeDir()
     : PageSkeleton(QStringLiteral("formFacadeDir"))
 {
-    AddFrame(600, 1200, 5535, 975);
-    AddEditor(-1, 359, 1208, 840, 1530);
+    AddEditorRow(-1, 359, 1208, AddGroup(0, 0), 0);
 }
 
 formFacadeDir *formFacadeDir::Load()

@@ -4,20 +4,22 @@
 #include "core/CMouser.h"
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
-#include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "sensor/ShadingFile.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <functional>
 
 namespace {
 
@@ -26,8 +28,6 @@ QPointer<formJVD> gJvd;
 using sensor::AnnualShadingTable;
 
 constexpr int kVisibleQuarters = 48;
-constexpr int kDiagramLeft = 480, kDiagramTop = 1170, kDiagramWidth = 6045, kDiagramHeight = 3480;
-constexpr int kScrollHeight = 220;
 
 QPushButton *NewButton(QWidget *parent, const char *name, int tag)
 {
@@ -52,6 +52,32 @@ QString QuarterTime(int quarter)
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QRegularExpression(QStringLiteral("[:.]s+")));
     return QTime(0, 0).addSecs(quarter * 15 * 60).toString(format);
+}
+
+// What the labels show for the row and the column under the pointer.
+QString PeriodText(int row)
+{
+    const QLocale locale;
+    const QString dayFormat = QStringLiteral("MMMM d");
+    return QStringLiteral("[ZB%1] %2 - %3")
+        .arg(AnnualShadingTable::PeriodOfRow(row), 2, 10, QLatin1Char('0'))
+        .arg(locale.toString(AnnualShadingTable::RowFirstDay(row), dayFormat),
+            locale.toString(AnnualShadingTable::RowLastDay(row), dayFormat));
+}
+
+QString SpanText(int quarter)
+{
+    return QuarterTime(quarter) + " - " + QuarterTime(quarter + 1);
+}
+
+// A label wide enough for the widest of the texts it may show.
+void FitLabel(QLabel *label, int count, const std::function<QString(int)> &text)
+{
+    const QFontMetrics fm(label->font());
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, fm.horizontalAdvance(text(i)));
+    label->setMinimumWidth(widest + 2 * label->frameWidth() + 2 * label->margin() + 2);
 }
 
 } // namespace
@@ -85,9 +111,21 @@ QSize ShadingDiagram::CellArea() const
     return { width(), height() - scrJVDHori->height() };
 }
 
+QSize ShadingDiagram::sizeHint() const
+{
+    return { kVisibleQuarters * 8 + 1,
+        AnnualShadingTable::kRows * 9 + 1 + scrJVDHori->sizeHint().height() };
+}
+
+QSize ShadingDiagram::minimumSizeHint() const
+{
+    return { kVisibleQuarters * 5 + 1,
+        AnnualShadingTable::kRows * 6 + 1 + scrJVDHori->sizeHint().height() };
+}
+
 void ShadingDiagram::resizeEvent(QResizeEvent *)
 {
-    const int h = platform::TwipsToPixels(kScrollHeight);
+    const int h = scrJVDHori->sizeHint().height();
     scrJVDHori->setGeometry(0, height() - h, width(), h);
 }
 
@@ -170,34 +208,54 @@ formJVD::formJVD()
     , cmdJVDEinlesen(NewButton(this, "cmdJVDEinlesen", 1165))
 {
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    SetPageSize(6600, 6550);
-    Place(NewLabel(this, QStringLiteral("lblJVD(2)"), 1162), kDiagramLeft, 600, 3195, 240);
-    Place(NewLabel(this, QStringLiteral("lblJVD(3)"), 1163), 4170, 600, 1845, 240);
+    QGridLayout *body = Body();
+    body->addWidget(NewLabel(this, QStringLiteral("lblJVD(2)"), 1162), 0, 1);
+    body->addWidget(NewLabel(this, QStringLiteral("lblJVD(3)"), 1163), 0, 2);
     for (QLabel *info : { lblDate, lblTime })
         info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Place(lblDate, kDiagramLeft, 840, 3195, 285);
-    Place(lblTime, 4170, 840, 1845, 285);
-    Place(Picture1, kDiagramLeft, kDiagramTop, kDiagramWidth, kDiagramHeight + kScrollHeight);
+    // Room for the longest period text and time span the pointer can show.
+    FitLabel(lblDate, AnnualShadingTable::kRows, PeriodText);
+    FitLabel(lblTime, AnnualShadingTable::kQuarters, SpanText);
+    const QFontMetrics fm(lblDate->font());
+    body->addWidget(lblDate, 1, 1);
+    body->addWidget(lblTime, 1, 2);
+    body->addWidget(Picture1, 2, 1, 1, 2);
+    Picture1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The months beside their rows of the diagram (two rows each), the hours under its columns
+    // (four quarter-hours each).
+    auto *months = new QVBoxLayout;
+    months->setSpacing(0);
     for (int i = 0; i < 12; ++i) {
         QLabel *month = NewLabel(this, QStringLiteral("lblJVD(%1)").arg(19 + i));
         month->setText(QLocale().monthName(i + 1, QLocale::ShortFormat));
-        Place(month, 40, kDiagramTop + i * (kDiagramHeight / 12), 420, kDiagramHeight / 12);
+        months->addWidget(month, 1);
     }
-    const int hourTop = kDiagramTop + kDiagramHeight + kScrollHeight + 30;
+    months->addSpacing(Picture1->scrJVDHori->sizeHint().height());
+    body->addLayout(months, 2, 0);
+    auto *hours = new QHBoxLayout;
+    hours->setSpacing(0);
     for (int i = 0; i < int(m_hourLabels.size()); ++i) {
         m_hourLabels[i] = NewLabel(this, QStringLiteral("lblJVD(%1)").arg(8 + i));
-        Place(m_hourLabels[i], kDiagramLeft + i * (kDiagramWidth / 12), hourTop, 250, 240);
+        // Each in an equal share of the width, so it stands at the start of its hour.
+        m_hourLabels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_hourLabels[i]->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00")));
+        hours->addWidget(m_hourLabels[i], 1);
     }
+    hours->addStretch(1);
+    body->addLayout(hours, 3, 1, 1, 2);
     // Under the hour numbers, ending with the diagram.
     QLabel *hourCaption = NewLabel(this, QStringLiteral("lblJVD(1)"), 1164);
-    hourCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Place(hourCaption, kDiagramLeft + kDiagramWidth - 2000, hourTop + 240, 2000, 240);
-    Place(cmdSunAll, kDiagramLeft, 5580, 1900, 375);
-    Place(cmdShadeAll, 2600, 5580, 1900, 375);
-    Place(cmdJVDEinlesen, 4600, 5580, 1900, 375);
-    Place(btnRead, kDiagramLeft, 6060, 1215, 375);
-    Place(btnWrite, 1920, 6060, 1215, 375);
-    Place(btnReset, 3240, 6060, 1215, 375);
+    body->addWidget(hourCaption, 4, 1, 1, 2, Qt::AlignRight);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSunAll);
+    buttons->addWidget(cmdShadeAll);
+    buttons->addWidget(cmdJVDEinlesen);
+    buttons->addStretch(1);
+    body->addLayout(buttons, 5, 0, 1, 3);
+    body->setRowStretch(2, 1);
+    body->setColumnStretch(1, 1);
+    body->setColumnStretch(2, 1);
+    FillBody(true, true);
     SetBack(cmdSunAll, ShadingDiagram::kSunlit);
     SetBack(cmdShadeAll, ShadingDiagram::kShaded);
 
@@ -242,14 +300,8 @@ void formJVD::ShowHover(std::optional<sensor::ShadingCell> cell)
     // Outside the diagram the labels keep what they showed last.
     if (!cell)
         return;
-    const QLocale locale;
-    const QString dayFormat = QStringLiteral("MMMM d");
-    lblDate->setText(
-        QStringLiteral("[ZB%1] %2 - %3")
-            .arg(AnnualShadingTable::PeriodOfRow(cell->row), 2, 10, QLatin1Char('0'))
-            .arg(locale.toString(AnnualShadingTable::RowFirstDay(cell->row), dayFormat),
-                locale.toString(AnnualShadingTable::RowLastDay(cell->row), dayFormat)));
-    lblTime->setText(QuarterTime(cell->quarter) + " - " + QuarterTime(cell->quarter + 1));
+    lblDate->setText(PeriodText(cell->row));
+    lblTime->setText(SpanText(cell->quarter));
 }
 
 void formJVD::MarkEdited()

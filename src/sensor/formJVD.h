@@ -24,6 +24,9 @@ public:
     int FirstQuarter() const;
     // The area the cells fill (the widget without the scroll bar).
     QSize CellArea() const;
+    // Room for cells a pointer can hit one by one.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // The cell under a point of the widget, or nothing.
     std::optional<sensor::ShadingCell> CellAt(const QPoint &point) const;
     // Where a cell is drawn, for tests and clicks; empty when it is scrolled out.

@@ -3,16 +3,18 @@
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
-#include "platform/Geometry.h"
 #include "sensor/SensorCodecs.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -127,9 +129,10 @@ void SlatCellEditor::Step(int direction)
 
 // ---- the delegate ----
 
-SlatGridDelegate::SlatGridDelegate(CommitFn commit, QObject *parent)
+SlatGridDelegate::SlatGridDelegate(CommitFn commit, MoveFn move, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_commit(std::move(commit))
+    , m_move(std::move(move))
 {
 }
 
@@ -171,15 +174,15 @@ bool SlatGridDelegate::eventFilter(QObject *watched, QEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A refused text stays in the editor, red, until it is mended or dropped.
-        if (m_commit(editor))
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // A refused text is never committed; the cell takes the editor's last valid value.
+        m_commit(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        m_move(key->key(), key->modifiers());
         return true;
     case Qt::Key_Escape:
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
         return true;
     default:
         return QStyledItemDelegate::eventFilter(watched, event);
@@ -197,14 +200,15 @@ formLNF1::formLNF1()
     flgSun->setObjectName(QStringLiteral("flgSun"));
     cmdLNFEinlesen->setObjectName(QStringLiteral("cmdLNFEinlesen"));
     cmdLNFEinlesen->setProperty("tag", QStringLiteral("1165"));
-    SetPageSize(6600, 5100);
-    Place(flgSun, 240, 720, 5640, 3480);
-    Place(btnRead, 240, 4400, 1215, 375);
-    Place(btnWrite, 1560, 4400, 1215, 375);
-    Place(btnReset, 2880, 4400, 1215, 375);
-    Place(cmdLNFEinlesen, 4200, 4400, 1215, 375);
+    Body()->addWidget(flgSun, 0, 0);
+    ButtonRow()->insertWidget(3, cmdLNFEinlesen);
+    // The grid shows all its cells; the page scrolls when it has less room.
+    flgSun->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    flgSun->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    flgSun->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_delegate = new SlatGridDelegate([this](SlatCellEditor *e) { return CommitEdit(e); }, this);
+    m_delegate = new SlatGridDelegate([this](SlatCellEditor *e) { CommitEdit(e); },
+        [this](int key, Qt::KeyboardModifiers modifiers) { MoveOn(key, modifiers); }, this);
     flgSun->setItemDelegate(m_delegate);
     flgSun->horizontalHeader()->hide();
     flgSun->verticalHeader()->hide();
@@ -232,13 +236,24 @@ void formLNF1::InitGrid()
     p.setColor(QPalette::Base, kCellBack);
     p.setColor(QPalette::Text, Qt::black);
     flgSun->setPalette(p);
-    const int rowHeight = platform::TwipsToPixels(285);
-    for (int row = 0; row < flgSun->rowCount(); ++row)
-        flgSun->setRowHeight(row, rowHeight);
     static const int kHeaders[2][SlatTrackingTable::kColumns]
         = { { 947, 947, 1145, 1145 }, { 1151, 1152, 954, 955 } };
+    // Rows and columns as wide as their texts need: a header, half of a two-column header, a
+    // value with the editor's up-down beside it.
+    const QFontMetrics fm(flgSun->font());
+    const int padding = 2 * (flgSun->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    const int rowHeight = std::max(fm.height() + 6, QLineEdit().sizeHint().height());
+    for (int row = 0; row < flgSun->rowCount(); ++row)
+        flgSun->setRowHeight(row, rowHeight);
+    int columnWidth
+        = std::max(fm.horizontalAdvance(gInvalidText), fm.horizontalAdvance(QStringLiteral("-128")))
+        + kSpinWidth;
+    for (int col = 0; col < flgSun->columnCount(); ++col)
+        columnWidth = std::max({ columnWidth, fm.horizontalAdvance(GetResString(kHeaders[1][col])),
+            (fm.horizontalAdvance(GetResString(kHeaders[0][col])) + 1) / 2 });
+    columnWidth += padding;
     for (int col = 0; col < flgSun->columnCount(); ++col) {
-        flgSun->setColumnWidth(col, platform::TwipsToPixels(1400));
+        flgSun->setColumnWidth(col, columnWidth);
         for (int row = 0; row < flgSun->rowCount(); ++row) {
             auto *item = new QTableWidgetItem;
             if (row < FixedRowCount) {
@@ -347,15 +362,17 @@ void formLNF1::CancelEdit()
         m_delegate->Cancel(editor);
 }
 
-bool formLNF1::CommitEdit(SlatCellEditor *editor)
+void formLNF1::CommitEdit(SlatCellEditor *editor)
 {
-    const std::optional<qint32> v = editor->Value();
     const int col = flgSun->currentColumn();
-    if (!v || col < 0)
-        return false;
-    const QString text = *v == SlatTrackingTable::ColumnRange(col).invalidStep
+    if (col < 0)
+        return;
+    // The up-down follows every text the column takes and ignores the others.
+    const qint32 v = editor->spin->Value();
+    const auto range = SlatTrackingTable::ColumnRange(col);
+    const QString text = v == range.invalidStep || v < range.low || v > range.high
         ? gInvalidText
-        : QString::number(*v);
+        : QString::number(v);
     QList<int> rows { flgSun->currentRow() };
     for (const QModelIndex &index : flgSun->selectionModel()->selectedIndexes())
         if (index.column() == col)
@@ -372,7 +389,6 @@ bool formLNF1::CommitEdit(SlatCellEditor *editor)
         CpItems().Item(1)->SetChanged(true);
         SetWriteEnabled(m_write);
     }
-    return true;
 }
 
 void formLNF1::KeepSelectionInColumn()
@@ -408,6 +424,31 @@ void formLNF1::MoveToNextCell()
     flgSun->setCurrentCell(row, col);
 }
 
+void formLNF1::MoveAlongRow(int direction)
+{
+    int row = flgSun->currentRow();
+    int col = flgSun->currentColumn() + direction;
+    const int lastRow = flgSun->rowCount() - 1;
+    if (col >= flgSun->columnCount()) {
+        col = 0;
+        row = row < lastRow ? row + 1 : FixedRowCount;
+    } else if (col < 0) {
+        col = flgSun->columnCount() - 1;
+        row = row > FixedRowCount ? row - 1 : lastRow;
+    }
+    flgSun->setCurrentCell(std::max(row, int(FixedRowCount)), col);
+}
+
+void formLNF1::MoveOn(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier)))
+        MoveAlongRow(-1);
+    else if (key == Qt::Key_Tab)
+        MoveAlongRow(1);
+    else
+        MoveToNextCell();
+}
+
 bool formLNF1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == flgSun && event->type() == QEvent::KeyPress) {
@@ -417,6 +458,10 @@ bool formLNF1::eventFilter(QObject *watched, QEvent *event)
                 flgSun->editItem(flgSun->currentItem());
             else
                 MoveToNextCell();
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            MoveOn(key->key(), key->modifiers());
             return true;
         }
     }

@@ -39,16 +39,18 @@ private:
     bool m_showing = false;
 };
 
-// Opens a SlatCellEditor for the data cells and owns its keys: Up and Down step, Enter commits
-// to every selected row of the column, Esc drops the edit. The cells change only on a commit.
+// Opens a SlatCellEditor for the data cells and owns its keys: Up and Down step, Enter and Tab
+// commit to every selected row of the column and move on, Esc drops the edit. The cells change
+// only on a commit.
 class SlatGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    // commit returns false when the editor's text is refused (the editor stays open).
-    using CommitFn = std::function<bool(SlatCellEditor *editor)>;
-    SlatGridDelegate(CommitFn commit, QObject *parent);
+    using CommitFn = std::function<void(SlatCellEditor *editor)>;
+    // Moves the current cell on after a commit, by the key that committed.
+    using MoveFn = std::function<void(int key, Qt::KeyboardModifiers modifiers)>;
+    SlatGridDelegate(CommitFn commit, MoveFn move, QObject *parent);
 
     QWidget *createEditor(
         QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override;
@@ -64,6 +66,7 @@ protected:
 
 private:
     CommitFn m_commit;
+    MoveFn m_move;
 };
 
 // One of the device's four slat-tracking tables: ten rows of sun angle begin and end and the
@@ -89,8 +92,9 @@ public:
 
     // The open editor, or null.
     SlatCellEditor *Editor() const;
-    // Writes the editor's value into every selected row of its column; false when refused.
-    bool CommitEdit(SlatCellEditor *editor);
+    // Writes the editor's value into every selected row of its column. A text the column
+    // refuses is not taken: the value last typed or stepped that it took is.
+    void CommitEdit(SlatCellEditor *editor);
     // Drops an edit not committed.
     void CancelEdit();
 
@@ -106,7 +110,11 @@ private:
     void InitGrid();
     void UpdateTable();
     void KeepSelectionInColumn();
+    // Enter: down the column, then on to the next column. Tab (Shift+Tab back): along the row,
+    // then on to the next row. Both wrap round the data cells.
     void MoveToNextCell();
+    void MoveAlongRow(int direction);
+    void MoveOn(int key, Qt::KeyboardModifiers modifiers);
 
     SlatGridDelegate *m_delegate = nullptr;
     qint16 m_lnfIndex = 1;

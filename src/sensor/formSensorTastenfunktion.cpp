@@ -5,12 +5,14 @@
 #include "lns/Lns.h"
 #include "pages/EditorNumber.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 using sensor::KeyFunctionRow;
 
@@ -20,7 +22,6 @@ QPointer<formSensorTastenfunktion> gKeyFunction;
 
 const QColor kErrorBack(255, 0, 0);
 const QColor kErrorText(255, 255, 255);
-constexpr int kRowTops[] = { 1800, 3240, 4680 };
 // Row captions: up key, key released, down key.
 constexpr int kRowTexts[] = { 1169, 1171, 1170 };
 // The column captions of each row: function, setting, rotation.
@@ -31,50 +32,49 @@ constexpr int kColumnLabels[][3] = { { 3, 4, 5 }, { 6, 7, 8 }, { 12, 13, 14 } };
 formSensorTastenfunktion::formSensorTastenfunktion()
     : PageSkeleton(QStringLiteral("formSensorTastenfunktion"))
 {
-    SetPageSize(6600, 6500);
-    Place(btnRead, 240, 5880, 1215, 375);
-    Place(btnWrite, 1560, 5880, 1215, 375);
-    Place(btnReset, 2880, 5880, 1215, 375);
-    const auto label = [this](int index, int tag, int left, int top, int width) {
+    const auto label = [this](int index, int tag) {
         auto *l = new QLabel(this);
         l->setObjectName(QStringLiteral("lblSensorFunction(%1)").arg(index));
         l->setProperty("tag", QString::number(tag));
-        Place(l, left, top, width, 285);
         lblSensorFunction[size_t(index)] = l;
         return l;
     };
+    // One framed group per row: its caption, then function, setting and rotation, each with its
+    // caption above it.
     for (int row = 0; row < kRows; ++row) {
-        const int top = kRowTops[row];
-        // The frame of the row and its shadow; drawn only, they take no clicks.
-        for (int s = 0; s < 2; ++s) {
-            auto *shape = new QFrame(this);
-            shape->setObjectName(QStringLiteral("Shape%1").arg(2 * row + s + 1));
-            shape->setFrameShape(QFrame::Box);
-            shape->setAttribute(Qt::WA_TransparentForMouseEvents);
-            Place(shape, 240 + 70 * s, top - 840 + 70 * s, 6135, 1335);
-            shape->lower();
-        }
-        label(row, kRowTexts[row], 480, top - 720, 5600);
+        QGridLayout *group = AddGroup(row, 0);
+        group->addWidget(label(row, kRowTexts[row]), 0, 0, 1, 3);
         const int *columns = kColumnLabels[row];
         auto *cbo = new QComboBox(this);
         cbo->setObjectName(QStringLiteral("cboSensorFunction(%1)").arg(row));
-        Place(cbo, 480, top, 1455, 315);
         cbo->installEventFilter(this);
         connect(cbo, &QComboBox::currentIndexChanged, this, [this] { cboSensorFunction_Click(); });
         cboSensorFunction[size_t(row)] = cbo;
-        label(columns[0], 87, 480, top - 330, 1800)->setBuddy(cbo);
-        SetUpEditor(setting[size_t(row)], "Setting", row, 2520, top,
-            KeyFunctionRow::kSettingInvalidStep, KeyFunctionRow::kSettingHigh,
-            KeyFunctionRow::kSettingInvalidStep);
-        label(columns[1], 88, 2520, top - 330, 1800)->setBuddy(setting[size_t(row)].text);
-        SetUpEditor(rotation[size_t(row)], "Rotation", row, 4560, top, KeyFunctionRow::kRotationLow,
-            KeyFunctionRow::kRotationInvalidStep, KeyFunctionRow::kRotationInvalidStep);
-        label(columns[2], 89, 4560, top - 330, 1800)->setBuddy(rotation[size_t(row)].text);
+        group->addWidget(cbo, 2, 0, Qt::AlignLeft);
+        QLabel *caption = label(columns[0], 87);
+        caption->setBuddy(cbo);
+        group->addWidget(caption, 1, 0);
+        group->addLayout(
+            SetUpEditor(setting[size_t(row)], "Setting", row, KeyFunctionRow::kSettingInvalidStep,
+                KeyFunctionRow::kSettingHigh, KeyFunctionRow::kSettingInvalidStep),
+            2, 1);
+        caption = label(columns[1], 88);
+        caption->setBuddy(setting[size_t(row)].text);
+        group->addWidget(caption, 1, 1);
+        group->addLayout(
+            SetUpEditor(rotation[size_t(row)], "Rotation", row, KeyFunctionRow::kRotationLow,
+                KeyFunctionRow::kRotationInvalidStep, KeyFunctionRow::kRotationInvalidStep),
+            2, 2);
+        caption = label(columns[2], 89);
+        caption->setBuddy(rotation[size_t(row)].text);
+        group->addWidget(caption, 1, 2);
     }
+    // The three groups as wide as the widest.
+    Body()->setColumnStretch(0, 1);
 }
 
-void formSensorTastenfunktion::SetUpEditor(Editor &e, const char *name, int row, int left, int top,
-    qint32 min, qint32 max, qint32 invalidStep)
+QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
+    Editor &e, const char *name, int row, qint32 min, qint32 max, qint32 invalidStep)
 {
     e.text = new QLineEdit(this);
     e.text->setObjectName(QStringLiteral("txt%1(%2)").arg(QLatin1String(name)).arg(row));
@@ -88,11 +88,18 @@ void formSensorTastenfunktion::SetUpEditor(Editor &e, const char *name, int row,
     // The values the text box takes: the up-down range without the invalid step.
     e.low = invalidStep == min ? min + 1 : min;
     e.high = invalidStep == max ? max - 1 : max;
-    Place(e.text, left, top, 1305, 315);
-    Place(e.spin, left + 1305, top, 255, 315);
     e.text->installEventFilter(this);
     connect(e.spin, &SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
     connect(e.text, &QLineEdit::textChanged, this, [this, &e] { Text_Change(e); });
+    FitTextBox(e.text, QStringList { gInvalidText, QString::number(min), QString::number(max) });
+    e.spin->setFixedSize(
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent), e.text->sizeHint().height());
+    auto *box = new QHBoxLayout;
+    box->setSpacing(0);
+    box->addWidget(e.text);
+    box->addWidget(e.spin);
+    box->addStretch(1);
+    return box;
 }
 
 formSensorTastenfunktion *formSensorTastenfunktion::Load()
@@ -175,6 +182,35 @@ QString formSensorTastenfunktion::GetDisplayedValueAsHex(qint16 iItem, qint16 iE
         || !row.setRotationText(rotation[i].text->text(), gInvalidText))
         return {};
     return row.Encode();
+}
+
+bool formSensorTastenfunktion::WriteChanges()
+{
+    if (!m_write)
+        return false;
+    // A refused entry would write a value the page does not show: the status names the first
+    // one with the values it takes, the focus goes to it, and nothing is written.
+    for (int row = 0; row < kRows; ++row) {
+        for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] }) {
+            const QString text = e->text->text();
+            const auto n = pages::EditorNumber(text);
+            if (text == gInvalidText || (n && *n >= e->low && *n <= e->high))
+                continue;
+            const int caption = e == &setting[size_t(row)] ? 88 : 89;
+            // The typed text goes in last, so nothing in it is taken for a placeholder.
+            DisplayStatusText(GetResString(1399,
+                { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
+                    QStringLiteral("%2"), GetResString(caption).remove(QLatin1Char('&')),
+                    QStringLiteral("%4"), QString::number(e->low), QStringLiteral("%5"),
+                    QString::number(e->high), QStringLiteral("%6"), gInvalidText,
+                    QStringLiteral("%3"), text }));
+            ShowStatusError(true);
+            SetWriteEnabled(m_write);
+            e->text->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return PageSkeleton::WriteChanges();
 }
 
 void formSensorTastenfunktion::MarkChanged()

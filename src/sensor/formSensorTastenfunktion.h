@@ -6,6 +6,7 @@
 #include <array>
 
 class QComboBox;
+class QHBoxLayout;
 
 // What a sensor block's keys send: three SNVT_setting commands (up key, key released, down key)
 // of one CP of the block's output NV, each a row of function, setting and rotation.
@@ -41,14 +42,16 @@ public:
 protected:
     void DefineItems() override;
     void Form_Load() override;
+    bool WriteChanges() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class PageSkeleton;
     formSensorTastenfunktion();
 
-    void SetUpEditor(Editor &e, const char *name, int row, int left, int top, qint32 min,
-        qint32 max, qint32 invalidStep);
+    // The editor's text box and up-down side by side.
+    QHBoxLayout *SetUpEditor(
+        Editor &e, const char *name, int row, qint32 min, qint32 max, qint32 invalidStep);
     void cboSensorFunction_Click();
     void Spin_Change(Editor &e);
     void Text_Change(Editor &e);

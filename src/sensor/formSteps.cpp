@@ -4,7 +4,6 @@
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
 
-#include <QFrame>
 #include <QLineEdit>
 
 namespace {
@@ -12,26 +11,14 @@ namespace {
 QPointer<formSteps> gSteps;
 QPointer<formRecHrtBt> gRecHrtBt;
 
-QFrame *Shape(QWidget *parent, const char *name)
-{
-    auto *shape = new QFrame(parent);
-    shape->setObjectName(QLatin1String(name));
-    shape->setFrameShape(QFrame::Box);
-    return shape;
-}
-
 } // namespace
 
 formSteps::formSteps(const QString &name, qint16 typeIndex, int headerTextId, int labelTag)
     : PageSkeleton(name)
-    , Shape1(Shape(this, "Shape1"))
-    , Shape2(Shape(this, "Shape2"))
     , m_typeIndex(typeIndex)
     , m_headerTextId(headerTextId)
 {
-    Place(Shape2, 670, 1270, 5535, 975);
-    Place(Shape1, 600, 1200, 5535, 975);
-    AddEditor(0, 254, labelTag, 840, 1530);
+    AddEditorRow(0, 254, labelTag, AddGroup(0, 0), 0);
 }
 
 formSteps::formSteps()

@@ -2,8 +2,6 @@
 
 #include "pages/PageSkeleton.h"
 
-class QFrame;
-
 // The send-heartbeat interval of a sensor block's output NV: one byte of seconds, 1 to 254.
 class formSteps : public PageSkeleton
 {
@@ -11,9 +9,6 @@ class formSteps : public PageSkeleton
 
 public:
     static formSteps *Load();
-
-    QFrame *const Shape1;
-    QFrame *const Shape2;
 
     // iFirstBlockItem: LonMark item of the first sensor block; iFirstNvIndex: device NV index of
     // its output NV. Together with the block's index they give the NV that owns the CP.

@@ -10,12 +10,13 @@
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "pages/EditorNumber.h"
-#include "platform/Geometry.h"
 #include "platform/Timing.h"
 #include "tree/NodeKeys.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,8 +31,6 @@ namespace {
 
 QPointer<formTime> gTime;
 
-constexpr int kCollapsedHeight = 2055;
-constexpr int kExpandedHeight = 4935;
 const QDate kMinDate(1997, 1, 1);
 const QDate kMaxDate(2099, 12, 31);
 
@@ -58,11 +57,6 @@ QTimeEdit *TimePicker(QWidget *parent, const char *name)
     auto *picker = Named(new QTimeEdit(parent), name);
     picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return picker;
-}
-
-void Move(QWidget *w, int left, int top)
-{
-    w->move(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
 }
 
 // Week texts: text 165 and the number for weeks 1 to 4, text 169 for the last.
@@ -102,12 +96,6 @@ formTime::formTime()
     , fraBegin(Named(new QGroupBox(this), "fraBegin"))
     , fraEnd(Named(new QGroupBox(this), "fraEnd"))
 {
-    SetPageSize(6600, 6400);
-    AddFrame(240, 720, 6135, kExpandedHeight);
-    Place(btnRead, 240, 5820, 1215, 375);
-    Place(btnWrite, 1560, 5820, 1215, 375);
-    Place(btnReset, 2880, 5820, 1215, 375);
-
     // The date with weekday and month names as the user's locale writes them.
     dtpDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     dtpDate->setCalendarPopup(true);
@@ -115,38 +103,53 @@ formTime::formTime()
     chkIsWorkday->setTristate(true);
     lblDate->setBuddy(dtpDate);
     lblTime->setBuddy(dtpTime);
-    Place(lblNviTimeSet, 480, 840, 2000, 285);
-    Place(lblDate, 480, 1230, 1100, 285);
-    Place(dtpDate, 1680, 1200, 3600, 315);
-    Place(lblTime, 480, 1650, 1100, 285);
-    Place(dtpTime, 1680, 1620, 1300, 315);
-    Place(chkIsWorkday, 3300, 1620, 1500, 315);
-    Place(chkAutoPoll, 480, 2010, 3000, 315);
-    Place(cmdSummerWinter, 480, 2370, 2700, 345);
-
-    Move(SpinEditDeltaTime, 480, 2880);
-    Place(lblUnit, 3300, 2910, 500, 285);
-    Place(lblRuleType, 3900, 2910, 2400, 285);
     lblRuleType->setStyleSheet(QStringLiteral("color: red"));
     lblRuleType->hide();
-    Place(btnFactoryPresets, 480, 3300, 2700, 375);
-    Place(cmdChangeType, 3420, 3300, 2700, 375);
-    Place(fraBegin, 480, 3780, 2820, 1770);
-    Place(fraEnd, 3420, 3780, 2820, 1770);
+
+    // One frame: the clock above, the daylight-saving section that collapses below.
+    QGridLayout *frame = AddGroup(0, 0);
+    frame->addWidget(lblNviTimeSet, 0, 0, 1, 3);
+    frame->addWidget(lblDate, 1, 0);
+    frame->addWidget(dtpDate, 1, 1, 1, 2, Qt::AlignLeft);
+    frame->addWidget(lblTime, 2, 0);
+    frame->addWidget(dtpTime, 2, 1, Qt::AlignLeft);
+    frame->addWidget(chkIsWorkday, 2, 2);
+    frame->addWidget(chkAutoPoll, 3, 0, 1, 3);
+    frame->addWidget(cmdSummerWinter, 4, 0, 1, 2, Qt::AlignLeft);
+    auto *shift = new QHBoxLayout;
+    shift->addWidget(SpinEditDeltaTime);
+    shift->addWidget(lblUnit);
+    shift->addWidget(lblRuleType);
+    shift->addStretch(1);
+    frame->addLayout(shift, 5, 0, 1, 3);
+    auto *ruleButtons = new QHBoxLayout;
+    ruleButtons->addWidget(btnFactoryPresets);
+    ruleButtons->addWidget(cmdChangeType);
+    ruleButtons->addStretch(1);
+    frame->addLayout(ruleButtons, 6, 0, 1, 3);
+    auto *edges = new QHBoxLayout;
+    edges->addWidget(fraBegin);
+    edges->addWidget(fraEnd);
+    edges->addStretch(1);
+    frame->addLayout(edges, 7, 0, 1, 3);
+    frame->setColumnStretch(2, 1);
+
     const auto section = [this](QGroupBox *frame, const char *label, const char *picker,
                              const char *month, const char *week, const char *day,
                              const char *days) {
         auto *caption = Named(new QLabel(frame), label, 972);
         auto *time = TimePicker(frame, picker);
         caption->setBuddy(time);
-        Place(caption, 60, 300, 1300, 285);
-        Place(time, 1360, 270, 1390, 315);
         SpinEdit *edits[] = { Named(new SpinEdit(frame), month), Named(new SpinEdit(frame), week),
             Named(new SpinEdit(frame), day), Named(new SpinEdit(frame), days) };
-        Move(edits[0], 60, 660);
-        Move(edits[1], 60, 1020);
-        Move(edits[2], 60, 1380);
-        Move(edits[3], 60, 1020); // lies on the week field; the mode shows one of them
+        auto *grid = new QGridLayout(frame);
+        grid->addWidget(caption, 0, 0);
+        grid->addWidget(time, 0, 1, Qt::AlignLeft);
+        grid->addWidget(edits[0], 1, 0, 1, 2);
+        grid->addWidget(edits[1], 2, 0, 1, 2);
+        grid->addWidget(edits[2], 3, 0, 1, 2);
+        grid->addWidget(edits[3], 2, 0, 1, 2); // shares the week's row; the mode shows one of them
+        grid->setRowStretch(4, 1);
         return std::tuple { caption, time, edits[0], edits[1], edits[2], edits[3] };
     };
     std::tie(lblBegin, dtpBegin, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
@@ -242,6 +245,7 @@ void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRea
         EnableControls(m_write);
         for (const auto &item : NvItems())
             item->SetChanged(false);
+        LayOutNow();
         update();
         m_busy = false;
     } catch (...) {
@@ -514,25 +518,20 @@ void formTime::cmdChangeType_Click()
 
 bool formTime::IsSectionExpanded() const
 {
-    return Shape1->height() != platform::TwipsToPixels(kCollapsedHeight);
+    return m_expanded;
 }
 
 void formTime::cmdSummerWinter_Click()
 {
     const bool expand = !IsSectionExpanded();
-    const int height = platform::TwipsToPixels(expand ? kExpandedHeight : kCollapsedHeight);
-    for (QFrame *shape : { Shape1, Shape2 })
-        shape->resize(shape->width(), height);
+    m_expanded = expand;
     for (QWidget *w :
         { static_cast<QWidget *>(btnFactoryPresets), static_cast<QWidget *>(cmdChangeType),
             static_cast<QWidget *>(SpinEditDeltaTime), static_cast<QWidget *>(fraBegin),
             static_cast<QWidget *>(fraEnd), static_cast<QWidget *>(lblUnit) })
         w->setVisible(expand);
     lblRuleType->setVisible(expand && m_ruleShown && !m_rule.isKnownType());
-    // The buttons stay right under the frame.
-    const int top = platform::TwipsToPixels((expand ? 5820 : 720 + kCollapsedHeight + 165));
-    for (QPushButton *button : { btnRead, btnWrite, btnReset })
-        button->move(button->x(), top);
+    LayOutNow();
 }
 
 void formTime::btnFactoryPresets_Click()

@@ -92,6 +92,7 @@ private:
     bool m_ruleShown = false; // the rule came from the device or the preset
     QSet<QWidget *> m_edited; // rule fields the user changed since the rule was shown
     bool m_dayNumbers = false;
+    bool m_expanded = true; // the daylight-saving section shows
     bool m_showing = false; // the page fills its own controls
     bool m_readAsked = false; // the read has asked its question already
     qint16 m_workday = 0;

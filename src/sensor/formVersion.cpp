@@ -1,5 +1,6 @@
 #include "sensor/formVersion.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -11,6 +12,7 @@ formVersion::formVersion()
     : PageSkeleton(QStringLiteral("formVersion"))
 {
     static const char *const captions[] = { "MajVer", "MinVer" };
+    QGridLayout *group = AddGroup(0, 0);
     for (int i = 0; i < 2; ++i) {
         lblVersion[i] = new QLabel(QLatin1String(captions[i]), this);
         lblVersion[i]->setObjectName(QStringLiteral("lblVersion(%1)").arg(i + 2));
@@ -19,9 +21,11 @@ formVersion::formVersion()
         QPalette palette = txtShowVersion[i]->palette();
         palette.setColor(QPalette::Base, QColor(224, 224, 224));
         txtShowVersion[i]->setPalette(palette);
-        Place(lblVersion[i], 840 + i * 2400, 1560, 900, 285);
-        Place(txtShowVersion[i], 1800 + i * 2400, 1500, 1000, 315);
+        FitTextBox(txtShowVersion[i], QStringLiteral("000"));
+        group->addWidget(lblVersion[i], 0, 2 * i);
+        group->addWidget(txtShowVersion[i], 0, 2 * i + 1);
     }
+    group->setColumnMinimumWidth(2, lblVersion[0]->fontMetrics().horizontalAdvance('0') * 4);
 }
 
 formVersion *formVersion::Load()

@@ -3,6 +3,7 @@
 #include "datapoints/SpinEdit.h"
 #include "sensor/formSensorTastenfunktion.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 
@@ -133,4 +134,40 @@ TEST_F(KeyFunctionPageTest, ArrowKeysWrapThroughTheInvalidStepAndReturnWrites)
         "0300E700"
         "01C80000"
         "00000000");
+}
+
+TEST_F(KeyFunctionPageTest, ARefusedEntryIsNamedWithItsRangeAndKeepsTheFocus)
+{
+    auto *page = Open({ "03640032", "01C80000", "00000000" });
+    ASSERT_NE(page, nullptr);
+    api->SetVisible(true);
+    QApplication::setActiveWindow(MainWindow());
+    const auto *status = MainWindow()->findChild<QLabel *>("StatusBar1(1)");
+    ASSERT_NE(status, nullptr);
+    const struct
+    {
+        std::array<formSensorTastenfunktion::Editor, formSensorTastenfunktion::kRows>
+            formSensorTastenfunktion::*editors;
+        int row;
+        const char *text;
+        int caption;
+        qint32 low, high;
+    } cases[] = { { &formSensorTastenfunktion::setting, 1, "150", 88, 0, 100 },
+        { &formSensorTastenfunktion::rotation, 2, "200", 89, -128, 126 } };
+    for (const auto &c : cases) {
+        QLineEdit *edit = (page->*c.editors)[size_t(c.row)].text;
+        Type(edit, c.text);
+        ui::ClickOn(page->btnWrite);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(status->text(),
+            GetResString(1399,
+                { "%1", GetResString(c.row == 1 ? 1171 : 1170), "%2",
+                    GetResString(c.caption).remove('&'), "%4", QString::number(c.low), "%5",
+                    QString::number(c.high), "%6", gInvalidText, "%3", c.text }))
+            << c.text;
+        EXPECT_EQ(QApplication::focusWidget(), edit) << c.text;
+        EXPECT_TRUE(page->btnWrite->isEnabled());
+        EXPECT_EQ(Packed(Keys(1)), "0364003201C8000000000000") << c.text; // nothing written
+        Type(edit, "5");
+    }
 }

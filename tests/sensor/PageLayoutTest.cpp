@@ -1,6 +1,7 @@
 // What the user sees of every page at its opening size, and what the mouse reaches.
 #include "SensorFixture.h"
 #include "sensor/formBSensorInOut.h"
+#include "support/WindowFits.h"
 
 #include <QCheckBox>
 
@@ -15,17 +16,13 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
         { "DevLNF100000", "formLNF1" }, { "BCoEinstellungenJVD00000", "formJVD" },
         { "NodUhrzeit00000", "formTime" },
         { "BSeTastenfunktion00000", "formSensorTastenfunktion" } };
+    // The main window at its own size, as the host shows it.
+    MainWindow()->Activate();
     for (const auto &[key, name] : pages) {
         Press(key);
         auto *page = Page<QWidget>(name);
         ASSERT_NE(page, nullptr) << name;
-        EXPECT_EQ(page->size(), page->sizeHint()) << key;
-        for (QWidget *control : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!control->isVisibleTo(page))
-                continue;
-            EXPECT_TRUE(page->rect().contains(control->geometry()))
-                << key << " " << control->objectName().toStdString();
-        }
+        EXPECT_EQ(fits::WindowFaults(page), QStringList()) << key;
     }
 }
 

@@ -155,7 +155,7 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     EXPECT_FALSE(page->GetDisplayedCpItems()->Item(1)->Changed());
 }
 
-TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndNeverCommitARefusedText)
+TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidValues)
 {
     formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
@@ -170,17 +170,22 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndNeverCommitARefuse
     EXPECT_EQ(editor->text(), "91");
     EXPECT_TRUE(editor->ShowsError());
     EXPECT_EQ(editor->spin->Value(), 9);
-    QTest::keyClick(editor, Qt::Key_Return); // refused: the editor stays, the cell too
-    EXPECT_EQ(page->Editor(), editor);
-    EXPECT_EQ(Cell(page, 0, 0), "45");
-    editor->selectAll();
-    QTest::keyClicks(editor, "1&(");
+    // "91" is refused: Enter takes the value it started with and moves on.
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(page->Editor(), nullptr);
+    EXPECT_EQ(Cell(page, 0, 0), "9");
+    EXPECT_EQ(page->flgSun->currentRow(), kFixed + 1);
+    ClickCell(page->flgSun, kFixed, 0);
+    QTest::keyClick(page->flgSun, Qt::Key_1);
+    editor = page->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "&(");
     EXPECT_EQ(editor->text(), "1&(");
     EXPECT_EQ(editor->spin->Value(), 1);
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(page->Editor(), nullptr);
-    EXPECT_EQ(Column(page, 0), before);
-    EXPECT_FALSE(page->btnWrite->isEnabled());
+    EXPECT_EQ(Cell(page, 0, 0), "9");
+    EXPECT_EQ(Column(page, 0).mid(1), before.mid(1));
 
     // Up and Down wrap through "no value"; in the angle column that is above 126.
     const struct
@@ -208,7 +213,7 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndNeverCommitARefuse
         QTest::keyClick(editor, Qt::Key_Escape);
     }
 
-    // The invalid text typed commits "no value"; Enter on the grid moves on, wrapping columns.
+    // The invalid text typed commits "no value"; Enter moves on, wrapping columns.
     ClickCell(page->flgSun, kFixed + 9, 3);
     QTest::keyClick(page->flgSun, Qt::Key_Minus);
     editor = page->Editor();
@@ -216,7 +221,6 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndNeverCommitARefuse
     QTest::keyClick(editor, Qt::Key_Enter);
     EXPECT_EQ(Cell(page, 9, 3), gInvalidText);
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 9), "0102037F");
-    QTest::keyClick(page->flgSun, Qt::Key_Return);
     EXPECT_EQ(page->flgSun->currentRow(), kFixed);
     EXPECT_EQ(page->flgSun->currentColumn(), 0);
 
@@ -236,6 +240,70 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndNeverCommitARefuse
     QCoreApplication::processEvents();
     EXPECT_EQ(page->Editor(), nullptr);
     EXPECT_EQ(Cell(page, 1, 2), gInvalidText);
+}
+
+TEST_F(ShadingPagesTest, SlatTrackingGridKeysMoveFromCellToCell)
+{
+    formLNF1 *page = OpenSlatTable();
+    ASSERT_NE(page, nullptr);
+    // Each key goes where the user's key goes: into the open editor, else to the grid.
+    const auto target = [page]() -> QWidget * {
+        if (SlatCellEditor *editor = page->Editor())
+            return editor;
+        return page->flgSun;
+    };
+    const auto type = [&](const QString &keys) {
+        for (const QChar c : keys) {
+            if (c == u'\t')
+                QTest::keyClick(target(), Qt::Key_Tab);
+            else if (c == u'\n')
+                QTest::keyClick(target(), Qt::Key_Return);
+            else
+                QTest::keyClick(target(), c.toLatin1());
+        }
+    };
+    const auto current = [page] {
+        return QPoint(page->flgSun->currentColumn(), page->flgSun->currentRow() - kFixed);
+    };
+
+    // Tab moves along the row, so one row is typed in one go.
+    ClickCell(page->flgSun, kFixed + 5, 0);
+    type("10\t20\t50\t45\t");
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(Cell(page, 5, col), (QStringList { "10", "20", "50", "45" }[col])) << col;
+    EXPECT_EQ(current(), QPoint(0, 6));
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    QTest::keyClick(target(), Qt::Key_Backtab);
+    EXPECT_EQ(current(), QPoint(3, 5));
+
+    // Enter moves down the column; a refused text gives way to the value it started with.
+    ClickCell(page->flgSun, kFixed + 6, 0);
+    type("1020504");
+    ASSERT_NE(page->Editor(), nullptr);
+    EXPECT_TRUE(page->Editor()->ShowsError());
+    type("\n30\n40\n");
+    EXPECT_EQ(Column(page, 0).mid(6, 3), QStringList({ "10", "30", "40" }));
+    EXPECT_EQ(current(), QPoint(0, 9));
+    EXPECT_EQ(page->Editor(), nullptr);
+
+    // The arrows move the current cell; in an editor Up and Down step its value.
+    QTest::keyClick(target(), Qt::Key_Up);
+    QTest::keyClick(target(), Qt::Key_Right);
+    EXPECT_EQ(current(), QPoint(1, 8));
+    type("5");
+    QTest::keyClick(target(), Qt::Key_Up);
+    EXPECT_EQ(page->Editor()->text(), "6");
+    QTest::keyClick(target(), Qt::Key_Escape);
+    EXPECT_EQ(Cell(page, 8, 1), "0");
+
+    // Both wrap round the data cells.
+    ClickCell(page->flgSun, kFixed + 9, 3);
+    type("\t");
+    EXPECT_EQ(current(), QPoint(0, 0));
+    QTest::keyClick(target(), Qt::Key_Backtab);
+    EXPECT_EQ(current(), QPoint(3, 9));
+    type("\n");
+    EXPECT_EQ(current(), QPoint(0, 0));
 }
 
 TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTickedTarget)

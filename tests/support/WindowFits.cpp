@@ -1,0 +1,183 @@
+#include "support/WindowFits.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTextDocument>
+
+namespace fits {
+namespace {
+
+QString Name(const QWidget *w)
+{
+    QString name = w->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(w->metaObject()->className());
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        text = button->text();
+    else if (const auto *group = qobject_cast<const QGroupBox *>(w))
+        text = group->title();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(40));
+    return name;
+}
+
+// The scroll area whose viewport is `w`, when its content can be scrolled to (not the MDI area,
+// which shows its windows where they are).
+const QAbstractScrollArea *ScrollingArea(const QWidget *w)
+{
+    const auto *area = w ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) : nullptr;
+    if (!area || area->viewport() != w || qobject_cast<const QMdiArea *>(area))
+        return nullptr;
+    return area;
+}
+
+// Whether the whole of `w` can be seen: clipped by every widget it lies in up to its window (for a
+// page: the MDI area's viewport), or up to the content of a scroll area, which the user reaches by
+// scrolling.
+bool WhollyVisible(const QWidget *w)
+{
+    QRect shown(QPoint(0, 0), w->size()); // in the coordinates of p
+    for (const QWidget *p = w; !p->isWindow();) {
+        const QWidget *parent = p->parentWidget();
+        if (!parent || ScrollingArea(parent))
+            break;
+        shown = shown.translated(p->pos()) & parent->rect();
+        p = parent;
+    }
+    return shown.size() == w->size();
+}
+
+// The text's size as the widget's font draws it; '&' marks an access key.
+QSize TextSize(const QWidget *w, const QString &text)
+{
+    return w->fontMetrics().size(Qt::TextShowMnemonic, text);
+}
+
+void CheckText(QWidget *w, QStringList &faults, const QString &where)
+{
+    QSize need;
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->text().isEmpty())
+            return;
+        if (label->wordWrap()) {
+            const int height = label->heightForWidth(label->width());
+            if (height > label->height())
+                faults << where
+                        + QStringLiteral(": the wrapped text needs %1 px, has %2")
+                              .arg(height)
+                              .arg(label->height());
+            return;
+        }
+        need = label->sizeHint();
+    } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+        if (check->text().isEmpty())
+            return;
+        need = check->sizeHint();
+    } else if (auto *option = qobject_cast<QRadioButton *>(w)) {
+        if (option->text().isEmpty())
+            return;
+        need = option->sizeHint();
+    } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+        if (button->text().isEmpty())
+            return;
+        // Not the button's size hint: styles give a button a least width its text does not need.
+        const QStyle *style = button->style();
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const QSize text = TextSize(button, button->text());
+        int width = text.width() + margin + 2 * frame;
+        if (!button->icon().isNull())
+            width += button->iconSize().width() + 4;
+        if (button->menu())
+            width += style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        need = QSize(width, text.height() + 2 * frame);
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        need = group->minimumSizeHint();
+    } else {
+        return;
+    }
+    if (need.width() > w->width() || need.height() > w->height())
+        faults << where
+                + QStringLiteral(": needs %1 x %2 px, has %3 x %4")
+                      .arg(need.width())
+                      .arg(need.height())
+                      .arg(w->width())
+                      .arg(w->height());
+}
+
+void CheckHeader(QHeaderView *header, QStringList &faults, const QString &where)
+{
+    const QAbstractItemModel *model = header->model();
+    if (!model || header->isHidden())
+        return;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int count = header->count();
+    for (int i = 0; i < count; ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+            continue;
+        const QString text = model->headerData(i, header->orientation()).toString();
+        if (text.isEmpty())
+            continue;
+        QFont font = header->font();
+        const QVariant itemFont = model->headerData(i, header->orientation(), Qt::FontRole);
+        if (itemFont.canConvert<QFont>())
+            font = qvariant_cast<QFont>(itemFont).resolve(font);
+        const QSize size = QFontMetrics(font).size(0, text);
+        const int need = size.width() + 2 * margin;
+        const int has
+            = header->orientation() == Qt::Horizontal ? header->sectionSize(i) : header->width();
+        if (need > has)
+            faults << where
+                    + QStringLiteral(": section \"%1\" needs %2 px, has %3")
+                          .arg(text.simplified())
+                          .arg(need)
+                          .arg(has);
+    }
+}
+
+} // namespace
+
+QStringList WindowFaults(QWidget *window)
+{
+    QStringList faults;
+    const QString windowName = window->objectName();
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->isWindow() || !w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        // A scroll bar is part of its scroll area.
+        if (qobject_cast<QScrollBar *>(w))
+            continue;
+        const QString where = windowName + QLatin1Char('/') + Name(w);
+        if (!WhollyVisible(w))
+            faults << where + QStringLiteral(": not wholly visible");
+        CheckText(w, faults, where);
+        if (auto *header = qobject_cast<QHeaderView *>(w))
+            CheckHeader(header, faults, where);
+        if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {
+            const QSize content = area->widget()->size();
+            const QSize view = area->viewport()->size();
+            if ((area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                    && content.width() > view.width())
+                || (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                    && content.height() > view.height()))
+                faults << where + QStringLiteral(": content cut where it cannot scroll");
+        }
+    }
+    return faults;
+}
+
+} // namespace fits

@@ -1,0 +1,22 @@
+#pragma once
+
+// Whether a window shows every control whole at the size it has: each fault names the window, the
+// control and what is wrong.
+
+#include <QStringList>
+
+class QWidget;
+
+namespace fits {
+
+// Faults of `window` (a page inside the main window, or a window of its own) as it is now:
+// - a visible control not wholly inside the visible part of the window: its own window, the MDI
+//   area for a page, or the content of a scroll area it sits in (which the user can scroll to);
+// - a scroll area that cannot scroll in a direction in which its content is larger;
+// - a label, push button, check box or option whose text (its own font, with the style's
+//   margins and indicator) is wider or higher than the control; a group box narrower than its
+//   title and contents;
+// - a header section narrower than its text.
+QStringList WindowFaults(QWidget *window);
+
+} // namespace fits

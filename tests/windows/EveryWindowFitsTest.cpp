@@ -1,0 +1,204 @@
+// Every window opened as a user opens it, inside the main window at its own fixed size, shows
+// each control and each text whole, in English and in German.
+#include "actuator/fSearchMotors.h"
+#include "actuator/fWendeAssi.h"
+#include "actuator/formActrBlindConfig.h"
+#include "controller/AutomatonCp.h"
+#include "controller/ControllerDescriptionFile.h"
+#include "controller/ControllerMatrix.h"
+#include "controller/fControllerMatrixView.h"
+#include "controller/formControllerTransitState.h"
+#include "core/BaseRes.h"
+#include "platform/InputState.h"
+#include "platform/Settings.h"
+#include "shell/Features.h"
+#include "support/Harness.h"
+#include "support/WindowFits.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+
+namespace {
+
+// Windows still placed in twips; they are checked once laid out.
+const QStringList kNotYetLaidOut = {
+    // controller pages and windows, the tree window
+    QStringLiteral("formControllerInOut"),
+    QStringLiteral("formControllerInState"),
+    QStringLiteral("formControllerOutState"),
+    QStringLiteral("formControllerRecHb"),
+    QStringLiteral("formControllerTransitState"),
+    QStringLiteral("fControllerMatrixView"),
+    QStringLiteral("formConfigLoad"),
+    QStringLiteral("ftree"),
+    // actuator pages and motor tools
+    QStringLiteral("formActrInOut"),
+    QStringLiteral("formActrTiming"),
+    QStringLiteral("formActrBlindConfig"),
+    QStringLiteral("formActrSMI"),
+    QStringLiteral("formContactSet"),
+    QStringLiteral("fSearchMotors"),
+    QStringLiteral("fWendeAssi"),
+};
+
+const QString kNet = QStringLiteral("FitNet");
+
+// The demo's controller type: the sample description loaded into the first controller of
+// "VARDEK 1", as the description loader tool does.
+void LoadSampleDescription(lns::Network &network)
+{
+    const auto system = network.Systems()->Item(1);
+    const auto object = system->Subsystems()
+                            ->Item(QStringLiteral("Subsystem 1"))
+                            ->AppDevices()
+                            ->Item(QStringLiteral("VARDEK 1"))
+                            ->Interface()
+                            ->lonmarkObjects()
+                            ->Item(QStringLiteral("BlindsController[0]"));
+    const auto file
+        = ControllerDescription::Load(QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI"));
+    ASSERT_TRUE(ValidateDescription(file, system).Valid());
+    for (const AutomatonCp *cp :
+        { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp }) {
+        QString hex;
+        for (int e = 0; e < cp->Dimension; ++e)
+            hex += EncodeDescriptionElement(file, cp->TypeIndex, e);
+        for (const auto &p : *object->ConfigProperties())
+            if (p->TypeIndex() == cp->TypeIndex && p->Dimension() == cp->Dimension)
+                p->SetRawValues(0, cp->Dimension, QByteArray::fromHex(hex.toLatin1()));
+    }
+    ASSERT_TRUE(StoreControllerDescription(system, file.TypeDescription(), { object }));
+}
+
+class WindowFitsTest : public PlugInTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        LoadLanguage();
+        BuildNetwork(kNet, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } },
+            [](lns::Network &network) { LoadSampleDescription(network); });
+    }
+    static void TearDownTestSuite() { RemoveNetworkFiles(kNet); }
+
+    void SetUp() override
+    {
+        PlugInTest::SetUp();
+        gLanguage = qint16(GetParam());
+        LoadLanguage();
+        gInvalidText = GetResString(992);
+        platform::SaveSetting(
+            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+        api = std::make_unique<LNSPlugInAPI>();
+        api->SetnetworkName(kNet);
+        for (int n = 1; n <= 2; ++n)
+            api->SendCommand(
+                13, 7, DevicePathIn(kNet, "Subsystem 1", "VARDEK " + QString::number(n)));
+        for (int text : { 466, 454 })
+            gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+                ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+        api->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        if (auto *view = fControllerMatrixView::Loaded())
+            delete view;
+        if (LoadedMainWindow())
+            LoadedMainWindow()->InitForms();
+        platform::ResetInputState();
+        PlugInTest::TearDown();
+    }
+
+    // The faults of the window, unless it is still placed in twips.
+    void Check(QWidget *window, const QString &how)
+    {
+        if (!window || kNotYetLaidOut.contains(window->objectName()))
+            return;
+        for (const QString &fault : fits::WindowFaults(window))
+            faults << how + QStringLiteral(": ") + fault;
+    }
+    // Checks the modal window of type Window that `open` shows, then closes it.
+    template <class Window> void CheckModal(const QString &how, const std::function<void()> &open)
+    {
+        bool seen = false;
+        QTimer poll; // gone with this frame, so it never fires after the step
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+            if (!window || seen)
+                return;
+            poll.stop();
+            seen = true;
+            Check(window, how);
+            window->close();
+        });
+        poll.start();
+        open();
+        EXPECT_TRUE(seen) << how.toStdString();
+    }
+
+    QStringList faults;
+};
+
+TEST_P(WindowFitsTest, EveryWindowFits)
+{
+    fMain *window = MainWindow();
+    ASSERT_EQ(window->size(), QSize(774, 533));
+    // A node of every kind as the user selects it (the kind is the key without its numbers;
+    // nodes of one kind open the same window), with every window then in the main window.
+    ftree *tree = ui::Tree();
+    tree->trvObjects->expandAll();
+    QStringList keys, kinds;
+    for (QTreeWidgetItemIterator it(tree->trvObjects); *it; ++it) {
+        const QString key = ftree::NodeKey(*it);
+        const QString kind = key.left(key.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
+        if (!kinds.contains(kind)) {
+            kinds << kind;
+            keys << key;
+        }
+    }
+    ASSERT_TRUE(keys.contains(QStringLiteral("BCoTypeMatrix00000000")));
+    for (const QString &key : keys) {
+        ui::Select(key);
+        for (QWidget *w : window->LoadedWindows())
+            if (w->isVisible())
+                Check(w, key);
+    }
+
+    // The transition matrix view, from a click on a state of the graph.
+    ui::Select(QStringLiteral("BCoTypeMatrix00000000"));
+    auto *graph = ui::Page<formControllerTransitState>("formControllerTransitState");
+    ASSERT_NE(graph, nullptr);
+    QTest::mouseClick(graph->fraPaint, Qt::LeftButton, {}, graph->BoxOnScreen(1).center());
+    ASSERT_NE(fControllerMatrixView::Loaded(), nullptr);
+    Check(fControllerMatrixView::Loaded(), QStringLiteral("matrix view"));
+    delete fControllerMatrixView::Loaded();
+
+    // The motor tools, from the Edit menu and from a channel.
+    window->menEdit_Click();
+    CheckModal<fSearchMotors>(QStringLiteral("Edit menu"),
+        [&] { window->findChild<QAction *>("menSearchMotorsOfDevices")->trigger(); });
+    window->menEdit_Click();
+    CheckModal<fWendeAssi>(QStringLiteral("Edit menu"),
+        [&] { window->findChild<QAction *>("menTurnPulses")->trigger(); });
+    ui::Select(QStringLiteral("BAcBehangparameter00000"));
+    auto *blind = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    ASSERT_NE(blind, nullptr);
+    ASSERT_TRUE(blind->cmdTurnAssi->isEnabled());
+    CheckModal<fWendeAssi>(
+        QStringLiteral("blind parameters"), [&] { blind->cmdTurnAssi->click(); });
+
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowFitsTest, ::testing::Values(0, 1),
+    [](const ::testing::TestParamInfo<int> &info) {
+        return std::string(info.param == 0 ? "English" : "German");
+    });
+
+} // namespace
