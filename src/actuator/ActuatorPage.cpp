@@ -135,8 +135,12 @@ void ActuatorPage::FitEditorLabels()
     for (const Bound &b : m_editors) {
         if (!b.setUp)
             continue;
+        // The editor keeps the size its caption and box give it: a size from the grid would
+        // shift its box and arrows out of it.
+        b.control->setMinimumSize(0, 0);
+        b.control->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         b.control->AlignLabel(0, qint16(platform::PixelsToTwips(m_labelWidth) + 1));
-        b.control->updateGeometry();
+        b.control->setFixedSize(b.control->size());
     }
 }
 

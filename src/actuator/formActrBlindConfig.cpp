@@ -1,5 +1,7 @@
 #include "actuator/formActrBlindConfig.h"
 
+#include "actuator/SettleLayouts.h"
+
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
 #include "shell/PageDispatch.h"
@@ -87,6 +89,7 @@ void formActrBlindConfig::Form_Load()
 void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 989);
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrBlindConfig::DefineItems()

@@ -1,6 +1,7 @@
 #include "actuator/formActrInOut.h"
 
 #include "actuator/ActuatorItems.h"
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
@@ -107,7 +108,7 @@ void formActrInOut::Form_Load()
     chkAllAutoPoll->setToolTip(GetResString(1227));
     trio->SetUp();
     for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
-        edit->updateGeometry();
+        edit->setFixedSize(edit->size()); // as the trio sized it
 }
 
 void formActrInOut::ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
@@ -115,6 +116,7 @@ void formActrInOut::ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bo
     try {
         m_channel = qint16(lmObj->Index() - DeviceLayout::FirstActuator);
         OpenPage(lmObj, bWrite, bRead, 973);
+        SettleLayouts(); // the sizes set while it opened, before the user sees it
         chkAllAutoPoll->setEnabled(m_read);
         EnableOperation();
     } catch (...) {

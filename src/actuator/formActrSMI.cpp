@@ -1,5 +1,6 @@
 #include "actuator/formActrSMI.h"
 
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
@@ -70,6 +71,7 @@ formActrSMI *formActrSMI::Load()
 void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 439);
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrSMI::DefineItems()

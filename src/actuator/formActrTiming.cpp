@@ -1,5 +1,6 @@
 #include "actuator/formActrTiming.h"
 
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
 
@@ -57,6 +58,7 @@ formActrTiming *formActrTiming::Load()
 void formActrTiming::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 991);
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrTiming::DefineItems()

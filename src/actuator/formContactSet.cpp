@@ -2,6 +2,7 @@
 
 #include "actuator/ActuatorItems.h"
 #include "actuator/MotorMatrix.h"
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "datapoints/DeviceLayout.h"
@@ -214,6 +215,7 @@ void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
         SetAssignmentItemsChanged(false);
         m_motorTableChanged = false;
         ShowPage(true);
+        SettleLayouts(); // the sizes set while it opened, before the user sees it
         m_busy = false;
     } catch (...) {
         // An entry that fails ends here, as the page was when it failed.

@@ -35,14 +35,6 @@ const QStringList kNotYetLaidOut = {
     QStringLiteral("fControllerMatrixView"),
     QStringLiteral("formConfigLoad"),
     QStringLiteral("ftree"),
-    // actuator pages and motor tools
-    QStringLiteral("formActrInOut"),
-    QStringLiteral("formActrTiming"),
-    QStringLiteral("formActrBlindConfig"),
-    QStringLiteral("formActrSMI"),
-    QStringLiteral("formContactSet"),
-    QStringLiteral("fSearchMotors"),
-    QStringLiteral("fWendeAssi"),
 };
 
 const QString kNet = QStringLiteral("FitNet");
