@@ -150,7 +150,8 @@ void SpinEdit::AlignLabel(qint16 iAlignment, qint16 iLabelWidth)
     m_internalUpdate = true;
     // The caption never narrower than its text, nor lower beside the text box.
     const QSize text = m_label->text().isEmpty() ? QSize() : m_label->sizeHint();
-    const int labelWidth = std::max(TwipsToPixels(iLabelWidth), text.width());
+    const int gap = m_label->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const int labelWidth = std::max(TwipsToPixels(iLabelWidth), text.width() + gap);
     m_labelWidth = qint16(PixelsToTwips(labelWidth));
     const int labelHeight = iAlignment == 0
         ? std::max(m_label->height(), std::min(text.height(), m_text->height()))

@@ -199,14 +199,14 @@ void formTime::Form_Load()
     };
     const Setup setups[] = {
         { SpinEditDeltaTime, 0, DaylightSavingRule::kMaxShiftMinutes, 700, 11, 163, 1800, 1 },
-        { SpinEditBeginMonth, 1, 12, 1150, 11, 164, 1300, 2 },
-        { SpinEditBeginWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 1300, 3 },
-        { SpinEditBeginDay, 0, 6, 1150, 11, 61, 1300, 4 },
-        { SpinEditEndMonth, 1, 12, 1150, 11, 164, 1300, 5 },
-        { SpinEditEndWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 1300, 6 },
-        { SpinEditEndDay, 0, 6, 1150, 11, 61, 1300, 7 },
-        { SpinEditBeginDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 1300, 14 },
-        { SpinEditEndDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 1300, 14 },
+        { SpinEditBeginMonth, 1, 12, 1150, 11, 164, 900, 2 },
+        { SpinEditBeginWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 900, 3 },
+        { SpinEditBeginDay, 0, 6, 1150, 11, 61, 900, 4 },
+        { SpinEditEndMonth, 1, 12, 1150, 11, 164, 900, 5 },
+        { SpinEditEndWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 900, 6 },
+        { SpinEditEndDay, 0, 6, 1150, 11, 61, 900, 7 },
+        { SpinEditBeginDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 900, 14 },
+        { SpinEditEndDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 900, 14 },
     };
     for (const Setup &s : setups) {
         s.edit->SetSpinRange(s.min, s.max);
@@ -219,6 +219,8 @@ void formTime::Form_Load()
         s.edit->setProperty("tag", QString::number(s.tag));
         if (s.edit != SpinEditDeltaTime)
             s.edit->HasInvalid(false);
+        // Its layout cell keeps the size its alignment gave it.
+        s.edit->setFixedSize(s.edit->size());
         connect(s.edit, &SpinEdit::SpinChanged, this, [this, e = s.edit] { Rule_Change(e); });
         connect(s.edit, &SpinEdit::TextChanged, this, [this, e = s.edit] { Rule_Change(e); });
     }

@@ -1,6 +1,7 @@
 // What the user sees of every page at its opening size, and what the mouse reaches.
 #include "SensorFixture.h"
 #include "sensor/formBSensorInOut.h"
+#include "sensor/formTime.h"
 #include "support/WindowFits.h"
 
 #include <QCheckBox>
@@ -24,6 +25,13 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
         ASSERT_NE(page, nullptr) << name;
         EXPECT_EQ(fits::WindowFaults(page), QStringList()) << key;
     }
+    // The clock page with its daylight-saving section open as well.
+    Press("NodUhrzeit00000");
+    auto *clock = Page<formTime>("formTime");
+    ASSERT_NE(clock, nullptr);
+    clock->cmdSummerWinter->click();
+    ASSERT_TRUE(clock->IsSectionExpanded());
+    EXPECT_EQ(fits::WindowFaults(clock), QStringList());
 }
 
 TEST_F(SensorTest, FramesTakeNoClicks)
