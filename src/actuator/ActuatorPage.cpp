@@ -4,6 +4,7 @@
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "platform/Geometry.h"
 #include "tree/NodeKeys.h"
 
 #include <QLabel>
@@ -47,26 +48,16 @@ void SetRange(SpinEdit *control, ActuatorField field)
 ActuatorPage::ActuatorPage(const QString &name)
     : PageSkeleton(name)
 {
-    // Narrower than the pages were drawn (7215), so the whole window fits beside the tree; the
-    // controls end before 6500.
-    SetPageSize(6600, 6900);
-    PlaceButtons();
+    Body();
 }
 
-void ActuatorPage::PlaceButtons()
-{
-    Place(lblAll, 240, 120, 4935, 375);
-    Place(btnWrite, 480, 6280, 1800, 375);
-    Place(btnRead, 2430, 6280, 1800, 375);
-    Place(btnReset, 4410, 6280, 1800, 375);
-}
-
-SpinEdit *ActuatorPage::AddSpinEdit(const char *name, ActuatorField field, qint16 item, int left,
-    int top, int width, int height, const QString &invalidText)
+SpinEdit *ActuatorPage::AddSpinEdit(
+    const char *name, ActuatorField field, qint16 item, const QString &invalidText)
 {
     auto *control = new SpinEdit(this);
     control->setObjectName(QLatin1String(name));
-    Place(control, left, top, width, height);
+    // Its size comes from its caption and box (SetUpEditor), not from the grid.
+    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_editors.push_back({ control, field, item, invalidText, ShownValue(field) });
     control->setProperty("tag", QString::number(m_editors.size()));
     connect(control, &SpinEdit::SpinChanged, this, [this, item] {
@@ -123,10 +114,34 @@ void ActuatorPage::SetUpEditor(int tag, const QString &label, qint16 editWidth, 
         b->control->SetMaxTextLen(10);
         b->control->SetLabel(label);
         b->control->SetText(QStringLiteral("0"));
-        b->control->AlignLabel(0, 4000);
         b->control->SetClientReference(this);
         b->control->HasInvalid(hasInvalid);
     });
+    auto *bound = const_cast<Bound *>(b);
+    bound->label = label;
+    bound->setUp = true;
+    FitEditorLabels();
+}
+
+void ActuatorPage::FitEditorLabels()
+{
+    int width = 0;
+    for (const Bound &b : m_editors)
+        if (b.setUp)
+            width = qMax(width,
+                b.control->fontMetrics().horizontalAdvance(QString(b.label).remove(u'&')));
+    // A gap before the text box.
+    m_labelWidth = width + fontMetrics().averageCharWidth();
+    for (const Bound &b : m_editors) {
+        if (!b.setUp)
+            continue;
+        // The editor keeps the size its caption and box give it: a size from the grid would
+        // shift its box and arrows out of it.
+        b.control->setMinimumSize(0, 0);
+        b.control->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        b.control->AlignLabel(0, qint16(platform::PixelsToTwips(m_labelWidth) + 1));
+        b.control->setFixedSize(b.control->size());
+    }
 }
 
 void ActuatorPage::ShowInEditor(int tag, const QString &hex)

@@ -27,16 +27,18 @@ public:
 protected:
     explicit ActuatorPage(const QString &name);
 
-    // Adds the next editor (tag = count + 1), showing its value for CP item `item`. Twips.
-    SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item, int left,
-        int top, int width, int height, const QString &invalidText = {});
-    // The buttons as the actuator pages place them.
-    void PlaceButtons();
+    // Adds the next editor (tag = count + 1), showing its value for CP item `item`; the page
+    // puts it into its body.
+    SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item,
+        const QString &invalidText = {});
     // Adds the items of the table (each to its object, AttachNames on m_lmObj) and forgets the
     // values shown before.
     void AddItems(std::span<const actuator::CpItemDef> items);
-    // The entry's set-up of an editor: range, width, label, "0", converter.
+    // The entry's set-up of an editor: range, width, label, "0", converter. The captions of
+    // all editors set up take the width of the longest, so the text boxes stand in one column.
     void SetUpEditor(int tag, const QString &label, qint16 editWidth, bool hasInvalid);
+    // The width of the editors' caption column; pixels.
+    int EditorLabelWidth() const { return m_labelWidth; }
     // Shows a device value in the editor; a text that is not hex leaves the editor alone.
     void ShowInEditor(int tag, const QString &hex);
     // What the editor's text writes; nothing when it is refused.
@@ -64,9 +66,13 @@ private:
         qint16 item;
         QString invalidText; // empty: the common invalid text
         actuator::ShownValue shown;
+        QString label;
+        bool setUp = false;
     };
     const Bound *Find(int tag) const;
     QString InvalidText(const Bound &b) const;
+    void FitEditorLabels();
 
     std::vector<Bound> m_editors;
+    int m_labelWidth = 0;
 };

@@ -1,7 +1,6 @@
 #include "actuator/fSearchMotors.h"
 
 #include "actuator/SmiRequests.h"
-#include "actuator/TwipsPlace.h"
 #include "actuator/formContactSet.h"
 #include "core/BaseRes.h"
 #include "core/MainForm.h"
@@ -11,6 +10,7 @@
 #include "platform/Timing.h"
 #include "shell/PageDispatch.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLocale>
@@ -20,6 +20,8 @@
 #include <QTime>
 
 namespace {
+
+constexpr int kTextCloseAfterSearch = 1414;
 
 // The contact-set page shows the table the search has just stored.
 void RefreshContactSet()
@@ -62,13 +64,25 @@ fSearchMotors::fSearchMotors(QWidget *parent)
     rtbSearchReport->setLineWrapMode(QTextEdit::NoWrap);
     for (QPushButton *b : { cmdSearch, cmdEnd })
         b->setAutoDefault(false);
-    PlaceInTwips(lblReport, 240, 120, 3000, 255);
-    PlaceInTwips(rtbSearchReport, 240, 420, 8400, 4800);
-    PlaceInTwips(lblAbort, 240, 5340, 5400, 255);
-    PlaceInTwips(cmdSearch, 5760, 5700, 1335, 375);
-    PlaceInTwips(cmdEnd, 7305, 5700, 1335, 375);
+    lblAbort->setWordWrap(true);
+    QFont bold = lblAbort->font();
+    bold.setBold(true);
+    lblAbort->setFont(bold);
+    // The hint keeps its room while hidden, so the report does not jump when a search starts.
+    QSizePolicy keepRoom = lblAbort->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblAbort->setSizePolicy(keepRoom);
     lblAbort->setVisible(false);
-    setFixedSize(platform::TwipsToPixels(8880), platform::TwipsToPixels(6300));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSearch);
+    buttons->addWidget(cmdEnd);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblReport);
+    layout->addWidget(rtbSearchReport, 1);
+    layout->addWidget(lblAbort);
+    layout->addLayout(buttons);
+    resize(platform::TwipsToPixels(8880), platform::TwipsToPixels(6300));
     connect(cmdSearch, &QPushButton::clicked, this, &fSearchMotors::cmdSearch_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &QDialog::close);
 
@@ -107,9 +121,13 @@ void fSearchMotors::cmdSearch_Click()
         Tree().GetSelectedObjects(objects);
     rtbSearchReport->clear();
     m_searching = true;
+    m_closeAsked = false;
     cmdSearch->setEnabled(false);
     cmdEnd->setEnabled(false);
+    lblAbort->setText(GetResString(455));
     lblAbort->setVisible(true);
+    // Drawn now: the first exchanges may keep the window from drawing for seconds.
+    repaint();
 
     platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
     actuator::MotorSearchLink link;
@@ -131,14 +149,20 @@ void fSearchMotors::cmdSearch_Click()
     cmdSearch->setEnabled(true);
     cmdEnd->setEnabled(true);
     lblAbort->setVisible(false);
+    if (m_closeAsked)
+        close();
 }
 
 void fSearchMotors::closeEvent(QCloseEvent *event)
 {
-    if (m_searching)
-        event->ignore();
-    else
+    if (!m_searching) {
         QDialog::closeEvent(event);
+        return;
+    }
+    // The search holds the window until it ends; it closes then, and Esc ends it sooner.
+    event->ignore();
+    m_closeAsked = true;
+    lblAbort->setText(GetResString(kTextCloseAfterSearch));
 }
 
 void fSearchMotors::keyPressEvent(QKeyEvent *event)

@@ -9,7 +9,8 @@ class QPushButton;
 class QTextEdit;
 
 // The motor search tool of the Edit menu: searches the SMI motors of every device ticked in the
-// destination list and shows a timed, coloured report. Modal; cannot be closed while it searches.
+// destination list and shows a timed, coloured report. Modal; a close asked for while it searches
+// is kept until the search ends (Esc ends it).
 class fSearchMotors : public QDialog
 {
     Q_OBJECT
@@ -37,4 +38,5 @@ protected:
 
 private:
     bool m_searching = false;
+    bool m_closeAsked = false;
 };

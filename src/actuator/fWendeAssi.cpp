@@ -1,7 +1,6 @@
 #include "actuator/fWendeAssi.h"
 
 #include "actuator/SmiRequests.h"
-#include "actuator/TwipsPlace.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"
@@ -15,10 +14,13 @@
 #include "tree/NodeKeys.h"
 
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QTreeWidget>
@@ -31,11 +33,6 @@ namespace {
 QString Number(qint32 value)
 {
     return value == -1 ? QString() : QString::number(value);
-}
-
-void SetTwipsSize(QWidget *w, int width, int height)
-{
-    w->setFixedSize(platform::TwipsToPixels(width), platform::TwipsToPixels(height));
 }
 
 } // namespace
@@ -124,40 +121,72 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
     lstObjects->setSelectionMode(QAbstractItemView::SingleSelection);
     cmdOK->setEnabled(false);
 
-    // Process frame, steps 2 to 5.
-    PlaceInTwips(fraProcess, 360, 4200, 6180, 2940);
-    for (int i = 1; i <= 4; ++i)
-        PlaceInTwips(lblNum[i], 120, i == 1 ? 120 : i == 2 ? 840 : i == 3 ? 1320 : 2460, 300, 255);
-    PlaceInTwips(lblAssi[0], 480, 120, 4560, 255);
-    PlaceInTwips(lblAssi[6], 480, 390, 4560, 255);
-    PlaceInTwips(cmdAssi[0], 5160, 120, 735, 495);
-    PlaceInTwips(lblAssi[1], 480, 840, 4560, 255);
-    PlaceInTwips(cmdAssi[1], 5160, 780, 735, 375);
-    PlaceInTwips(lblAssi[2], 480, 1320, 3720, 255);
-    PlaceInTwips(lblAssi[7], 480, 1590, 3720, 255);
-    PlaceInTwips(sldTurnStep, 480, 1860, 3000, 375);
-    PlaceInTwips(cmdAssi[3], 4320, 1380, 735, 495);
-    PlaceInTwips(cmdAssi[2], 5160, 1380, 735, 495);
-    PlaceInTwips(lblAssi[3], 480, 2460, 4560, 255);
-    PlaceInTwips(cmdAssi[4], 5160, 2400, 735, 375);
-    // Selection frame, all channels.
-    PlaceInTwips(fraSelect, 360, 360, 6180, 3720);
-    PlaceInTwips(lblNum[5], 120, 120, 300, 255);
-    PlaceInTwips(lblAssi[5], 480, 120, 5400, 255);
-    PlaceInTwips(lstObjects, 120, 480, 5940, 2640);
-    PlaceInTwips(cmdSelectAll, 120, 3240, 1740, 375);
-    PlaceInTwips(Command1, 1980, 3240, 1740, 375);
-    PlaceInTwips(cmdReadPCurrentPos[1], 3840, 3240, 2220, 375);
+    // Selection frame, all channels: step 1.
+    auto *select = new QGridLayout(fraSelect);
+    select->addWidget(lblNum[5], 0, 0);
+    select->addWidget(lblAssi[5], 0, 1);
+    select->addWidget(lstObjects, 1, 0, 1, 2);
+    auto *selectButtons = new QHBoxLayout;
+    selectButtons->addWidget(cmdSelectAll);
+    selectButtons->addWidget(Command1);
+    selectButtons->addStretch();
+    selectButtons->addWidget(cmdReadPCurrentPos[1]);
+    select->addLayout(selectButtons, 2, 0, 1, 2);
+    select->setColumnStretch(1, 1);
+    select->setRowStretch(1, 1);
+
+    // Process frame, steps 2 to 5: number, text, and the step's buttons on the right.
+    auto *process = new QGridLayout(fraProcess);
+    process->addWidget(lblNum[1], 0, 0);
+    process->addWidget(lblAssi[0], 0, 1);
+    process->addWidget(lblAssi[6], 1, 1);
+    process->addWidget(cmdAssi[0], 0, 3, 2, 1, Qt::AlignTop);
+    process->addWidget(lblNum[2], 2, 0);
+    process->addWidget(lblAssi[1], 2, 1);
+    process->addWidget(cmdAssi[1], 2, 3);
+    process->addWidget(lblNum[3], 3, 0);
+    process->addWidget(lblAssi[2], 3, 1);
+    process->addWidget(lblAssi[7], 4, 1);
+    process->addWidget(sldTurnStep, 5, 1);
+    process->addWidget(cmdAssi[3], 3, 2, 2, 1, Qt::AlignTop);
+    process->addWidget(cmdAssi[2], 3, 3, 2, 1, Qt::AlignTop);
+    process->addWidget(lblNum[4], 6, 0);
+    process->addWidget(lblAssi[3], 6, 1);
+    process->addWidget(cmdAssi[4], 6, 3);
+    process->setColumnStretch(1, 1);
+    // A number beside two lines stands at the first; beside one, level with it.
+    for (int row : { 0, 3 })
+        process->itemAtPosition(row, 0)->setAlignment(Qt::AlignTop);
+    const QSize stepButton(platform::TwipsToPixels(735), platform::TwipsToPixels(495));
+    for (QPushButton *b : cmdAssi)
+        b->setMinimumSize(stepButton);
+
     // The one channel's values, above and below the process frame.
-    PlaceInTwips(lblNum[0], 360, 360, 300, 255);
-    PlaceInTwips(lblAssi[4], 720, 360, 3600, 255);
-    PlaceInTwips(lblCurrentValue, 4440, 360, 1200, 255);
-    PlaceInTwips(lblAssi[8], 720, 3960, 3600, 255);
-    PlaceInTwips(lblNewValue, 4440, 3960, 1200, 255);
-    PlaceInTwips(cmdReadPCurrentPos[0], 720, 4380, 3000, 375);
-    PlaceInTwips(lblMotorValue, 4440, 4440, 1200, 255);
-    PlaceInTwips(cmdOK, 3720, 7320, 1335, 375);
-    PlaceInTwips(cmdAbort, 5205, 7320, 1335, 375);
+    auto *current = new QHBoxLayout;
+    current->addWidget(lblNum[0]);
+    current->addWidget(lblAssi[4], 1);
+    current->addWidget(lblCurrentValue);
+    auto *measured = new QGridLayout;
+    measured->addWidget(lblAssi[8], 0, 0);
+    measured->addWidget(lblNewValue, 0, 1);
+    measured->addWidget(cmdReadPCurrentPos[0], 1, 0, Qt::AlignLeft);
+    measured->addWidget(lblMotorValue, 1, 1);
+    measured->setColumnStretch(0, 1);
+    for (QLabel *value : { lblCurrentValue, lblNewValue, lblMotorValue })
+        value->setMinimumWidth(platform::TwipsToPixels(1200));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdAbort);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(current);
+    layout->addWidget(fraSelect, 1);
+    layout->addWidget(fraProcess);
+    layout->addLayout(measured);
+    layout->addStretch(0);
+    layout->addLayout(buttons);
 
     connect(cmdSelectAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
     connect(Command1, &QPushButton::clicked, this, [this] { SelectAll(false); });
@@ -169,6 +198,9 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
     InitAssistantView();
     BuildObjectList(lmobj);
     FillObjectList();
+    if (AllChannels())
+        FitObjectList();
+    resize(sizeHint().expandedTo(QSize(platform::TwipsToPixels(6900), 0)));
 }
 
 void fWendeAssi::InitAssistantView()
@@ -186,18 +218,29 @@ void fWendeAssi::InitAssistantView()
              lblAssi[8], lblNewValue, cmdReadPCurrentPos[0], lblMotorValue })
         w->setVisible(!all);
     if (all) {
-        SetTwipsSize(this, 6900, 7920);
         lstObjects->setColumnCount(5);
         lstObjects->setHeaderLabels({ GetResString(905), GetResString(904), GetResString(501),
             GetResString(502), GetResString(503) });
         lstObjects->header()->setStretchLastSection(false);
         lstObjects->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    } else {
-        PlaceInTwips(fraProcess, 360, 840, 6180, 2940);
-        PlaceInTwips(cmdOK, 3720, 5400, 1335, 375);
-        PlaceInTwips(cmdAbort, 5205, 5400, 1335, 375);
-        SetTwipsSize(this, 6900, 6360);
     }
+}
+
+// The list as wide as its five columns, and high enough for a device's channels; more rows
+// scroll.
+void fWendeAssi::FitObjectList()
+{
+    QHeaderView *header = lstObjects->header();
+    const QAbstractItemView *view = lstObjects;
+    int width = 0;
+    for (int c = 0; c < lstObjects->columnCount(); ++c)
+        width += qMax(header->sectionSizeHint(c), view->sizeHintForColumn(c));
+    const int frame = 2 * lstObjects->frameWidth();
+    lstObjects->setMinimumWidth(
+        width + frame + lstObjects->verticalScrollBar()->sizeHint().width());
+    const int rows = qBound(1, lstObjects->topLevelItemCount(), 8);
+    const int rowHeight = qMax(view->sizeHintForRow(0), fontMetrics().height());
+    lstObjects->setMinimumHeight(header->sizeHint().height() + rows * rowHeight + frame);
 }
 
 void fWendeAssi::BuildObjectList(const LonMarkObjectPtr &lmobj)

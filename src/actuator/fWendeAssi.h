@@ -56,6 +56,7 @@ private:
     void InitAssistantView();
     void BuildObjectList(const LonMarkObjectPtr &lmobj);
     void FillObjectList();
+    void FitObjectList();
     void TakeTicks();
     // Runs an action with End, Write and the close locked; one at a time.
     void Act(const std::function<void(actuator::TurnPulseSteps &)> &action);

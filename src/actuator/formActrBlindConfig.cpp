@@ -1,13 +1,16 @@
 #include "actuator/formActrBlindConfig.h"
 
+#include "actuator/SettleLayouts.h"
+
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
-#include "platform/Colors.h"
 #include "shell/PageDispatch.h"
 #include "shell/fMain.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace actuator;
 
@@ -21,36 +24,46 @@ enum Tag { MaxDown = 1, MaxUp, PrefAngle, TurnPulse, NoTurn, DeltaLength, DeltaA
 
 formActrBlindConfig::formActrBlindConfig()
     : ActuatorPage(QStringLiteral("formActrBlindConfig"))
-    , SpinEditMaxDown(AddSpinEdit("SpinEditMaxDown", ActuatorField::Angle, 1, 720, 1440, 4935, 255))
-    , SpinEditMaxUp(AddSpinEdit("SpinEditMaxUp", ActuatorField::Angle, 2, 720, 1920, 4935, 255))
-    , SpinEditPrefAngle(
-          AddSpinEdit("SpinEditPrefAngle", ActuatorField::Angle, 3, 720, 2400, 4935, 255))
-    , SpinEditTurnPulse(
-          AddSpinEdit("SpinEditTurnPulse", ActuatorField::Pulses, 4, 720, 3360, 4935, 255))
-    , SpinEditNoTurn(AddSpinEdit("SpinEditNoTurn", ActuatorField::Pulses, 5, 720, 3840, 4935, 255))
-    , SpinEditSndOnDeltaLength(AddSpinEdit(
-          "SpinEditSndOnDeltaLength", ActuatorField::DeltaLength, 6, 720, 4920, 5055, 255))
-    , SpinEditSndOnDeltaAngle(AddSpinEdit(
-          "SpinEditSndOnDeltaAngle", ActuatorField::DeltaAngle, 6, 720, 5280, 5055, 255))
+    , SpinEditMaxDown(AddSpinEdit("SpinEditMaxDown", ActuatorField::Angle, 1))
+    , SpinEditMaxUp(AddSpinEdit("SpinEditMaxUp", ActuatorField::Angle, 2))
+    , SpinEditPrefAngle(AddSpinEdit("SpinEditPrefAngle", ActuatorField::Angle, 3))
+    , SpinEditTurnPulse(AddSpinEdit("SpinEditTurnPulse", ActuatorField::Pulses, 4))
+    , SpinEditNoTurn(AddSpinEdit("SpinEditNoTurn", ActuatorField::Pulses, 5))
+    , SpinEditSndOnDeltaLength(
+          AddSpinEdit("SpinEditSndOnDeltaLength", ActuatorField::DeltaLength, 6))
+    , SpinEditSndOnDeltaAngle(AddSpinEdit("SpinEditSndOnDeltaAngle", ActuatorField::DeltaAngle, 6))
     , cmdTurnAssi(new QPushButton(QStringLiteral("..."), this))
     , txtNoTurnComment(new QLabel(this))
 {
     cmdTurnAssi->setObjectName(QStringLiteral("cmdTurnAssi"));
-    Place(cmdTurnAssi, 5760, 3240, 375, 375);
     cmdTurnAssi->setEnabled(false);
-    // The comment stands where the no-turn editor's own (empty) label would be.
+    // A small square beside the turn pulses, as wide as its caption and the style's margins need.
+    const int side = cmdTurnAssi->sizeHint().height();
+    const int margins = 2
+        * (style()->pixelMetric(QStyle::PM_ButtonMargin)
+            + style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    cmdTurnAssi->setFixedSize(
+        qMax(side, cmdTurnAssi->fontMetrics().horizontalAdvance(cmdTurnAssi->text()) + margins),
+        side);
     txtNoTurnComment->setObjectName(QStringLiteral("txtNoTurnComment"));
     txtNoTurnComment->setProperty("tag", QStringLiteral("Visible"));
     txtNoTurnComment->setWordWrap(true);
-    txtNoTurnComment->setAutoFillBackground(true);
-    txtNoTurnComment->setFrameShape(QFrame::StyledPanel);
-    QPalette grey = txtNoTurnComment->palette();
-    grey.setColor(QPalette::Window, platform::VbColor(0xC0C0C0));
-    txtNoTurnComment->setPalette(grey);
-    Place(txtNoTurnComment, 720, 3840, 3735, 450);
-    AddFrame(360, 1080, 6015, 1815);
-    AddFrame(360, 3120, 6015, 1215);
-    AddFrame(360, 4560, 6015, 1215);
+    QGridLayout *angles = AddGroup(0, 0);
+    angles->addWidget(SpinEditMaxDown, 0, 0);
+    angles->addWidget(SpinEditMaxUp, 1, 0);
+    angles->addWidget(SpinEditPrefAngle, 2, 0);
+    QGridLayout *pulses = AddGroup(1, 0);
+    pulses->addWidget(SpinEditTurnPulse, 0, 0);
+    pulses->addWidget(cmdTurnAssi, 0, 1);
+    // The comment stands where the no-turn editor's own (empty) caption would be.
+    pulses->addWidget(SpinEditNoTurn, 1, 0);
+    pulses->addWidget(txtNoTurnComment, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    pulses->setColumnStretch(2, 1);
+    QGridLayout *delta = AddGroup(2, 0);
+    delta->addWidget(SpinEditSndOnDeltaLength, 0, 0);
+    delta->addWidget(SpinEditSndOnDeltaAngle, 1, 0);
+    for (QGridLayout *group : { angles, delta })
+        group->setColumnStretch(1, 1);
     QWidget *order[] = { btnWrite, btnRead, btnReset, SpinEditMaxDown, SpinEditMaxUp,
         SpinEditPrefAngle, SpinEditTurnPulse, cmdTurnAssi, SpinEditNoTurn, SpinEditSndOnDeltaLength,
         SpinEditSndOnDeltaAngle };
@@ -76,6 +89,7 @@ void formActrBlindConfig::Form_Load()
 void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 989);
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrBlindConfig::DefineItems()
@@ -89,6 +103,9 @@ void formActrBlindConfig::DefineItems()
     txtNoTurnComment->setText(GetResString(469));
     SetUpEditor(DeltaLength, GetResString(470), 1000, true);
     SetUpEditor(DeltaAngle, GetResString(471), 1000, true);
+    // As wide as the captions, as high as its wrapped lines need.
+    txtNoTurnComment->setFixedWidth(EditorLabelWidth());
+    txtNoTurnComment->setMinimumHeight(txtNoTurnComment->heightForWidth(EditorLabelWidth()));
 }
 
 void formActrBlindConfig::DisplayValue(const QString &strValue, qint16 iItem, qint16)

@@ -1,6 +1,7 @@
 #include "actuator/formActrInOut.h"
 
 #include "actuator/ActuatorItems.h"
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
@@ -12,6 +13,7 @@
 #include "pages/SettingTrio.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -53,20 +55,26 @@ formActrInOut::formActrInOut()
     auto *unit1 = Named<QLabel>(this, "lblUnit(1)");
     unit0->setText(QStringLiteral("%"));
     unit1->setText(QStringLiteral("\u00B0"));
-    SetPageSize(6600, 4900);
-    Place(lblActrInOut0, 240, 720, 3400, 285);
-    trio->Place(360, 1020, 400);
-    Place(unit0, 3450, 1440, 300, 285);
-    Place(unit1, 3450, 1840, 300, 285);
-    Place(lblActrInOut1, 240, 2340, 3400, 285);
-    Place(lblCtrlInOut, 360, 2640, 3300, 285);
-    int top = 720;
-    for (QPushButton *b : { cmdUp, cmdDown, cmdStop, btnMaxAngle, btnMinAngle }) {
-        Place(b, 3900, top, 2460, 375);
-        top += 420;
+    QGridLayout *body = Body();
+    body->addWidget(lblActrInOut0, 0, 0, 1, 2);
+    int row = 1;
+    for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation }) {
+        // Sized by the trio itself when the page loads.
+        edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        body->addWidget(edit, row++, 0);
     }
-    Place(chkEnableSetOff, 240, 3120, 5000, 330);
-    Place(chkAllAutoPoll, 240, 3600, 5000, 330);
+    body->addWidget(unit0, 2, 1);
+    body->addWidget(unit1, 3, 1);
+    body->addWidget(lblActrInOut1, 4, 0, 1, 2);
+    body->addWidget(lblCtrlInOut, 5, 0, 1, 2);
+    lblCtrlInOut->setMinimumWidth(lblCtrlInOut->fontMetrics().horizontalAdvance(
+        QStringLiteral("SET_STATE 127.5 -655.36")));
+    row = 0;
+    for (QPushButton *b : { cmdUp, cmdDown, cmdStop, btnMaxAngle, btnMinAngle })
+        body->addWidget(b, row++, 3);
+    body->setColumnMinimumWidth(2, fontMetrics().averageCharWidth() * 2);
+    body->addWidget(chkEnableSetOff, 6, 0, 1, 4);
+    body->addWidget(chkAllAutoPoll, 7, 0, 1, 4);
     connect(trio, &SettingTrio::Edited, this, [this] {
         if (NvItems().Count() > 1) {
             NvItems().Item(1)->SetChanged(true);
@@ -99,6 +107,8 @@ void formActrInOut::Form_Load()
     lblCtrlInOut->setText(gInvalidText);
     chkAllAutoPoll->setToolTip(GetResString(1227));
     trio->SetUp();
+    for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
+        edit->setFixedSize(edit->size()); // as the trio sized it
 }
 
 void formActrInOut::ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
@@ -106,6 +116,7 @@ void formActrInOut::ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bo
     try {
         m_channel = qint16(lmObj->Index() - DeviceLayout::FirstActuator);
         OpenPage(lmObj, bWrite, bRead, 973);
+        SettleLayouts(); // the sizes set while it opened, before the user sees it
         chkAllAutoPoll->setEnabled(m_read);
         EnableOperation();
     } catch (...) {

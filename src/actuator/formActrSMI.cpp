@@ -1,12 +1,13 @@
 #include "actuator/formActrSMI.h"
 
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
-#include "platform/Geometry.h"
 #include "tree/NodeKeys.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,23 +18,19 @@ namespace {
 
 QPointer<formActrSMI> gInstance;
 
-QLabel *Caption(QWidget *parent, const char *name, int tag, int top, int width = 2175)
+QLabel *Caption(QWidget *parent, const char *name, int tag)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setProperty("tag", QString::number(tag));
-    label->setGeometry(platform::TwipsToPixels(600), platform::TwipsToPixels(top),
-        platform::TwipsToPixels(width), platform::TwipsToPixels(255));
     return label;
 }
 
-QLineEdit *Box(QWidget *parent, const char *name, int top)
+QLineEdit *Box(QWidget *parent, const char *name)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setReadOnly(true); // shown only; the page never reads it back
-    box->setGeometry(platform::TwipsToPixels(2880), platform::TwipsToPixels(top),
-        platform::TwipsToPixels(3255), platform::TwipsToPixels(285));
     return box;
 }
 
@@ -41,19 +38,29 @@ QLineEdit *Box(QWidget *parent, const char *name, int top)
 
 formActrSMI::formActrSMI()
     : ActuatorPage(QStringLiteral("formActrSMI"))
-    , lblReadAdr(Caption(this, "lblReadAdr", 473, 1320))
-    , txtReadAdr(Box(this, "txtReadAdr", 1320))
-    , lblReadChannel(Caption(this, "lblReadChannel", 474, 1680))
-    , txtReadChannel(Box(this, "txtReadChannel", 1680))
-    , lblWriteAdr(Caption(this, "lblWriteAdr", 475, 2160))
-    , txtWriteAdr(Box(this, "txtWriteAdr", 2160))
-    , lblWriteChannel(Caption(this, "lblWriteChannel", 476, 2520, 2055))
-    , txtWriteChannel(Box(this, "txtWriteChannel", 2520))
-    , SpinEditReadTime(AddSpinEdit(
-          "SpinEditReadTime", ActuatorField::Time, 3, 600, 3360, 5415, 375, GetResString(85)))
+    , lblReadAdr(Caption(this, "lblReadAdr", 473))
+    , txtReadAdr(Box(this, "txtReadAdr"))
+    , lblReadChannel(Caption(this, "lblReadChannel", 474))
+    , txtReadChannel(Box(this, "txtReadChannel"))
+    , lblWriteAdr(Caption(this, "lblWriteAdr", 475))
+    , txtWriteAdr(Box(this, "txtWriteAdr"))
+    , lblWriteChannel(Caption(this, "lblWriteChannel", 476))
+    , txtWriteChannel(Box(this, "txtWriteChannel"))
+    , SpinEditReadTime(
+          AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, GetResString(85)))
 {
-    AddFrame(360, 1080, 6015, 2895);
-    Shape2->setStyleSheet(QStringLiteral("QFrame { border: 1px solid red; }"));
+    QGridLayout *group = AddGroup(0, 0);
+    const std::pair<QLabel *, QLineEdit *> rows[] = { { lblReadAdr, txtReadAdr },
+        { lblReadChannel, txtReadChannel }, { lblWriteAdr, txtWriteAdr },
+        { lblWriteChannel, txtWriteChannel } };
+    int row = 0;
+    for (const auto &[caption, box] : rows) {
+        group->addWidget(caption, row, 0);
+        group->addWidget(box, row++, 1, Qt::AlignLeft);
+        // The longest the boxes show: every slot of a motor mask.
+        FitTextBox(box, QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12"));
+    }
+    group->addWidget(SpinEditReadTime, row, 0, 1, 2);
 }
 
 formActrSMI *formActrSMI::Load()
@@ -64,6 +71,7 @@ formActrSMI *formActrSMI::Load()
 void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 439);
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrSMI::DefineItems()

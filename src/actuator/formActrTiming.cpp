@@ -1,9 +1,11 @@
 #include "actuator/formActrTiming.h"
 
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QPushButton>
 
 using namespace actuator;
@@ -19,24 +21,23 @@ constexpr qint16 kEditorItems[] = { 1, 2, 3, 5 };
 
 formActrTiming::formActrTiming()
     : ActuatorPage(QStringLiteral("formActrTiming"))
-    , SpinEditTimingDelay(
-          AddSpinEdit("SpinEditTimingDelay", ActuatorField::Time, 1, 480, 1560, 5655, 375))
-    , SpinEditTimingHold(
-          AddSpinEdit("SpinEditTimingHold", ActuatorField::Time, 2, 480, 2040, 5655, 255))
-    , SpinEditTimingBreak(
-          AddSpinEdit("SpinEditTimingBreak", ActuatorField::Time, 3, 480, 2520, 5655, 255))
-    , SpinEditShortPulse(
-          AddSpinEdit("SpinEditShortPulse", ActuatorField::ShortPulses, 5, 480, 3000, 5655, 255))
+    , SpinEditTimingDelay(AddSpinEdit("SpinEditTimingDelay", ActuatorField::Time, 1))
+    , SpinEditTimingHold(AddSpinEdit("SpinEditTimingHold", ActuatorField::Time, 2))
+    , SpinEditTimingBreak(AddSpinEdit("SpinEditTimingBreak", ActuatorField::Time, 3))
+    , SpinEditShortPulse(AddSpinEdit("SpinEditShortPulse", ActuatorField::ShortPulses, 5))
     , chkAmerican(new QCheckBox(this))
     , btnFactoryPresets(new QPushButton(this))
 {
     chkAmerican->setObjectName(QStringLiteral("chkAmerican"));
     chkAmerican->setProperty("tag", QStringLiteral("509"));
-    Place(chkAmerican, 480, 3600, 5535, 255);
     btnFactoryPresets->setObjectName(QStringLiteral("btnFactoryPresets"));
     btnFactoryPresets->setProperty("tag", QStringLiteral("1131"));
-    Place(btnFactoryPresets, 480, 4080, 2520, 375);
-    AddFrame(360, 1080, 6015, 3495);
+    QGridLayout *group = AddGroup(0, 0);
+    int row = 0;
+    for (QWidget *w : std::initializer_list<QWidget *> { SpinEditTimingDelay, SpinEditTimingHold,
+             SpinEditTimingBreak, SpinEditShortPulse, chkAmerican })
+        group->addWidget(w, row++, 0);
+    group->addWidget(btnFactoryPresets, row, 0, Qt::AlignLeft);
     setTabOrder(btnWrite, btnRead);
     setTabOrder(btnRead, btnReset);
     setTabOrder(btnReset, SpinEditTimingDelay);
@@ -57,6 +58,7 @@ formActrTiming *formActrTiming::Load()
 void formActrTiming::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 991);
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrTiming::DefineItems()

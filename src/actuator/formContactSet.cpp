@@ -2,6 +2,7 @@
 
 #include "actuator/ActuatorItems.h"
 #include "actuator/MotorMatrix.h"
+#include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "datapoints/DeviceLayout.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,16 +41,8 @@ constexpr int kLineMapObject = DeviceLayout::SharedInputs + 1;
 constexpr int kFirstChannelObject = DeviceLayout::FirstActuator + 1;
 const QString kDisabled = QStringLiteral("Disabled");
 
-// Layout in twips: the selectors stand above and left of the cells.
-constexpr int kFrameLeft = 360;
-constexpr int kFrameTop = 960;
-constexpr int kCellsLeft = 1000;
-constexpr int kCellsTop = 480;
-constexpr int kColumnWidth = 1700;
+// The least height of a matrix row and of a motor table row; twips.
 constexpr int kRowHeight = 300;
-constexpr int kFrameWidth = kCellsLeft + kChannels * kColumnWidth + 150;
-constexpr int kFrameHeight = kCellsTop + kRows * kRowHeight + 150;
-constexpr int kButtonsTop = kFrameTop + kFrameHeight + 180;
 
 QString ItemKey(int item)
 {
@@ -82,31 +77,31 @@ QString TableErrorText(const SmiTableError &error)
 formContactSet::formContactSet()
     : PageSkeleton(QStringLiteral("formContactSet"))
 {
-    SetPageSize(12000, kButtonsTop + 900);
-    Place(lblAll, 240, 120, 4600, 360); // the motor tools share its line
     cmdConfigureMotors = new QPushButton(this);
     cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
-    Place(cmdConfigureMotors, kFrameLeft, 520, 2800, 360);
     cmdManageMotors = new QPushButton(this);
     cmdManageMotors->setObjectName(QStringLiteral("cmdManageMotors"));
-    Place(cmdManageMotors, kFrameLeft + 2900, 520, 2800, 360);
     connect(cmdConfigureMotors, &QPushButton::clicked, this, [this] { ShowView(true); });
     connect(cmdManageMotors, &QPushButton::clicked, this, [this] { ShowView(false); });
 
     fraConfigureMotors = new QFrame(this);
     fraConfigureMotors->setObjectName(QStringLiteral("fraConfigureMotors"));
     fraConfigureMotors->setFrameShape(QFrame::Box);
-    Place(fraConfigureMotors, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight);
     matrix = new MotorMatrix(m_assignment, fraConfigureMotors);
     matrix->setObjectName(QStringLiteral("chkA"));
-    Place(matrix, kCellsLeft, kCellsTop, kChannels * kColumnWidth, kRows * kRowHeight);
     connect(matrix, &MotorMatrix::CellClicked, this, &formContactSet::MatrixCell_Click);
     connect(
         matrix, &MotorMatrix::ReferenceMenuRequested, this, &formContactSet::ShowMatrixCellMenu);
+    // The column selectors above the cells, the row selectors left of them; FitMatrix gives
+    // the columns and rows their common sizes, so each selector stands at its cells.
+    auto *cells = new QGridLayout(fraConfigureMotors);
+    cells->setHorizontalSpacing(0);
+    cells->setVerticalSpacing(0);
+    cells->addWidget(matrix, 1, 1, kRows, kChannels);
     for (int c = 0; c < kChannels; ++c) {
         Check3[c] = new QCheckBox(fraConfigureMotors);
         Check3[c]->setObjectName(QStringLiteral("Check3(%1)").arg(c));
-        Place(Check3[c], kCellsLeft + c * kColumnWidth + 40, 120, kColumnWidth - 60, 285);
+        cells->addWidget(Check3[c], 0, 1 + c);
         connect(Check3[c], &QCheckBox::clicked, this, [this, c](bool on) {
             m_selectors.SetColumn(c, on);
             SyncSelectors();
@@ -115,12 +110,15 @@ formContactSet::formContactSet()
     for (int r = 0; r < kRows; ++r) {
         Check1[r] = new QCheckBox(QString::number(r + 1), fraConfigureMotors);
         Check1[r]->setObjectName(QStringLiteral("Check1(%1)").arg(r));
-        Place(Check1[r], 200, kCellsTop + r * kRowHeight + 8, 760, 285);
+        cells->addWidget(Check1[r], 1 + r, 0);
         connect(Check1[r], &QCheckBox::clicked, this, [this, r](bool on) {
             m_selectors.SetRow(r, on);
             SyncSelectors();
         });
     }
+    cells->setColumnStretch(kChannels + 1, 1);
+    cells->setRowStretch(kRows + 1, 1);
+    FitMatrix();
 
     flgMotoManagement = new QTableWidget(kRows, 5, this);
     flgMotoManagement->setObjectName(QStringLiteral("flgMotoManagement"));
@@ -132,21 +130,31 @@ formContactSet::formContactSet()
         platform::TwipsToPixels(kRowHeight) + 1);
     flgMotoManagement->setWordWrap(false);
     flgMotoManagement->horizontalHeader()->setStretchLastSection(true);
-    Place(flgMotoManagement, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight);
     flgMotoManagement->hide();
 
     lblTableState = new QLabel(this);
     lblTableState->setObjectName(QStringLiteral("lblTableState"));
     lblTableState->setWordWrap(true);
     lblTableState->setStyleSheet(QStringLiteral("color: #c00000"));
-    Place(lblTableState, 4400, kButtonsTop - 120, 7300, 900);
     lblTableState->hide();
 
-    Place(btnRead, kFrameLeft, kButtonsTop, 1215, 375);
-    Place(btnWrite, kFrameLeft + 1320, kButtonsTop, 1215, 375);
-    Place(btnReset, kFrameLeft + 2640, kButtonsTop, 1215, 375);
-
     CreateMotorTools();
+
+    // The view buttons, the motor tools, then one of the two views; what does not fit scrolls.
+    QGridLayout *body = Body();
+    auto *views = new QHBoxLayout;
+    views->addWidget(cmdConfigureMotors);
+    views->addWidget(cmdManageMotors);
+    views->addStretch(1);
+    body->addLayout(views, 0, 0);
+    auto *tools = new QHBoxLayout;
+    for (QPushButton *b : { cmdVerifyData, cmdDown, cmdUp, cmdStop })
+        tools->addWidget(b);
+    tools->addStretch(1);
+    body->addLayout(tools, 1, 0);
+    body->addWidget(fraConfigureMotors, 2, 0, Qt::AlignLeft | Qt::AlignTop);
+    body->addWidget(flgMotoManagement, 2, 0, Qt::AlignLeft | Qt::AlignTop);
+    body->addWidget(lblTableState, 3, 0);
 
     menpopup = new QMenu(this);
     menpopup->setObjectName(QStringLiteral("menpopup"));
@@ -195,6 +203,7 @@ void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
             Check3[c]->setToolTip(name);
             Check3[c]->setText(actuator::ChannelSelectorCaption(name));
         }
+        FitMatrix();
         DefineItems();
         m_motorTableChanged = false; // what an earlier opening left is not this one's
         m_write = bWrite;
@@ -206,6 +215,7 @@ void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
         SetAssignmentItemsChanged(false);
         m_motorTableChanged = false;
         ShowPage(true);
+        SettleLayouts(); // the sizes set while it opened, before the user sees it
         m_busy = false;
     } catch (...) {
         // An entry that fails ends here, as the page was when it failed.
@@ -365,22 +375,49 @@ void formContactSet::SyncSelectors()
         Check3[c]->setChecked(m_selectors.column(c));
 }
 
+// Every column as wide as the widest channel caption, every row as high as a selector, so the
+// cells keep their selectors' places.
+void formContactSet::FitMatrix()
+{
+    int columnWidth = platform::TwipsToPixels(600);
+    for (QCheckBox *selector : Check3)
+        columnWidth = qMax(columnWidth, selector->sizeHint().width() + 4);
+    int rowHeight = platform::TwipsToPixels(kRowHeight);
+    for (QCheckBox *selector : Check1)
+        rowHeight = qMax(rowHeight, selector->sizeHint().height());
+    for (QCheckBox *selector : Check3)
+        selector->setFixedWidth(columnWidth);
+    for (QCheckBox *selector : Check1)
+        selector->setFixedHeight(rowHeight);
+    matrix->setFixedSize(kChannels * columnWidth, kRows * rowHeight);
+}
+
 // ---- the motor table ----
 
 void formContactSet::InitMotorGrid()
 {
     static const int widths[] = { 1100, 900, 2150, 1500, 4000 };
-    flgMotoManagement->clearContents();
-    for (int c = 0; c < 5; ++c) {
-        flgMotoManagement->setHorizontalHeaderItem(c, new QTableWidgetItem(GetResString(483 + c)));
-        flgMotoManagement->setColumnWidth(c,
-            qMax(platform::TwipsToPixels(widths[c]),
-                flgMotoManagement->horizontalHeader()->sectionSizeHint(c)));
-    }
-    PlaceRowButtons();
     cboManufacturer->clear();
     for (int code = 0; code <= 15; ++code)
         cboManufacturer->addItem(GetMotorManufacturerName(code));
+    flgMotoManagement->clearContents();
+    for (int c = 0; c < 5; ++c) {
+        flgMotoManagement->setHorizontalHeaderItem(c, new QTableWidgetItem(GetResString(483 + c)));
+        int width = qMax(platform::TwipsToPixels(widths[c]),
+            flgMotoManagement->horizontalHeader()->sectionSizeHint(c));
+        if (c == 2) // every maker's whole name, in the cell and in its editor
+            width = qMax(width, cboManufacturer->sizeHint().width());
+        flgMotoManagement->setColumnWidth(c, width);
+    }
+    // The whole table at once; the page scrolls when it does not fit.
+    int tableWidth = 2 * flgMotoManagement->frameWidth();
+    for (int c = 0; c < 5; ++c)
+        tableWidth += flgMotoManagement->columnWidth(c);
+    flgMotoManagement->setFixedSize(tableWidth,
+        flgMotoManagement->horizontalHeader()->sizeHint().height()
+            + flgMotoManagement->verticalHeader()->length()
+            + 2 * flgMotoManagement->frameWidth());
+    PlaceRowButtons();
 }
 
 void formContactSet::FillMotorGrid()

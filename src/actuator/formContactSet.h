@@ -85,11 +85,13 @@ private:
     void ShowMatrixCellMenu(int row, int channel, const QPoint &globalPos);
     void menPopReference_Click();
     void SyncSelectors();
+    void FitMatrix();
     void ShowTableState(const QString &text);
     // The motor table editor, the jog and the verification (formContactSetMotors.cpp).
     void CreateMotorTools();
     void PlaceRowButtons();
     void HideCellEditors();
+    void GridTakesFocus();
     void flgMotoManagement_EnterCell(int row, int column);
     void flgMotoManagement_LeaveCell(int row, int column);
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -71,16 +71,15 @@ void formContactSet::CreateMotorTools()
         connect(
             cmdMotorDelete[i], &QPushButton::clicked, this, [this, i] { cmdMotorDelete_Click(i); });
     }
-    const auto button = [this](const char *name, int left, int top, int width) {
+    const auto button = [this](const char *name) {
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
-        Place(b, left, top, width, 375);
         return b;
     };
-    cmdVerifyData = button("cmdVerifyData", 4900, 120, 3500);
-    cmdDown = button("cmdDown", 8550, 120, 1050);
-    cmdUp = button("cmdUp", 9650, 120, 1050);
-    cmdStop = button("cmdStop", 10750, 120, 1050);
+    cmdVerifyData = button("cmdVerifyData");
+    cmdDown = button("cmdDown");
+    cmdUp = button("cmdUp");
+    cmdStop = button("cmdStop");
     connect(cmdVerifyData, &QPushButton::clicked, this, &formContactSet::cmdVerifyData_Click);
     connect(cmdDown, &QPushButton::clicked, this, [this] { JogSelected(2); });
     connect(cmdUp, &QPushButton::clicked, this, [this] { JogSelected(3); });
@@ -112,6 +111,7 @@ void formContactSet::HideCellEditors()
     flgMotoManagement->setCurrentCell(flgMotoManagement->currentRow(), 0);
     flgMotoManagement->blockSignals(false);
     platform::DoEvents();
+    GridTakesFocus();
     cboManufacturer->hide();
     txtIdInput->hide();
     platform::DoEvents();
@@ -125,20 +125,32 @@ void formContactSet::flgMotoManagement_EnterCell(int row, int column)
     const QRect cell
         = flgMotoManagement->visualRect(flgMotoManagement->model()->index(row, column));
     const bool text = column == 1 || column == 3 || column == 4;
-    txtIdInput->setVisible(text);
-    cboManufacturer->setVisible(column == 2);
+    // The new editor takes the focus before the other hides: a focused editor that hides hands
+    // the focus on, and the grid takes that as Tab and moves to the next cell.
     if (text) {
         txtIdInput->setGeometry(cell);
         txtIdInput->setEnabled(true);
         txtIdInput->setText(item ? item->text() : QString());
+        txtIdInput->show();
         txtIdInput->setFocus();
         txtIdInput->selectAll();
     } else if (column == 2) {
         cboManufacturer->setGeometry(cell.adjusted(0, 0, 0, 4));
         cboManufacturer->setEnabled(true);
         cboManufacturer->setCurrentIndex(m_table->slot(row + 1).manufacturerCode);
+        cboManufacturer->show();
         cboManufacturer->setFocus();
+    } else {
+        GridTakesFocus();
     }
+    txtIdInput->setVisible(text);
+    cboManufacturer->setVisible(column == 2);
+}
+
+void formContactSet::GridTakesFocus()
+{
+    if (txtIdInput->hasFocus() || cboManufacturer->hasFocus())
+        flgMotoManagement->setFocus();
 }
 
 void formContactSet::flgMotoManagement_LeaveCell(int row, int column)

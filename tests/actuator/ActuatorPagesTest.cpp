@@ -14,6 +14,7 @@
 #include "support/Harness.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -202,6 +203,22 @@ TEST_F(ActuatorPagesTest, TimingFactoryPresetsAndTheAmericanMode)
     EXPECT_EQ(OnDevices(kChannel0, "AmericanMode"), QStringList({ "01", "01", "01" }));
 }
 
+// The no-turn comment stands as a caption on the page's ground, not as a filled, framed box.
+TEST_F(ActuatorPagesTest, NoTurnCommentIsDrawnAsACaption)
+{
+    api->SetVisible(true); // a page is laid out when shown
+    ui::Select("BAcBehangparameter00000");
+    auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    ASSERT_NE(page, nullptr);
+    QLabel *comment = page->txtNoTurnComment;
+    ASSERT_TRUE(comment->isVisible());
+    const QImage shot = comment->grab().toImage();
+    const QColor ground = page->palette().color(QPalette::Window);
+    for (const QPoint corner : { QPoint(shot.width() - 1, shot.height() - 1),
+             QPoint(shot.width() - 2, shot.height() - 2), QPoint(shot.width() - 1, 0) })
+        EXPECT_EQ(shot.pixelColor(corner), ground) << corner.x() << "," << corner.y();
+}
+
 TEST_F(ActuatorPagesTest, BlindParametersShowOutOfRangeValuesAndWriteThemBackUnchanged)
 {
     SetAll(kChannel0, "PreferredAngle", "0000");
@@ -271,6 +288,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
         EXPECT_EQ(a.Number, 0);
         ui::SetPacked(a.obj->ConfigProperties()->Item(QStringLiteral("TurnPulses")), "0064");
     });
+    api->SetVisible(true); // the button is clicked where the user sees it
     gAllowTurnAssistant = true;
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");

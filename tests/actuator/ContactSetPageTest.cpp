@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -251,6 +252,7 @@ TEST_F(ContactSetTest, OnlyALeftClickOnACellChangesIt)
 TEST_F(ContactSetTest, SelectorsExcludeEachOther)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    ShowMainWindow(); // the selectors are clicked where the user sees them
     formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     ui::ClickOn(page->Check3[0]);
@@ -449,6 +451,7 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
 TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    ShowMainWindow(); // the editors pass the focus on as in a shown window
     lns::SmiBus bus;
     bus.motors = { { 0x0012ABC1, 2, 1, 1, 100 } };
     lns::SetSmiBus(*Device(1), bus);
@@ -543,6 +546,23 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
             + ".");
     page->cmdMotorInfo[0]->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
+}
+
+// Every maker's whole name fits the maker column of the motor table, as a cell shows it.
+TEST_F(ContactSetTest, EveryMakerNameFitsTheMakerColumn)
+{
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    page->cmdManageMotors->click();
+    QTableWidget *grid = page->flgMotoManagement;
+    // The room a cell's text has: the column less the item's text margins.
+    const int margins
+        = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int code = 0; code <= 15; ++code) {
+        const QString name = GetMotorManufacturerName(code);
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(name) + margins, grid->columnWidth(2))
+            << name.toStdString();
+    }
 }
 
 // A device that never answers is told to the user, and Esc during the run stops it; either way

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -30,6 +31,27 @@ using actuator::SmiMotorTable;
 using platform::DialogScript;
 
 namespace {
+
+// Notes whether the widget was painted while `when` held.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, std::function<bool()> when)
+        : m_when(std::move(when))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_when())
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    std::function<bool()> m_when;
+};
 
 class MotorToolsTest : public TwoDeviceNetworkTest
 {
@@ -113,16 +135,23 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
     FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
         EXPECT_EQ(w->windowTitle(), GetResString(466));
         EXPECT_FALSE(w->lblAbort->isVisible());
-        // Tries to close the window while the search runs.
-        bool closedWhileSearching = true, endEnabled = true;
+        // Asks to close the window while the search runs: the window stays until the search
+        // has ended, and says so beside the Esc hint.
+        bool closedWhileSearching = true, endEnabled = true, hintShown = false;
+        QString hint;
         QTimer::singleShot(0, [&] {
             endEnabled = w->cmdEnd->isEnabled();
+            hintShown = w->lblAbort->isVisible();
             w->close();
             closedWhileSearching = !w->isVisible();
+            hint = w->lblAbort->text();
         });
         ui::ClickOn(w->cmdSearch);
         EXPECT_FALSE(closedWhileSearching);
         EXPECT_FALSE(endEnabled);
+        EXPECT_TRUE(hintShown);
+        EXPECT_EQ(hint, GetResString(1414));
+        EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(w->cmdEnd->isEnabled());
         const QString report = w->rtbSearchReport->toPlainText();
         EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 1" })));
@@ -153,7 +182,15 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
         EXPECT_TRUE(lines.last().endsWith(GetResString(453)));
         EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
 
+        // The next search is drawn with an empty report and the hint before it asks the bus.
+        MainWindow()->LcaOS->Channel().ClearCallLog();
+        PaintWatch watch(w->rtbSearchReport->viewport(), [&] {
+            return w->IsSearching() && w->rtbSearchReport->toPlainText().isEmpty()
+                && w->lblAbort->isVisible()
+                && MainWindow()->LcaOS->Channel().CallLog().isEmpty();
+        });
         w->cmdSearch->click();
+        EXPECT_TRUE(watch.seen);
         EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234" }));
         EXPECT_EQ(contactSet->flgMotoManagement->item(0, 3)->text(), "0200001234");
     });
@@ -176,6 +213,8 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
     FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
         EXPECT_EQ(w->windowTitle(), GetResString(454));
         ASSERT_EQ(w->lstObjects->topLevelItemCount(), 12);
+        // The five columns side by side, without scrolling sideways.
+        EXPECT_LE(w->lstObjects->header()->length(), w->lstObjects->viewport()->width());
         const QTreeWidgetItem *first = w->lstObjects->topLevelItem(0);
         EXPECT_EQ(first->text(0), "VARDEK 1");
         EXPECT_EQ(first->text(1), Device(1)->Interface()->lonmarkObjects()->Item(15)->Name());

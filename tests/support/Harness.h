@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -101,6 +102,12 @@ inline void Type(QLineEdit *edit, const QString &text)
 // widget that covers the control takes the click as it would take the user's.
 inline void ClickOn(QWidget *control)
 {
+    // A control in a scrolling part of its window is scrolled into view first, as a user does.
+    for (QWidget *p = control->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(control, 0, 0);
+            break;
+        }
     // The page (the widget a sub-window of the main window holds) or the control's own window.
     QWidget *window = control;
     while (window->parentWidget() && !window->isWindow()

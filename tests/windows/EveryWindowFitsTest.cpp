@@ -24,18 +24,6 @@
 
 namespace {
 
-// Windows still placed in twips; they are checked once laid out.
-const QStringList kNotYetLaidOut = {
-    // actuator pages and motor tools
-    QStringLiteral("formActrInOut"),
-    QStringLiteral("formActrTiming"),
-    QStringLiteral("formActrBlindConfig"),
-    QStringLiteral("formActrSMI"),
-    QStringLiteral("formContactSet"),
-    QStringLiteral("fSearchMotors"),
-    QStringLiteral("fWendeAssi"),
-};
-
 const QString kNet = QStringLiteral("FitNet");
 
 // The demo's controller type: the sample description loaded into the first controller of
@@ -107,7 +95,7 @@ protected:
     // The faults of the window, unless it is still placed in twips.
     void Check(QWidget *window, const QString &how)
     {
-        if (!window || kNotYetLaidOut.contains(window->objectName()))
+        if (!window)
             return;
         for (const QString &fault : fits::WindowFaults(window))
             faults << how + QStringLiteral(": ") + fault;
