@@ -166,6 +166,12 @@ void PageSkeleton::Attach()
 {
     QMdiSubWindow *sub = MainWindow()->MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A typed entry is a change to send once it is committed; Write is offered at once.
+    for (SpinEdit *edit : findChildren<SpinEdit *>())
+        connect(edit, &SpinEdit::Edited, this, [this] {
+            if (!m_busy)
+                EntryTyped();
+        });
     Form_Load();
     sub->show();
 }
@@ -252,8 +258,10 @@ void PageSkeleton::ShowMonitoredUpdate(
             const auto item = NvItems().Item(i);
             if (item->NvIndex() != tag)
                 continue;
-            if (!item->Changed() && i <= lastItem)
+            if (!item->Changed() && i <= lastItem) {
+                const SpinEdit::KeepTypedEntries typing;
                 NvItems().ProcessNvUpdateEvent(i, *this, info, value);
+            }
             return;
         }
     } catch (...) {
@@ -328,6 +336,20 @@ void PageSkeleton::btnRead_Click()
     RestoreButtons();
 }
 
+void PageSkeleton::btnWrite_Click()
+{
+    if (CommitTypedEntries())
+        WriteChanges();
+}
+
+bool PageSkeleton::CommitTypedEntries()
+{
+    if (SpinEdit::CommitAll(this))
+        return true;
+    DisplayStatusText(GetResString(1360));
+    return false;
+}
+
 bool PageSkeleton::WriteChanges()
 {
     if (!m_write)
@@ -394,6 +416,7 @@ bool PageSkeleton::HasChangedItems() const
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 {
+    SpinEdit::CommitAll(this);
     if (!m_write || !HasChangedItems())
         return true;
     QString message = GetResString(1206);
@@ -406,7 +429,7 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
     switch (platform::MsgBox(message, iButtons + platform::vbQuestion, MessageTitle())) {
     case platform::vbYes:
         // A failed write keeps the page and its changes, so nothing typed is lost.
-        return WriteChanges();
+        return CommitTypedEntries() && WriteChanges();
     case platform::vbCancel:
         return false;
     default:
