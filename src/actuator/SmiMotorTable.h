@@ -95,7 +95,6 @@ std::optional<SmiMotorTable> ReadSmiMotorTable(
 // With SmiTableParts::SlotsOnly the names (Value2) stay as stored.
 enum class SmiTableParts { SlotsAndNames, SlotsOnly };
 SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
-    const std::optional<SmiMotorTable> &table,
-    SmiTableParts parts = SmiTableParts::SlotsAndNames);
+    const std::optional<SmiMotorTable> &table, SmiTableParts parts = SmiTableParts::SlotsAndNames);
 
 } // namespace actuator

@@ -238,8 +238,9 @@ QString DeviceConfigFile::DeviceName() const
         if (!line.startsWith(kDevicePrefix))
             continue;
         const qsizetype end = line.lastIndexOf(u']');
-        return end > kDevicePrefix.size() ? line.mid(kDevicePrefix.size(), end - kDevicePrefix.size())
-                                          : QString();
+        return end > kDevicePrefix.size()
+            ? line.mid(kDevicePrefix.size(), end - kDevicePrefix.size())
+            : QString();
     }
     return {};
 }

@@ -146,7 +146,7 @@ private:
     qint16 m_maxTextLen = 0;
     IConvert *m_client = nullptr;
     bool m_textChanging = false;
-    int m_setting = 0;      // a text set by the page or the control, not typed
+    int m_setting = 0; // a text set by the page or the control, not typed
     bool m_pending = false; // a typed text waits for its commit
     bool m_refused = false; // the text shown is a typed entry that was refused
     QString m_accessKey;

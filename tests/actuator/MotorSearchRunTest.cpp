@@ -132,7 +132,8 @@ TEST_F(MotorSearchRun, AMissingMotorIsDroppedAndItsSlotFreed)
     EXPECT_EQ(report, QStringList({ "black: ", Header(1), Line("black", 447, "1") }));
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 1 2 00001234" }));
     // The names field is the user's: the search leaves it as stored, also for the lost motor.
-    EXPECT_EQ(devices[0]->Extensions()->Item(SmiMotorTable::ExtensionKey())->Value2(), table.NameText());
+    EXPECT_EQ(
+        devices[0]->Extensions()->Item(SmiMotorTable::ExtensionKey())->Value2(), table.NameText());
     EXPECT_EQ(ReadSmiMotorTable(devices[0])->slot(1).motorName, "Kitchen");
     EXPECT_EQ(ReadSmiMotorTable(devices[0])->slot(2).motorName, "Gone");
 }

@@ -247,7 +247,8 @@ TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
     DialogScript::finish();
     QByteArray bytes = Read("other.KDC");
     ASSERT_EQ(bytes.count("Lonmark object [BlindsSwitch["), 6);
-    Write("other.KDC", bytes.replace("Lonmark object [BlindsSwitch[", "Lonmark object [KeySwitch["));
+    Write(
+        "other.KDC", bytes.replace("Lonmark object [BlindsSwitch[", "Lonmark object [KeySwitch["));
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
 
     Press("BCoEinstellungenFassade00001");

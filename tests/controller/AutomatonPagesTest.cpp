@@ -9,8 +9,8 @@
 #include "controller/formControllerTransitState.h"
 #include "core/ShellServices.h"
 #include "lns/AutomatonResponder.h"
-#include "sensor/SensorFixture.h"
 #include "platform/Geometry.h"
+#include "sensor/SensorFixture.h"
 #include "shell/OpenedObjects.h"
 #include "tree/ftree.h"
 
