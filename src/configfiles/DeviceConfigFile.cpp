@@ -251,9 +251,12 @@ QStringList DeviceConfigFile::ObjectsNotIn(const QStringList &known) const
     for (const QString &line : m_lines) {
         if (!line.startsWith(kObjectPrefix))
             continue;
-        const qsizetype end = line.indexOf(u']', kObjectPrefix.size());
+        // Programmatic names hold brackets too ("BlindsSwitch[0]"): the name ends before "] [".
+        qsizetype end = line.indexOf(QStringLiteral("] ["), kObjectPrefix.size());
+        if (end < 0)
+            end = line.lastIndexOf(u']');
         const QString name = line.mid(kObjectPrefix.size(), end - kObjectPrefix.size());
-        if (end > 0 && !known.contains(name) && !foreign.contains(name))
+        if (end >= kObjectPrefix.size() && !known.contains(name) && !foreign.contains(name))
             foreign << name;
     }
     return foreign;

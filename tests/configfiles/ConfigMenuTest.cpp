@@ -3,6 +3,7 @@
 #include "configfiles/DeviceConfigFile.h"
 #include "datapoints/MatrixRecords.h"
 #include "sensor/SensorFixture.h"
+#include "shell/PageDispatch.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,6 +55,13 @@ protected:
         return MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
     }
     static QString Status() { return MainWindow()->StatusText(1); }
+    // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
+    // status the import leaves can be seen.
+    static void ImportOnly()
+    {
+        ASSERT_TRUE(bool(ConfigFiles().ImportDeviceConfigFromFile));
+        ConfigFiles().ImportDeviceConfigFromFile(gSelectedLonMarkObject);
+    }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
     {
@@ -188,7 +196,7 @@ TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
     DialogScript::expectOpenFile(File("cut.KDC"));
     DialogScript::expectMsgBox(
         vbOK, GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
-    Choose("menEditImportConfig");
+    ImportOnly();
     EXPECT_EQ(DialogScript::shown().at(1).title, PlugInName());
     // Nothing was imported: no success and no import still running.
     EXPECT_EQ(Status(), GetResString(1244));
@@ -217,7 +225,7 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     Press("BCoEinstellungenFassade00001");
     DialogScript::expectOpenFile(File("dev1.KDC"));
     DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
-    Choose("menEditImportConfig");
+    ImportOnly();
     const QString warning = DialogScript::shown().at(1).prompt;
     EXPECT_TRUE(warning.contains("FacadeDirection")) << warning.toStdString();
     EXPECT_FALSE(warning.contains(GetResString(1435).left(20))); // the same device type
@@ -254,7 +262,7 @@ TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
     Press("BCoEinstellungenFassade00001");
     DialogScript::expectOpenFile(File("other.KDC"));
     DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("other.KDC")));
-    Choose("menEditImportConfig");
+    ImportOnly();
     const QString warning = DialogScript::shown().at(1).prompt;
     QStringList foreign;
     for (int k = 0; k < 6; ++k)
