@@ -199,7 +199,9 @@ bool ActuatorPage::EntriesTaken() const
 void ActuatorPage::UpdateWriteState()
 {
     const bool taken = EntriesTaken();
-    SetWriteEnabled(m_write && taken && HasChangedItems());
+    const bool typed = std::any_of(m_editors.cbegin(), m_editors.cend(),
+        [](const Bound &b) { return b.control->HasPendingEntry(); });
+    SetWriteEnabled(m_write && taken && (HasChangedItems() || typed));
     if (!taken)
         DisplayStatusText(GetResString(1360));
 }

@@ -90,7 +90,8 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
         say(GetResString(
                 450, { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
             ReportColour::Red);
-    if (WriteSmiMotorTable(object, table))
+    // The search finds motors, not names: the names stay as the user stored them.
+    if (WriteSmiMotorTable(object, table, SmiTableParts::SlotsOnly))
         failed();
     return true;
 }

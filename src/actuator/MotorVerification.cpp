@@ -83,9 +83,14 @@ QString SmiMotorSearch::ProbeMask() const
 void SmiMotorSearch::ProbeLinesAndMakers()
 {
     m_lines = 0;
-    for (int line = 1; line <= 3; ++line)
-        if (SmiStatusOk(Exchange(LineProbeRequest(NextSequenceLow(), line))))
+    m_linesRefused = false;
+    for (int line = 1; line <= 3; ++line) {
+        const QString reply = Exchange(LineProbeRequest(NextSequenceLow(), line));
+        if (SmiStatusOk(reply))
             m_lines |= 1 << (line - 1);
+        else if (SmiReplyRefused(reply))
+            m_linesRefused = true;
+    }
     if (m_lines == 0)
         throw Stop { SmiRunEnd::NoLine };
     QStringList silent;
@@ -354,7 +359,8 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
     });
     QStringList notes = search.Notes();
     if (end == SmiRunEnd::NoLine)
-        notes.prepend(GetResString(1330, { QStringLiteral("%1"), deviceName }));
+        notes.prepend(GetResString(
+            search.LinesRefused() ? 1416 : 1330, { QStringLiteral("%1"), deviceName }));
     else if (end == SmiRunEnd::NoAnswer)
         notes.prepend(search.NoAnswerText());
     if (!notes.isEmpty())

@@ -62,6 +62,8 @@ public:
     const QStringList &Notes() const { return m_notes; }
     // Why the device was taken as not answering (NoAnswer).
     const QString &NoAnswerText() const { return m_noAnswer; }
+    // No line answered because the device refused the line probes.
+    bool LinesRefused() const { return m_linesRefused; }
     int Exchanges() const { return m_exchanges; }
 
 private:
@@ -84,6 +86,7 @@ private:
 
     SmiLink m_link;
     int m_lines = 0;
+    bool m_linesRefused = false;
     std::array<bool, 16> m_makers {};
     SmiMotorTable m_found;
     int m_confirmed = 0;

@@ -65,11 +65,12 @@ std::optional<SmiMotorTable> SmiMotorTable::Decode(
     if (!slotText.isEmpty() && slotText.size() != kSlotTextLength)
         problem = Fault(SmiTableError::SlotTextLength);
     for (int n = 1; n <= kSlots && !problem; ++n) {
+        // Without slots no name is taken either, whatever the name text holds.
+        if (slotText.isEmpty())
+            break;
         SmiMotorSlot &s = table.slot(n);
         QString name = GetDelimitedField(nameText, qint16(n), kNameDelimiter);
         s.motorName = name == kNoName ? QString() : name;
-        if (slotText.isEmpty())
-            continue;
         const QStringView block = QStringView(slotText).mid((n - 1) * kBlockLength, kBlockLength);
         const QStringView id = block.first(8);
         s.motorId = id == kNoMotorId ? QString() : id.toString();
@@ -162,8 +163,8 @@ std::optional<SmiMotorTable> ReadSmiMotorTable(
     }
 }
 
-SmiTableError WriteSmiMotorTable(
-    const std::shared_ptr<lns::Object> &obj, const std::optional<SmiMotorTable> &table)
+SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
+    const std::optional<SmiMotorTable> &table, SmiTableParts parts)
 {
     if (!table)
         return Fault(SmiTableError::NotRead);
@@ -174,7 +175,8 @@ SmiTableError WriteSmiMotorTable(
         if (!record)
             record = GetExtensions(OwningDevice(obj))->Add(SmiMotorTable::ExtensionKey());
         record->SetValue1(table->SlotText());
-        record->SetValue2(table->NameText());
+        if (parts == SmiTableParts::SlotsAndNames)
+            record->SetValue2(table->NameText());
     } catch (const lns::LnsError &e) {
         return Fault(SmiTableError::ObjectServer, 0, SmiTableError::NoField, e.description());
     }

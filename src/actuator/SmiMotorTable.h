@@ -92,7 +92,9 @@ std::optional<SmiMotorTable> ReadSmiMotorTable(
 // Stores the table in the record of the device that owns obj, adding the record when the device
 // has none; Value1 first, then Value2. Refused, with the record untouched, when there is no table
 // (it was not readable) or it fails Check(); an object server failure comes back as ObjectServer.
-SmiTableError WriteSmiMotorTable(
-    const std::shared_ptr<lns::Object> &obj, const std::optional<SmiMotorTable> &table);
+// With SmiTableParts::SlotsOnly the names (Value2) stay as stored.
+enum class SmiTableParts { SlotsAndNames, SlotsOnly };
+SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
+    const std::optional<SmiMotorTable> &table, SmiTableParts parts = SmiTableParts::SlotsAndNames);
 
 } // namespace actuator

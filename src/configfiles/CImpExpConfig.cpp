@@ -71,6 +71,22 @@ int ObjectCount(const lns::AppDevice &device)
     return int(device.Interface()->lonmarkObjects()->Count());
 }
 
+// The 1249 warning's line for a file saved from a device of another type: its objects are not
+// all objects of this device.
+QString OtherDeviceType(const DeviceConfigFile &file, const lns::AppDevice &device)
+{
+    QStringList known;
+    const auto objects = device.Interface()->lonmarkObjects();
+    for (qint32 i = 1; i <= objects->Count(); ++i)
+        known << objects->Item(i)->ProgrammaticName();
+    const QStringList foreign = file.ObjectsNotIn(known);
+    if (foreign.isEmpty())
+        return {};
+    return QStringLiteral("\n")
+        + GetResString(1435).arg(
+            file.DeviceName(), device.Name(), foreign.join(QStringLiteral(", ")));
+}
+
 // What the 1249 warning lists below its text: the lines that were not imported and why.
 QString ProblemDetails(const TransferReport &report)
 {
@@ -260,6 +276,8 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
         const DeviceConfigFile file = DeviceConfigFile::Read(path);
         if (!file.IsValid()) {
             lock.ReleaseLinks();
+            // Nothing was imported: the status says so, not that an import is still running.
+            Status(GetResString(1244));
             Warn(Text(1248, QDir::toNativeSeparators(path), QStringLiteral("QTV52804")),
                 platform::vbExclamation, PlugInName());
             return;
@@ -277,11 +295,13 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             main->ShowStatusError(true);
             Warn(GetResString(1247), platform::vbExclamation, PageSkeleton::MessageTitle());
         } else {
-            Status(GetResString(1243));
+            // An import that left something out is no success.
+            Status(GetResString(report.complete() ? 1243 : 1417));
         }
         main->SetProgressbarValue(32000);
         if (!report.complete())
-            Warn(Text(1249, QDir::toNativeSeparators(path)) + ProblemDetails(report),
+            Warn(Text(1249, QDir::toNativeSeparators(path)) + OtherDeviceType(file, *device)
+                    + ProblemDetails(report),
                 platform::vbInformation, PlugInName());
     } catch (const lns::LnsError &) {
         Status(GetResString(1244));

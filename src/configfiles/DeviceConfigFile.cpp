@@ -232,6 +232,36 @@ qsizetype DeviceConfigFile::NextOwnerLine(qsizetype from, bool objectsOnly) cons
     return m_lines.size();
 }
 
+QString DeviceConfigFile::DeviceName() const
+{
+    for (const QString &line : m_lines) {
+        if (!line.startsWith(kDevicePrefix))
+            continue;
+        const qsizetype end = line.lastIndexOf(u']');
+        return end > kDevicePrefix.size()
+            ? line.mid(kDevicePrefix.size(), end - kDevicePrefix.size())
+            : QString();
+    }
+    return {};
+}
+
+QStringList DeviceConfigFile::ObjectsNotIn(const QStringList &known) const
+{
+    QStringList foreign;
+    for (const QString &line : m_lines) {
+        if (!line.startsWith(kObjectPrefix))
+            continue;
+        // Programmatic names hold brackets too ("BlindsSwitch[0]"): the name ends before "] [".
+        qsizetype end = line.indexOf(QStringLiteral("] ["), kObjectPrefix.size());
+        if (end < 0)
+            end = line.lastIndexOf(u']');
+        const QString name = line.mid(kObjectPrefix.size(), end - kObjectPrefix.size());
+        if (end >= kObjectPrefix.size() && !known.contains(name) && !foreign.contains(name))
+            foreign << name;
+    }
+    return foreign;
+}
+
 std::optional<DeviceConfigFile::Owner> DeviceConfigFile::FindObject(
     const QString &programmaticName) const
 {

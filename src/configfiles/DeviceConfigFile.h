@@ -116,6 +116,11 @@ public:
     QString errorDetail() const { return m_detail; }
     const QStringList &Lines() const { return m_lines; }
 
+    // The device named in the first "Device [" line; "" when there is none.
+    QString DeviceName() const;
+    // The programmatic names of the file's "Lonmark object [" lines, in file order, that are
+    // none of `known`: objects of another device type.
+    QStringList ObjectsNotIn(const QStringList &known) const;
     // The first line of the whole file that begins with "Lonmark object [<name>]".
     std::optional<Owner> FindObject(const QString &programmaticName) const;
     // The NV's line within the object's section.

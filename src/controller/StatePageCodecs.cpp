@@ -49,6 +49,19 @@ qint32 ScaledPosition(
     return Round(double(*n) * factor);
 }
 
+// Kind 0's whole numbers: compared with their range exactly, not as singles, so a number just
+// outside is refused and one just inside keeps its digits.
+qint32 WholePosition(const QString &text)
+{
+    if (text == gInvalidText)
+        return instate::kValueInvalid;
+    bool ok = false;
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v) || v < -instate::kValueLimit || v > instate::kValueLimit)
+        return instate::kValueInvalid - 1;
+    return Round(v);
+}
+
 } // namespace
 
 namespace instate {
@@ -285,8 +298,7 @@ qint32 TextToSpinValue(int kind, const QString &text, int tag, bool altNames)
             return 0;
         switch (kind) {
         case 0:
-            return ScaledPosition(
-                text, -kValueLimit, kValueLimit, 1, kValueInvalid, kValueInvalid - 1);
+            return WholePosition(text);
         case 1:
             return ScaledPosition(text, 0, 6553.5f, 10, 65535, 65536);
         case 2:

@@ -12,6 +12,7 @@
 #include "platform/Settings.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
+#include "shell/PageDispatch.h"
 #include "shell/fMain.h"
 
 #include <QCheckBox>
@@ -188,8 +189,11 @@ bool formConfigLoad::WriteChanges()
                 CpItems().Item(i + 1)->SetChanged(chkWriteDefault[i]->isChecked());
             bool ok = false;
             try {
+                // Only a block that takes the transition conditions carries the type: without
+                // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
-                    && StoreControllerDescription(gSystem, type, { target });
+                    && (!chkWriteDefault[1]->isChecked()
+                        || StoreControllerDescription(gSystem, type, { target }));
             } catch (...) {
                 ok = false;
             }
@@ -214,6 +218,9 @@ bool formConfigLoad::WriteChanges()
             } catch (...) {
             }
             RebuildTree();
+            // Then the node at this point of the tree opens, as after a click there.
+            if (Tree().PressTree)
+                Tree().PressTree(100, 500);
         },
         Qt::QueuedConnection);
     return allOk;

@@ -186,6 +186,12 @@ void formControllerRecHb::ItemEdited()
     SetWriteEnabled(m_write);
 }
 
+void formControllerRecHb::EntryTyped()
+{
+    if (m_model.ReadComplete())
+        PageSkeleton::EntryTyped();
+}
+
 bool formControllerRecHb::WriteChanges()
 {
     if (!m_write || !m_model.ReadComplete())

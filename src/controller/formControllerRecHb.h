@@ -41,6 +41,7 @@ protected:
     void DefineItems() override;
     void Form_Load() override;
     bool WriteChanges() override;
+    void EntryTyped() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -48,8 +48,14 @@ SpinUpDown::SpinUpDown(QWidget *parent)
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
     }
-    connect(m_up, &QToolButton::clicked, this, [this] { Step(+1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { Step(-1); });
+    connect(m_up, &QToolButton::clicked, this, [this] {
+        emit Stepping();
+        Step(+1);
+    });
+    connect(m_down, &QToolButton::clicked, this, [this] {
+        emit Stepping();
+        Step(-1);
+    });
 }
 
 void SpinUpDown::SetValue(qint64 value)
@@ -116,6 +122,13 @@ SpinEdit::SpinEdit(QWidget *parent)
     m_text->installEventFilter(this);
     connect(m_text, &QLineEdit::textChanged, this, &SpinEdit::OnTextChange);
     connect(m_upDown, &SpinUpDown::Change, this, &SpinEdit::OnSpinChange);
+    // A click on an arrow leaves the box being typed in, whichever it is (the arrows never take
+    // the focus); this control then steps from its typed value when that is taken.
+    connect(m_upDown, &SpinUpDown::Stepping, this, [this] {
+        if (parentWidget())
+            CommitAll(parentWidget());
+        Commit();
+    });
 }
 
 void SpinEdit::SetClientReference(IConvert *oConvertInterface)
@@ -125,7 +138,18 @@ void SpinEdit::SetClientReference(IConvert *oConvertInterface)
 
 void SpinEdit::SetText(const QString &strText)
 {
-    m_text->setText(strText);
+    if (m_pending && s_keepTypedEntries > 0)
+        return;
+    PutText(strText);
+}
+
+void SpinEdit::PutText(const QString &text)
+{
+    m_pending = false;
+    m_refused = false;
+    ++m_setting;
+    m_text->setText(text);
+    --m_setting;
 }
 
 QString SpinEdit::GetTextValue() const
@@ -299,7 +323,7 @@ void SpinEdit::OnSpinChange()
                                                                  : ValueToText(value);
     }
     m_internalUpdate = false;
-    m_text->setText(newText);
+    PutText(newText);
     emit SpinChanged();
 }
 
@@ -307,6 +331,10 @@ void SpinEdit::OnTextChange()
 {
     if (m_internalUpdate)
         return;
+    if (m_setting == 0) {
+        OnTyped();
+        return;
+    }
     m_textChanging = true;
     bool changed = false;
 
@@ -341,6 +369,70 @@ void SpinEdit::OnTextChange()
     Validate();
     if (changed)
         emit TextChanged();
+}
+
+void SpinEdit::OnTyped()
+{
+    QString text = m_text->text();
+    if (text.size() > m_maxTextLen) {
+        m_internalUpdate = true;
+        text.chop(1);
+        m_text->setText(text);
+        m_text->end(false);
+        m_internalUpdate = false;
+    }
+    m_pending = true;
+    m_refused = false;
+    // Shown as it would be judged, but not converted before it is committed.
+    if (!text.isEmpty())
+        Validate();
+    emit Edited();
+    if (!text.isEmpty() && text != m_previousText)
+        emit TextChanged();
+}
+
+bool SpinEdit::Commit()
+{
+    if (!m_pending)
+        return !m_refused;
+    m_pending = false;
+    const QString text = m_text->text();
+    if (text.isEmpty()) {
+        // An emptied box gets its last text back.
+        PutText(m_previousText);
+        return true;
+    }
+    std::optional<qint32> value;
+    if (text == m_invalidValueText)
+        value = m_invalidValue;
+    else if (!HasSeparatorAtEnd(text) && text.size() <= m_maxTextLen)
+        value = TextToValue(text);
+    const bool taken = value && *value >= m_upDown->Min() && *value <= m_upDown->Max()
+        && ((*value >= m_minValue && *value <= m_maxValue) || *value == m_invalidValue);
+    if (!taken) {
+        m_refused = true;
+        ShowValid(false);
+        emit TextChanged();
+        return false;
+    }
+    if (*value != m_upDown->Value()) {
+        m_textChanging = true; // the typed text is the new value, not a pending one
+        m_upDown->SetValue(*value); // shows the value's text and raises SpinChanged
+    } else {
+        // The value held, typed again: still the user's entry, shown as the value's text.
+        PutText((m_hasInvalidValue && *value == m_invalidValue) ? m_invalidValueText
+                                                                : ValueToText(*value));
+        emit SpinChanged();
+    }
+    return true;
+}
+
+bool SpinEdit::CommitAll(const QWidget *root)
+{
+    bool taken = true;
+    for (SpinEdit *edit : root->findChildren<SpinEdit *>())
+        taken = edit->Commit() && taken;
+    return taken;
 }
 
 void SpinEdit::Validate()
@@ -378,10 +470,14 @@ bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_text)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
-        Validate();
+        if (m_pending)
+            Commit();
+        else if (!m_refused)
+            Validate();
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Commit();
             // The arrow keys pass from one end to the other whatever the up-down's Wrap says.
             const qint32 value = m_upDown->Value();
             const qint32 min = m_upDown->Min();
@@ -396,7 +492,10 @@ bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
                 m_upDown->SetValue(next);
             }
             OnSpinChange();
-        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_client) {
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Commit();
+            if (!m_client)
+                return false;
             try {
                 m_client->ReturnPressed();
             } catch (...) {

@@ -34,6 +34,8 @@ public:
 
 signals:
     void Change();
+    // An arrow button is about to step the value.
+    void Stepping();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -54,6 +56,11 @@ private:
 // `UpDown1`. The page's converter (IConvert) turns the spin value into the shown text and a typed
 // text back into a spin value; the converter tells its controls apart by the dynamic property
 // "tag" of this widget (a number, else -1). Lengths passed in are twips.
+//
+// A text the user types stays as typed until it is committed (Return, leaving the box, an arrow,
+// or the page's Write through CommitAll); it is then converted once. A text that does not stand
+// for a value in range is refused: it stays shown in red and the spin value keeps what it was.
+// A text set by the page (SetText) is converted at once.
 class SpinEdit : public QWidget
 {
     Q_OBJECT
@@ -78,6 +85,24 @@ public:
     void SetEditHeight(qint16 iHeight);
     void Enable(bool bEnable = true);
 
+    // Converts a typed text still pending; false when the text shown is a refused entry.
+    bool Commit();
+    bool IsRefused() const { return m_refused; }
+    // A typed text waits for its commit.
+    bool HasPendingEntry() const { return m_pending; }
+    // Commits every spin edit inside root; false when any of them shows a refused entry.
+    static bool CommitAll(const QWidget *root);
+    // While one lives, SetText leaves an entry the user is typing alone: a monitored update
+    // never replaces it.
+    class KeepTypedEntries
+    {
+    public:
+        KeepTypedEntries() { ++s_keepTypedEntries; }
+        ~KeepTypedEntries() { --s_keepTypedEntries; }
+        KeepTypedEntries(const KeepTypedEntries &) = delete;
+        KeepTypedEntries &operator=(const KeepTypedEntries &) = delete;
+    };
+
     // The character after the first "&" of the caption; empty when there is none.
     QString AccessKey() const { return m_accessKey; }
 
@@ -86,6 +111,8 @@ public:
 signals:
     void SpinChanged();
     void TextChanged();
+    // The user typed into the box; the text waits for its commit.
+    void Edited();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +124,7 @@ private:
     QString ValueToText(qint32 value);
     void OnSpinChange();
     void OnTextChange();
+    void OnTyped();
     void Validate();
     void ShowValid(bool valid);
     void PutText(const QString &text);
@@ -118,6 +146,10 @@ private:
     qint16 m_maxTextLen = 0;
     IConvert *m_client = nullptr;
     bool m_textChanging = false;
+    int m_setting = 0; // a text set by the page or the control, not typed
+    bool m_pending = false; // a typed text waits for its commit
+    bool m_refused = false; // the text shown is a typed entry that was refused
     QString m_accessKey;
     QSize m_alignedSize; // the size AlignLabel gave; a resize to it keeps that layout
+    static inline int s_keepTypedEntries = 0;
 };

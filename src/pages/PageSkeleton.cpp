@@ -270,6 +270,12 @@ void PageSkeleton::Attach()
 {
     QMdiSubWindow *sub = MainWindow()->MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A typed entry is a change to send once it is committed; Write is offered at once.
+    for (SpinEdit *edit : findChildren<SpinEdit *>())
+        connect(edit, &SpinEdit::Edited, this, [this] {
+            if (!m_busy)
+                EntryTyped();
+        });
     Form_Load();
     sub->show();
 }
@@ -406,8 +412,10 @@ void PageSkeleton::ShowMonitoredUpdate(
             const auto item = NvItems().Item(i);
             if (item->NvIndex() != tag)
                 continue;
-            if (!item->Changed() && i <= lastItem)
+            if (!item->Changed() && i <= lastItem) {
+                const SpinEdit::KeepTypedEntries typing;
                 NvItems().ProcessNvUpdateEvent(i, *this, info, value);
+            }
             return;
         }
     } catch (...) {
@@ -481,6 +489,20 @@ void PageSkeleton::btnRead_Click()
         // Read errors are reported by the collection; the page goes on.
     }
     RestoreButtons();
+}
+
+void PageSkeleton::btnWrite_Click()
+{
+    if (CommitTypedEntries())
+        WriteChanges();
+}
+
+bool PageSkeleton::CommitTypedEntries()
+{
+    if (SpinEdit::CommitAll(this))
+        return true;
+    DisplayStatusText(GetResString(1360));
+    return false;
 }
 
 bool PageSkeleton::WriteChanges()
@@ -568,6 +590,7 @@ bool PageSkeleton::HasChangedItems() const
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 {
+    SpinEdit::CommitAll(this);
     if (!m_write || !HasChangedItems())
         return true;
     QString message = GetResString(1206);
@@ -580,7 +603,7 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
     switch (platform::MsgBox(message, iButtons + platform::vbQuestion, MessageTitle())) {
     case platform::vbYes:
         // A failed write keeps the page and its changes, so nothing typed is lost.
-        return WriteChanges();
+        return CommitTypedEntries() && WriteChanges();
     case platform::vbCancel:
         return false;
     default:

@@ -64,7 +64,8 @@ public:
     bool IsBusy() const { return m_busy; }
 
     virtual void btnRead_Click();
-    void btnWrite_Click() { WriteChanges(); }
+    // Commits the typed entries first; a refused one writes nothing.
+    void btnWrite_Click();
     void btnReset_Click();
     void Form_KeyUp(qint16 KeyCode, qint16 Shift);
 
@@ -162,6 +163,11 @@ protected:
     // `field`, else Write, else Read, else the page; a control of the page that still has it
     // keeps it.
     void KeepFocus(QWidget *field);
+    // Commits the entries typed into the page's spin edits; false (and says so) when one is
+    // refused.
+    bool CommitTypedEntries();
+    // The user began an entry in a spin edit: Write is offered for it.
+    virtual void EntryTyped() { SetWriteEnabled(m_write); }
     // Every change of Write goes here, so a busy lock that ends cannot undo it.
     void SetWriteEnabled(bool enabled);
     void ShowPage(bool visible);

@@ -70,9 +70,11 @@ QString KeyFunctionRow::settingText(const QString &invalidText) const
 QString KeyFunctionRow::rotationText(const QString &invalidText) const
 {
     const qint16 raw = qint16((quint8(m_bytes.at(2)) << 8) | quint8(m_bytes.at(3)));
-    const qint32 degrees = qint32(std::nearbyint(raw / 50.0));
-    return degrees >= kRotationLow && degrees <= kRotationHigh ? QString::number(degrees)
-                                                               : invalidText;
+    // The range holds for the device's value, before it is rounded to whole degrees.
+    const double degrees = raw / 50.0;
+    return degrees >= kRotationLow && degrees <= kRotationHigh
+        ? QString::number(qint32(std::nearbyint(degrees)))
+        : invalidText;
 }
 
 bool KeyFunctionRow::setSettingText(const QString &text, const QString &invalidText)

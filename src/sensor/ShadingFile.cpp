@@ -67,8 +67,14 @@ QString ShadingWindowName(const QString &deviceName, int lonMarkIndex)
     return deviceName + u'_' + QString::number(lonMarkIndex + 1 - 8);
 }
 
-ShadingFileResult ParseShadingFile(const QByteArray &bytes, const QString &window)
+ShadingFileResult ParseShadingFile(
+    const QByteArray &bytes, const QString &window, const ShadingProgress &progress)
 {
+    int steps = 0;
+    const auto step = [&] {
+        if (progress)
+            progress(++steps);
+    };
     ShadingFileResult result;
     const QString text = platform::DecodeWindows1252(bytes);
     int lineNumber = 0;
@@ -90,6 +96,7 @@ ShadingFileResult ParseShadingFile(const QByteArray &bytes, const QString &windo
         if (period > 0 && lines[period - 1] == 0) {
             lines[period - 1] = lineNumber;
             values[period - 1] = line.sliced(qMin<qsizetype>(5, line.size())).trimmed().toString();
+            step();
         }
     }
 
@@ -115,11 +122,14 @@ ShadingFileResult ParseShadingFile(const QByteArray &bytes, const QString &windo
             }
         }
         hex += ZbRangesToHex(*ranges);
+        steps = kPeriods + p;
+        step();
     }
     return ShadingFileResult { ShadingFileResult::None, 0, 0, {}, hex };
 }
 
-ShadingFileResult ReadShadingFile(const QString &path, const QString &window)
+ShadingFileResult ReadShadingFile(
+    const QString &path, const QString &window, const ShadingProgress &progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -135,7 +145,7 @@ ShadingFileResult ReadShadingFile(const QString &path, const QString &window)
         result.detail = file.errorString();
         return result;
     }
-    return ParseShadingFile(bytes, window);
+    return ParseShadingFile(bytes, window, progress);
 }
 
 QString ShadingFileMessage(

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Reading the annual shading file: Windows-1252 text, lines ending in CR LF or CR. A window's
 // section starts with a line ending in "Fenster: " and the window name and runs to the next such
@@ -32,9 +33,13 @@ struct ShadingFileResult
 QString ShadingWindowName(const QString &deviceName, int lonMarkIndex);
 
 // The whole section is checked before anything is returned: either all twelve periods or an
-// error, never part of a table.
-ShadingFileResult ParseShadingFile(const QByteArray &bytes, const QString &window);
-ShadingFileResult ReadShadingFile(const QString &path, const QString &window);
+// error, never part of a table. `progress` is told each step done: 1 to 12 as the period lines
+// are found, 13 to 24 as the periods are converted.
+using ShadingProgress = std::function<void(int step)>;
+ShadingFileResult ParseShadingFile(
+    const QByteArray &bytes, const QString &window, const ShadingProgress &progress = {});
+ShadingFileResult ReadShadingFile(
+    const QString &path, const QString &window, const ShadingProgress &progress = {});
 
 // The message box text of a failed import: text 940 for a missing window, else text 946 with the
 // file name and a line saying what is wrong where (texts 943 to 945).

@@ -381,7 +381,8 @@ void formJVD::ImportJvd()
         try {
             window = sensor::ShadingWindowName(DeviceOfObject(m_lmObj)->Name(), m_lmObj->Index());
             // The whole section is read and checked before the table changes.
-            result = sensor::ReadShadingFile(file, window);
+            result = sensor::ReadShadingFile(
+                file, window, [this](int step) { DisplayStatusProgress(qint16(step)); });
         } catch (...) {
             result.error = sensor::ShadingFileResult::Unreadable;
         }

@@ -102,6 +102,8 @@ struct TreeLink
     std::function<void()> SaveColumnWidths;
     std::function<bool(QList<std::shared_ptr<lns::AppDevice>> &devices)> GetSelectedDevices;
     std::function<bool(QList<std::shared_ptr<lns::LonMarkObject>> &objects)> GetSelectedObjects;
+    // A left press on the tree at x, y (twips): selects the node there and opens its page.
+    std::function<void(float x, float y)> PressTree;
 };
 TreeLink &Tree();
 TreeLink SetTreeLink(TreeLink link); // returns the link it replaces

@@ -799,6 +799,11 @@ void InstallObjectTree()
         ftree *tree = LoadedTreeWindow();
         return tree && tree->GetSelectedObjects(objects);
     };
+    link.PressTree = [](float x, float y) {
+        qint16 button = 1, shift = 0;
+        if (ftree *tree = LoadedTreeWindow())
+            tree->trvObjects_MouseDown(button, shift, x, y);
+    };
     SetTreeLink(std::move(link));
     RegisterInfoWindowEntries();
 }

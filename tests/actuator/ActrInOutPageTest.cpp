@@ -70,6 +70,7 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
 
     // Down and up clear setting and rotation, so the blind is driven with nothing stale.
     Enter(page->SpinEditFunction, "SET_DOWN");
+    EXPECT_TRUE(page->SpinEditFunction->Commit()); // the typed name is taken
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText);
     page->btnWrite->click();
     EXPECT_EQ(NvHex(2, 40), "02FF7FFF");
@@ -164,7 +165,11 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     SetNv(1, 40, "04100000");
     Poll();
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
+    EXPECT_TRUE(page->SpinEditSetting->Commit()); // taken as typed: an edit to send
     EXPECT_TRUE(page->NvItems().Item(1)->Changed());
+    SetNv(1, 40, "01640000");
+    Poll();
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
 
     page->chkAllAutoPoll->click();
     EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
@@ -175,6 +180,55 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     platform::DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
     ui::Select("BAcInOut01000");
     EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+}
+
+// The operate pages share the spin edits' rule: a number typed key by key goes out as typed on
+// Return; a refused one is shown as typed, in red, and nothing goes out.
+TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
+{
+    const struct
+    {
+        const char *node, *page, *edit, *nv;
+        int from, length; // the hex digits of the NV value the field fills
+        const char *typed, *hex, *refused;
+    } cases[] = {
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "nviSetpointPos_1", 2, 2, "12.5",
+            "19", "100.5" },
+        { "BAcInOut00000", "formActrInOut", "SpinEditRotation", "nviSetpointPos_1", 4, 4, "-12.34",
+            "FD97", "360.02" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditSetting", "nviManSwitch_1", 2, 2, "2.5",
+            "05", "101" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "nviWindSpeed0", 0, 4, "25",
+            "00FA", "201" },
+    };
+    for (const auto &c : cases) {
+        ui::Select(QLatin1String(c.node));
+        auto *page = ui::Page<PageSkeleton>(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(spin, nullptr) << c.edit;
+        QLineEdit *box = spin->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        Channel().ClearCallLog();
+
+        ui::Type(box, QLatin1String(c.typed));
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
+        EXPECT_TRUE(Writes(c.nv).isEmpty()) << c.edit; // nothing before Return
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
+        const QStringList sent = Writes(c.nv);
+        ASSERT_EQ(sent.size(), 1) << c.edit;
+        EXPECT_EQ(sent[0].mid(c.from, c.length), QLatin1String(c.hex)) << c.edit;
+
+        Channel().ClearCallLog();
+        ui::Type(box, QLatin1String(c.refused));
+        QTest::keyClick(box, Qt::Key_Return);
+        page->btnWrite_Click();
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
+        EXPECT_TRUE(spin->IsRefused()) << c.edit;
+        EXPECT_TRUE(Writes().isEmpty()) << c.edit;
+        EXPECT_NE(MainWindow()->StatusText(1), GetResString(933)) << c.edit;
+        MainWindow()->InitForms();
+    }
 }
 
 } // namespace

@@ -357,4 +357,59 @@ TEST_F(ActuatorPagesTest, SmiSettingsShowEveryItemFromItsCarrierAndWriteOnlyTheR
     EXPECT_EQ(page->SpinEditReadTime->GetTextValue(), invalid);
 }
 
+// Every spin edit of the channel pages follows one rule: the text typed key by key stays as typed
+// until Return; then it is written exactly as typed, or refused: still shown as typed, in red,
+// nothing written and no success reported.
+TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
+{
+    const struct
+    {
+        const char *node, *page, *edit, *cp;
+        const char *typed, *hex, *refused;
+    } cases[] = {
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingDelay", "TimingDelay", "2.4", "10",
+            "40" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "TimingBreak", "38.1", "FE",
+            "40" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditShortPulse", "ShortPulseCount", "25", "19",
+            "256" },
+        { "BAcBehangparameter00000", "formActrBlindConfig", "SpinEditMaxUp", "MaxUpAngle", "12.34",
+            "0269", "360.01" },
+        { "BAcBehangparameter00000", "formActrBlindConfig", "SpinEditTurnPulse", "TurnPulses",
+            "1234", "04D2", "65536" },
+        { "BAcDelta00000", "formActrSMI", "SpinEditReadTime", "SmiReadTime", "2.4", "10", "40" },
+    };
+    const QString sent = GetResString(933);
+    for (const auto &c : cases) {
+        SetAll(kChannel0, c.cp, QString(QLatin1String(c.hex).size(), u'0'));
+        ui::Select(QLatin1String(c.node));
+        auto *page = ui::Page<PageSkeleton>(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(spin, nullptr) << c.edit;
+
+        ui::Type(Box(spin), QLatin1String(c.typed));
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
+        EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QString(QLatin1String(c.hex).size(), u'0'))
+            << c.edit; // nothing before the entry is committed
+        QTest::keyClick(Box(spin), Qt::Key_Return);
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
+        EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
+        EXPECT_EQ(MainWindow()->StatusText(1), sent) << c.edit;
+
+        MainWindow()->SetStatusBarText(QString(), 1);
+        ui::Type(Box(spin), QLatin1String(c.refused));
+        QTest::keyClick(Box(spin), Qt::Key_Return);
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
+        EXPECT_TRUE(spin->IsRefused()) << c.edit;
+        EXPECT_TRUE(ShowsError(spin)) << c.edit;
+        EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
+        EXPECT_NE(MainWindow()->StatusText(1), sent) << c.edit;
+        // Write itself refuses too, and the arrows step from the value last taken.
+        page->btnWrite_Click();
+        EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
+        EXPECT_EQ(MainWindow()->StatusText(1), GetResString(1360)) << c.edit;
+    }
+}
+
 } // namespace

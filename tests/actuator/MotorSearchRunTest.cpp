@@ -131,8 +131,11 @@ TEST_F(MotorSearchRun, AMissingMotorIsDroppedAndItsSlotFreed)
     EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Done);
     EXPECT_EQ(report, QStringList({ "black: ", Header(1), Line("black", 447, "1") }));
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 1 2 00001234" }));
+    // The names field is the user's: the search leaves it as stored, also for the lost motor.
+    EXPECT_EQ(
+        devices[0]->Extensions()->Item(SmiMotorTable::ExtensionKey())->Value2(), table.NameText());
     EXPECT_EQ(ReadSmiMotorTable(devices[0])->slot(1).motorName, "Kitchen");
-    EXPECT_EQ(ReadSmiMotorTable(devices[0])->slot(2).motorName, "");
+    EXPECT_EQ(ReadSmiMotorTable(devices[0])->slot(2).motorName, "Gone");
 }
 
 // A new motor takes a slot that is free in the table as taken, with that slot's number as its

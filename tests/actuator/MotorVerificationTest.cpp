@@ -201,6 +201,12 @@ TEST_F(Verification, ADeviceOrLineThatDoesNotAnswerIsTold)
     EXPECT_EQ(Verify(), SmiRunEnd::NoAnswer);
     EXPECT_EQ(table, before);
     bus.wrongByte = false;
+    // Every line is connected but the device refuses the requests: that is what is told.
+    bus.refuse = 3;
+    Expect(platform::vbOK, 1416, GetResString(1416, { "%1", "VARDEK 1" }));
+    EXPECT_EQ(Verify(), SmiRunEnd::NoLine);
+    EXPECT_EQ(table, before);
+    bus.refuse = 0;
     // Line 3 is not connected: the run goes on and says so.
     bus.lines = 3;
     Expect(platform::vbOK, 444);

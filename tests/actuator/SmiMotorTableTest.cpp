@@ -56,7 +56,12 @@ TEST(SmiMotorTable, SlotTextLengths)
         EXPECT_EQ(error.fault, c.readable ? SmiTableError::None : SmiTableError::SlotTextLength)
             << c.length;
         if (table) {
-            EXPECT_EQ(table->slot(1).motorName, "Left") << c.length;
+            // An empty slot text is an empty table: the names go with it.
+            EXPECT_EQ(table->slot(1).motorName, c.length == 0 ? "" : "Left") << c.length;
+            EXPECT_EQ(table->NameText(),
+                c.length == 0 ? SmiMotorTable().NameText()
+                              : "Left//Right//" + QString("  //").repeated(10))
+                << c.length;
             EXPECT_EQ(table->FindFreeSlot(), 1) << c.length;
         }
     }

@@ -3,6 +3,7 @@
 #include "configfiles/DeviceConfigFile.h"
 #include "datapoints/MatrixRecords.h"
 #include "sensor/SensorFixture.h"
+#include "shell/PageDispatch.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,6 +55,13 @@ protected:
         return MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
     }
     static QString Status() { return MainWindow()->StatusText(1); }
+    // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
+    // status the import leaves can be seen.
+    static void ImportOnly()
+    {
+        ASSERT_TRUE(bool(ConfigFiles().ImportDeviceConfigFromFile));
+        ConfigFiles().ImportDeviceConfigFromFile(gSelectedLonMarkObject);
+    }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
     {
@@ -188,9 +196,10 @@ TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
     DialogScript::expectOpenFile(File("cut.KDC"));
     DialogScript::expectMsgBox(
         vbOK, GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
-    Choose("menEditImportConfig");
+    ImportOnly();
     EXPECT_EQ(DialogScript::shown().at(1).title, PlugInName());
-    EXPECT_NE(Status(), GetResString(1243));
+    // Nothing was imported: no success and no import still running.
+    EXPECT_EQ(Status(), GetResString(1244));
     EXPECT_EQ(ObjectValues(2), before);
 
     // Stopping at the open dialog reads nothing.
@@ -216,9 +225,11 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     Press("BCoEinstellungenFassade00001");
     DialogScript::expectOpenFile(File("dev1.KDC"));
     DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
-    Choose("menEditImportConfig");
+    ImportOnly();
     const QString warning = DialogScript::shown().at(1).prompt;
     EXPECT_TRUE(warning.contains("FacadeDirection")) << warning.toStdString();
+    EXPECT_FALSE(warning.contains(GetResString(1435).left(20))); // the same device type
+    EXPECT_EQ(Status(), GetResString(1417)); // incomplete: never called a success
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "0ABC"); // nothing padded or cut
     DialogScript::finish();
 
@@ -230,6 +241,37 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
     Choose("menEditImportConfig");
     Channel().SetOffline(*gOpenedDevices.at(1), false);
+}
+
+// A file saved from a device whose objects this device does not have: the warning says so and
+// names both devices; what matches is imported.
+TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
+{
+    Open(2);
+    SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
+    Press(kFacade);
+    DialogScript::expectSaveFile(File("other.KDC"));
+    Choose("menEditSaveConfig");
+    DialogScript::finish();
+    QByteArray bytes = Read("other.KDC");
+    ASSERT_EQ(bytes.count("Lonmark object [BlindsSwitch["), 6);
+    Write(
+        "other.KDC", bytes.replace("Lonmark object [BlindsSwitch[", "Lonmark object [KeySwitch["));
+    SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
+
+    Press("BCoEinstellungenFassade00001");
+    DialogScript::expectOpenFile(File("other.KDC"));
+    DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("other.KDC")));
+    ImportOnly();
+    const QString warning = DialogScript::shown().at(1).prompt;
+    QStringList foreign;
+    for (int k = 0; k < 6; ++k)
+        foreign << QStringLiteral("KeySwitch[%1]").arg(k);
+    EXPECT_TRUE(warning.contains(
+        GetResString(1435).arg("VARDEK 1", "VARDEK 2", foreign.join(QStringLiteral(", ")))))
+        << warning.toStdString();
+    EXPECT_EQ(Status(), GetResString(1417));
+    EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "11AD"); // the matching objects
 }
 
 TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)

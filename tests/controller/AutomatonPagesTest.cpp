@@ -9,8 +9,10 @@
 #include "controller/formControllerTransitState.h"
 #include "core/ShellServices.h"
 #include "lns/AutomatonResponder.h"
+#include "platform/Geometry.h"
 #include "sensor/SensorFixture.h"
 #include "shell/OpenedObjects.h"
+#include "tree/ftree.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -113,6 +115,15 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
     EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
     EXPECT_EQ(platform::DialogScript::shown().size(), 1); // the file dialog, no message
+    // After the rebuild the loader presses the tree at 100, 500 twips: the second row (the
+    // second device) is selected, not the first node the rebuild itself selects.
+    QTreeWidget *tree = Tree()->trvObjects;
+    ASSERT_GE(tree->topLevelItemCount(), 3);
+    QTreeWidgetItem *pressed
+        = tree->itemAt(platform::TwipsToPixels(100), platform::TwipsToPixels(500));
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_NE(pressed, tree->topLevelItem(0));
+    EXPECT_EQ(gSelectedNode, ftree::NodeKey(pressed));
 
     // The type's nodes are in the tree: the graph of controller 0.
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
@@ -206,15 +217,31 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     Channel().SetOffline(*gOpenedDevices.at(1), false);
     EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
 
-    // The blocks that took their CPs carry the type, although no transitions were written.
+    // Without the transition conditions the blocks take the ticked CPs but no type: a type name
+    // would stand for transitions they do not carry.
     const QString type = ControllerDescription::Load(kSample).Identity();
     for (int d : { 1, 3 }) {
-        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
+        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), "") << d;
         EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
         EXPECT_EQ(Cp(d, TransitConditionCp), TransitConditionCp.DefaultValue()) << d;
     }
     EXPECT_EQ(GetMatrixExtension(Object(2, 7)), "");
     EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
+    EXPECT_EQ(GetMatrixRecordData(type), ""); // no type record either
+    EXPECT_EQ(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
+
+    // With every box ticked the same write names the blocks that took their CPs.
+    ui::Select("BCoTypeFile00000");
+    loader = Page<formConfigLoad>("formConfigLoad");
+    ASSERT_NE(loader, nullptr);
+    platform::DialogScript::expectOpenFile(kSample);
+    ui::ClickOn(loader->btnSelect);
+    for (int row = 1; row <= 18; ++row)
+        Tick(row, row == 1 || row == 13);
+    ui::ClickOn(loader->btnWrite);
+    QCoreApplication::processEvents();
+    for (int d : { 1, 3 })
+        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
     EXPECT_EQ(GetMatrixRecordData(type), type); // the type record, once
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 }

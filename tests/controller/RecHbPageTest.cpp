@@ -204,7 +204,9 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     auto *text = page->SpinEdits[1]->findChild<QLineEdit *>("Text1");
     ui::Type(text, "300");
     EXPECT_EQ(text->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_FALSE(page->SpinEdits[1]->Commit());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 1), QString());
     ui::Type(text, "30");
+    EXPECT_TRUE(page->SpinEdits[1]->Commit());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 1), "E1FF");
 }

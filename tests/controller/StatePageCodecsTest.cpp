@@ -240,7 +240,14 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
     } typed[] = {
         { 0, TagValue1, "2.5", 2 },
         { 0, TagValue1, "100000010", kValueInvalid - 1 },
-        { 0, TagValue1, "100000001", kValueLimit }, // equal as singles
+        // Whole numbers are checked exactly, not as singles.
+        { 0, TagValue1, "100000001", kValueInvalid - 1 },
+        { 0, TagValue1, "-100000001", kValueInvalid - 1 },
+        { 0, TagValue1, "99999999", 99999999 },
+        { 0, TagValue1, "-99999999", -99999999 },
+        { 0, TagValue1, "100000000", kValueLimit },
+        { 0, TagValue1, "100000000.5", kValueInvalid - 1 },
+        { 0, TagValue1, "16777217", 16777217 },
         { 0, TagSelector, inv, -1 }, // the unnamed positions are never found
         { 1, TagValue1, "6553.6", 65536 },
         { 1, TagSelector, "nviScene0", -2 },

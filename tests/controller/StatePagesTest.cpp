@@ -323,4 +323,58 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
     EXPECT_EQ(All(2, OutputStateCp), read.join(""));
 }
 
+// The spin edits of the state pages keep the text typed key by key until Return; then it is taken
+// once: written as typed, or refused (shown as typed, in red) with nothing written and no success.
+TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
+{
+    const struct
+    {
+        const char *node, *page, *edit;
+        const AutomatonCp *cp;
+        const char *typed;
+        qint32 value;
+        const char *refused;
+    } cases[] = {
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1", &InputStateCp,
+            "12.5", 125, "6553.6" },
+        // Whole numbers of the generic kind: checked exactly, shown as typed.
+        { "BCoTypeInput00000700000", "formControllerInState", "SpinEditValue1", &InputStateCp,
+            "99999999", 99999999, "100000001" },
+        { "BCoTypeInput00000700000", "formControllerInState", "SpinEditValue2", &InputStateCp,
+            "-100000000", -100000000, "-100000001" },
+        { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditSetting", &OutputStateCp,
+            "12.5", 25, "100.5" },
+        { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditRotation", &OutputStateCp,
+            "-12.34", -617, "360.02" },
+    };
+    const QString sent = GetResString(933);
+    for (const auto &c : cases) {
+        ui::Select(QLatin1String(c.node));
+        auto *page = Page<PageSkeleton>(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(spin, nullptr) << c.edit;
+        const QString before = All(1, *c.cp);
+
+        ui::Type(Text(spin), QLatin1String(c.typed));
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
+        QTest::keyClick(Text(spin), Qt::Key_Return);
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
+        EXPECT_EQ(spin->GetSpinValue(), c.value) << c.edit;
+        EXPECT_EQ(MainWindow()->StatusText(1), sent) << c.edit;
+        const QString written = All(1, *c.cp);
+        EXPECT_NE(written, before) << c.edit;
+
+        MainWindow()->SetStatusBarText(QString(), 1);
+        ui::Type(Text(spin), QLatin1String(c.refused));
+        QTest::keyClick(Text(spin), Qt::Key_Return);
+        EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
+        EXPECT_TRUE(spin->IsRefused()) << c.edit;
+        EXPECT_EQ(spin->GetSpinValue(), c.value) << c.edit;
+        page->btnWrite_Click();
+        EXPECT_EQ(All(1, *c.cp), written) << c.edit;
+        EXPECT_NE(MainWindow()->StatusText(1), sent) << c.edit;
+    }
+}
+
 } // namespace

@@ -177,6 +177,11 @@ TEST(KeyFunctionRow, ShowsDeviceValues)
         { "00C9189C", 0, "Invalid", "126" }, // 100.5 % is beyond 100
         { "00C818CE", 0, "100", "Invalid" }, // 127 degrees
         { "00C8E6CE", 0, "100", "Invalid" }, // -129 degrees
+        { "00C818B5", 0, "100", "Invalid" }, // 126.5 degrees lies beyond 126 before rounding
+        { "00C8E6E7", 0, "100", "Invalid" }, // -128.5 degrees
+        { "00C818B4", 0, "100", "Invalid" }, // 126.48 degrees: no rounding into the range
+        { "00C8189B", 0, "100", "126" }, // 125.98 degrees
+        { "00C8E701", 0, "100", "-128" }, // -127.98 degrees
     };
     for (const auto &c : cases) {
         const std::optional<KeyFunctionRow> row = KeyFunctionRow::Decode(c.hex);

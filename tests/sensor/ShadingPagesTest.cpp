@@ -7,6 +7,7 @@
 #include "sensor/formLNF1.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -418,7 +419,18 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
         { Section("VARDEK 1_1", "06:00-08:00;"), Section("VARDEK 1_2", "00:00-24:00;"),
             Section("MAIN VARDEK 1_2", "") });
     DialogScript::expectOpenFile(good);
+    auto *bar = MainWindow()->findChild<QProgressBar *>();
+    ASSERT_NE(bar, nullptr);
+    QList<int> shown;
+    const QMetaObject::Connection watch
+        = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { shown << v; });
     page->cmdJVDEinlesen->click();
+    QObject::disconnect(watch);
+    // The bar steps through the twelve periods read and the twelve converted.
+    QList<int> steps;
+    for (int s = 1; s <= 24; ++s)
+        steps << s;
+    EXPECT_EQ(shown.mid(shown.indexOf(1)), steps) << shown.size();
     AnnualShadingTable expected(true);
     for (int q = 0; q < 96; ++q)
         expected.setSunlit(0, q, false);

@@ -97,22 +97,87 @@ protected:
     Converter converter;
 };
 
-TEST_F(SpinEditTest, TypingMovesTheSpinValue)
+TEST_F(SpinEditTest, ATypedTextIsTakenOnceWhenItIsCommitted)
 {
     Configure();
+    spin->SetText(QStringLiteral("20"));
     QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
-    QSignalSpy textChanged(spin, &SpinEdit::TextChanged);
+    QSignalSpy edited(spin, &SpinEdit::Edited);
     Type(QStringLiteral("42"));
-    EXPECT_EQ(spin->GetSpinValue(), 42);
+    // Nothing is converted on the way: "4" is not taken and the text stays as typed.
+    EXPECT_EQ(spin->GetSpinValue(), 20);
     EXPECT_EQ(spin->GetTextValue(), QStringLiteral("42"));
-    EXPECT_EQ(spinChanged.count(), 2); // "4", then "42"
-    EXPECT_GE(textChanged.count(), 2);
+    EXPECT_EQ(spinChanged.count(), 0);
+    EXPECT_EQ(edited.count(), 2);
     EXPECT_FALSE(ShownInvalid());
 
-    // A typed text is replaced by the converter's text for its value.
+    Key(Qt::Key_Return);
+    EXPECT_EQ(spin->GetSpinValue(), 42);
+    EXPECT_EQ(spin->GetTextValue(), QStringLiteral("42"));
+    EXPECT_EQ(spinChanged.count(), 1);
+    EXPECT_EQ(converter.returns, 1);
+
+    // Once committed the text is the converter's text for its value.
     Type(QStringLiteral("0"));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(Text1(), &focusOut);
     EXPECT_EQ(spin->GetSpinValue(), 0);
     EXPECT_EQ(spin->GetTextValue(), QStringLiteral("Off"));
+
+    // The value held, typed again, is an entry of the user's too: shown as its text.
+    Type(QStringLiteral("42"));
+    EXPECT_TRUE(spin->Commit());
+    spinChanged.clear();
+    Type(QStringLiteral("Off"));
+    Type(QStringLiteral("42"));
+    EXPECT_TRUE(spin->HasPendingEntry());
+    EXPECT_TRUE(SpinEdit::CommitAll(&m_page));
+    EXPECT_EQ(spinChanged.count(), 1);
+    EXPECT_EQ(spin->GetSpinValue(), 42);
+    // Nothing typed: a commit changes nothing.
+    EXPECT_TRUE(SpinEdit::CommitAll(&m_page));
+    EXPECT_EQ(spinChanged.count(), 1);
+}
+
+TEST_F(SpinEditTest, ARefusedEntryStaysAsTypedAndKeepsTheValue)
+{
+    Configure();
+    const QString refused[] = { "150", "-2", "12,", ",5", "abc" };
+    for (const QString &text : refused) {
+        spin->SetText(QStringLiteral("20"));
+        QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
+        Type(text);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(spin->GetSpinValue(), 20) << text.toStdString();
+        EXPECT_EQ(spin->GetTextValue(), text) << text.toStdString();
+        EXPECT_TRUE(ShownInvalid()) << text.toStdString();
+        EXPECT_TRUE(spin->IsRefused()) << text.toStdString();
+        EXPECT_FALSE(SpinEdit::CommitAll(&m_page)) << text.toStdString();
+        EXPECT_EQ(spinChanged.count(), 0) << text.toStdString();
+    }
+    // Typing again starts a new entry; a value the page sets ends the refusal.
+    Type(QStringLiteral("7"));
+    EXPECT_FALSE(spin->IsRefused());
+    EXPECT_FALSE(ShownInvalid());
+    Type(QStringLiteral("150"));
+    EXPECT_FALSE(spin->Commit());
+    spin->SetText(QStringLiteral("30"));
+    EXPECT_FALSE(spin->IsRefused());
+    EXPECT_TRUE(SpinEdit::CommitAll(&m_page));
+}
+
+TEST_F(SpinEditTest, AnArrowStepsFromTheTypedValue)
+{
+    Configure();
+    spin->SetText(QStringLiteral("20"));
+    Type(QStringLiteral("50"));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(spin->GetSpinValue(), 51);
+    EXPECT_EQ(spin->GetTextValue(), QStringLiteral("51"));
+    Type(QStringLiteral("60"));
+    Click("Down");
+    EXPECT_EQ(spin->GetSpinValue(), 59);
+    EXPECT_EQ(spin->GetTextValue(), QStringLiteral("59"));
 }
 
 TEST_F(SpinEditTest, ArrowKeysPassFromOneEndToTheOther)
@@ -170,9 +235,9 @@ TEST_F(SpinEditTest, AnOutOfRangeTextIsShownInvalidUntilAnArrowMoves)
     Configure();
     spin->SetText(QStringLiteral("20"));
     QSignalSpy textChanged(spin, &SpinEdit::TextChanged);
-    QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
     Type(QStringLiteral("150"));
-    EXPECT_EQ(spin->GetSpinValue(), 15); // "1" and "15" were taken on the way
+    Key(Qt::Key_Return);
+    EXPECT_EQ(spin->GetSpinValue(), 20);
     EXPECT_EQ(spin->GetTextValue(), QStringLiteral("150"));
     EXPECT_TRUE(ShownInvalid());
     EXPECT_GE(textChanged.count(), 1);
@@ -181,6 +246,7 @@ TEST_F(SpinEditTest, AnOutOfRangeTextIsShownInvalidUntilAnArrowMoves)
     EXPECT_EQ(spin->GetTextValue(), QStringLiteral("Invalid"));
     EXPECT_EQ(spin->GetSpinValue(), -1);
     EXPECT_FALSE(ShownInvalid());
+    EXPECT_FALSE(spin->IsRefused());
 }
 
 TEST_F(SpinEditTest, TextsThatDoNotConvertKeepTheValue)
