@@ -1,28 +1,13 @@
 // load-description NETWORK SUBSYSTEM/DEVICE/OBJECT FILE: writes a controller description file into
-// a controller block of a network as the description loader does (the four automaton CPs, the
-// block's type record and the system's type record), without the plug-in's window. The demo uses
-// it to give its first controller a type.
-#include "controller/AutomatonCp.h"
+// a controller block of a network as the description loader does (the block's type claim
+// withdrawn, the four automaton CPs, the system's type record, the claim set again), without the
+// plug-in's window. The demo uses it to give its first controller a type.
 #include "controller/ControllerDescriptionFile.h"
 #include "controller/ControllerMatrix.h"
 #include "lns/Lns.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-
-namespace {
-
-std::shared_ptr<lns::ConfigProperty> FindCp(const LonMarkObjectPtr &object, const AutomatonCp &cp)
-{
-    for (const auto &p : *object->ConfigProperties())
-        if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension
-            && p->ByteLength() == cp.ByteLength)
-            return p;
-    throw lns::LnsError(lns::Err::NotFound,
-        QStringLiteral("%1 has no CP of type index %2").arg(object->Name()).arg(cp.TypeIndex));
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -57,18 +42,7 @@ int main(int argc, char *argv[])
                 QStringLiteral("%1 is faulty (%2 %3)")
                     .arg(args[2], validation.Fault ? validation.Fault->Section : QString(),
                         validation.Fault ? validation.Fault->Element : QString()));
-        // The CPs first: the block is named by the type only once it runs it.
-        for (const AutomatonCp *cp :
-            { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp }) {
-            QString hex;
-            for (int e = 0; e < cp->Dimension; ++e)
-                hex += EncodeDescriptionElement(file, cp->TypeIndex, e);
-            FindCp(object, *cp)
-                ->SetRawValues(0, cp->Dimension, QByteArray::fromHex(hex.toLatin1()));
-        }
-        if (!StoreControllerDescription(system, file.TypeDescription(), { object }))
-            throw lns::LnsError(
-                lns::Err::InvalidValue, QStringLiteral("the type records could not be stored"));
+        WriteDescriptionIntoBlock(system, object, file);
         network->Close();
         server.Close();
         QTextStream(stdout) << "Loaded " << args[2] << " into " << args[1] << '\n';

@@ -37,6 +37,12 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
     smi.exchange = [&](const QString &request) { return link.exchange(service, request); };
     smi.aborted = link.aborted;
     smi.pumpEvents = link.pumpEvents;
+    smi.storeSlot = [&](int slot, const SmiMotorSlot &content) {
+        if (StoreSmiMotorSlot(object, slot, content))
+            return Text(451);
+        table.slot(slot) = content; // its name, if any, went with the motor that left the slot
+        return QString();
+    };
     SmiMotorSearch search(smi);
     const SmiRunEnd end = search.Run([&] {
         search.ProbeLinesAndMakers();

@@ -157,12 +157,29 @@ bool SmiMotorSearch::InFound(int maker, const QString &id) const
     return false;
 }
 
-int SmiMotorSearch::FreeSlot(const SmiMotorTable &stored) const
+int SmiMotorSearch::FreeSlot(const SmiMotorTable &stored, int line)
 {
-    for (int n = 1; n <= SmiMotorTable::kSlots; ++n)
-        if (m_found.slot(n).isFree() && stored.slot(n).isFree())
+    for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
+        if (!m_found.slot(n).isFree() || !stored.slot(n).isFree() || m_answered[n])
+            continue;
+        // A motor given this address by a run that no table remembers keeps it: never a second.
+        m_answered[n]
+            = !SmiReplyRefused(Exchange(AddressQueryRequest(NextSequenceHigh(), line, n)));
+        if (!m_answered[n])
             return n;
+    }
     return -1;
+}
+
+void SmiMotorSearch::StoreSlot(int slot, const SmiMotorSlot &content)
+{
+    if (!m_link.storeSlot)
+        return;
+    const QString failed = m_link.storeSlot(slot, content);
+    if (!failed.isEmpty()) {
+        m_noAnswer = failed;
+        throw Stop { SmiRunEnd::NoAnswer };
+    }
 }
 
 bool SmiMotorSearch::SearchNewMotors(
@@ -219,24 +236,23 @@ bool SmiMotorSearch::SearchMaker(
                 m_notes << Arg(1334, { makerName, id });
                 return true;
             }
-            const int slot = FreeSlot(stored);
-            if (m_confirmed >= SmiMotorTable::kSlots || slot < 0)
+            const int slot = m_confirmed >= SmiMotorTable::kSlots ? -1 : FreeSlot(stored, line);
+            if (slot < 0)
                 return false;
+            const SmiMotorSlot motor { id, qint16(slot), qint16(line), qint16(maker), {} };
+            StoreSlot(slot, motor);
             const QString assigned = SendTwice(
                 [&](const QString &seq) {
                     return AddressAssignmentRequest(seq, ProbeMask(), maker, id, slot);
                 },
                 true);
             if (!SmiStatusOk(assigned)) {
+                StoreSlot(slot, {});
                 m_notes << Arg(1335, { makerName, id });
                 return true;
             }
             ++m_confirmed;
-            SmiMotorSlot &found = m_found.slot(slot);
-            found.smiAddress = qint16(slot);
-            found.smiLine = qint16(line);
-            found.manufacturerCode = qint16(maker);
-            found.motorId = id;
+            m_found.slot(slot) = motor;
             if (placed)
                 placed(slot);
             candidate.Reset();

@@ -21,6 +21,11 @@ struct SmiLink
     std::function<bool()> aborted;
     // Lets window events run.
     std::function<void()> pumpEvents;
+    // Stores one slot of the device's table: a new motor before it is given the slot's address,
+    // a free slot when it did not take it. So the stored table keeps step with the bus and an
+    // interruption never leaves an addressed motor that no table knows. A text says why it could
+    // not store, and ends the run (NoAnswer); unset: nothing is stored.
+    std::function<QString(int slot, const SmiMotorSlot &content)> storeSlot;
 };
 
 enum class SmiRunEnd {
@@ -51,8 +56,9 @@ public:
     // True when a motor without an address answers on the answering lines.
     bool ProbeUnknownMotors();
     // Searches every answering manufacturer for motors without an address and places each in a
-    // slot that is free both in Found() and in `stored` (the table before the run), with the
-    // slot number as its SMI address. `placed` is told each slot. False when the table was full.
+    // slot that is free both in Found() and in `stored` (the table before the run) and whose
+    // number no motor of its line answers to yet, with the slot number as its SMI address; the
+    // link stores the slot first. `placed` is told each slot. False when the table was full.
     bool SearchNewMotors(const SmiMotorTable &stored, const std::function<void(int slot)> &placed);
 
     int AnsweringLines() const { return m_lines; } // bit 0 line 1
@@ -79,7 +85,9 @@ private:
     QString SendTwice(const std::function<QString(const QString &sequence)> &build, bool low);
     QString ProbeMask() const;
     bool InFound(int maker, const QString &id) const;
-    int FreeSlot(const SmiMotorTable &stored) const;
+    // A slot free in Found() and `stored` whose address no motor of `line` answers to.
+    int FreeSlot(const SmiMotorTable &stored, int line);
+    void StoreSlot(int slot, const SmiMotorSlot &content);
     // Search of one manufacturer; false when the table is full.
     bool SearchMaker(
         int maker, const SmiMotorTable &stored, const std::function<void(int slot)> &placed);
@@ -89,6 +97,7 @@ private:
     bool m_linesRefused = false;
     std::array<bool, 16> m_makers {};
     SmiMotorTable m_found;
+    std::array<bool, SmiMotorTable::kSlots + 1> m_answered {}; // addresses held by unknown motors
     int m_confirmed = 0;
     QStringList m_notes;
     QString m_noAnswer;

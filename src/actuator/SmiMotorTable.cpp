@@ -183,4 +183,15 @@ SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
     return {};
 }
 
+SmiTableError StoreSmiMotorSlot(
+    const std::shared_ptr<lns::Object> &obj, int slot, const SmiMotorSlot &content)
+{
+    SmiTableError error;
+    std::optional<SmiMotorTable> table = ReadSmiMotorTable(obj, &error);
+    if (!table)
+        return error;
+    table->slot(slot) = content;
+    return WriteSmiMotorTable(obj, table);
+}
+
 } // namespace actuator

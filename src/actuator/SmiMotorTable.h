@@ -97,4 +97,9 @@ enum class SmiTableParts { SlotsAndNames, SlotsOnly };
 SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
     const std::optional<SmiMotorTable> &table, SmiTableParts parts = SmiTableParts::SlotsAndNames);
 
+// Stores one slot (1 to 12) into the device's stored table, keeping the others as stored: how the
+// motor tools keep the stored table in step with the bus while they give addresses.
+SmiTableError StoreSmiMotorSlot(
+    const std::shared_ptr<lns::Object> &obj, int slot, const SmiMotorSlot &content);
+
 } // namespace actuator

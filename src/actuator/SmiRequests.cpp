@@ -58,6 +58,12 @@ QString MotorInformationRequest(int line, int address)
         + NibbleHex(address) + QStringLiteral("00"));
 }
 
+QString AddressQueryRequest(const QString &sequence, int line, int address)
+{
+    return FrameSmiRequest(sequence + SmiLineMask(line) + QStringLiteral("033") + NibbleHex(address)
+        + QStringLiteral("00"));
+}
+
 QString MotorJogRequest(int line, int slotNumber, JogDirection direction)
 {
     return FrameSmiRequest(QStringLiteral("02") + SmiLineMask(line) + QStringLiteral("035")

@@ -28,6 +28,9 @@ bool EscapePressed();
 enum class JogDirection { Stop = 0, Up = 1, Down = 2 };
 
 QString MotorInformationRequest(int line, int address);
+// The motor information request with a transaction byte of the search: refused when no motor of
+// the line answers to the address.
+QString AddressQueryRequest(const QString &sequence, int line, int address);
 QString MotorJogRequest(int line, int slotNumber, JogDirection direction);
 QString LineProbeRequest(const QString &sequence, int line);
 QString ManufacturerProbeRequest(const QString &sequence, const QString &mask, int maker);

@@ -255,6 +255,7 @@ void formContactSet::btnRead_Click()
         if (CustomQueryUnload(4)) {
             SetAssignmentItemsChanged(false);
             m_motorTableChanged = false;
+            m_channelEdited = {};
             for (int k = kLineMapObject; k < kFirstChannelObject + kChannels; ++k) {
                 const LonMarkObjectPtr object = DeviceObject(k);
                 m_channelIndex = qint16(qMax(0, k - kFirstChannelObject));
@@ -339,9 +340,21 @@ QString formContactSet::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
 
 // ---- the matrix and the selectors ----
 
+void formContactSet::MarkEditedChannels(MotorAssignment before, const SmiMotorTable &tableBefore)
+{
+    before.MatrixToCpValues(tableBefore);
+    for (int c = 0; c < kChannels; ++c)
+        m_channelEdited[c] = m_channelEdited[c]
+            || before.LineMapHex(c) != m_assignment.LineMapHex(c)
+            || before.MotorMaskHex(c) != m_assignment.MotorMaskHex(c)
+            || before.ReferenceMotorHex(c) != m_assignment.ReferenceMotorHex(c);
+}
+
 void formContactSet::MatrixCell_Click(int row, int channel)
 {
+    const MotorAssignment before = m_assignment;
     m_assignment.ToggleCell(row, channel, m_table.value_or(SmiMotorTable()));
+    MarkEditedChannels(before, m_table.value_or(SmiMotorTable()));
     SetWriteEnabled(m_write);
     SetAssignmentItemsChanged(true);
     matrix->update();
@@ -360,7 +373,9 @@ void formContactSet::ShowMatrixCellMenu(int row, int channel, const QPoint &glob
 
 void formContactSet::menPopReference_Click()
 {
+    const MotorAssignment before = m_assignment;
     if (m_assignment.ToggleReference(m_menuRow, m_menuChannel, m_table.value_or(SmiMotorTable()))) {
+        MarkEditedChannels(before, m_table.value_or(SmiMotorTable()));
         SetWriteEnabled(m_write);
         SetAssignmentItemsChanged(true);
     }
@@ -477,11 +492,14 @@ void formContactSet::FillMotorGrid()
 
 void formContactSet::MotorTableEdited(const SmiMotorTable &table, bool assignmentChanged)
 {
+    const SmiMotorTable tableBefore = m_table.value_or(SmiMotorTable());
     m_table = table;
     ShowTableState(QString());
     FillMotorGrid();
     if (assignmentChanged) {
+        const MotorAssignment before = m_assignment;
         m_assignment.MatrixToCpValues(table);
+        MarkEditedChannels(before, tableBefore);
         SetAssignmentItemsChanged(true);
         matrix->update();
     }
@@ -521,7 +539,8 @@ bool formContactSet::SendItem(int item, int channelIndex, const LonMarkObjectPtr
     CpItems().AttachNames(target);
     CpItems().Item(ItemKey(item))->SetChanged(true);
     m_channelIndex = qint16(channelIndex);
-    return CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true);
+    return CpItems().SendChangedCpItems(
+        *this, m_lmObj, { target }, item == 4 ? qint16(channelIndex) : qint16(-1), true);
 }
 
 bool formContactSet::StoreMotorTable()
@@ -557,6 +576,14 @@ bool formContactSet::WriteChanges()
     m_motorTableChanged = false;
     bool failed[7] = {};
     bool tableFailed = false;
+    std::array<bool, kChannels> channelFailed {};
+    const auto send = [&](int item, int c, const LonMarkObjectPtr &target) {
+        if (!m_channelEdited[c])
+            return;
+        const bool sent = SendItem(item, c, target);
+        failed[item] = failed[item] || !sent;
+        channelFailed[c] = channelFailed[c] || !sent;
+    };
     try {
         const auto device = DeviceOfObject(m_lmObj);
         // The target is always the page's own device; a list that says otherwise is pointed out.
@@ -571,16 +598,16 @@ bool formContactSet::WriteChanges()
         if (ticked != 1 || !own)
             platform::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
                 platform::vbCritical | platform::vbOKOnly);
-        if (pending[4])
-            failed[4] = !SendItem(4, 0, DeviceObject(kLineMapObject));
-        for (int item = 5; item <= 6; ++item)
+        for (int item = 4; item <= 6; ++item)
             if (pending[item])
                 for (int i = 0; i < kChannels; ++i)
-                    failed[item]
-                        = !SendItem(item, i, DeviceObject(kFirstChannelObject + i)) || failed[item];
+                    send(item, i,
+                        DeviceObject(item == 4 ? kLineMapObject : kFirstChannelObject + i));
         // The table names the motors the channels were just given: stored only when they were.
         if (tablePending)
             tableFailed = failed[4] || failed[5] || failed[6] || !StoreMotorTable();
+        for (int c = 0; c < kChannels; ++c)
+            m_channelEdited[c] = channelFailed[c];
     } catch (...) {
         for (int item = 4; item <= 6; ++item)
             failed[item] = pending[item];

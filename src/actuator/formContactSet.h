@@ -4,6 +4,7 @@
 #include "actuator/SmiMotorTable.h"
 #include "pages/PageSkeleton.h"
 
+#include <array>
 #include <optional>
 
 class MotorMatrix;
@@ -75,7 +76,13 @@ private:
     LonMarkObjectPtr DeviceObject(int item) const; // item 14 to 20 of the device's objects
     void ClearCpItemNames();
     void SetAssignmentItemsChanged(bool changed);
+    // Item 4 (the line map) goes one element, the channel's.
     bool SendItem(int item, int channelIndex, const LonMarkObjectPtr &target);
+    // Marks the channels whose values an edit changed. Both sides are recomputed with the table
+    // the edit started from, so a value only brought to its computed form (an empty channel's
+    // reference 00 read, FF computed) is no change of this window.
+    void MarkEditedChannels(
+        actuator::MotorAssignment before, const actuator::SmiMotorTable &tableBefore);
     bool StoreMotorTable();
     void ReadMotorTable();
     void InitMotorGrid();
@@ -104,6 +111,9 @@ private:
     actuator::MotorAssignment m_assignment;
     actuator::MotorSelectors m_selectors;
     std::optional<actuator::SmiMotorTable> m_table; // none while the record is unreadable
+    // The channels this window changed since the read: Write sends only these, so what another
+    // window wrote to the others stays.
+    std::array<bool, actuator::MotorAssignment::kChannels> m_channelEdited {};
     bool m_motorTableChanged = false;
     bool m_writeInProgress = false;
     bool m_verifying = false;

@@ -231,10 +231,13 @@ void formContactSet::cmdMotorDelete_Click(int index)
         || platform::MsgBox(GetResString(381), platform::vbYesNo | platform::vbQuestion)
             != platform::vbYes)
         return;
-    SmiMotorTable table = *m_table;
+    const SmiMotorTable tableBefore = *m_table;
+    SmiMotorTable table = tableBefore;
     table.slot(index + 1) = SmiMotorSlot();
+    const actuator::MotorAssignment before = m_assignment;
     m_assignment.ClearRow(index, table);
     MotorTableEdited(table, true);
+    MarkEditedChannels(before, tableBefore);
 }
 
 void formContactSet::cmdMotorInfo_Click(int index)
@@ -306,6 +309,10 @@ void formContactSet::cmdVerifyData_Click()
     link.aborted = [self] {
         platform::DoEvents();
         return !self || platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
+    };
+    // A motor is stored before it gets an address: no interruption leaves it unknown.
+    link.storeSlot = [service](int slot, const SmiMotorSlot &content) {
+        return actuator::StoreSmiMotorSlot(service, slot, content) ? GetResString(451) : QString();
     };
     SmiMotorTable table = *m_table;
     actuator::VerifyMotors(

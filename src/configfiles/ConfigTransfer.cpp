@@ -209,6 +209,9 @@ private:
         m_report.problems.append({ kind, owner, line });
     }
 
+    // The object's claim to run a controller type is withdrawn before its first CP changes and
+    // set from the file's extension block only after all its CPs went through, so an
+    // interruption never leaves it naming a type whose CPs it does not hold.
     void ImportObject(const ObjectPtr &object)
     {
         const QString name = object->ProgrammaticName();
@@ -217,7 +220,9 @@ private:
             Problem(TransferProblem::ObjectMissing, name);
             return;
         }
-        ImportMatrix(object, *owner);
+        m_object = object;
+        m_claim = Claim::Untouched;
+        m_writeFailed = false;
         ImportSet(object->ConfigProperties(), *owner, name);
         for (const auto &nv : *object->NetworkVariables()) {
             const auto cps = nv->ConfigProperties();
@@ -229,9 +234,10 @@ private:
             else
                 ImportSet(cps, *nvOwner, nv->ProgrammaticName());
         }
+        ImportMatrix(object, *owner);
     }
 
-    // The identity goes to the object first, the record to the system after it.
+    // The record to the system first, the identity to the object last.
     void ImportMatrix(const ObjectPtr &object, const DeviceConfigFile::Owner &owner)
     {
         const QString name = object->ProgrammaticName();
@@ -242,28 +248,26 @@ private:
             Problem(TransferProblem::MatrixMalformed, name, block.line);
             return;
         }
-        try {
-            auto extension = GetMatrixExtensionRecord(object);
-            if (!extension)
-                extension = object->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
-            extension->SetValue1(block.record.identity);
-        } catch (const lns::LnsError &) {
-            Problem(TransferProblem::ServerError, name, block.line);
-            return;
-        }
+        if (m_writeFailed || m_claim == Claim::Refused)
+            return; // the CPs are not the file's: the object claims no type
         switch (m_records.Store(block.record)) {
         case ControllerRecordStore::StoreResult::Added:
         case ControllerRecordStore::StoreResult::AlreadyStored:
             break;
         case ControllerRecordStore::StoreResult::StoredDifferently:
             Problem(TransferProblem::RecordDiffers, name, block.line);
-            break;
+            return;
         case ControllerRecordStore::StoreResult::NoFreeSlot:
             Problem(TransferProblem::NoFreeRecord, name, block.line);
-            break;
+            return;
         case ControllerRecordStore::StoreResult::Failed:
             Problem(TransferProblem::ServerError, name, block.line);
-            break;
+            return;
+        }
+        try {
+            SetMatrixClaim(object, block.record.identity);
+        } catch (const lns::LnsError &) {
+            Problem(TransferProblem::ServerError, name, block.line);
         }
     }
 
@@ -287,6 +291,7 @@ private:
                     Write(*cp, value);
             }
         } catch (const lns::LnsError &) {
+            m_writeFailed = true;
             Problem(TransferProblem::ServerError, name, owner.line + 1);
         }
     }
@@ -294,15 +299,30 @@ private:
     void Write(lns::ConfigProperty &cp, const DeviceConfigFile::CpValue &value)
     {
         try {
+            if (m_claim == Claim::Untouched) {
+                m_claim = Claim::Refused;
+                WithdrawMatrixClaim(m_object);
+                m_claim = Claim::Withdrawn;
+            }
+            if (m_claim == Claim::Refused)
+                throw lns::LnsError(lns::Err::Database,
+                    QStringLiteral("The type claim of %1 cannot be withdrawn")
+                        .arg(m_object->ProgrammaticName()));
             cp.SetRawValues(0, cp.Dimension(), value.bytes);
             cp.StoreRawValues(0, cp.Dimension(), value.bytes);
             ++m_report.cpsWritten;
         } catch (const lns::LnsError &) {
+            m_writeFailed = true;
             Problem(TransferProblem::ServerError, cp.Name(), value.line);
         }
     }
 
+    enum class Claim { Untouched, Withdrawn, Refused };
+
     const DeviceConfigFile &m_file;
+    ObjectPtr m_object; // the object being imported
+    Claim m_claim = Claim::Untouched;
+    bool m_writeFailed = false;
     ControllerRecordStore &m_records;
     TransferReport m_report;
 };

@@ -67,9 +67,10 @@ TransferReport WriteDisplayedConfig(DeviceConfigWriter &out,
     const std::shared_ptr<lns::LonMarkObject> &target, const DisplayedCpItems *displayed,
     const Progress &progress = {});
 
-// Writes a loaded file into the device that holds `selected`: per LonMark object the identity
-// and record of the extension block, the object's CPs and its NVs' CPs. CPs flagged 0x04, 0x10
-// or 0x80 are left alone. A file that did not load writes nothing (aborted).
+// Writes a loaded file into the device that holds `selected`: per LonMark object its CPs and its
+// NVs' CPs, then the record and the identity of the extension block. The object's type claim is
+// withdrawn before its first CP changes and set only when every CP write went through. CPs flagged
+// 0x04, 0x10 or 0x80 are left alone. A file that did not load writes nothing (aborted).
 TransferReport ApplyDeviceConfig(const DeviceConfigFile &file,
     const std::shared_ptr<lns::LonMarkObject> &selected, ControllerRecordStore &records,
     const Progress &progress = {});

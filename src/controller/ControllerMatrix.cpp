@@ -1,5 +1,7 @@
 #include "controller/ControllerMatrix.h"
 
+#include "controller/AutomatonCp.h"
+#include "controller/ControllerDescriptionFile.h"
 #include "core/BaseRes.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/MatrixRecords.h"
@@ -19,7 +21,9 @@ void Critical(const QString &prompt)
 std::optional<QString> IdentityOf(const LonMarkObjectPtr &object)
 {
     try {
-        if (const auto record = GetMatrixExtensionRecord(object))
+        // A record whose identity was never set claims nothing.
+        if (const auto record = GetMatrixExtensionRecord(object);
+            record && !record->Value1().isEmpty())
             return record->Value1();
     } catch (const lns::LnsError &) {
     }
@@ -146,16 +150,53 @@ bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
         case MatrixStoreResult::AlreadyStored:
             break;
         }
-        for (const LonMarkObjectPtr &target : targets) {
-            if (!target)
-                continue;
-            auto record = GetMatrixExtensionRecord(target);
-            if (!record)
-                record = target->Extensions()->Add(kObjectKey);
-            record->SetValue1(description.Identity);
-        }
+        for (const LonMarkObjectPtr &target : targets)
+            if (target)
+                SetMatrixClaim(target, description.Identity);
         return true;
     } catch (const lns::LnsError &) {
         return false;
     }
+}
+
+namespace {
+
+std::shared_ptr<lns::ConfigProperty> FindAutomatonCp(
+    const LonMarkObjectPtr &object, const AutomatonCp &cp)
+{
+    for (const auto &p : *object->ConfigProperties())
+        if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension
+            && p->ByteLength() == cp.ByteLength)
+            return p;
+    throw lns::LnsError(lns::Err::NotFound,
+        QStringLiteral("%1 has no CP of type index %2").arg(object->Name()).arg(cp.TypeIndex));
+}
+
+} // namespace
+
+void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
+    const LonMarkObjectPtr &object, const ControllerDescription &file)
+{
+    // Everything is encoded before the first change: a line that does not encode changes nothing.
+    QList<std::pair<std::shared_ptr<lns::ConfigProperty>, QByteArray>> values;
+    for (const AutomatonCp *cp :
+        { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp }) {
+        QString hex;
+        for (int e = 0; e < cp->Dimension; ++e) {
+            const QString element = EncodeDescriptionElement(file, cp->TypeIndex, e);
+            if (element.size() != 2 * cp->ByteLength)
+                throw lns::LnsError(lns::Err::InvalidValue,
+                    QStringLiteral("element %1 of type index %2 does not convert")
+                        .arg(e)
+                        .arg(cp->TypeIndex));
+            hex += element;
+        }
+        values.append({ FindAutomatonCp(object, *cp), QByteArray::fromHex(hex.toLatin1()) });
+    }
+    WithdrawMatrixClaim(object);
+    for (const auto &[cp, bytes] : values)
+        cp->SetRawValues(0, cp->Dimension(), bytes);
+    if (!StoreControllerDescription(system, file.TypeDescription(), { object }))
+        throw lns::LnsError(
+            lns::Err::InvalidValue, QStringLiteral("the type records could not be stored"));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class ControllerDescription;
 class DisplayedCpItems;
 class INvForm;
 namespace lns {
@@ -72,10 +73,16 @@ struct ControllerTypeDescription
     QString States;
 };
 
-// Stores a controller type (StoreMatrixRecord) and names it on every target (empty slots
-// skipped). A type record is added only when the system holds none with equal entries. Nothing is
-// changed when the system holds the identity with other entries (text 40) or when all 100 record
-// numbers are taken (text 41). False then, or when the object server fails (no message: the caller
-// reports it).
+// Stores a controller type (StoreMatrixRecord) and then claims it on every target (empty slots
+// skipped): the caller has written the targets' CPs before. A type record is added only when the
+// system holds none with equal entries. Nothing is changed when the system holds the identity with
+// other entries (text 40) or when all 100 record numbers are taken (text 41). False then, or when
+// the object server fails (no message: the caller reports it).
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const LonMarkObjectList &targets);
+
+// Writes a checked and validated description into one block without the window: the block's
+// claim is withdrawn, the four automaton CPs written, then the type record stored and claimed.
+// Throws lns::LnsError; a description element that does not encode changes nothing.
+void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
+    const LonMarkObjectPtr &object, const ControllerDescription &file);

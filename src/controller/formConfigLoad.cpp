@@ -158,8 +158,9 @@ QString formConfigLoad::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
     return EncodeDescriptionElement(*m_description, kCps[iItem - 1]->TypeIndex, iElement);
 }
 
-// Each ticked block takes the ticked CPs alone; only a block that took all of them is named by
-// the description's type (the type record is stored with the first). A block that fails is named
+// Each ticked block takes the ticked CPs alone; its claim is withdrawn first, and only a block
+// that took all of them is named by the description's type again (the type record is stored with
+// the first, before the claim). A block that fails is named
 // in a message and the others go on.
 bool formConfigLoad::WriteChanges()
 {
@@ -189,6 +190,9 @@ bool formConfigLoad::WriteChanges()
                 CpItems().Item(i + 1)->SetChanged(chkWriteDefault[i]->isChecked());
             bool ok = false;
             try {
+                // The block claims no type while its CPs change: an interruption never leaves
+                // it naming a type whose CPs it does not hold.
+                WithdrawMatrixClaim(target);
                 // Only a block that takes the transition conditions carries the type: without
                 // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)

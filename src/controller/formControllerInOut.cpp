@@ -28,12 +28,15 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <cmath>
+#include <utility>
 
 using namespace controller;
 
 namespace {
 
 QPointer<formControllerInOut> gControllerInOut;
+
+constexpr int kTextStateUnknown = 1418;
 
 const char *const kManual[3] = { "SpinEditFunction", "SpinEditSetting", "SpinEditRotation" };
 const char *const kFeedback[3]
@@ -601,10 +604,17 @@ void formControllerInOut::PollTransitState()
         const auto answer = reply.ok()
             ? automaton::DecodeStateAnswer(QString::fromLatin1(reply.bytes.toHex().toUpper()))
             : std::nullopt;
-        if (answer)
+        if (answer) {
             ShowState(answer->State, answer->Timer);
-        else
-            DisplayStatusText(reply.text); // the last state shown stays; nothing stale is new
+            // The device answers again: the error it caused is over.
+            if (std::exchange(m_stateLost, false))
+                ShowStatusError(false);
+        } else {
+            ShowStateUnknown();
+            DisplayStatusText(reply.text);
+            ShowStatusError(true);
+            m_stateLost = true;
+        }
     } catch (...) {
         // The state shows on the next poll.
     }
@@ -636,6 +646,19 @@ void formControllerInOut::ShowState(int state, int timer)
     lblTransitState2->setPalette(palette);
     ShowStateColours();
     lblTimer->setText(QString::number(timer));
+}
+
+void formControllerInOut::ShowStateUnknown()
+{
+    const QString unknown = GetResString(kTextStateUnknown);
+    for (QLabel *label : { lblTransitState2, lblTimer }) {
+        label->setText(unknown);
+        label->setToolTip(unknown);
+    }
+    QPalette palette = lblTransitState2->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+    lblTransitState2->setPalette(palette);
 }
 
 // ---- scenes ----

@@ -90,6 +90,8 @@ private:
     void ClearDisplay();
     void ShowState(int state, int timer);
     void ShowStateColours();
+    // No answer: state and timer are not known until the device answers again.
+    void ShowStateUnknown();
     void ShowScene(int box, const QString &hex);
     void SceneEdited(int box);
     void SceneStepped(int box);
@@ -98,6 +100,7 @@ private:
     qint16 m_channel = 0;
     bool m_showing = false; // values shown by the page mark nothing
     bool m_sceneGuard = false;
+    bool m_stateLost = false; // the last state request got no answer
     std::array<QString, 2> m_sceneMemory;
     std::array<qint32, 2> m_sceneLast = { 0, 0 };
     QString m_windHex[2]; // the wind speeds as read, tenths kept

@@ -105,6 +105,43 @@ std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<l
     return nullptr;
 }
 
+namespace {
+
+std::shared_ptr<lns::ExtensionCollection> ExtensionsOf(const std::shared_ptr<lns::Object> &obj)
+{
+    const auto extensions = GetExtensions(obj);
+    if (!extensions)
+        throw lns::LnsError(lns::Err::InvalidValue,
+            QStringLiteral("%1 carries no extension records").arg(obj ? obj->Name() : QString()));
+    return extensions;
+}
+
+const QString kClaimKey = QStringLiteral("HELVOR_Matrix");
+
+} // namespace
+
+void WithdrawMatrixClaim(const std::shared_ptr<lns::Object> &obj)
+{
+    const auto extensions = ExtensionsOf(obj);
+    for (const auto &record : *extensions)
+        if (record->Key() == kClaimKey) {
+            extensions->Remove(kClaimKey);
+            return;
+        }
+}
+
+void SetMatrixClaim(const std::shared_ptr<lns::Object> &obj, const QString &identity)
+{
+    const auto extensions = ExtensionsOf(obj);
+    std::shared_ptr<lns::Extension> record;
+    for (const auto &r : *extensions)
+        if (r->Key() == kClaimKey)
+            record = r;
+    if (!record)
+        record = extensions->Add(kClaimKey);
+    record->SetValue1(identity);
+}
+
 QString GetMatrixRecordData(const QString &strIdentity)
 {
     return FindRecord(strIdentity) ? strIdentity : QString();

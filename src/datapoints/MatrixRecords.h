@@ -44,6 +44,14 @@ MatrixStoreResult StoreMatrixRecord(lns::System &system, const ControllerMatrixR
 
 // The object's "HELVOR_Matrix" record; null when it has none.
 std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj);
+
+// A block's record "HELVOR_Matrix" claims that it runs a type. A write that changes what a block
+// holds withdraws the claim before its first change and sets it only after the last one, each in
+// a transaction of its own, so an interruption leaves the block as it was or claiming no type,
+// never a type whose CPs it does not hold. A record with an empty Value1 (added, not yet set)
+// claims nothing. Both throw lns::LnsError; withdrawing a block without a claim changes nothing.
+void WithdrawMatrixClaim(const std::shared_ptr<lns::Object> &obj);
+void SetMatrixClaim(const std::shared_ptr<lns::Object> &obj, const QString &identity);
 // The identity when a system record has it, else "".
 QString GetMatrixRecordData(const QString &strIdentity);
 // Name of input element e ("" for an empty field); "255" without a record.

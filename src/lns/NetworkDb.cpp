@@ -58,6 +58,8 @@ const char *const kTables[] = {
 };
 
 std::atomic<int> g_connections { 0 };
+std::atomic<qint64> g_commits { 0 };
+std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
 
 } // namespace
 
@@ -175,8 +177,21 @@ QList<QVariantList> NetworkDb::Rows(const QString &sql, std::initializer_list<QV
     return rows;
 }
 
+void NetworkDb::EndChangesAfter(int changes)
+{
+    g_lastCommit = changes < 0 ? -1 : g_commits + changes;
+}
+
+qint64 NetworkDb::Commits()
+{
+    return g_commits;
+}
+
 void NetworkDb::Begin()
 {
+    if (m_depth == 0 && g_lastCommit >= 0 && g_commits >= g_lastCommit)
+        throw LnsError(Err::Database,
+            QStringLiteral("Network database %1: the process ended its changes").arg(m_path));
     // IMMEDIATE takes the write lock at once, so a second process waits (busy timeout) instead of
     // failing when its read turns into a write.
     Exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
@@ -192,6 +207,7 @@ void NetworkDb::Commit()
     }
     try {
         Exec(QStringLiteral("COMMIT"));
+        ++g_commits;
     } catch (...) {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.exec(QStringLiteral("ROLLBACK"));

@@ -52,6 +52,12 @@ public:
 
     QString NetworkName() const { return m_name; }
 
+    // Fault hook of the tests: after `changes` further committed transactions of this process
+    // every later change fails (Err::Database) before it starts, as if the process had ended
+    // there; a negative number lifts it. Commits() counts the committed transactions.
+    static void EndChangesAfter(int changes);
+    static qint64 Commits();
+
 private:
     friend class Transaction;
 

@@ -172,8 +172,9 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
 
     page->btnWrite->click();
     EXPECT_EQ(LineMap(1), "112600000000");
+    // The channels this window did not change keep what the device holds.
     const char *masks[] = { "0002", "000C", "0000", "0000", "0000", "0000" };
-    const char *references[] = { "01", "02", "FF", "FF", "FF", "FF" };
+    const char *references[] = { "01", "02", "00", "00", "00", "00" };
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(Mask(1, c), masks[c]) << c;
         EXPECT_EQ(Reference(1, c), references[c]) << c;
@@ -602,4 +603,35 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     EXPECT_FALSE(page->MotorTableChanged());
     EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[1].address, -1);
     EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+}
+
+// Another window wrote a channel this one shows unchanged: Write sends only the channel this
+// window changed, so the other window's assignment stays.
+TEST_F(ContactSetTest, WriteSendsOnlyTheChannelsThisWindowChanged)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    // Behind the page: slot 2 (line 2) to channel 4, its reference.
+    Cp(1, 13, "SmiLineMap")->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
+    Cp(1, 13, "SmiLineMap")->SetRawValues(0, 6, QByteArray::fromHex("000000220000"));
+    SetChannel(1, 3, "0004", "02");
+
+    Click(page, 0, 0); // slot 1 to channel 1 in this window
+    page->btnWrite->click();
+    EXPECT_FALSE(Pending(page));
+    EXPECT_EQ(Mask(1, 0), "0002");
+    EXPECT_EQ(Reference(1, 0), "01");
+    EXPECT_EQ(Mask(1, 3), "0004");
+    EXPECT_EQ(Reference(1, 3), "02");
+    EXPECT_EQ(LineMap(1), "110000220000");
+
+    // Taken back in this window: sent again, the other channel still left alone.
+    Click(page, 0, 0);
+    page->btnWrite->click();
+    EXPECT_EQ(Mask(1, 0), "0000");
+    EXPECT_EQ(LineMap(1), "000000220000");
+    EXPECT_EQ(Mask(1, 3), "0004");
+    page->btnRead->click();
+    EXPECT_EQ(Checked(page, 3), QList<int> { 1 });
 }

@@ -2,12 +2,16 @@
 
 #include "ActuatorFixture.h"
 #include "core/BaseRes.h"
+#include "lns/NetworkDb.h"
 #include "lns/SmiBus.h"
 #include "platform/InputState.h"
+#include "support/TestDialogs.h"
 #include "tree/NodeKeys.h"
 
 #include <QMap>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace actuator;
 
@@ -240,3 +244,104 @@ TEST_F(MotorSearchRun, EscStopsTheRunWithoutStoringTheDeviceBeingSearched)
 }
 
 } // namespace
+
+namespace {
+
+// The end of a process, thrown from the bus: nothing of the run catches it.
+struct ProcessEnded
+{
+};
+
+} // namespace
+
+// A search or a verification ended after each single exchange with the bus, either before the
+// table was stored or just after, and then a search run again: no address is held twice and every
+// motor with an address is in the stored table under it.
+TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
+{
+    const QList<lns::SmiMotor> motors { { 0x00001234, 2, 1 }, { 0x00ABCDEF, 2, 2 },
+        { 0x00000F00, 5, 1 } };
+    int endAt = 0; // the exchange after which the process ends; 0: never
+    bool storedFirst = false; // one change after that exchange still ran (a store, or its start)
+    bool ending = false;
+    const auto exchange = link.exchange;
+    link.exchange = [&](const LonMarkObjectPtr &object, const QString &request) {
+        if (ending)
+            throw ProcessEnded {};
+        const ServiceReply reply = exchange(object, request);
+        if (endAt > 0 && exchanges == endAt) {
+            lns::NetworkDb::EndChangesAfter(storedFirst ? 1 : 0);
+            ending = true;
+        }
+        return reply;
+    };
+    SmiLink verification;
+    verification.exchange
+        = [&](const QString &request) { return link.exchange(Channel(1), request); };
+    verification.storeSlot = [&](int slot, const SmiMotorSlot &content) {
+        return StoreSmiMotorSlot(devices[0], slot, content) ? QStringLiteral("failed") : QString();
+    };
+    const auto searchRun = [&] { Search({ Channel(1) }); };
+    const auto verificationRun = [&] {
+        SmiMotorTable table = *ReadSmiMotorTable(devices[0]);
+        platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(449));
+        VerifyMotors(verification, QStringLiteral("VARDEK 1"), table, {});
+    };
+    // A fresh bus and an empty table, then the run ended after exchange `at` (0: not ended).
+    const auto runEndedAfter = [&](int at, bool afterStore, const std::function<void()> &run) {
+        Bus(1).motors = motors;
+        if (HasRecord(1))
+            devices[0]->Extensions()->Remove(SmiMotorTable::ExtensionKey());
+        exchanges = 0;
+        endAt = at;
+        storedFirst = afterStore;
+        ending = false;
+        try {
+            DialogFailureCapture messagesOfTheEnd;
+            run();
+        } catch (const ProcessEnded &) {
+        }
+        platform::DialogScript::finish();
+        lns::NetworkDb::EndChangesAfter(-1);
+        endAt = 0;
+        ending = false;
+        return exchanges;
+    };
+
+    int ended = 0, checked = 0, faults = 0;
+    for (const auto &[name, run] : { std::pair { "search", std::function<void()>(searchRun) },
+             std::pair { "verification", std::function<void()>(verificationRun) } }) {
+        const int all = runEndedAfter(0, false, run);
+        ASSERT_GT(all, 20) << name;
+        for (int at = 1; at <= all; ++at)
+            for (bool afterStore : { false, true }) {
+                runEndedAfter(at, afterStore, run);
+                ++ended;
+                searchRun(); // the next run, whole
+                const auto table = ReadSmiMotorTable(devices[0]);
+                ASSERT_TRUE(table);
+                QSet<QPair<int, int>> held;
+                for (const lns::SmiMotor &m : Bus(1).motors) {
+                    ++checked;
+                    const SmiMotorSlot &slot = table->slot(qBound(1, m.address, 12));
+                    const bool known = m.address >= 1 && m.address <= 12
+                        && slot.motorId
+                            == QStringLiteral("%1").arg(m.id, 8, 16, QChar(u'0')).toUpper()
+                        && slot.smiLine == m.line && slot.manufacturerCode == m.manufacturer
+                        && slot.smiAddress == m.address;
+                    const bool twice = held.contains({ m.line, m.address });
+                    held.insert({ m.line, m.address });
+                    if (!known || twice) {
+                        ++faults;
+                        ADD_FAILURE() << name << " ended after exchange " << at
+                                      << (afterStore ? " and its store" : "") << ": motor " << m.id
+                                      << " at address " << m.address
+                                      << (twice ? " held twice" : " not in the table");
+                    }
+                }
+            }
+    }
+    EXPECT_EQ(faults, 0);
+    std::cout << "motor runs: " << ended << " ends after an exchange, " << checked
+              << " motors checked, " << faults << " unknown or twice\n";
+}

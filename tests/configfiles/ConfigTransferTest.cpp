@@ -3,6 +3,7 @@
 #include "datapoints/DataPointFixture.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "lns/Lns.h"
+#include "lns/NetworkDb.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
 #include "core/BaseRes.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace configfiles;
 using Kind = TransferProblem::Kind;
@@ -409,4 +411,105 @@ TEST_F(ConfigTransferTest, AFailedReadLeavesItsSetOutAndIsReported)
     const auto node = file.FindObject("NodeObject");
     ASSERT_TRUE(node);
     EXPECT_EQ(node->cpBegin, node->cpEnd);
+}
+
+// An import ended after each single transaction, as a killed process ends it: each controller
+// block is left as it was or claiming no type, never naming a type whose CPs it does not hold.
+TEST_F(ConfigTransferTest, AnImportEndedAfterAnyStepLeavesNoFalseClaim)
+{
+    const QStringList blocks { "BlindsController[0]", "BlindsController[1]" };
+    const ControllerMatrixRecord oldType { "old type\\", "in\\", "st\\" };
+    const ControllerMatrixRecord newType { kIdentity, "in\\1\\", "st\\2\\" };
+    // The CPs the import writes, in their order.
+    const auto held = [this](int device, const QString &block) {
+        QList<QByteArray> values;
+        for (const auto &cp : *Object(device, block.toLatin1().constData())->ConfigProperties())
+            if (!(cp->Flags() & (0x04 | 0x10 | 0x80)))
+                values << cp->RawValue();
+        return values;
+    };
+    // The file: both blocks of the first device run the new type, every CP a value of its own.
+    AddRecord(1, newType);
+    for (const QString &block : blocks) {
+        SetIdentity(Object(0, block.toLatin1().constData()), kIdentity);
+        char fill = 0x21;
+        for (const auto &cp : *Object(0, block.toLatin1().constData())->ConfigProperties())
+            cp->SetRawValues(
+                0, cp->Dimension(), QByteArray(cp->Dimension() * cp->ByteLength(), fill++));
+    }
+    TransferReport exported;
+    QStringList body;
+    bool inBlock = false;
+    for (const QString &line : platform::SplitLines(
+             platform::DecodeWindows1252(ExportDevice(0, &exported)), platform::LineEnds::CrLf)) {
+        if (line.startsWith("Lonmark object [") || line.startsWith("<"))
+            inBlock = line.startsWith("Lonmark object [BlindsController[0]]")
+                || line.startsWith("Lonmark object [BlindsController[1]]");
+        if (inBlock)
+            body << line;
+    }
+    const QByteArray file = Hand(body);
+    system->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
+
+    // The second device's blocks run the old type; each round starts from there.
+    QMap<QString, QList<QByteArray>> oldValues, newValues;
+    for (const QString &block : blocks) {
+        oldValues[block] = held(1, block);
+        newValues[block] = held(0, block);
+        ASSERT_NE(oldValues[block], newValues[block]);
+    }
+    const auto restore = [&] {
+        for (const QString &key : RecordKeys())
+            system->Extensions()->Remove(key);
+        AddRecord(1, oldType);
+        for (const QString &block : blocks) {
+            const auto object = Object(1, block.toLatin1().constData());
+            WithdrawMatrixClaim(object);
+            int i = 0;
+            for (const auto &cp : *object->ConfigProperties())
+                if (!(cp->Flags() & (0x04 | 0x10 | 0x80)))
+                    cp->SetRawValues(0, cp->Dimension(), oldValues[block].at(i++));
+            SetIdentity(object, oldType.identity);
+        }
+    };
+    const auto importEndedAfter = [&](int steps) {
+        restore();
+        const qint64 start = lns::NetworkDb::Commits();
+        lns::NetworkDb::EndChangesAfter(steps);
+        Import(file, 1);
+        lns::NetworkDb::EndChangesAfter(-1);
+        return lns::NetworkDb::Commits() - start;
+    };
+
+    const qint64 all = importEndedAfter(-1);
+    ASSERT_GT(all, 4);
+    int stepsEnded = 0, blocksChecked = 0, falseClaims = 0;
+    for (int steps = 0; steps < all; ++steps) {
+        EXPECT_EQ(importEndedAfter(steps), steps);
+        ++stepsEnded;
+        for (const QString &block : blocks) {
+            ++blocksChecked;
+            const QString claim = IdentityOf(Object(1, block.toLatin1().constData()));
+            const bool holds = claim == "<none>" || claim.isEmpty()
+                || (claim == oldType.identity && store->Find(claim) == oldType
+                    && held(1, block) == oldValues[block])
+                || (claim == kIdentity && store->Find(claim) == newType
+                    && held(1, block) == newValues[block]);
+            if (!holds) {
+                ++falseClaims;
+                ADD_FAILURE() << "ended after " << steps << " steps, " << block.toStdString()
+                              << " claims " << claim.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(falseClaims, 0);
+    std::cout << "import: " << stepsEnded << " steps interrupted, " << blocksChecked
+              << " blocks checked, " << falseClaims << " false claims\n";
+
+    // Uninterrupted, both blocks run the new type.
+    importEndedAfter(-1);
+    for (const QString &block : blocks) {
+        EXPECT_EQ(IdentityOf(Object(1, block.toLatin1().constData())), kIdentity);
+        EXPECT_EQ(held(1, block), newValues[block]);
+    }
 }

@@ -347,4 +347,30 @@ TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
     gSystem->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
 }
 
+// While the device does not answer, state and timer show as unknown, with the error in the
+// status bar; the first answer shows the state again and clears the error.
+TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNextAnswer)
+{
+    SetState(1, 0, 5, 10);
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    page->chkPollState->click();
+    EXPECT_EQ(page->lblTimer->text(), "10");
+
+    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    page->PollTimer_Timer();
+    EXPECT_EQ(page->lblTransitState2->text(), GetResString(1418));
+    EXPECT_EQ(page->lblTimer->text(), GetResString(1418));
+    EXPECT_EQ(MainWindow()->StatusPicture(), 3); // the error
+    page->PollTimer_Timer();
+    EXPECT_EQ(page->lblTimer->text(), GetResString(1418));
+
+    Channel().SetOffline(*gOpenedDevices.at(0), false);
+    SetState(1, 0, 6, 11);
+    page->PollTimer_Timer();
+    EXPECT_EQ(page->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 6");
+    EXPECT_EQ(page->lblTimer->text(), "11");
+    EXPECT_NE(MainWindow()->StatusPicture(), 3);
+}
+
 } // namespace

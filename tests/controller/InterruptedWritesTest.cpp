@@ -1,0 +1,192 @@
+// A controller description written by the tool's routine or by the loader page, ended after each
+// single database transaction as a killed process would end it: every block is left as it was or
+// claiming no type, never naming a type whose four automaton CPs it does not hold.
+#include "controller/AutomatonCp.h"
+#include "controller/ControllerDescriptionFile.h"
+#include "controller/formConfigLoad.h"
+#include "core/ShellServices.h"
+#include "lns/NetworkDb.h"
+#include "sensor/SensorFixture.h"
+#include "support/TestDialogs.h"
+
+#include <QCheckBox>
+#include <QHash>
+#include <iostream>
+
+namespace {
+
+const QString kOld = QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI");
+const QString kNew = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
+const AutomatonCp *const kCps[]
+    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+
+class InterruptedWritesTest : public SensorTest
+{
+protected:
+    void SetUp() override
+    {
+        SensorTest::SetUp();
+        OpenDevices(2);
+    }
+    void TearDown() override
+    {
+        lns::NetworkDb::EndChangesAfter(-1);
+        ClearTypes();
+        SensorTest::TearDown();
+    }
+    // No type records, no claims, fresh automaton CPs.
+    static void ClearTypes()
+    {
+        for (const auto &record : gSystem->Extensions()->Items())
+            gSystem->Extensions()->Remove(record->Key());
+        for (int d = 1; d <= 2; ++d) {
+            WithdrawMatrixClaim(Object(d, 7));
+            for (const AutomatonCp *cp : kCps)
+                CpOf(d, *cp)->SetRawValues(
+                    0, cp->Dimension, QByteArray::fromHex(cp->DefaultValue().toLatin1()));
+        }
+    }
+    static std::shared_ptr<lns::ConfigProperty> CpOf(int device, const AutomatonCp &cp)
+    {
+        for (const auto &p : *Object(device, 7)->ConfigProperties())
+            if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
+                return p;
+        return nullptr;
+    }
+    // The four automaton CPs as a description encodes them (once per file), or as a block holds
+    // them.
+    static QStringList Encoded(const QString &path)
+    {
+        static QHash<QString, QStringList> encoded;
+        if (!encoded.contains(path)) {
+            const auto file = ControllerDescription::Load(path);
+            QStringList cps;
+            for (const AutomatonCp *cp : kCps) {
+                QString all;
+                for (int e = 0; e < cp->Dimension; ++e)
+                    all += EncodeDescriptionElement(file, cp->TypeIndex, e);
+                cps << all;
+            }
+            encoded.insert(path, cps);
+        }
+        return encoded.value(path);
+    }
+    static QStringList Held(int device)
+    {
+        QStringList cps;
+        for (const AutomatonCp *cp : kCps)
+            cps << QString::fromLatin1(CpOf(device, *cp)->RawValue().toHex().toUpper());
+        return cps;
+    }
+    // Both blocks run the old type, then `write` runs, ended after `steps` transactions when
+    // steps >= 0. Gives the transactions it made.
+    template <class Write> qint64 RunEndedAfter(int steps, Write write)
+    {
+        // The old type as its write leaves it.
+        ClearTypes();
+        const ControllerTypeDescription type = ControllerDescription::Load(kOld).TypeDescription();
+        StoreMatrixRecord(*gSystem, { type.Identity, type.Inputs, type.States });
+        for (int d = 1; d <= 2; ++d) {
+            for (int i = 0; i < 4; ++i)
+                CpOf(d, *kCps[i])
+                    ->SetRawValues(
+                        0, kCps[i]->Dimension, QByteArray::fromHex(Encoded(kOld).at(i).toLatin1()));
+            SetMatrixClaim(Object(d, 7), type.Identity);
+        }
+        const qint64 start = lns::NetworkDb::Commits();
+        lns::NetworkDb::EndChangesAfter(steps);
+        write();
+        lns::NetworkDb::EndChangesAfter(-1);
+        return lns::NetworkDb::Commits() - start;
+    }
+    // A block is true when it claims no type, or a stored type whose CPs it holds.
+    struct Tally
+    {
+        int steps = 0, blocks = 0, falseClaims = 0, claimsLeft = 0;
+    };
+    void Check(Tally &tally, int steps)
+    {
+        const QString oldType = ControllerDescription::Load(kOld).Identity();
+        const QString newType = ControllerDescription::Load(kNew).Identity();
+        for (int d = 1; d <= 2; ++d) {
+            ++tally.blocks;
+            const QString claim = GetMatrixExtension(Object(d, 7));
+            if (claim.isEmpty())
+                continue;
+            ++tally.claimsLeft;
+            const bool holds = GetMatrixRecordData(claim) == claim
+                && ((claim == oldType && Held(d) == Encoded(kOld))
+                    || (claim == newType && Held(d) == Encoded(kNew)));
+            if (!holds) {
+                ++tally.falseClaims;
+                ADD_FAILURE() << "ended after " << steps << " steps, block " << d << " claims "
+                              << claim.toStdString();
+            }
+        }
+    }
+    static void Report(const char *what, const Tally &tally)
+    {
+        std::cout << what << ": " << tally.steps << " steps interrupted, " << tally.blocks
+                  << " blocks checked, " << tally.falseClaims << " false claims\n";
+    }
+};
+
+} // namespace
+
+TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
+{
+    Tally tally;
+    const auto write = [] {
+        try {
+            WriteDescriptionIntoBlock(gSystem, Object(1, 7), ControllerDescription::Load(kNew));
+        } catch (const lns::LnsError &) {
+        }
+    };
+    // Withdraw, four CPs, the type record, the claim's record and its identity.
+    const qint64 all = RunEndedAfter(-1, write);
+    EXPECT_EQ(all, 8);
+    for (int steps = 0; steps < all; ++steps) {
+        EXPECT_EQ(RunEndedAfter(steps, write), steps);
+        ++tally.steps;
+        Check(tally, steps);
+    }
+    EXPECT_EQ(tally.falseClaims, 0);
+    // Uninterrupted, the block runs the new type and the other one keeps the old.
+    RunEndedAfter(-1, write);
+    EXPECT_EQ(GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(Held(1), Encoded(kNew));
+    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    Report("load-description", tally);
+}
+
+TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClaim)
+{
+    Tally tally;
+    const auto write = [] {
+        ui::Select("BCoTypeFile00000");
+        auto *loader = ui::Page<formConfigLoad>("formConfigLoad");
+        ASSERT_NE(loader, nullptr);
+        platform::DialogScript::expectOpenFile(kNew);
+        ui::ClickOn(loader->btnSelect);
+        for (int row = 1; row <= 12; ++row)
+            ui::Tick(row, row == 1); // controller 0 of the first device; the other one stays
+        DialogFailureCapture failedBlocks; // each block that failed is named in a message
+        ui::ClickOn(loader->btnWrite);
+    };
+    const qint64 all = RunEndedAfter(-1, write);
+    EXPECT_EQ(all, 8); // as the tool's, the page writing the CPs
+    QCoreApplication::processEvents(); // the tree's rebuild
+    for (int steps = 0; steps < all; ++steps) {
+        RunEndedAfter(steps, write);
+        ++tally.steps;
+        Check(tally, steps);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tally.falseClaims, 0);
+    RunEndedAfter(-1, write);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(Held(1), Encoded(kNew));
+    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    Report("description loader page", tally);
+}
