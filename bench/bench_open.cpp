@@ -1,0 +1,106 @@
+// Opening the devices of one network as lns-host does it: a new automation instance, the network
+// named, the window shown, then one batch of SendCommand calls released at once. Channel latency
+// 0: the figure is the plug-in's own CPU time for taking over the devices and building the tree.
+// Goal: 1,000 devices under 5 s, and the cost per device growing no more than linearly (the
+// cost per device at 1,000 within twice that at 100).
+
+#include "BenchSupport.h"
+#include "InstallPages.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+#include "shell/AutomationServer.h"
+#include "shell/CommandProcessing.h"
+#include "shell/OpenedObjects.h"
+#include "shell/fMain.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+
+constexpr double kGoalSeconds = 5.0; // for 1,000 devices
+std::map<int, double> gCpuPerDevice; // devices -> ms of CPU per device
+
+QString CreateNetwork(int devices)
+{
+    const QString name = QStringLiteral("BenchOpen%1").arg(devices);
+    lns::ObjectServer server;
+    server.Open();
+    const QString xif
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+    server.Networks()->AddWhole(name, [&](lns::Network &network) {
+        const auto subsystem
+            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
+        for (int i = 1; i <= devices; ++i)
+            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
+    });
+    return name;
+}
+
+// The requests lns-host sends for `open NETWORK --device ... --device ...`.
+QStringList OpenAsTheHostDoes(AutomationObject &plugIn, const QString &network, int devices)
+{
+    plugIn.Put(QStringLiteral("networkName"), network);
+    plugIn.Put(QStringLiteral("Visible"), true);
+    plugIn.Put(QStringLiteral("batch"), 1);
+    for (int i = 1; i <= devices; ++i)
+        plugIn.Call(QStringLiteral("SendCommand"),
+            QJsonArray { 13, 7, QStringLiteral("Subsystem 1/VARDEK %1").arg(i) });
+    QStringList opened;
+    for (const QJsonValue &name : plugIn.Put(QStringLiteral("batch"), 0)["opened"].toArray())
+        opened << name.toString();
+    return opened;
+}
+
+void OpenDevices(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString network = CreateNetwork(devices);
+    double cpu = 0;
+    for (auto _ : state) {
+        auto plugIn = CreatePlugInObject();
+        const double start = ProcessCpuSeconds();
+        const QStringList opened = OpenAsTheHostDoes(*plugIn, network, devices);
+        cpu += ProcessCpuSeconds() - start;
+        if (opened.size() != devices || gOpenedDevices.size() != devices)
+            state.SkipWithError("not every device was opened");
+        plugIn.reset();
+        gCommandQueue.clear();
+        EndPlugIn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const double perDeviceMs = 1000.0 * cpu / double(state.iterations()) / devices;
+    gCpuPerDevice[devices] = perDeviceMs;
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["cpu_per_device_ms"] = perDeviceMs;
+    if (devices == 1000) {
+        state.counters["goal_cpu_s"] = kGoalSeconds;
+        if (cpu / double(state.iterations()) >= kGoalSeconds)
+            state.SkipWithError("opening 1,000 devices took 5 s of CPU or more");
+    }
+    if (gCpuPerDevice.count(100) && devices > 100) {
+        const double growth = perDeviceMs / gCpuPerDevice[100];
+        state.counters["per_device_vs_100"] = growth;
+        if (growth >= 2.0)
+            state.SkipWithError("the cost per device grows faster than the number of devices");
+    }
+}
+BENCHMARK(OpenDevices)->Arg(100)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchHome home;
+    if (!home.isValid())
+        return 1;
+    QApplication app(argc, argv);
+    LoadLanguage();
+    InstallPages();
+    SetEndProcessHook([] {});
+    return RunBenchmarks(argc, argv, "bench_open");
+}
