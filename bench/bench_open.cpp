@@ -27,7 +27,8 @@ std::map<int, double> gCpuPerDevice; // devices -> ms of CPU per device
 
 QString CreateNetwork(int devices)
 {
-    const QString name = QStringLiteral("BenchOpen%1").arg(devices);
+    static int created = 0;
+    const QString name = QStringLiteral("BenchOpen%1x%2").arg(devices).arg(++created);
     lns::ObjectServer server;
     server.Open();
     const QString xif
@@ -79,17 +80,55 @@ void OpenDevices(benchmark::State &state)
     state.counters["cpu_per_device_ms"] = perDeviceMs;
     if (devices == 1000) {
         state.counters["goal_cpu_s"] = kGoalSeconds;
-        if (cpu / double(state.iterations()) >= kGoalSeconds)
-            state.SkipWithError("opening 1,000 devices took 5 s of CPU or more");
+        if (cpu / double(state.iterations()) >= kGoalSeconds) {
+            static std::string message;
+            message = QStringLiteral("opening 1,000 devices took %1 s of CPU; the goal is under %2")
+                          .arg(cpu / double(state.iterations()), 0, 'f', 2)
+                          .arg(kGoalSeconds)
+                          .toStdString();
+            state.SkipWithError(message.c_str());
+        }
     }
     if (gCpuPerDevice.count(100) && devices > 100) {
         const double growth = perDeviceMs / gCpuPerDevice[100];
         state.counters["per_device_vs_100"] = growth;
-        if (growth >= 2.0)
-            state.SkipWithError("the cost per device grows faster than the number of devices");
+        if (growth >= 2.0) {
+            static std::string message;
+            message = QStringLiteral("%1 ms of CPU per device, %2 times that at 100 devices; the "
+                                     "goal is under 2")
+                          .arg(perDeviceMs, 0, 'f', 2)
+                          .arg(growth, 0, 'f', 2)
+                          .toStdString();
+            state.SkipWithError(message.c_str());
+        }
     }
 }
 BENCHMARK(OpenDevices)->Arg(100)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// For comparison, no goal: the same devices handed over one command at a time, each processed
+// at once, as lns-host did before it used a batch (the whole queue again at every command).
+void OpenDevicesOneCommandEach(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString network = CreateNetwork(devices);
+    double cpu = 0;
+    for (auto _ : state) {
+        auto plugIn = CreatePlugInObject();
+        const double start = ProcessCpuSeconds();
+        plugIn->Put(QStringLiteral("networkName"), network);
+        plugIn->Put(QStringLiteral("Visible"), true);
+        for (int i = 1; i <= devices; ++i)
+            plugIn->Call(QStringLiteral("SendCommand"),
+                QJsonArray { 13, 7, QStringLiteral("Subsystem 1/VARDEK %1").arg(i) });
+        cpu += ProcessCpuSeconds() - start;
+        plugIn.reset();
+        gCommandQueue.clear();
+        EndPlugIn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+}
+BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

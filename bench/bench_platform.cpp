@@ -53,8 +53,16 @@ void RegistrySubKeys(benchmark::State &state)
         const double growth = perKey / gMicrosecondsPerKey[5000];
         state.counters["per_key_vs_5000"] = growth;
         state.counters["goal_per_key_vs_5000"] = 2.0;
-        if (growth >= 2.0)
-            state.SkipWithError("the cost per key grows faster than the number of keys");
+        if (growth >= 2.0) {
+            static std::string message[8];
+            std::string &m = message[gMicrosecondsPerKey.size() % 8];
+            m = QStringLiteral("%1 us of CPU per key, %2 times that at 5,000 keys; the goal is "
+                               "under 2")
+                    .arg(perKey, 0, 'f', 3)
+                    .arg(growth, 0, 'f', 2)
+                    .toStdString();
+            state.SkipWithError(m.c_str());
+        }
     }
 }
 BENCHMARK(RegistrySubKeys)
@@ -82,8 +90,14 @@ void RegistryFirstReadOfAProcess(benchmark::State &state)
     }
     state.counters["first_read_cpu_ms"] = worstMs;
     state.counters["goal_cpu_ms"] = kFirstReadGoalMs;
-    if (worstMs >= kFirstReadGoalMs)
-        state.SkipWithError("a process's first read took 50 ms of CPU or more");
+    if (worstMs >= kFirstReadGoalMs) {
+        static std::string message;
+        message = QStringLiteral("a process's first read took %1 ms of CPU; the goal is under %2")
+                      .arg(worstMs, 0, 'f', 1)
+                      .arg(kFirstReadGoalMs)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(RegistryFirstReadOfAProcess)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -77,6 +77,7 @@ void TreeBuild(benchmark::State &state)
     gOpenedDevices.clear();
     gCommandQueue.clear();
     EndPlugIn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window goes now
 }
 
 // The first build over devices just taken from a network opened afresh: nothing of them was read
@@ -88,7 +89,7 @@ void TreeFirstBuild(benchmark::State &state)
     const int kDevices = int(state.range(0));
     const bool whole = state.range(1) != 0;
     const double kMaxMs = 500.0;
-    const QString name = QStringLiteral("BenchFirstTree%1").arg(kDevices);
+    const QString name = QStringLiteral("BenchFirstTree%1%2").arg(kDevices).arg(whole ? "W" : "");
     lns::ObjectServer server;
     server.Open();
     const QString xif
@@ -145,6 +146,7 @@ void TreeFirstBuild(benchmark::State &state)
     }
     gCommandQueue.clear();
     EndPlugIn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -356,15 +356,21 @@ void Interface::Load()
     const auto self = std::static_pointer_cast<Interface>(Self());
     auto objects = std::make_shared<ListCollection<LonMarkObject>>(
         ClassIds::LonMarkObjects, QStringLiteral("LonMark objects"), self);
-    for (const QVariantList &r : db.Rows(
-             QStringLiteral("SELECT idx, type, name FROM objects WHERE device_id=? ORDER BY idx"),
-             { m_device->handle })) {
+    // Whether monitoring was saved comes with the objects: one query per device.
+    bool monitored = false;
+    for (const QVariantList &r :
+        db.Rows(QStringLiteral("SELECT idx, type, name, EXISTS(SELECT 1 FROM nvs WHERE "
+                               "device_id=? AND ds_poll_interval>0 AND ds_pause=0) FROM objects "
+                               "WHERE device_id=? ORDER BY idx"),
+            { m_device->handle, m_device->handle })) {
         auto o = std::make_shared<LonMarkObject>(
             m_device, r[0].toInt(), r[1].toInt(), r[2].toString(), objects);
         o->SetInterface(self);
         objects->Append(o);
+        monitored = r[3].toBool();
     }
     m_objects = objects;
+    m_savedMonitoring = monitored;
 }
 
 std::shared_ptr<NvCollection> Interface::NetworkVariables() const
@@ -387,11 +393,7 @@ bool Interface::HasSavedMonitoring() const
                 return true;
         return false;
     }
-    return m_device->ctx->Db()
-        .Value(QStringLiteral("SELECT 1 FROM nvs WHERE device_id=? AND ds_poll_interval>0 AND "
-                              "ds_pause=0 LIMIT 1"),
-            { m_device->handle })
-        .isValid();
+    return m_savedMonitoring;
 }
 
 void Interface::LoadMembers()

@@ -222,6 +222,7 @@ private:
     std::shared_ptr<NvCollection> m_nvs;
     std::shared_ptr<CpCollection> m_cps;
     bool m_membersLoaded = false;
+    bool m_savedMonitoring = false; // as read with the objects
 };
 
 // An application device; `Handle` tells devices apart (it is the same in every process).

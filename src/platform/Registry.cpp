@@ -90,10 +90,11 @@ const Node *Find(const Node &root, const QStringList &parts)
 
 Node &EnsureChild(Node &node, const QString &name)
 {
-    const auto it = node.index.constFind(NameWithoutCase(name));
+    NameWithoutCase key(name);
+    const auto it = node.index.constFind(key);
     if (it != node.index.cend())
         return node.children[*it];
-    node.index.insert(NameWithoutCase(name), node.children.size());
+    node.index.insert(std::move(key), node.children.size());
     node.children.push_back(Node { name, {}, {}, {}, false });
     return node.children.back();
 }
@@ -179,6 +180,10 @@ bool Parse(QByteArrayView text, Node *root, QString *error)
     QByteArrayView parentKey;
     Node *parent = nullptr;
     qsizetype n = 0;
+    // A key with many children gets room for as many as the file has keys at once: growing its
+    // table and list step by step would move and hash them again and again.
+    const qsizetype keys = text.count("\n[") + 1;
+    constexpr size_t kManyChildren = 64;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
@@ -222,6 +227,10 @@ bool Parse(QByteArrayView text, Node *root, QString *error)
                     return fail(QStringLiteral("invalid key path"));
                 parent = &Ensure(*root, parts);
                 parentKey = parentPath;
+            }
+            if (parent->children.size() == kManyChildren) {
+                parent->children.reserve(size_t(keys));
+                parent->index.reserve(keys);
             }
             current = &EnsureChild(*parent, last);
             if (current->declared)
