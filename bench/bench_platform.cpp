@@ -113,12 +113,12 @@ void HostRegistrationCheck(benchmark::State &state)
         int entries = 0;
         for (const QString &entry : registry.subKeys(kPlugIns)) {
             ++entries;
-            if (registry.value(kPlugIns + entry, QString()) == QLatin1String("QTV52804.LNSPlugInAPI"))
+            if (registry.value(kPlugIns + entry, QString())
+                == QLatin1String("QTV52804.LNSPlugInAPI"))
                 break;
         }
-        benchmark::DoNotOptimize(
-            registry.value(QStringLiteral("SOFTWARE\\Classes\\QTV52804.LNSPlugInAPI\\LocalServer32"),
-                QString()));
+        benchmark::DoNotOptimize(registry.value(
+            QStringLiteral("SOFTWARE\\Classes\\QTV52804.LNSPlugInAPI\\LocalServer32"), QString()));
         cpu += ProcessCpuSeconds() - start;
         if (entries != state.range(0))
             state.SkipWithError("not every entry was looked at");

@@ -95,8 +95,7 @@ void TreeFirstBuild(benchmark::State &state)
     const QString xif
         = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
     server.Networks()->AddWhole(name, [&](lns::Network &network) {
-        const auto subsystem
-            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
+        const auto subsystem = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
         for (int i = 0; i < kDevices; ++i)
             subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
     });

@@ -415,8 +415,8 @@ QStringList SendCommands(PlugInConnection &plugIn, const Commands &commands, boo
 {
     const QJsonValue instance = plugIn.Request({ { "op", "create" } })["instance"];
     const auto put = [&](const char *property, const QJsonValue &value) {
-        return plugIn.Request({ { "op", "put" }, { "instance", instance },
-            { "property", property }, { "value", value } });
+        return plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", property },
+            { "value", value } });
     };
     put("networkName", commands.network);
     if (show)

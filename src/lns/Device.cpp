@@ -480,7 +480,6 @@ void Interface::LoadMembers()
     m_membersLoaded = true;
 }
 
-
 // ---- AppDevice ----
 
 AppDevice::AppDevice(DeviceRefPtr device, const std::shared_ptr<Object> &parent)

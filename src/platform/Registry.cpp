@@ -25,9 +25,9 @@ struct NameWithoutCase
         for (const QChar c : name) {
             const char16_t u = c.unicode();
             sum = sum * 31
-                + (u < 0x80       ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
-                      : c.isSurrogate() ? 0xD800u
-                                        : c.toCaseFolded().unicode());
+                + (u < 0x80               ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
+                        : c.isSurrogate() ? 0xD800u
+                                          : c.toCaseFolded().unicode());
         }
     }
     bool operator==(const NameWithoutCase &other) const
@@ -234,8 +234,8 @@ bool Parse(QByteArrayView text, Node *root, QString *error)
             }
             current = &EnsureChild(*parent, last);
             if (current->declared)
-                return fail(QStringLiteral("key \"%1\" appears twice")
-                                .arg(QString::fromUtf8(path)));
+                return fail(
+                    QStringLiteral("key \"%1\" appears twice").arg(QString::fromUtf8(path)));
             current->declared = true;
             continue;
         }
@@ -309,9 +309,10 @@ template <typename F> bool Modify(F change, bool *failed = nullptr)
     }
     QLockFile lock(path + QLatin1String(".lock"));
     if (!lock.tryLock(10000)) {
-        Warn(QStringLiteral("cannot lock it: %1").arg(lock.error() == QLockFile::LockFailedError
-                ? QStringLiteral("another process holds the lock")
-                : QStringLiteral("the lock file cannot be made")));
+        Warn(QStringLiteral("cannot lock it: %1")
+                 .arg(lock.error() == QLockFile::LockFailedError
+                         ? QStringLiteral("another process holds the lock")
+                         : QStringLiteral("the lock file cannot be made")));
         return false;
     }
     Node root;

@@ -1,7 +1,7 @@
 #include "shell/OpenedObjects.h"
 
-#include "lns/Lns.h"
 #include "core/BaseRes.h"
+#include "lns/Lns.h"
 #include "shell/fMain.h"
 
 #include <QSet>

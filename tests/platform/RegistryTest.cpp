@@ -342,7 +342,8 @@ TEST_F(RegistryFile, AWriteThatFailsIsReportedToItsCaller)
 // One reading answers every question of an operation; a change made after it is not in it.
 TEST_F(RegistryFile, ASnapshotAnswersFromOneReading)
 {
-    ASSERT_TRUE(Registry::setValues({ { kPlugIns + "\\A", "", "a" }, { kPlugIns + "\\B", "", "b" } }));
+    ASSERT_TRUE(
+        Registry::setValues({ { kPlugIns + "\\A", "", "a" }, { kPlugIns + "\\B", "", "b" } }));
     const RegistrySnapshot snapshot = Registry::read();
     ASSERT_TRUE(Registry::setValue(kPlugIns + "\\C", "", "c"));
     EXPECT_EQ(snapshot.subKeys(kPlugIns.toLower()), (QStringList { "A", "B" }));
