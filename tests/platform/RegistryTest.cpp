@@ -298,20 +298,12 @@ TEST_F(RegistryFile, AWriteThatFailsIsReportedToItsCaller)
         bool setOne = true, setMany = true, deletedValue = true, deletedKey = true;
         bool deletedKeys = true, valueFailed = false, keyFailed = false;
         QList<bool> gone;
-        QString path;
-        bool pathFailed = false;
         c.within([&] {
             setOne = Registry::setValue(key, "Name", "new");
             setMany = Registry::setValues({ { key, "Name", "new" }, { key, "Version", "2" } });
             deletedValue = Registry::deleteValue(key, "", &valueFailed);
             deletedKey = Registry::deleteKey(key, &keyFailed);
             deletedKeys = Registry::deleteKeys({ key }, &gone);
-            ScopedEnv lonworks("LONWORKS_PATH", m_dir.filePath("LonWorks"));
-            try {
-                path = LonWorksPath();
-            } catch (const RegistryWriteError &) {
-                pathFailed = true;
-            }
         });
         EXPECT_FALSE(setOne);
         EXPECT_FALSE(setMany);
@@ -321,9 +313,16 @@ TEST_F(RegistryFile, AWriteThatFailsIsReportedToItsCaller)
         EXPECT_TRUE(keyFailed);
         EXPECT_FALSE(deletedKeys);
         EXPECT_EQ(gone, QList<bool> { false });
-        EXPECT_TRUE(pathFailed) << path.toStdString();
         EXPECT_FALSE(warnings.messages().isEmpty());
         EXPECT_EQ(fileContents(), before);
+    }
+
+    // The LonWorks folder's default that cannot be stored is not taken silently.
+    {
+        ScopedEnv registry("LONWORKS_REGISTRY", m_dir.filePath("blocker/registry.ini"));
+        ScopedEnv lonworks("LONWORKS_PATH", m_dir.filePath("LonWorks"));
+        WarningCapture warnings;
+        EXPECT_THROW(LonWorksPath(), RegistryWriteError);
     }
 
     // Written, the same calls say so.
