@@ -1,6 +1,7 @@
 // Building the object tree for 100 and for 1,000 opened devices with the built-in feature list,
 // channel latency 0: what is measured is the plug-in's own time (nodes, texts, the closing
-// selection). A build must stay under 100 ms for 100 devices and under 500 ms for 1,000.
+// selection). A rebuild must stay under 100 ms for 100 devices and under 500 ms for 1,000, and so
+// must the first build of 1,000 devices just taken from the network (TreeFirstBuild).
 
 #include "BenchSupport.h"
 #include "InstallPages.h"
@@ -76,6 +77,75 @@ void TreeBuild(benchmark::State &state)
     gOpenedDevices.clear();
     gCommandQueue.clear();
     EndPlugIn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window goes now
+}
+
+// The first build over devices just taken from a network opened afresh: nothing of them was read
+// yet. Goal: under 500 ms CPU for 1,000 devices. With range(1) 1 every device is read whole
+// first, in the timed part, as the object server did before it read members on demand: the
+// figure to compare with.
+void TreeFirstBuild(benchmark::State &state)
+{
+    const int kDevices = int(state.range(0));
+    const bool whole = state.range(1) != 0;
+    const double kMaxMs = 500.0;
+    const QString name = QStringLiteral("BenchFirstTree%1%2").arg(kDevices).arg(whole ? "W" : "");
+    lns::ObjectServer server;
+    server.Open();
+    const QString xif
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+    server.Networks()->AddWhole(name, [&](lns::Network &network) {
+        const auto subsystem = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
+        for (int i = 0; i < kDevices; ++i)
+            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
+    });
+    for (int i = 0; i < kDevices; ++i)
+        gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+    gNetworkName = name;
+    InitFeatures(nullptr);
+    MainWindow();
+    TreeWindow();
+
+    double worstMs = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        // A network opened afresh: a graph of its own, nothing read yet.
+        gOpenedDevices.clear();
+        lns::ObjectServer fresh;
+        fresh.Open();
+        const auto network = fresh.Networks()->Item(name);
+        network->Open();
+        const auto devices = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices();
+        for (int i = 1; i <= kDevices; ++i)
+            gOpenedDevices.append(devices->Item(i));
+
+        const double start = ProcessCpuSeconds();
+        if (whole)
+            for (const auto &device : std::as_const(gOpenedDevices))
+                device->Interface()->NetworkVariables();
+        RebuildTree();
+        const double tookMs = 1000.0 * (ProcessCpuSeconds() - start);
+        worstMs = std::max(worstMs, tookMs);
+        totalMs += tookMs;
+        gOpenedDevices.clear();
+        network->Close();
+    }
+    state.counters["worst_cpu_ms"] = worstMs;
+    state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
+    if (!whole) {
+        state.counters["goal_cpu_ms"] = kMaxMs;
+        if (worstMs >= kMaxMs) {
+            static std::string message;
+            message = QStringLiteral("a first tree build took %1 ms, the limit is %2 ms")
+                          .arg(worstMs, 0, 'f', 1)
+                          .arg(kMaxMs)
+                          .toStdString();
+            state.SkipWithError(message.c_str());
+        }
+    }
+    gCommandQueue.clear();
+    EndPlugIn();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -86,6 +156,13 @@ BENCHMARK(TreeBuild)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(10);
+BENCHMARK(TreeFirstBuild)
+    ->Args({ 1000, 0 })
+    ->Args({ 1000, 1 })
+    ->ArgNames({ "devices", "read_whole" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -408,23 +408,26 @@ bool ParseCommands(const QStringList &args, Commands &out)
     return !out.network.isNull() && !out.names.isEmpty();
 }
 
-// Names the network and hands over command 13 (configure) for every name, on a new instance;
-// returns what the plug-in opened.
+// Names the network and hands over command 13 (configure) for every name, on a new instance, as
+// one batch: the plug-in works through its queue and builds its tree once, however many names
+// there are. Returns what the plug-in opened.
 QStringList SendCommands(PlugInConnection &plugIn, const Commands &commands, bool show)
 {
-    QStringList opened;
     const QJsonValue instance = plugIn.Request({ { "op", "create" } })["instance"];
-    plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "networkName" },
-        { "value", commands.network } });
+    const auto put = [&](const char *property, const QJsonValue &value) {
+        return plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", property },
+            { "value", value } });
+    };
+    put("networkName", commands.network);
     if (show)
-        plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
-            { "value", true } });
-    for (const QString &name : commands.names) {
-        const QJsonValue result = plugIn.Request({ { "op", "call" }, { "instance", instance },
-            { "method", "SendCommand" }, { "args", QJsonArray { 13, commands.classId, name } } });
-        for (const QJsonValue &object : result["opened"].toArray())
-            opened << object.toString();
-    }
+        put("Visible", true);
+    put("batch", 1);
+    for (const QString &name : commands.names)
+        plugIn.Request({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
+            { "args", QJsonArray { 13, commands.classId, name } } });
+    QStringList opened;
+    for (const QJsonValue &object : put("batch", 0)["opened"].toArray())
+        opened << object.toString();
     // Closing the connection releases the instance; the visible plug-in stays.
     return opened;
 }
@@ -458,11 +461,16 @@ int Open(const QStringList &args)
         PlugInConnection plugIn;
         if (!plugIn.Connect()) {
             // The plug-in's entry names its class; the class registration names the program.
+            // One reading of the registry answers all of it, however many plug-ins it lists.
+            const platform::RegistrySnapshot registry = platform::Registry::read();
             bool registered = false;
-            for (const QString &entry : platform::Registry::subKeys(kPlugInsKey))
-                registered
-                    = registered || platform::Registry::value(kPlugInsKey + entry, "") == kProgId;
-            const QString program = platform::Registry::value(kLocalServerKey, "");
+            for (const QString &entry : registry.subKeys(kPlugInsKey)) {
+                if (registry.value(kPlugInsKey + entry, "") == kProgId) {
+                    registered = true;
+                    break;
+                }
+            }
+            const QString program = registry.value(kLocalServerKey, "");
             if (!registered || program.isEmpty())
                 throw PlugInFailure { QStringLiteral(
                     "%1 is not registered (run vardek-plugin /regplugin)")
@@ -606,6 +614,10 @@ int main(int argc, char *argv[])
         } catch (const lns::LnsError &e) {
             Out().flush();
             Err() << "lns-host: " << e.description() << '\n';
+            return 1;
+        } catch (const platform::RegistryWriteError &e) {
+            Out().flush();
+            Err() << "lns-host: " << e.what() << '\n';
             return 1;
         }
     }

@@ -15,9 +15,8 @@ QString FindExtension(const std::shared_ptr<lns::Object> &obj, const QString &ke
         const auto extensions = GetExtensions(obj);
         if (!extensions)
             return QString();
-        const qint32 count = extensions->Count();
-        for (qint32 i = 1; i <= count; ++i) {
-            const auto record = extensions->Item(i);
+        // One reading of the records, not one per position.
+        for (const auto &record : *extensions) {
             if (record->Key() != key)
                 continue;
             return part == 1 ? record->Value1() : part == 2 ? record->Value2() : record->Value3();

@@ -277,6 +277,29 @@ void LonMarkObject::Attach(std::shared_ptr<NvCollection> nvs, std::shared_ptr<Cp
     m_cps = std::move(cps);
 }
 
+void LonMarkObject::LoadMembers() const
+{
+    if (m_nvs)
+        return;
+    const auto itf = m_interface.lock();
+    if (!itf)
+        throw LnsError(Err::NotOpen,
+            QStringLiteral("The interface of %1 on \"%2\" is gone").arg(m_name, m_device->name));
+    itf->LoadMembers();
+}
+
+std::shared_ptr<NvCollection> LonMarkObject::NetworkVariables() const
+{
+    LoadMembers();
+    return m_nvs;
+}
+
+std::shared_ptr<CpCollection> LonMarkObject::ConfigProperties() const
+{
+    LoadMembers();
+    return m_cps;
+}
+
 std::shared_ptr<ExtensionCollection> LonMarkObject::Extensions() const
 {
     return std::make_shared<ExtensionCollection>(
@@ -330,11 +353,57 @@ Interface::Interface(DeviceRefPtr device, const std::shared_ptr<Object> &parent)
 void Interface::Load()
 {
     NetworkDb &db = m_device->ctx->Db();
+    const auto self = std::static_pointer_cast<Interface>(Self());
+    auto objects = std::make_shared<ListCollection<LonMarkObject>>(
+        ClassIds::LonMarkObjects, QStringLiteral("LonMark objects"), self);
+    // Whether monitoring was saved comes with the objects: one query per device.
+    bool monitored = false;
+    for (const QVariantList &r :
+        db.Rows(QStringLiteral("SELECT idx, type, name, EXISTS(SELECT 1 FROM nvs WHERE "
+                               "device_id=? AND ds_poll_interval>0 AND ds_pause=0) FROM objects "
+                               "WHERE device_id=? ORDER BY idx"),
+            { m_device->handle, m_device->handle })) {
+        auto o = std::make_shared<LonMarkObject>(
+            m_device, r[0].toInt(), r[1].toInt(), r[2].toString(), objects);
+        o->SetInterface(self);
+        objects->Append(o);
+        monitored = r[3].toBool();
+    }
+    m_objects = objects;
+    m_savedMonitoring = monitored;
+}
+
+std::shared_ptr<NvCollection> Interface::NetworkVariables() const
+{
+    const_cast<Interface *>(this)->LoadMembers();
+    return m_nvs;
+}
+
+std::shared_ptr<CpCollection> Interface::ConfigProperties() const
+{
+    const_cast<Interface *>(this)->LoadMembers();
+    return m_cps;
+}
+
+bool Interface::HasSavedMonitoring() const
+{
+    if (m_membersLoaded) {
+        for (const auto &nv : m_nvs->Items())
+            if (nv->IsMonitored())
+                return true;
+        return false;
+    }
+    return m_savedMonitoring;
+}
+
+void Interface::LoadMembers()
+{
+    if (m_membersLoaded)
+        return;
+    NetworkDb &db = m_device->ctx->Db();
     const qint32 handle = m_device->handle;
     const auto self = Self();
 
-    auto objects = std::make_shared<ListCollection<LonMarkObject>>(
-        ClassIds::LonMarkObjects, QStringLiteral("LonMark objects"), self);
     auto nvs = std::make_shared<ListCollection<NetworkVariable>>(
         ClassIds::NetworkVariables, QStringLiteral("Network variables"), self);
     auto deviceCps = std::make_shared<ListCollection<ConfigProperty>>(
@@ -344,12 +413,7 @@ void Interface::Load()
     QMap<int, std::shared_ptr<ListCollection<ConfigProperty>>> objectCps, nvCps;
     QMap<int, QMap<int, std::shared_ptr<NetworkVariable>>> objectNvs; // by member index
 
-    for (const QVariantList &r : db.Rows(
-             QStringLiteral("SELECT idx, type, name FROM objects WHERE device_id=? ORDER BY idx"),
-             { handle })) {
-        auto o = std::make_shared<LonMarkObject>(
-            m_device, r[0].toInt(), r[1].toInt(), r[2].toString(), objects);
-        objects->Append(o);
+    for (const auto &o : m_objects->Items()) {
         objectByIndex.insert(o->Index(), o);
         objectCps.insert(o->Index(),
             std::make_shared<ListCollection<ConfigProperty>>(
@@ -380,13 +444,6 @@ void Interface::Load()
         nvs->Append(nv);
         objectNvs[info.objectIndex].insert(info.memberIndex, nv);
     }
-    for (const auto &o : objectByIndex) {
-        auto list = std::make_shared<ListCollection<NetworkVariable>>(
-            ClassIds::NetworkVariables, QStringLiteral("Network variables"), o);
-        for (const auto &nv : objectNvs.value(o->Index()))
-            list->Append(nv);
-        o->Attach(list, objectCps.value(o->Index()));
-    }
     for (const QVariantList &r :
         db.Rows(QStringLiteral("SELECT id, owner_kind, owner_idx, name, type_index, dimension, "
                                "element_length, flags FROM cps WHERE device_id=? ORDER BY id"),
@@ -410,9 +467,17 @@ void Interface::Load()
                     .arg(m_device->name));
         list->Append(std::make_shared<ConfigProperty>(m_device, info, list));
     }
-    m_objects = objects;
+    // Attached only once all was read: a failed read leaves nothing half-attached.
+    for (const auto &o : objectByIndex) {
+        auto list = std::make_shared<ListCollection<NetworkVariable>>(
+            ClassIds::NetworkVariables, QStringLiteral("Network variables"), o);
+        for (const auto &nv : objectNvs.value(o->Index()))
+            list->Append(nv);
+        o->Attach(list, objectCps.value(o->Index()));
+    }
     m_nvs = nvs;
     m_cps = deviceCps;
+    m_membersLoaded = true;
 }
 
 // ---- AppDevice ----
@@ -430,10 +495,11 @@ std::shared_ptr<Interface> AppDevice::Interface() const
         itf->Load();
         m_interface = itf;
         // Monitoring saved with DsSaveOptions goes on.
-        for (const auto &nv : *itf->NetworkVariables())
-            if (nv->IsMonitored())
-                if (ObjectServer *server = m_device->ctx->server)
-                    server->UpdateMonitor(nv);
+        if (itf->HasSavedMonitoring())
+            for (const auto &nv : *itf->NetworkVariables())
+                if (nv->IsMonitored())
+                    if (ObjectServer *server = m_device->ctx->server)
+                        server->UpdateMonitor(nv);
     }
     m_device->ctx->Db();
     return m_interface;

@@ -167,8 +167,8 @@ public:
     // LonMark type number (20010, 22003, ...; 0 for the node object).
     qint32 LonMarkType() const { return m_type; }
     // The object's NVs by ascending member index; the same objects as in the interface.
-    std::shared_ptr<NvCollection> NetworkVariables() const { return m_nvs; }
-    std::shared_ptr<CpCollection> ConfigProperties() const { return m_cps; }
+    std::shared_ptr<NvCollection> NetworkVariables() const;
+    std::shared_ptr<CpCollection> ConfigProperties() const;
     std::shared_ptr<ExtensionCollection> Extensions() const;
 
     // Sends an object request (codes of SNVT_obj_request: 1 disable, 7 enable, 2 update status
@@ -179,11 +179,15 @@ public:
 
     // Internal.
     void Attach(std::shared_ptr<NvCollection> nvs, std::shared_ptr<CpCollection> cps);
+    void SetInterface(const std::shared_ptr<lns::Interface> &itf) { m_interface = itf; }
 
 private:
     QByteArray Send(qint32 code, const QString &shown);
+    // The NVs and CPs are read with the interface's, when first asked for.
+    void LoadMembers() const;
 
     DeviceRefPtr m_device;
+    std::weak_ptr<lns::Interface> m_interface;
     int m_index;
     int m_type;
     QString m_name;
@@ -191,7 +195,9 @@ private:
     std::shared_ptr<CpCollection> m_cps;
 };
 
-// A device's interface: its LonMark objects, NVs and device CPs.
+// A device's interface: its LonMark objects, NVs and device CPs. The objects are read with the
+// interface; the NVs and CPs (most of a device) only when first asked for, so that whoever needs
+// only the objects (the tree of a thousand devices) does not read every device whole.
 class Interface : public Object
 {
 public:
@@ -199,18 +205,24 @@ public:
     qint32 ClassId() const override { return ClassIds::Interface; }
     std::shared_ptr<LonMarkObjectCollection> lonmarkObjects() const { return m_objects; }
     // In device NV index order: item i + 1 is device NV i.
-    std::shared_ptr<NvCollection> NetworkVariables() const { return m_nvs; }
+    std::shared_ptr<NvCollection> NetworkVariables() const;
     // The device's own CPs.
-    std::shared_ptr<CpCollection> ConfigProperties() const { return m_cps; }
+    std::shared_ptr<CpCollection> ConfigProperties() const;
 
     // Internal: builds the objects from the database.
     void Load();
+    // Internal: builds the NVs and CPs of the device and its objects, once.
+    void LoadMembers();
+    // Internal: whether an NV of the device has monitoring saved (DsSaveOptions) that goes on.
+    bool HasSavedMonitoring() const;
 
 private:
     DeviceRefPtr m_device;
     std::shared_ptr<LonMarkObjectCollection> m_objects;
     std::shared_ptr<NvCollection> m_nvs;
     std::shared_ptr<CpCollection> m_cps;
+    bool m_membersLoaded = false;
+    bool m_savedMonitoring = false; // as read with the objects
 };
 
 // An application device; `Handle` tells devices apart (it is the same in every process).

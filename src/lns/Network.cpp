@@ -239,7 +239,7 @@ std::shared_ptr<ComponentAppCollection> System::componentApps() const
 
 QString System::ImportFolder() const
 {
-    return QDir(platform::LonWorksPath()).filePath(QStringLiteral("Import"));
+    return QDir(ObjectServer::LonWorksFolder()).filePath(QStringLiteral("Import"));
 }
 
 // ---- Transaction ----

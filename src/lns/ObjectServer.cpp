@@ -70,7 +70,16 @@ std::shared_ptr<NetworkCollection> ObjectServer::Networks() const
 
 QString ObjectServer::DatabaseFolder()
 {
-    return QDir(platform::LonWorksPath()).filePath(QStringLiteral("Db"));
+    return QDir(LonWorksFolder()).filePath(QStringLiteral("Db"));
+}
+
+QString ObjectServer::LonWorksFolder()
+{
+    try {
+        return platform::LonWorksPath();
+    } catch (const platform::RegistryWriteError &e) {
+        throw LnsError(Err::Database, QString::fromStdString(e.what()));
+    }
 }
 
 std::shared_ptr<Network> ObjectServer::NetworkObject(const QString &name)

@@ -67,6 +67,8 @@ public:
     std::shared_ptr<NetworkCollection> Networks() const;
     // <LonWorks Path>/Db.
     static QString DatabaseFolder();
+    // The installation's LonWorks folder; Err::Database when its default cannot be stored.
+    static QString LonWorksFolder();
 
     lns::Channel &Channel() { return m_channel; }
 

@@ -7,38 +7,44 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringTokenizer>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// A key name compared and hashed without case, sharing the name's text: no folded copy.
+// A key name compared and hashed without case, sharing the name's text: no folded copy. Equal
+// names without case give equal sums: a character folds as the comparison folds it; surrogates,
+// which it folds in pairs, all count the same. The sum is taken once: a lookup compares it before
+// the names, and growing the table does not take it again.
 struct NameWithoutCase
 {
-    QString name;
+    explicit NameWithoutCase(QString text)
+        : name(std::move(text))
+    {
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            sum = sum * 31
+                + (u < 0x80               ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
+                        : c.isSurrogate() ? 0xD800u
+                                          : c.toCaseFolded().unicode());
+        }
+    }
     bool operator==(const NameWithoutCase &other) const
     {
-        return name.size() == other.name.size()
+        return sum == other.sum && name.size() == other.name.size()
             && name.compare(other.name, Qt::CaseInsensitive) == 0;
     }
+
+    QString name;
+    size_t sum = 0;
 };
 
-// Equal names without case give equal hashes: a character folds as the comparison folds it;
-// surrogates, which it folds in pairs, all count the same. The sum is mixed at the end: the
-// table probes neighbouring slots, and names like "Plug-in 1", "Plug-in 2" sum to neighbours.
+// The sum is mixed: the table probes neighbouring slots, and names like "Plug-in 1",
+// "Plug-in 2" sum to neighbours.
 size_t qHash(const NameWithoutCase &key, size_t seed = 0)
 {
-    size_t h = 0;
-    for (const QChar c : key.name) {
-        const char16_t u = c.unicode();
-        h = h * 31
-            + (u < 0x80       ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
-                  : c.isSurrogate() ? 0xD800u
-                                    : c.toCaseFolded().unicode());
-    }
-    return ::qHash(h, seed);
+    return ::qHash(key.sum, seed);
 }
 
 struct Node
@@ -62,7 +68,7 @@ QStringList SplitPath(const QString &key)
 // By index: a key may have many thousands of siblings, and every call reads the whole file.
 Node *Child(Node &node, const QString &name)
 {
-    const auto it = node.index.constFind(NameWithoutCase { name });
+    const auto it = node.index.constFind(NameWithoutCase(name));
     return it == node.index.cend() ? nullptr : &node.children[*it];
 }
 
@@ -77,12 +83,18 @@ Node *Find(Node &root, const QStringList &parts)
     return node;
 }
 
+const Node *Find(const Node &root, const QStringList &parts)
+{
+    return Find(const_cast<Node &>(root), parts);
+}
+
 Node &EnsureChild(Node &node, const QString &name)
 {
-    const auto it = node.index.constFind(NameWithoutCase { name });
+    NameWithoutCase key(name);
+    const auto it = node.index.constFind(key);
     if (it != node.index.cend())
         return node.children[*it];
-    node.index.insert(NameWithoutCase { name }, node.children.size());
+    node.index.insert(std::move(key), node.children.size());
     node.children.push_back(Node { name, {}, {}, {}, false });
     return node.children.back();
 }
@@ -127,81 +139,114 @@ bool IsHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-bool Unescape(QStringView s, QString *out)
+// Decodes `s` (UTF-8) and undoes its escapes.
+bool Unescape(QByteArrayView s, QString *out)
 {
-    if (!s.contains(u'%')) {
-        *out = s.toString();
+    QString text = QString::fromUtf8(s);
+    if (!s.contains('%')) {
+        *out = std::move(text);
         return true;
     }
     out->clear();
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s.at(i) != u'%') {
-            *out += s.at(i);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'%') {
+            *out += text.at(i);
             continue;
         }
-        if (i + 2 >= s.size() || !IsHexDigit(s.at(i + 1)) || !IsHexDigit(s.at(i + 2)))
+        if (i + 2 >= text.size() || !IsHexDigit(text.at(i + 1)) || !IsHexDigit(text.at(i + 2)))
             return false;
-        *out += QChar(char16_t(s.sliced(i + 1, 2).toUInt(nullptr, 16)));
+        *out += QChar(char16_t(text.sliced(i + 1, 2).toUInt(nullptr, 16)));
         i += 2;
     }
     return true;
 }
 
-bool Parse(const QString &text, Node *root, QString *error)
+bool IsBlank(QByteArrayView line)
+{
+    for (const char c : line) {
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f' && c != '\r')
+            return quint8(c) >= 0x80 && QString::fromUtf8(line).trimmed().isEmpty();
+    }
+    return true;
+}
+
+// Works on the file's bytes: only names and values become text. A process reads the registry
+// often, and the first time its memory is fresh: every page the reading touches costs.
+bool Parse(QByteArrayView text, Node *root, QString *error)
 {
     Node *current = nullptr;
     // Keys of a file usually follow their siblings: the parent of the last key is kept, and
     // reached again without walking from the root.
-    QString parentKey;
+    QByteArrayView parentKey;
     Node *parent = nullptr;
     qsizetype n = 0;
-    for (QStringView line : QStringTokenizer(text, u'\n')) {
+    // A key with many children gets room for as many as the file has keys at once: growing its
+    // table and list step by step would move and hash them again and again.
+    const qsizetype keys = text.count("\n[") + 1;
+    constexpr size_t kManyChildren = 64;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        QByteArrayView line = text.sliced(start, end - start);
+        start = end + 1;
         ++n;
-        if (line.endsWith(u'\r'))
+        if (line.endsWith('\r'))
             line.chop(1);
         auto fail = [&](const QString &what) {
             *error = QStringLiteral("line %1: %2").arg(n).arg(what);
             return false;
         };
-        if (line.trimmed().isEmpty() || line.startsWith(u';'))
+        if (line.startsWith(';') || IsBlank(line))
             continue;
-        if (line.startsWith(u'[')) {
-            if (line.size() < 2 || !line.endsWith(u']'))
+        if (line.startsWith('[')) {
+            if (line.size() < 2 || !line.endsWith(']'))
                 return fail(QStringLiteral("a key line must end with ']'"));
-            const QStringView path = line.sliced(1, line.size() - 2);
-            const qsizetype cut = path.lastIndexOf(u'\\');
-            const QStringView parentPath = path.first(std::max<qsizetype>(cut, 0));
+            const QByteArrayView path = line.sliced(1, line.size() - 2);
+            const qsizetype cut = path.lastIndexOf('\\');
+            const QByteArrayView parentPath = path.first(std::max<qsizetype>(cut, 0));
             QString last;
             if (!Unescape(path.sliced(cut + 1), &last) || last.isEmpty()
                 || (cut >= 0 && parentPath.isEmpty()))
                 return fail(QStringLiteral("invalid key path"));
             if (!parent || parentPath != parentKey) {
                 QStringList parts;
-                for (QStringView raw : parentPath.split(u'\\', Qt::SkipEmptyParts)) {
+                qsizetype count = 0;
+                for (qsizetype from = 0; cut >= 0 && from <= parentPath.size(); ++count) {
+                    qsizetype to = parentPath.indexOf('\\', from);
+                    if (to < 0)
+                        to = parentPath.size();
                     QString part;
-                    if (!Unescape(raw, &part))
+                    if (!Unescape(parentPath.sliced(from, to - from), &part))
                         return fail(QStringLiteral("invalid key path"));
-                    parts.append(part);
+                    if (!part.isEmpty())
+                        parts.append(part);
+                    from = to + 1;
                 }
-                if (parts.size() != (cut < 0 ? 0 : parentPath.count(u'\\') + 1))
+                if (parts.size() != count)
                     return fail(QStringLiteral("invalid key path"));
                 parent = &Ensure(*root, parts);
-                parentKey = parentPath.toString();
+                parentKey = parentPath;
+            }
+            if (parent->children.size() == kManyChildren) {
+                parent->children.reserve(size_t(keys));
+                parent->index.reserve(keys);
             }
             current = &EnsureChild(*parent, last);
             if (current->declared)
-                return fail(QStringLiteral("key \"%1\" appears twice").arg(path));
+                return fail(
+                    QStringLiteral("key \"%1\" appears twice").arg(QString::fromUtf8(path)));
             current->declared = true;
             continue;
         }
         if (!current)
             return fail(QStringLiteral("value outside of a key"));
-        const qsizetype eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf('=');
         if (eq < 0)
             return fail(QStringLiteral("expected name=value"));
         QString name;
         QString value;
-        if (line.first(eq) != u"@" && !Unescape(line.first(eq), &name))
+        if (line.first(eq) != "@" && !Unescape(line.first(eq), &name))
             return fail(QStringLiteral("invalid escape in the value name"));
         if (!Unescape(line.sliced(eq + 1), &value))
             return fail(QStringLiteral("invalid escape in the value"));
@@ -243,7 +288,7 @@ bool Load(Node *root)
         return false;
     }
     QString error;
-    if (!Parse(QString::fromUtf8(file.readAll()), root, &error)) {
+    if (!Parse(file.readAll(), root, &error)) {
         Warn(QStringLiteral("not a valid registry file, left untouched (%1)").arg(error));
         return false;
     }
@@ -251,9 +296,12 @@ bool Load(Node *root)
 }
 
 // Reads, changes and writes the registry under the lock. `change` returns whether there is
-// anything to write; its result is the result.
-template <typename F> bool Modify(F change)
+// anything to write; its result is the result. `failed` is set when the file could not be
+// read, locked or written.
+template <typename F> bool Modify(F change, bool *failed = nullptr)
 {
+    if (failed)
+        *failed = true;
     const QString path = Registry::filePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         Warn(QStringLiteral("cannot create its folder"));
@@ -261,11 +309,18 @@ template <typename F> bool Modify(F change)
     }
     QLockFile lock(path + QLatin1String(".lock"));
     if (!lock.tryLock(10000)) {
-        Warn(QStringLiteral("cannot lock it"));
+        Warn(QStringLiteral("cannot lock it: %1")
+                 .arg(lock.error() == QLockFile::LockFailedError
+                         ? QStringLiteral("another process holds the lock")
+                         : QStringLiteral("the lock file cannot be made")));
         return false;
     }
     Node root;
-    if (!Load(&root) || !change(root))
+    if (!Load(&root))
+        return false;
+    if (failed)
+        *failed = false;
+    if (!change(root))
         return false;
     QString text;
     Serialize(root, QString(), &text);
@@ -273,8 +328,27 @@ template <typename F> bool Modify(F change)
     const QByteArray data = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         Warn(QStringLiteral("cannot write it: %1").arg(file.errorString()));
+        if (failed)
+            *failed = true;
         return false;
     }
+    return true;
+}
+
+bool DeleteKey(Node &root, const QStringList &parts)
+{
+    if (parts.isEmpty())
+        return false; // never the whole registry
+    Node *parent = Find(root, parts.first(parts.size() - 1));
+    if (!parent)
+        return false;
+    const auto it = parent->index.constFind(NameWithoutCase(parts.last()));
+    if (it == parent->index.cend())
+        return false;
+    parent->children.erase(parent->children.begin() + qsizetype(*it));
+    parent->index.clear();
+    for (size_t i = 0; i < parent->children.size(); ++i)
+        parent->index.insert(NameWithoutCase(parent->children[i].name), i);
     return true;
 }
 
@@ -289,10 +363,67 @@ QString Registry::filePath()
         + QLatin1String("/lonworks/registry.ini");
 }
 
-bool Registry::keyExists(const QString &key)
+struct RegistrySnapshot::Tree
 {
     Node root;
-    return Load(&root) && Find(root, SplitPath(key));
+};
+
+RegistrySnapshot::RegistrySnapshot()
+    : m_tree(std::make_shared<const Tree>())
+{
+}
+
+RegistrySnapshot Registry::read()
+{
+    auto tree = std::make_shared<RegistrySnapshot::Tree>();
+    if (!Load(&tree->root))
+        tree->root = Node();
+    RegistrySnapshot snapshot;
+    snapshot.m_tree = std::move(tree);
+    return snapshot;
+}
+
+bool RegistrySnapshot::keyExists(const QString &key) const
+{
+    return Find(m_tree->root, SplitPath(key));
+}
+
+QString RegistrySnapshot::value(
+    const QString &key, const QString &name, const QString &def, bool *found) const
+{
+    const Node *node = Find(m_tree->root, SplitPath(key));
+    const qsizetype i = node ? ValueIndex(*node, name) : -1;
+    if (found)
+        *found = i >= 0;
+    return i >= 0 ? node->values.at(i).second : def;
+}
+
+QStringList RegistrySnapshot::subKeys(const QString &key) const
+{
+    const Node *node = Find(m_tree->root, SplitPath(key));
+    QStringList names;
+    if (node) {
+        names.reserve(qsizetype(node->children.size()));
+        for (const Node &child : node->children)
+            names.append(child.name);
+    }
+    return names;
+}
+
+QStringList RegistrySnapshot::valueNames(const QString &key) const
+{
+    const Node *node = Find(m_tree->root, SplitPath(key));
+    QStringList names;
+    if (node) {
+        for (const auto &v : node->values)
+            names.append(v.first);
+    }
+    return names;
+}
+
+bool Registry::keyExists(const QString &key)
+{
+    return read().keyExists(key);
 }
 
 bool Registry::createKey(const QString &key)
@@ -308,84 +439,86 @@ bool Registry::createKey(const QString &key)
 
 QString Registry::value(const QString &key, const QString &name, const QString &def, bool *found)
 {
-    Node root;
-    const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
-    const qsizetype i = node ? ValueIndex(*node, name) : -1;
-    if (found)
-        *found = i >= 0;
-    return i >= 0 ? node->values.at(i).second : def;
+    return read().value(key, name, def, found);
 }
 
 bool Registry::setValue(const QString &key, const QString &name, const QString &value)
 {
-    const QStringList parts = SplitPath(key);
-    if (parts.isEmpty())
-        return false;
-    return Modify([&](Node &root) {
-        Node &node = Ensure(root, parts);
-        const qsizetype i = ValueIndex(node, name);
-        if (i >= 0)
-            node.values[i].second = value;
-        else
-            node.values.append({ name, value });
-        return true;
-    });
+    return setValues({ { key, name, value } });
 }
 
-bool Registry::deleteValue(const QString &key, const QString &name)
+bool Registry::setValues(const QList<ValueWrite> &writes)
 {
-    return Modify([&](Node &root) {
-        Node *node = Find(root, SplitPath(key));
-        const qsizetype i = node ? ValueIndex(*node, name) : -1;
-        if (i < 0)
+    for (const ValueWrite &w : writes) {
+        if (SplitPath(w.key).isEmpty())
             return false;
-        node->values.removeAt(i);
+    }
+    return Modify([&](Node &root) {
+        for (const ValueWrite &w : writes) {
+            Node &node = Ensure(root, SplitPath(w.key));
+            const qsizetype i = ValueIndex(node, w.name);
+            if (i >= 0)
+                node.values[i].second = w.value;
+            else
+                node.values.append({ w.name, w.value });
+        }
         return true;
     });
 }
 
-bool Registry::deleteKey(const QString &key)
+bool Registry::deleteValue(const QString &key, const QString &name, bool *failed)
 {
+    return Modify(
+        [&](Node &root) {
+            Node *node = Find(root, SplitPath(key));
+            const qsizetype i = node ? ValueIndex(*node, name) : -1;
+            if (i < 0)
+                return false;
+            node->values.removeAt(i);
+            return true;
+        },
+        failed);
+}
+
+bool Registry::deleteKey(const QString &key, bool *failed)
+{
+    if (failed)
+        *failed = false;
     const QStringList parts = SplitPath(key);
     if (parts.isEmpty())
         return false; // never the whole registry
-    return Modify([&](Node &root) {
-        Node *parent = Find(root, parts.first(parts.size() - 1));
-        if (!parent)
-            return false;
-        const auto it = parent->index.constFind(NameWithoutCase { parts.last() });
-        if (it == parent->index.cend())
-            return false;
-        parent->children.erase(parent->children.begin() + qsizetype(*it));
-        parent->index.clear();
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            parent->index.insert(NameWithoutCase { parent->children[i].name }, i);
-        return true;
-    });
+    return Modify([&](Node &root) { return DeleteKey(root, parts); }, failed);
+}
+
+bool Registry::deleteKeys(const QStringList &keys, QList<bool> *deleted)
+{
+    QList<bool> gone(keys.size(), false);
+    bool failed = false;
+    Modify(
+        [&](Node &root) {
+            bool any = false;
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                gone[i] = DeleteKey(root, SplitPath(keys[i]));
+                any = any || gone[i];
+            }
+            return any;
+        },
+        &failed);
+    if (failed)
+        gone.fill(false);
+    if (deleted)
+        *deleted = gone;
+    return !failed;
 }
 
 QStringList Registry::subKeys(const QString &key)
 {
-    Node root;
-    const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
-    QStringList names;
-    if (node) {
-        for (const Node &child : node->children)
-            names.append(child.name);
-    }
-    return names;
+    return read().subKeys(key);
 }
 
 QStringList Registry::valueNames(const QString &key)
 {
-    Node root;
-    const Node *node = Load(&root) ? Find(root, SplitPath(key)) : nullptr;
-    QStringList names;
-    if (node) {
-        for (const auto &v : node->values)
-            names.append(v.first);
-    }
-    return names;
+    return read().valueNames(key);
 }
 
 QString LonWorksPath()
@@ -399,7 +532,10 @@ QString LonWorksPath()
             path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                 + QLatin1String("/lonworks");
         path = QDir::cleanPath(QDir(path).absolutePath());
-        Registry::setValue(key, name, path);
+        if (!Registry::setValue(key, name, path))
+            throw RegistryWriteError(
+                QStringLiteral("The LonWorks folder %1 cannot be entered in the registry %2")
+                    .arg(path, Registry::filePath()));
     }
     for (const char *sub : { "bin", "Import", "Db" }) {
         if (!QDir().mkpath(path + u'/' + QLatin1String(sub)))

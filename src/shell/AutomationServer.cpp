@@ -106,18 +106,18 @@ std::shared_ptr<CFeatures> FeaturesFromJson(const QJsonValue &value)
     return features;
 }
 
-// What the plug-in has open: devices by name, LonMark objects as "device/object".
-QStringList OpenedNames()
+// Runs a host call that may process the command queue; its result names what the processing
+// opened (nothing when it opened nothing, also when the call fails).
+template <class F> QJsonObject ReportOpened(F &&call)
 {
-    QStringList names;
-    for (const auto &device : std::as_const(gOpenedDevices))
-        names << device->Name();
-    for (const auto &object : std::as_const(gOpenedLonMarkObjects)) {
-        const auto device
-            = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
-        names << (device ? device->Name() + u'/' : QString()) + object->Name();
+    TakeNewlyOpened(); // what earlier work opened is not this call's
+    try {
+        call();
+    } catch (...) {
+        TakeNewlyOpened();
+        throw;
     }
-    return names;
+    return QJsonObject { { "opened", QJsonArray::fromStringList(TakeNewlyOpened()) } };
 }
 
 // Sends a "waiting" line for every dialog that opens while it lives.
@@ -181,13 +181,13 @@ public:
         throw UnknownProperty(property);
     }
 
-    void Put(const QString &property, const QJsonValue &v) override
+    QJsonValue Put(const QString &property, const QJsonValue &v) override
     {
         const QString p = property.toLower();
+        if (p == "batch")
+            return ReportOpened([&] { m_api.Setbatch(ToLong(v, property)); });
         if (p == "features")
             m_api.SetFeatures(FeaturesFromJson(v));
-        else if (p == "batch")
-            m_api.Setbatch(ToLong(v, property));
         else if (p == "visible")
             m_api.SetVisible(ToBool(v, property));
         else if (p == "networkname")
@@ -218,6 +218,7 @@ public:
             m_api.SetName(ToText(v, property));
         else
             throw UnknownProperty(property);
+        return QJsonValue::Null;
     }
 
     QJsonValue Call(const QString &method, const QJsonArray &args) override
@@ -230,12 +231,10 @@ public:
         };
         if (m == "sendcommand") {
             expect(3);
-            const QStringList before = OpenedNames();
-            m_api.SendCommand(ToLong(args[0], "commandId"), ToInteger(args[1], "objectClassId"),
-                ToText(args[2], "objectName"));
-            QStringList opened = OpenedNames();
-            opened.removeIf([&](const QString &name) { return before.contains(name); });
-            return QJsonObject { { "opened", QJsonArray::fromStringList(opened) } };
+            const qint32 command = ToLong(args[0], "commandId");
+            const qint16 classId = ToInteger(args[1], "objectClassId");
+            const QString name = ToText(args[2], "objectName");
+            return ReportOpened([&] { m_api.SendCommand(command, classId, name); });
         }
         if (m == "sendaliasnames") {
             expect(2);
@@ -512,8 +511,8 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
         if (op == "get")
             return ResultLine(id, object->Get(ToText(request.value("property"), "property")));
         if (op == "put") {
-            object->Put(ToText(request.value("property"), "property"), request.value("value"));
-            return ResultLine(id, QJsonValue::Null);
+            return ResultLine(id,
+                object->Put(ToText(request.value("property"), "property"), request.value("value")));
         }
         const QJsonValue args = request.value("args");
         if (!args.isArray())

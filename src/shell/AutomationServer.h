@@ -33,8 +33,12 @@ class QTimer;
 //    "Berechtigung":0,"relative":"..","ProfileName":".."}
 // (a put may leave out members; they keep their defaults).
 //
-// SendCommand answers what the call opened, devices by name, LonMark objects as "device/object":
-//   {"id":5,"result":{"opened":["VARDEK 1"]}}   (empty when everything named was open already)
+// SendCommand, and a put of batch, answer what their processing of the queue opened, devices
+// by name, LonMark objects as "device/object":
+//   {"id":5,"result":{"opened":["VARDEK 1"]}}
+// (empty when nothing new was opened: what was open already, refused or still queued is not in
+// it). A host opens many objects with batch 1, one SendCommand per object and batch 0: the queue
+// is processed once.
 //
 // While a request waits for the user (the plug-in shows a notice or asks something), the server
 // sends, before the reply, one line per dialog that opens:
@@ -78,7 +82,8 @@ class AutomationObject
 public:
     virtual ~AutomationObject() = default;
     virtual QJsonValue Get(const QString &property) = 0;
-    virtual void Put(const QString &property, const QJsonValue &value) = 0;
+    // The put's result (null for none).
+    virtual QJsonValue Put(const QString &property, const QJsonValue &value) = 0;
     // The method's result (null for none).
     virtual QJsonValue Call(const QString &method, const QJsonArray &args) = 0;
 };

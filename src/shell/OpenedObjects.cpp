@@ -1,8 +1,10 @@
 #include "shell/OpenedObjects.h"
 
-#include "lns/Lns.h"
 #include "core/BaseRes.h"
+#include "lns/Lns.h"
 #include "shell/fMain.h"
+
+#include <QSet>
 
 QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
 QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
@@ -13,6 +15,12 @@ std::function<void()> &RebuildTreeHook()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+QStringList &NewlyOpened()
+{
+    static QStringList opened;
+    return opened;
 }
 
 std::function<bool()> &TreeHasNodesHook()
@@ -31,6 +39,21 @@ qint32 DeviceHandle(const lns::LonMarkObject &object)
     return device->Handle();
 }
 
+// "device/object"; only the object's name when its device cannot be read.
+QString ObjectText(const lns::LonMarkObject &object)
+{
+    QString text;
+    try {
+        const auto device
+            = std::dynamic_pointer_cast<lns::AppDevice>(object.Parent()->Parent()->Parent());
+        if (device)
+            text = device->Name() + u'/';
+        return text + object.Name();
+    } catch (const std::exception &) {
+        return text;
+    }
+}
+
 } // namespace
 
 void ProcessDeviceCommand(
@@ -40,12 +63,20 @@ void ProcessDeviceCommand(
     const auto m = qint16(devices.size());
     window->SetProgressbarRange(0, m);
     window->SetProgressbarValue(0);
+    QSet<qint32> before;
+    for (const auto &device : std::as_const(gOpenedDevices))
+        before.insert(device->Handle());
     gOpenedDevices = QList<std::shared_ptr<lns::AppDevice>>(m);
     for (qint16 i = 0; i < m; ++i) {
+        const QString name = devices[i]->Name();
         window->SetProgressbarValue(i);
-        window->SetStatusBarText(
-            GetResString(1229, { QStringLiteral("%1"), devices[i]->Name() }), 1);
+        window->SetStatusBarText(GetResString(1229, { QStringLiteral("%1"), name }), 1);
         gOpenedDevices[i] = devices[i];
+        const qint32 handle = devices[i]->Handle();
+        if (!before.contains(handle)) {
+            before.insert(handle);
+            NewlyOpened().append(name);
+        }
     }
     window->SetProgressbarValue(m);
     window->SetStatusBarText(GetResString(903), 1);
@@ -79,12 +110,18 @@ void ProcessLonMarkObjectCommand(
         if (!known) {
             gOpenedLonMarkObjects.append(object);
             added = true;
+            NewlyOpened().append(ObjectText(*object));
         }
     }
     window->SetProgressbarValue(qint16(gOpenedLonMarkObjects.size()));
     window->SetStatusBarText(GetResString(903), 1);
     if (added)
         RebuildTree();
+}
+
+QStringList TakeNewlyOpened()
+{
+    return std::exchange(NewlyOpened(), {});
 }
 
 void RebuildTree()

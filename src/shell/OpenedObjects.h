@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,12 @@ void ProcessDeviceCommand(
 // only when one was appended. An object whose identity cannot be read counts as new.
 void ProcessLonMarkObjectCommand(
     const QList<std::shared_ptr<lns::LonMarkObject>> &objects, const CommandTableRow &row);
+
+// What the device and object commands opened since the last call, in the order they were
+// opened, and forgets it: devices by name, LonMark objects as "device/object". A device counts as
+// opened when it was not among the opened devices before (by handle), an object when it was
+// appended; what was open already, or was refused, is never in it.
+QStringList TakeNewlyOpened();
 
 // Clears and rebuilds the object tree, ending with the selection of the first node. The tree
 // installs its builder here; until then it does nothing.

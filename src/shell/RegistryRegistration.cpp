@@ -32,7 +32,13 @@ QString PlugInTitle()
 
 QString CRegistry::MachineSetting(const QString &key, const QString &valueName)
 {
-    const QString text = platform::Registry::value(key, valueName);
+    return MachineSetting(platform::Registry::read(), key, valueName);
+}
+
+QString CRegistry::MachineSetting(
+    const platform::RegistrySnapshot &registry, const QString &key, const QString &valueName)
+{
+    const QString text = registry.value(key, valueName);
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
 }
@@ -58,10 +64,11 @@ qint16 ClampInteger(qint16 lo, qint16 hi, qint16 &v)
 bool RegisterPlugInInRegistry(bool bMsg)
 {
     const QString key = PlugInKey();
-    const bool isNew = CRegistry::MachineSetting(key, QString()).isEmpty();
+    const platform::RegistrySnapshot registry = platform::Registry::read();
+    const bool isNew = CRegistry::MachineSetting(registry, key, QString()).isEmpty();
     if (!isNew) {
         qint32 major = 0, minor = 0, ownMajor = 0, ownMinor = 0;
-        ParseVersion(CRegistry::MachineSetting(key, "Version"), major, minor);
+        ParseVersion(CRegistry::MachineSetting(registry, key, "Version"), major, minor);
         ParseVersion(kOwnVersion, ownMajor, ownMinor);
         const auto registered = std::pair(major, minor), own = std::pair(ownMajor, ownMinor);
         if (registered > own) {
@@ -93,12 +100,11 @@ bool RegisterPlugInInRegistry(bool bMsg)
         { "MultiObject", QString::number(ClampInteger(-1, 1, multiObject)) },
         { "SingleInstance", QString::number(ClampInteger(-1, 1, singleInstance)) },
     };
-    bool written = true;
+    QList<platform::Registry::ValueWrite> writes;
     for (const auto &[name, data] : values)
-        written = CRegistry::SetMachineSetting(key, name, data) && written;
-    written = CRegistry::SetMachineSetting(
-                  kLocalServerKey, QString(), QCoreApplication::applicationFilePath())
-        && written;
+        writes.append({ key, name, data });
+    writes.append({ kLocalServerKey, QString(), QCoreApplication::applicationFilePath() });
+    const bool written = platform::Registry::setValues(writes);
 
     // A registration that did not reach the registry must not be reported as done.
     if (!written) {
@@ -118,11 +124,21 @@ bool RegisterPlugInInRegistry(bool bMsg)
 
 bool DeregisterPlugInFromRegistry(bool bMsg)
 {
-    const bool deleted = CRegistry::DeleteMachineKey(PlugInKey());
-    CRegistry::DeleteMachineKey(kClassKey);
-    if (!deleted)
+    QList<bool> deleted;
+    if (!platform::Registry::deleteKeys({ PlugInKey(), kClassKey }, &deleted)) {
+        // Not "not registered": the entry may well be there still.
+        const QString message = QStringLiteral("The plug-in could not be deregistered: %1 can't "
+                                               "be written.")
+                                    .arg(platform::Registry::filePath());
+        if (bMsg)
+            platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
+        else
+            qWarning().noquote() << message;
+        return false;
+    }
+    if (!deleted[0])
         Notice(622, { "%1", PlugInTitle() });
     else if (bMsg)
         Notice(621, { "%1", PlugInTitle() });
-    return deleted;
+    return deleted[0];
 }

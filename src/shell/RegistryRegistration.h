@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+class RegistrySnapshot;
+}
+
 // The plug-in's entry in the machine registry, where LNS hosts look for their plug-ins.
 
 // Key of the plug-in's entry: kPlugInsKey followed by the plug-in name.
@@ -22,6 +26,9 @@ class CRegistry
 public:
     // "" when the key or the value is missing; the text ends at its first NUL character.
     static QString MachineSetting(const QString &key, const QString &valueName);
+    // The same from a registry read once for several questions.
+    static QString MachineSetting(
+        const platform::RegistrySnapshot &registry, const QString &key, const QString &valueName);
     // False when the value could not be written.
     static bool SetMachineSetting(
         const QString &key, const QString &valueName, const QString &value);
@@ -37,5 +44,6 @@ qint16 ClampInteger(qint16 lo, qint16 hi, qint16 &v);
 // reported (a message box with bMsg, else a warning on stderr) instead of a success.
 bool RegisterPlugInInRegistry(bool bMsg);
 // Deletes the entry and the class registration. The not-registered notice shows also without
-// bMsg. False when there was no entry to delete.
+// bMsg. False when there was no entry to delete, or when the registry could not be written (that
+// is reported as for the registration, never as "not registered").
 bool DeregisterPlugInFromRegistry(bool bMsg);

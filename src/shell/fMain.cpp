@@ -531,7 +531,11 @@ void fMain::SetProgressbarValue(qint16 value)
         v = m_progress->maximum();
         m_timer1->start(1000);
     }
+    // The bar paints with the next events, not at once: a long operation sets it at every step,
+    // and a synchronous paint per step would cost more than the steps.
+    m_progress->setUpdatesEnabled(false);
     m_progress->setValue(v);
+    m_progress->setUpdatesEnabled(true);
     if (v % 20 == 0 || m_progress->maximum() < 20)
         platform::DoEvents();
 }

@@ -99,6 +99,64 @@ TEST_F(ObjectGraph, ParentChainsAndClassIds)
     EXPECT_LNS_ERROR(network->Parent()->Parent(), Err::NotFound); // the top ends the walk
 }
 
+// The NVs and CPs of a device are read when first asked for, through the interface or through
+// any of its objects; whichever way comes first, the graph is the one a whole read gives.
+TEST_F(ObjectGraph, AnInterfaceReadInPartsIsTheOneReadWhole)
+{
+    AddDevice("Dev A");
+    const auto members = [](const std::shared_ptr<Interface> &itf) {
+        QStringList seen;
+        for (const auto &cp : *itf->ConfigProperties())
+            seen << "device " + cp->Name();
+        for (const auto &nv : *itf->NetworkVariables()) {
+            seen << QStringLiteral("nv %1 %2").arg(nv->Index()).arg(nv->Name());
+            for (const auto &cp : *nv->ConfigProperties())
+                seen << "  " + cp->Name();
+        }
+        for (const auto &object : *itf->lonmarkObjects()) {
+            seen << "object " + object->Name();
+            for (const auto &nv : *object->NetworkVariables())
+                seen << "  nv " + nv->Name();
+            for (const auto &cp : *object->ConfigProperties())
+                seen << "  cp " + cp->Name();
+        }
+        return seen;
+    };
+    Reopen();
+    const QStringList whole = members(subsystem->AppDevices()->Item("Dev A")->Interface());
+    EXPECT_EQ(whole.size(), 23);
+
+    const std::function<void(const std::shared_ptr<Interface> &)> firstAsked[] = {
+        [](const std::shared_ptr<Interface> &itf) { itf->NetworkVariables(); },
+        [](const std::shared_ptr<Interface> &itf) { itf->ConfigProperties(); },
+        [](const std::shared_ptr<Interface> &itf) {
+            itf->lonmarkObjects()->Item(2)->NetworkVariables();
+        },
+        [](const std::shared_ptr<Interface> &itf) {
+            itf->lonmarkObjects()->Item(3)->ConfigProperties();
+        },
+    };
+    for (const auto &ask : firstAsked) {
+        Reopen();
+        const auto device = subsystem->AppDevices()->Item("Dev A");
+        const auto itf = device->Interface();
+        ask(itf);
+        EXPECT_EQ(members(itf), whole);
+        const auto object = itf->lonmarkObjects()->Item("Switch[0]");
+        const auto nv = object->NetworkVariables()->Item(1);
+        EXPECT_EQ(nv, itf->NetworkVariables()->Item("nvoSwitch_1"));
+        EXPECT_EQ(nv->Device(), device);
+        EXPECT_EQ(object->ConfigProperties()->Item("Mode")->Parent()->Parent(), object);
+    }
+
+    // An object kept beyond its network says so, read or not.
+    Reopen();
+    const auto object
+        = subsystem->AppDevices()->Item("Dev A")->Interface()->lonmarkObjects()->Item(2);
+    network->Close();
+    EXPECT_LNS_ERROR(object->NetworkVariables()->Item(1)->Value(), Err::NotOpen);
+}
+
 TEST_F(ObjectGraph, DevicesHaveTheirOwnStableHandles)
 {
     const auto a = AddDevice("Dev A");

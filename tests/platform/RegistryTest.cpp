@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -236,6 +240,120 @@ TEST_F(RegistryFile, LonWorksPathDefaultsToTheDataFolder)
     ScopedEnv unset("LONWORKS_PATH", QString());
     ScopedEnv data("XDG_DATA_HOME", m_dir.filePath("data"));
     EXPECT_EQ(LonWorksPath(), m_dir.filePath("data/lonworks"));
+}
+
+namespace {
+
+// Leaves the process no file descriptor while it lives.
+class NoDescriptorLeft
+{
+public:
+    NoDescriptorLeft()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_previous);
+        const int lowestFree = open("/dev/null", O_RDONLY);
+        close(lowestFree);
+        rlimit none = m_previous;
+        none.rlim_cur = rlim_t(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_previous); }
+
+private:
+    rlimit m_previous {};
+};
+
+} // namespace
+
+// A write that does not reach the file is the caller's to know: none passes for done, and a
+// delete that failed does not pass for "there was nothing to delete".
+TEST_F(RegistryFile, AWriteThatFailsIsReportedToItsCaller)
+{
+    const QString key = kPlugIns + "\\My Plug";
+    writeFile("[SOFTWARE\\LonWorks\\LCA\\Plug-Ins\\My Plug]\n@=My.ProgId\n\n");
+    const QByteArray before = fileContents();
+    QFile blocker(m_dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const struct
+    {
+        const char *cause;
+        std::function<void(const std::function<void()> &)> within;
+    } causes[] = {
+        { "no file descriptor left",
+            [](const std::function<void()> &write) {
+                const NoDescriptorLeft none;
+                write();
+            } },
+        { "a file where the registry's folder should be",
+            [&](const std::function<void()> &write) {
+                ScopedEnv registry("LONWORKS_REGISTRY", m_dir.filePath("blocker/registry.ini"));
+                write();
+            } },
+    };
+    for (const auto &c : causes) {
+        SCOPED_TRACE(c.cause);
+        WarningCapture warnings;
+        bool setOne = true, setMany = true, deletedValue = true, deletedKey = true;
+        bool deletedKeys = true, valueFailed = false, keyFailed = false;
+        QList<bool> gone;
+        c.within([&] {
+            setOne = Registry::setValue(key, "Name", "new");
+            setMany = Registry::setValues({ { key, "Name", "new" }, { key, "Version", "2" } });
+            deletedValue = Registry::deleteValue(key, "", &valueFailed);
+            deletedKey = Registry::deleteKey(key, &keyFailed);
+            deletedKeys = Registry::deleteKeys({ key }, &gone);
+        });
+        EXPECT_FALSE(setOne);
+        EXPECT_FALSE(setMany);
+        EXPECT_FALSE(deletedValue);
+        EXPECT_TRUE(valueFailed);
+        EXPECT_FALSE(deletedKey);
+        EXPECT_TRUE(keyFailed);
+        EXPECT_FALSE(deletedKeys);
+        EXPECT_EQ(gone, QList<bool> { false });
+        EXPECT_FALSE(warnings.messages().isEmpty());
+        EXPECT_EQ(fileContents(), before);
+    }
+
+    // The LonWorks folder's default that cannot be stored is not taken silently.
+    {
+        ScopedEnv registry("LONWORKS_REGISTRY", m_dir.filePath("blocker/registry.ini"));
+        ScopedEnv lonworks("LONWORKS_PATH", m_dir.filePath("LonWorks"));
+        WarningCapture warnings;
+        EXPECT_THROW(LonWorksPath(), RegistryWriteError);
+    }
+
+    // Written, the same calls say so.
+    bool failed = true;
+    EXPECT_TRUE(Registry::setValues({ { key, "Name", "new" }, { key, "Version", "2" } }));
+    EXPECT_EQ(Registry::valueNames(key), (QStringList { "", "Name", "Version" }));
+    EXPECT_FALSE(Registry::deleteValue(key, "Missing", &failed));
+    EXPECT_FALSE(failed);
+    QList<bool> gone;
+    EXPECT_TRUE(Registry::deleteKeys({ key, "SOFTWARE\\Missing" }, &gone));
+    EXPECT_EQ(gone, (QList<bool> { true, false }));
+    EXPECT_FALSE(Registry::deleteKey(key, &failed));
+    EXPECT_FALSE(failed);
+}
+
+// One reading answers every question of an operation; a change made after it is not in it.
+TEST_F(RegistryFile, ASnapshotAnswersFromOneReading)
+{
+    ASSERT_TRUE(
+        Registry::setValues({ { kPlugIns + "\\A", "", "a" }, { kPlugIns + "\\B", "", "b" } }));
+    const RegistrySnapshot snapshot = Registry::read();
+    ASSERT_TRUE(Registry::setValue(kPlugIns + "\\C", "", "c"));
+    EXPECT_EQ(snapshot.subKeys(kPlugIns.toLower()), (QStringList { "A", "B" }));
+    bool found = false;
+    EXPECT_EQ(snapshot.value(kPlugIns + "\\b", "", {}, &found), "b");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(snapshot.value(kPlugIns + "\\C", "", "none", &found), "none");
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(snapshot.keyExists(kPlugIns + "\\A"));
+    EXPECT_EQ(snapshot.valueNames(kPlugIns + "\\A"), QStringList { "" });
+    EXPECT_EQ(Registry::subKeys(kPlugIns).size(), 3);
 }
 
 TEST_F(RegistryFile, ConcurrentWritersLoseNoUpdate)

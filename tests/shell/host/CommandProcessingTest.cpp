@@ -1,7 +1,10 @@
 #include "HostFixture.h"
 #include "core/SmallWindows.h"
+#include "shell/AutomationServer.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -302,4 +305,46 @@ TEST_F(HostTest, ObjectsResolveInTheOpenSystem)
             found = object->Parent()->Parent()->Parent()->Name() + "/" + object->Name();
         EXPECT_EQ(found, c.expected) << c.name.toStdString();
     }
+}
+
+// The host hears what a call opened and nothing else: not what was open already, nor a device
+// of the same name in another subsystem left out, nor an entry that was refused.
+TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
+{
+    const auto plugIn = CreatePlugInObject();
+    plugIn->Put("networkName", NetName());
+    const auto opened = [](const QJsonValue &result) {
+        QStringList names;
+        for (const QJsonValue &name : result["opened"].toArray())
+            names << name.toString();
+        return names;
+    };
+    const auto send = [&](qint16 classId, const QString &name) {
+        return plugIn->Call("SendCommand", QJsonArray { 13, classId, name });
+    };
+
+    EXPECT_EQ(opened(send(7, Device1())), QStringList { "VARDEK 1" });
+    EXPECT_EQ(opened(send(7, DevicePath("Subsystem 2", "VARDEK 1"))), QStringList { "VARDEK 1" });
+    EXPECT_EQ(gOpenedDevices.size(), 2);
+
+    // Devices open already and an object: the object is refused, nothing is new.
+    const int builds = treeCount;
+    plugIn->Put("batch", 1);
+    EXPECT_EQ(opened(send(7, Device1())), QStringList {});
+    EXPECT_EQ(opened(send(28, ObjectPath("Subsystem 1", "VARDEK 2", "BlindsController[0]"))),
+        QStringList {});
+    ExpectMessage(1207);
+    ExpectMessage(1233);
+    EXPECT_EQ(opened(plugIn->Put("batch", 0)), QStringList {});
+    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(gOpenedLonMarkObjects.isEmpty());
+
+    // A batch opens what is new in it, and builds the tree once.
+    plugIn->Put("batch", 1);
+    send(7, Device2());
+    send(7, Device1());
+    ExpectMessage(1233);
+    EXPECT_EQ(opened(plugIn->Put("batch", 0)), QStringList { "VARDEK 2" });
+    EXPECT_EQ(treeCount, builds + 2);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 1", "VARDEK 2" }));
 }

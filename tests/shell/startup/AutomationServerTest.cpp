@@ -37,11 +37,12 @@ public:
             throw AutomationError(20002, "source", "Attempt to write to read-only property");
         throw ProtocolError { kErrUnknownMember, "unknown property" };
     }
-    void Put(const QString &property, const QJsonValue &value) override
+    QJsonValue Put(const QString &property, const QJsonValue &value) override
     {
         if (!value.isBool())
             throw ProtocolError { kErrWrongType, property + " must be true or false" };
         m_log.calls << property + "=" + (value.toBool() ? "true" : "false");
+        return QJsonValue::Null;
     }
     QJsonValue Call(const QString &method, const QJsonArray &args) override
     {

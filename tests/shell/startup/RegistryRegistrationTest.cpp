@@ -165,4 +165,11 @@ TEST_F(Registration, ARegistryThatCannotBeWrittenIsReportedNotCalledSuccess)
     DialogScript::finish();
     EXPECT_FALSE(RegisterPlugInInRegistry(false));
     EXPECT_TRUE(DialogScript::shown().isEmpty());
+
+    // Nor does a deregistration that did not reach it pass for "not registered".
+    DialogScript::expectMsgBox(platform::vbOK, "could not be deregistered");
+    EXPECT_FALSE(DeregisterPlugInFromRegistry(true));
+    DialogScript::finish();
+    EXPECT_FALSE(DeregisterPlugInFromRegistry(false));
+    EXPECT_TRUE(DialogScript::shown().isEmpty());
 }

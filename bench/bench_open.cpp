@@ -1,0 +1,145 @@
+// Opening the devices of one network as lns-host does it: a new automation instance, the network
+// named, the window shown, then one batch of SendCommand calls released at once. Channel latency
+// 0: the figure is the plug-in's own CPU time for taking over the devices and building the tree.
+// Goal: 1,000 devices under 5 s, and the cost per device growing no more than linearly (the
+// cost per device at 1,000 within twice that at 100).
+
+#include "BenchSupport.h"
+#include "InstallPages.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+#include "shell/AutomationServer.h"
+#include "shell/CommandProcessing.h"
+#include "shell/OpenedObjects.h"
+#include "shell/fMain.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+
+constexpr double kGoalSeconds = 5.0; // for 1,000 devices
+std::map<int, double> gCpuPerDevice; // devices -> ms of CPU per device
+
+QString CreateNetwork(int devices)
+{
+    static int created = 0;
+    const QString name = QStringLiteral("BenchOpen%1x%2").arg(devices).arg(++created);
+    lns::ObjectServer server;
+    server.Open();
+    const QString xif
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+    server.Networks()->AddWhole(name, [&](lns::Network &network) {
+        const auto subsystem
+            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
+        for (int i = 1; i <= devices; ++i)
+            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
+    });
+    return name;
+}
+
+// The requests lns-host sends for `open NETWORK --device ... --device ...`.
+QStringList OpenAsTheHostDoes(AutomationObject &plugIn, const QString &network, int devices)
+{
+    plugIn.Put(QStringLiteral("networkName"), network);
+    plugIn.Put(QStringLiteral("Visible"), true);
+    plugIn.Put(QStringLiteral("batch"), 1);
+    for (int i = 1; i <= devices; ++i)
+        plugIn.Call(QStringLiteral("SendCommand"),
+            QJsonArray { 13, 7, QStringLiteral("Subsystem 1/VARDEK %1").arg(i) });
+    QStringList opened;
+    for (const QJsonValue &name : plugIn.Put(QStringLiteral("batch"), 0)["opened"].toArray())
+        opened << name.toString();
+    return opened;
+}
+
+void OpenDevices(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString network = CreateNetwork(devices);
+    double cpu = 0;
+    for (auto _ : state) {
+        auto plugIn = CreatePlugInObject();
+        const double start = ProcessCpuSeconds();
+        const QStringList opened = OpenAsTheHostDoes(*plugIn, network, devices);
+        cpu += ProcessCpuSeconds() - start;
+        if (opened.size() != devices || gOpenedDevices.size() != devices)
+            state.SkipWithError("not every device was opened");
+        plugIn.reset();
+        gCommandQueue.clear();
+        EndPlugIn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const double perDeviceMs = 1000.0 * cpu / double(state.iterations()) / devices;
+    gCpuPerDevice[devices] = perDeviceMs;
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["cpu_per_device_ms"] = perDeviceMs;
+    if (devices == 1000) {
+        state.counters["goal_cpu_s"] = kGoalSeconds;
+        if (cpu / double(state.iterations()) >= kGoalSeconds) {
+            static std::string message;
+            message = QStringLiteral("opening 1,000 devices took %1 s of CPU; the goal is under %2")
+                          .arg(cpu / double(state.iterations()), 0, 'f', 2)
+                          .arg(kGoalSeconds)
+                          .toStdString();
+            state.SkipWithError(message.c_str());
+        }
+    }
+    if (gCpuPerDevice.count(100) && devices > 100) {
+        const double growth = perDeviceMs / gCpuPerDevice[100];
+        state.counters["per_device_vs_100"] = growth;
+        if (growth >= 2.0) {
+            static std::string message;
+            message = QStringLiteral("%1 ms of CPU per device, %2 times that at 100 devices; the "
+                                     "goal is under 2")
+                          .arg(perDeviceMs, 0, 'f', 2)
+                          .arg(growth, 0, 'f', 2)
+                          .toStdString();
+            state.SkipWithError(message.c_str());
+        }
+    }
+}
+BENCHMARK(OpenDevices)->Arg(100)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// For comparison, no goal: the same devices handed over one command at a time, each processed
+// at once, as lns-host did before it used a batch (the whole queue again at every command).
+void OpenDevicesOneCommandEach(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString network = CreateNetwork(devices);
+    double cpu = 0;
+    for (auto _ : state) {
+        auto plugIn = CreatePlugInObject();
+        const double start = ProcessCpuSeconds();
+        plugIn->Put(QStringLiteral("networkName"), network);
+        plugIn->Put(QStringLiteral("Visible"), true);
+        for (int i = 1; i <= devices; ++i)
+            plugIn->Call(QStringLiteral("SendCommand"),
+                QJsonArray { 13, 7, QStringLiteral("Subsystem 1/VARDEK %1").arg(i) });
+        cpu += ProcessCpuSeconds() - start;
+        plugIn.reset();
+        gCommandQueue.clear();
+        EndPlugIn();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+}
+BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchHome home;
+    if (!home.isValid())
+        return 1;
+    QApplication app(argc, argv);
+    LoadLanguage();
+    InstallPages();
+    SetEndProcessHook([] {});
+    return RunBenchmarks(argc, argv, "bench_open");
+}
