@@ -4,10 +4,14 @@
 // probe, 32 comparisons, 3 line queries and one address assignment per motor, one empty root
 // query per maker; a comparison that hits a motor's ID early saves the rest), and the CPU time
 // per exchange: through the simulated device in the network database,
-// and of the plug-in's own search over a bus kept in memory.
+// and of the plug-in's own search over a bus kept in memory (goal through the device: under
+// 50 us per exchange). The same search over a channel with 10 ms per transaction: the own CPU on
+// virtual time against the channel's time (goal under 1 %), the wall time with the latency slept
+// printed beside it.
 
 #include "BenchDevice.h"
 #include "BenchSupport.h"
+#include "ChannelFigures.h"
 #include "actuator/MotorVerification.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/ServiceExchange.h"
@@ -22,6 +26,8 @@ namespace {
 constexpr int kMotors = 12;
 constexpr int kMakers = 4;
 constexpr int kEstimate = 3 + 15 + 1 + kMotors * (32 + 3 + 1) + kMakers;
+constexpr double kMaxUsPerExchange = 50.0;
+constexpr int kLatencyMs = 10;
 
 lns::SmiBus TwelveMotors()
 {
@@ -69,8 +75,8 @@ int Search(const actuator::SmiLink &link)
     return end == actuator::SmiRunEnd::Done && placed == kMotors ? search.Exchanges() : -1;
 }
 
-// Runs the search once per iteration on the motors `reset` puts back.
-void RunSearches(
+// Runs the search once per iteration on the motors `reset` puts back; the CPU time per exchange.
+double RunSearches(
     benchmark::State &state, const actuator::SmiLink &link, const std::function<void()> &reset)
 {
     double exchanges = 0, cpu = 0;
@@ -81,25 +87,49 @@ void RunSearches(
         cpu += ProcessCpuSeconds() - start;
         if (n < 0) {
             state.SkipWithError("the search did not place all twelve motors");
-            return;
+            return 0;
         }
         exchanges += n;
     }
     state.counters["exchanges"] = exchanges / double(state.iterations());
     state.counters["estimate_exchanges"] = kEstimate;
-    state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu / exchanges;
+    const double us = 1e6 * cpu / exchanges;
+    state.counters["cpu_us_per_exchange"] = us;
+    return us;
+}
+
+actuator::SmiLink DeviceLink()
+{
+    actuator::SmiLink link;
+    link.exchange = [](const QString &request) {
+        return ExchangeServiceRequest(Bench().service, QByteArray::fromHex(request.toLatin1()));
+    };
+    return link;
+}
+
+void PutBackTwelveMotors()
+{
+    lns::SetSmiBus(*Bench().device, TwelveMotors());
 }
 
 void VerifyAndSearchThroughTheDevice(benchmark::State &state)
 {
-    Setup &b = Bench();
-    actuator::SmiLink link;
-    link.exchange = [&](const QString &request) {
-        return ExchangeServiceRequest(b.service, QByteArray::fromHex(request.toLatin1()));
-    };
-    RunSearches(state, link, [&] { lns::SetSmiBus(*b.device, TwelveMotors()); });
+    const double us = RunSearches(state, DeviceLink(), PutBackTwelveMotors);
+    ReportGoal(QStringLiteral("VerifyAndSearchThroughTheDevice"),
+        QStringLiteral("CPU %1 us per exchange").arg(Figure(us, 1)),
+        QStringLiteral("under %1 us").arg(kMaxUsPerExchange), us > 0 && us < kMaxUsPerExchange);
 }
 BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void MotorSearchOverChannel(benchmark::State &state)
+{
+    Setup &b = Bench();
+    const actuator::SmiLink link = DeviceLink();
+    MeasureOverChannel(state, b.server.Channel(),
+        { QStringLiteral("MotorSearchOverChannel"), kLatencyMs,
+            [&link] { return Search(link) >= 0; }, PutBackTwelveMotors });
+}
+BENCHMARK(MotorSearchOverChannel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void SearchCoreOnly(benchmark::State &state)
 {
@@ -119,5 +149,7 @@ BENCHMARK(SearchCoreOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_smi", [] { Bench(); });
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_smi", [] { Bench(); });
+    PrintGoals();
+    return status;
 }

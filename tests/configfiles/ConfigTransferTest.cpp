@@ -1,11 +1,11 @@
 #include "configfiles/ConfigTransfer.h"
 
-#include "core/BaseRes.h"
 #include "datapoints/DataPointFixture.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
+#include "core/BaseRes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -412,7 +412,8 @@ TEST_F(ConfigTransferTest, AFailedReadLeavesItsSetOutAndIsReported)
 }
 
 // A device whose every CP holds bytes of its own (no two elements of an array alike) and whose
-// first controller runs a stored type, exported: the file is the reference file byte for byte.
+// first controller runs a stored type, exported: the file is the reference file byte for byte,
+// and each CP was read from the device once.
 TEST_F(ConfigTransferTest, TheExportOfAFilledDeviceIsTheReferenceFile)
 {
     int next = 0;
@@ -438,6 +439,10 @@ TEST_F(ConfigTransferTest, TheExportOfAFilledDeviceIsTheReferenceFile)
     TransferReport report;
     const QByteArray file = ExportDevice(0, &report);
     EXPECT_TRUE(report.complete());
+    int reads = 0;
+    for (const lns::CallRecord &r : server->Channel().CallLog())
+        reads += r.operation == QLatin1String("CpRead");
+    EXPECT_EQ(reads, next);
 
     QFile reference(QStringLiteral(CONFIGFILES_TEST_DATA "/FilledDevice.KDC"));
     ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
