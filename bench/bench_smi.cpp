@@ -3,11 +3,10 @@
 // run beside the estimate of what such a run needs (line and maker probes, one unknown-motor
 // probe, 32 comparisons, 3 line queries and one address assignment per motor, one empty root
 // query per maker; a comparison that hits a motor's ID early saves the rest), and the CPU time
-// per exchange: through the simulated device in the network database,
-// and of the plug-in's own search over a bus kept in memory (goal through the device: under
-// 50 us per exchange). The same search over a channel with 10 ms per transaction: the own CPU on
-// virtual time against the channel's time (goal under 1 %), the wall time with the latency slept
-// printed beside it.
+// per exchange: through the simulated device in the network database (goal under 50 us), of the
+// bus's own part of it, and of the plug-in's own search over a bus kept in memory. The same
+// search over a channel with 10 ms per transaction: the own CPU on virtual time against the
+// channel's time (goal under 1 %), the wall time with the latency slept printed beside it.
 
 #include "BenchDevice.h"
 #include "BenchSupport.h"
@@ -16,6 +15,7 @@
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/ServiceExchange.h"
 #include "lns/Lns.h"
+#include "lns/SimDevice.h"
 #include "lns/SmiBus.h"
 #include "platform/Timing.h"
 
@@ -120,6 +120,27 @@ void VerifyAndSearchThroughTheDevice(benchmark::State &state)
         QStringLiteral("under %1 us").arg(kMaxUsPerExchange), us > 0 && us < kMaxUsPerExchange);
 }
 BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bus's own part of an exchange: a search step answered from the network database and what
+// it changed written back, in a transaction of its own as the device's dispatch runs it.
+void BusAnswerInTheDatabase(benchmark::State &state)
+{
+    Setup &b = Bench();
+    PutBackTwelveMotors();
+    lns::SimDevice device(b.device->Ref().ctx->Db(), b.device->Handle());
+    const QByteArray request = QByteArray::fromHex("11330722"
+                                                   "7D"
+                                                   "80000000");
+    const double start = ProcessCpuSeconds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lns::AnswerSmiBus(device, request));
+    const double us = 1e6 * (ProcessCpuSeconds() - start) / double(state.iterations());
+    state.counters["cpu_us_per_answer"] = us;
+    ReportGoal(QStringLiteral("BusAnswerInTheDatabase"),
+        QStringLiteral("CPU %1 us per answer").arg(Figure(us, 1)),
+        QStringLiteral("under %1 us").arg(kMaxUsPerExchange), us < kMaxUsPerExchange);
+}
+BENCHMARK(BusAnswerInTheDatabase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void MotorSearchOverChannel(benchmark::State &state)
 {
