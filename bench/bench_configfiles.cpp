@@ -1,8 +1,10 @@
-// Device configuration files: reading a file of 50,000 lines must stay under 50 ms, and the
-// export of a complete device over a channel with 10 ms per transaction must add less than 5 %
-// of the channel's time (CPU time of the process against latency x transactions).
+// Device configuration files: reading a file of 50,000 lines must stay under 50 ms. The export
+// of a complete device and the import of its file over a channel with 10 ms per transaction: the
+// own CPU on virtual time against the channel's time, goal under 1 %, the wall time with the
+// latency slept printed beside it; the export's transactions beside the device's CPs.
 
 #include "BenchSupport.h"
+#include "ChannelFigures.h"
 #include "configfiles/ConfigTransfer.h"
 #include "configfiles/DeviceConfigFile.h"
 #include "lns/Lns.h"
@@ -12,14 +14,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
 constexpr int kLines = 50000;
 constexpr double kMaxReadMs = 50.0;
 constexpr int kLatencyMs = 10;
-constexpr double kMaxOverheadPct = 5.0;
 
 QTemporaryDir *gDir = nullptr;
 
@@ -76,8 +76,8 @@ void ReadBigFile(benchmark::State &state)
     state.counters["lines"] = double(lines);
     state.counters["cpu_ms"] = cpuMs;
     state.counters["worst_wall_ms"] = worstMs;
-    if (cpuMs >= kMaxReadMs)
-        state.SkipWithError("reading 50,000 lines takes 50 ms or more");
+    ReportGoal(QStringLiteral("ReadBigFile"), QStringLiteral("CPU %1 ms").arg(Figure(cpuMs)),
+        QStringLiteral("under %1 ms").arg(kMaxReadMs), cpuMs < kMaxReadMs);
 }
 BENCHMARK(ReadBigFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -101,62 +101,89 @@ struct Device
         for (const auto &object : *device->Interface()->lonmarkObjects())
             if (object->LonMarkType() == 22003)
                 object->Extensions()->Add(QStringLiteral("HELVOR_Matrix"))->SetValue1(identity);
-        server.Channel().SetLatency(kLatencyMs);
     }
     lns::ObjectServer server;
     std::shared_ptr<lns::System> system;
     std::shared_ptr<lns::AppDevice> device;
 };
 
-void ExportDevice(benchmark::State &state)
+Device &Bench()
 {
     static Device d;
-    configfiles::SystemRecordStore records(d.system);
-    lns::Channel &channel = d.server.Channel();
-    const QString path = gDir->filePath(QStringLiteral("VARDEK 1.KDC"));
-    qint64 transactions = 0;
-    double cpuSeconds = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        channel.ClearCallLog();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ProcessCpuSeconds();
-        configfiles::TransferReport report;
-        const bool saved = configfiles::SaveConfigFile(path, [&](QIODevice &io) {
-            configfiles::DeviceConfigWriter out(io);
-            report = configfiles::WriteDeviceConfig(out, d.device, records);
-            return out.ok() && !report.aborted;
-        });
-        cpuSeconds += ProcessCpuSeconds() - cpuStart;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!saved || !report.complete()) {
-            state.SkipWithError("the export failed");
-            return;
-        }
-        transactions += channel.CallLog().size();
-    }
-    const double iterations = double(state.iterations());
-    const double channelSeconds = transactions * kLatencyMs / 1000.0;
-    const double overheadPct = 100.0 * cpuSeconds / channelSeconds;
-    state.counters["transactions"] = double(transactions) / iterations;
-    state.counters["channel_ms"] = 1000.0 * channelSeconds / iterations;
-    state.counters["cpu_ms"] = 1000.0 * cpuSeconds / iterations;
-    state.counters["overhead_pct"] = overheadPct;
-    state.counters["wall_overhead_pct"] = 100.0 * (seconds - channelSeconds) / channelSeconds;
-    if (overheadPct >= kMaxOverheadPct)
-        state.SkipWithError("the export's own time is 5 % of the channel's time or more");
+    return d;
 }
-BENCHMARK(ExportDevice)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+QString ExportPath()
+{
+    return gDir->filePath(QStringLiteral("VARDEK 1.KDC"));
+}
+
+bool Export()
+{
+    Device &d = Bench();
+    configfiles::SystemRecordStore records(d.system);
+    configfiles::TransferReport report;
+    const bool saved = configfiles::SaveConfigFile(ExportPath(), [&](QIODevice &io) {
+        configfiles::DeviceConfigWriter out(io);
+        report = configfiles::WriteDeviceConfig(out, d.device, records);
+        return out.ok() && !report.aborted;
+    });
+    return saved && report.complete();
+}
+
+int CpCount(const lns::AppDevice &device)
+{
+    int cps = device.ConfigProperties()->Count();
+    for (const auto &object : *device.Interface()->lonmarkObjects()) {
+        cps += object->ConfigProperties()->Count();
+        for (const auto &nv : *object->NetworkVariables())
+            cps += nv->ConfigProperties()->Count();
+    }
+    return cps;
+}
+
+void ExportDevice(benchmark::State &state)
+{
+    Device &d = Bench();
+    const double transactions = MeasureOverChannel(
+        state, d.server.Channel(), { QStringLiteral("ExportDevice"), kLatencyMs, Export });
+    const int cps = CpCount(*d.device);
+    state.counters["cps"] = cps;
+    ReportGoal(QStringLiteral("ExportDevice"),
+        QStringLiteral("%1 transactions for %2 CPs").arg(Figure(transactions, 0)).arg(cps),
+        QStringLiteral("one read per CP"), transactions <= cps);
+}
+BENCHMARK(ExportDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The exported file written back into the same device: one write per CP.
+void ImportDevice(benchmark::State &state)
+{
+    Device &d = Bench();
+    if (!QFile::exists(ExportPath()) && !Export()) {
+        state.SkipWithError("the export for the import failed");
+        return;
+    }
+    const configfiles::DeviceConfigFile file = configfiles::DeviceConfigFile::Read(ExportPath());
+    const auto selected = d.device->Interface()->lonmarkObjects()->Item(1);
+    MeasureOverChannel(state, d.server.Channel(),
+        { QStringLiteral("ImportDevice"), kLatencyMs, [&] {
+             configfiles::SystemRecordStore records(d.system);
+             return configfiles::ApplyDeviceConfig(file, selected, records).complete();
+         } });
+}
+BENCHMARK(ImportDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_configfiles", [] {
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_configfiles", [] {
         static QTemporaryDir dir;
         gDir = &dir;
         WriteBigFile();
         // The first read of a fresh file pays for the page cache; the measured reads do not.
         (void)configfiles::DeviceConfigFile::Read(BigFilePath());
     });
+    PrintGoals();
+    return status;
 }

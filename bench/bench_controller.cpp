@@ -1,10 +1,13 @@
 // The controller description file: parsing, validating and encoding a complete file (all 24
 // input states and entries, 200 transition conditions, 24 output states, 4 heartbeat reactions).
-// The matching write: the four automaton records of a controller block written to six ticked
-// blocks of the same controller type over a channel with 10 ms per transaction; the plug-in's
-// own CPU time is reported beside the channel's time as overhead_pct.
+// Over a channel with 10 ms per transaction, the own CPU on virtual time against the channel's
+// time (goal under 1 %), the wall time with the latency slept printed beside it: the matching
+// write (the four automaton records of a controller block written to six ticked blocks of the
+// same controller type) and the description load (a file read from disk, validated, its four
+// records written to six blocks, each block named by the file's type).
 
 #include "BenchSupport.h"
+#include "ChannelFigures.h"
 #include "controller/AutomatonCp.h"
 #include "controller/ControllerDescriptionFile.h"
 #include "controller/ControllerMatrix.h"
@@ -14,9 +17,10 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
@@ -109,7 +113,10 @@ struct Setup
         }
         if (!items.AttachNames(targets.first()))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("a CP item found no CP"));
-        server.Channel().SetLatency(kLatencyMs);
+        path = dir.filePath(QStringLiteral("Bench.INI"));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("cannot write the file"));
     }
 
     QByteArray bytes;
@@ -119,6 +126,8 @@ struct Setup
     LonMarkObjectList targets;
     DisplayedCpItems items;
     BenchPage page;
+    QTemporaryDir dir;
+    QString path;
 };
 
 Setup &Bench()
@@ -130,7 +139,6 @@ Setup &Bench()
 void ParseAndValidate(benchmark::State &state)
 {
     Setup &b = Bench();
-    b.server.Channel().SetLatency(0);
     for (auto _ : state) {
         const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
         const DescriptionValidation v = ValidateDescription(file, b.system);
@@ -144,45 +152,63 @@ void ParseAndValidate(benchmark::State &state)
             return;
         }
     }
-    b.server.Channel().SetLatency(kLatencyMs);
     state.SetBytesProcessed(state.iterations() * b.bytes.size());
 }
 BENCHMARK(ParseAndValidate)->Unit(benchmark::kMicrosecond);
 
+void MarkAllChanged(DisplayedCpItems &items)
+{
+    for (const auto &item : items)
+        item->SetChanged(true);
+}
+
 void MatchingWriteSixTargets(benchmark::State &state)
 {
     Setup &b = Bench();
-    lns::Channel &channel = b.server.Channel();
-    qint64 transactions = 0;
-    double seconds = 0;
-    double cpuSeconds = 0;
-    for (auto _ : state) {
-        for (const auto &item : b.items)
-            item->SetChanged(true);
-        channel.ClearCallLog();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ProcessCpuSeconds();
-        // A write takes a fresh snapshot of the file, as the loader's does.
-        const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
-        b.page.file = &file;
-        const MatchingWriteResult r = MatchingWrite(b.page, b.items, b.targets.first(), b.targets);
-        b.page.file = &b.file;
-        cpuSeconds += ProcessCpuSeconds() - cpuStart;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!r.WriteDone()) {
-            state.SkipWithError("the matching write failed");
-            return;
-        }
-        transactions += channel.CallLog().size();
-    }
-    ReportChannelOverhead(
-        state, double(transactions), transactions * kLatencyMs / 1000.0, cpuSeconds, seconds);
+    MeasureOverChannel(state, b.server.Channel(),
+        { QStringLiteral("MatchingWriteSixTargets"), kLatencyMs,
+            [&b] {
+                // A write takes a fresh snapshot of the file, as the loader's does.
+                const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
+                b.page.file = &file;
+                const MatchingWriteResult r
+                    = MatchingWrite(b.page, b.items, b.targets.first(), b.targets);
+                b.page.file = &b.file;
+                return r.WriteDone();
+            },
+            [&b] { MarkAllChanged(b.items); } });
 }
-BENCHMARK(MatchingWriteSixTargets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(MatchingWriteSixTargets)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// As the description page writes: each block takes the four records on its own, then is named by
+// the file's type.
+void DescriptionLoadSixTargets(benchmark::State &state)
+{
+    Setup &b = Bench();
+    MeasureOverChannel(state, b.server.Channel(),
+        { QStringLiteral("DescriptionLoadSixTargets"), kLatencyMs, [&b] {
+             const ControllerDescription file = ControllerDescription::Load(b.path);
+             if (!ValidateDescription(file, b.system).Valid())
+                 return false;
+             const ControllerTypeDescription type = file.TypeDescription();
+             b.page.file = &file;
+             bool ok = true;
+             for (const LonMarkObjectPtr &target : b.targets) {
+                 MarkAllChanged(b.items);
+                 ok = b.items.SendChangedCpItems(b.page, b.targets.first(), { target }, -1, true)
+                     && StoreControllerDescription(b.system, type, { target }) && ok;
+             }
+             b.page.file = &b.file;
+             return ok;
+         } });
+}
+BENCHMARK(DescriptionLoadSixTargets)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_controller", [] { Bench(); });
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_controller", [] { Bench(); });
+    PrintGoals();
+    return status;
 }

@@ -1,10 +1,11 @@
 // A page read and a page write through the displayed NV and CP collections, 20 NVs and 20 CPs,
-// over a channel with 10 ms per transaction. The channel's time (latency x transactions, plus
-// the 200 ms each written NV waits before it is read back) is what a real device costs; what the
-// layer and the object server stand-in add beyond it is reported as overhead_pct.
+// over a channel with 10 ms per transaction: the layer's and the stand-in's own CPU on virtual
+// time against the channel's time (transactions x latency), goal under 1 %; the wall time with
+// the latency and the layer's read-back waits really slept is printed beside it.
 
 #include "BenchDevice.h"
 #include "BenchSupport.h"
+#include "ChannelFigures.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/DisplayedNvItems.h"
 #include "datapoints/INvForm.h"
@@ -15,13 +16,10 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <functional>
 
 namespace {
 
 constexpr int kLatencyMs = 10;
-constexpr int kReadBackMs = 200;
 
 // A page that shows nothing and hands out a fixed hex text per item.
 class BenchPage : public INvForm
@@ -95,63 +93,37 @@ Setup &Bench()
     return setup;
 }
 
-// Runs `operation` per iteration and compares the time it takes beyond the channel's with the
-// channel's time. The gate is on the CPU time the layer spends, which machine load does not
-// inflate; the wall-clock overhead is reported beside it.
-void Measure(benchmark::State &state, const std::function<bool()> &operation)
-{
-    lns::Channel &channel = Bench().server.Channel();
-    qint64 transactions = 0;
-    qint64 readBacks = 0;
-    double seconds = 0;
-    double cpuSeconds = 0;
-    for (auto _ : state) {
-        channel.ClearCallLog();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ProcessCpuSeconds();
-        const bool ok = operation();
-        cpuSeconds += ProcessCpuSeconds() - cpuStart;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!ok) {
-            state.SkipWithError("the page operation failed");
-            return;
-        }
-        const QList<lns::CallRecord> log = channel.CallLog();
-        transactions += log.size();
-        for (const lns::CallRecord &call : log)
-            readBacks += call.operation == QLatin1String("NvWrite") && call.ok;
-    }
-    const double channelSeconds = (transactions * kLatencyMs + readBacks * kReadBackMs) / 1000.0;
-    ReportChannelOverhead(state, double(transactions), channelSeconds, cpuSeconds, seconds);
-}
-
 void PageRead(benchmark::State &state)
 {
     Setup &b = Bench();
-    Measure(state, [&b] {
+    const auto read = [&b] {
         const bool nvs = b.nvs.ReadNvItems(b.nvPage);
         return b.cps.ReadCpItems(b.cpPage, b.actuator) && nvs;
-    });
+    };
+    MeasureOverChannel(state, b.server.Channel(), { QStringLiteral("PageRead"), kLatencyMs, read });
 }
-BENCHMARK(PageRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PageRead)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void PageWrite(benchmark::State &state)
 {
     Setup &b = Bench();
-    Measure(state, [&b] {
-        for (const auto &item : b.nvs)
-            item->SetChanged(true);
-        for (const auto &item : b.cps)
-            item->SetChanged(true);
-        const bool nvs = b.nvs.SendChangedNvItems(b.nvPage, { b.controller });
-        return b.cps.SendChangedCpItems(b.cpPage, b.actuator, { b.actuator }) && nvs;
-    });
+    MeasureOverChannel(state, b.server.Channel(),
+        { QStringLiteral("PageWrite"), kLatencyMs, [&b] {
+             for (const auto &item : b.nvs)
+                 item->SetChanged(true);
+             for (const auto &item : b.cps)
+                 item->SetChanged(true);
+             const bool nvs = b.nvs.SendChangedNvItems(b.nvPage, { b.controller });
+             return b.cps.SendChangedCpItems(b.cpPage, b.actuator, { b.actuator }) && nvs;
+         } });
 }
-BENCHMARK(PageWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(PageWrite)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_datapoints", [] { Bench(); });
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_datapoints", [] { Bench(); });
+    PrintGoals();
+    return status;
 }

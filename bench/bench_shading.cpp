@@ -1,8 +1,11 @@
-// Importing one window from an annual shading file of 10,000 window sections: finding the
-// window's section and reading its twelve periods must stay under 100 ms. One mouse-drag step
-// across the annual shading diagram, with its repaint, must stay within a frame (16 ms).
+// Importing one window from an annual shading file of 100,000 window sections: finding the
+// window's section and reading its twelve periods must stay under 100 ms for the first, a middle
+// and the last window; the last window of 1,000 and 10,000 sections shows the growth. One
+// mouse-drag step across the annual shading diagram, with its repaint, must stay within a frame
+// (16 ms).
 
 #include "BenchSupport.h"
+#include "FigureGoals.h"
 #include "platform/TextFile.h"
 #include "sensor/ShadingFile.h"
 #include "sensor/formJVD.h"
@@ -17,10 +20,16 @@
 
 namespace {
 
-constexpr int kSections = 10000;
+constexpr int kSections = 100000;
+constexpr int kSmallerFiles[] = { 1000, 10000 };
 constexpr double kMaxMs = 100.0;
 
-QString gPath;
+QTemporaryDir *gDir = nullptr;
+
+QString PathFor(int sections)
+{
+    return gDir->filePath(QStringLiteral("shading%1.dat").arg(sections));
+}
 
 QString WindowName(int section)
 {
@@ -28,10 +37,10 @@ QString WindowName(int section)
         QStringLiteral("Gebäude %1").arg(section / 6), 7 + section % 6);
 }
 
-void WriteFile(const QString &path)
+void WriteFile(int sections)
 {
-    QString text = QStringLiteral("; Jahresverschattung, %1 Fenster\r\n").arg(kSections);
-    for (int s = 0; s < kSections; ++s) {
+    QString text = QStringLiteral("; Jahresverschattung, %1 Fenster\r\n").arg(sections);
+    for (int s = 0; s < sections; ++s) {
         text += QStringLiteral("[%1] Fassade Süd, Fenster: %2\r\n").arg(s).arg(WindowName(s));
         for (int n = 1; n <= 12; ++n) {
             text += QStringLiteral("ZB%1=%2:15-%3:45;14:00-15:30;\r\n")
@@ -40,19 +49,20 @@ void WriteFile(const QString &path)
                         .arg(9 + n % 3, 2, 10, QLatin1Char('0'));
         }
     }
-    QFile file(path);
+    QFile file(PathFor(sections));
     if (!file.open(QIODevice::WriteOnly) || file.write(platform::EncodeWindows1252(text)) < 0)
         throw std::runtime_error("cannot write the shading file");
 }
 
-void Import(benchmark::State &state, int section)
+void Import(benchmark::State &state, const char *name, int sections, int section, bool goal)
 {
     const QString window = WindowName(section);
+    const QString path = PathFor(sections);
     double worstMs = 0;
     const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const sensor::ShadingFileResult r = sensor::ReadShadingFile(gPath, window);
+        const sensor::ShadingFileResult r = sensor::ReadShadingFile(path, window);
         const std::chrono::duration<double, std::milli> ms
             = std::chrono::steady_clock::now() - start;
         worstMs = std::max(worstMs, ms.count());
@@ -65,25 +75,38 @@ void Import(benchmark::State &state, int section)
     const double cpuMs = 1000.0 * (ProcessCpuSeconds() - cpuStart) / double(state.iterations());
     state.counters["cpu_ms"] = cpuMs;
     state.counters["worst_wall_ms"] = worstMs;
-    if (cpuMs >= kMaxMs)
-        state.SkipWithError("importing one window takes 100 ms or more");
+    state.counters["sections"] = sections;
+    if (goal)
+        ReportGoal(QLatin1String(name), QStringLiteral("CPU %1 ms").arg(Figure(cpuMs)),
+            QStringLiteral("under %1 ms").arg(kMaxMs), cpuMs < kMaxMs);
 }
 
 void ImportFirstWindow(benchmark::State &state)
 {
-    Import(state, 0);
+    Import(state, "ImportFirstWindow", kSections, 0, true);
 }
 void ImportMiddleWindow(benchmark::State &state)
 {
-    Import(state, kSections / 2);
+    Import(state, "ImportMiddleWindow", kSections, kSections / 2, true);
 }
 void ImportLastWindow(benchmark::State &state)
 {
-    Import(state, kSections - 1);
+    Import(state, "ImportLastWindow", kSections, kSections - 1, true);
+}
+void ImportLastWindowOf(benchmark::State &state)
+{
+    const int sections = int(state.range(0));
+    Import(state, "ImportLastWindowOf", sections, sections - 1, false);
 }
 BENCHMARK(ImportFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(ImportMiddleWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(ImportLastWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ImportLastWindowOf)
+    ->Arg(kSmallerFiles[0])
+    ->Arg(kSmallerFiles[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 // Each step moves the held left button to the next cell of a row, which paints it, and draws
 // the whole diagram anew.
@@ -119,8 +142,9 @@ void DragStep(benchmark::State &state)
     state.counters["worst_wall_ms"] = worstMs;
     if (table == sensor::AnnualShadingTable())
         state.SkipWithError("the drag painted nothing");
-    else if (cpuMs >= 16.0)
-        state.SkipWithError("a drag step takes a frame (16 ms) or more");
+    else
+        ReportGoal(QStringLiteral("DragStep"), QStringLiteral("CPU %1 ms").arg(Figure(cpuMs)),
+            QStringLiteral("under a frame, 16 ms"), cpuMs < 16.0);
 }
 BENCHMARK(DragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(500);
 
@@ -133,10 +157,14 @@ int main(int argc, char **argv)
         return 1;
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    gPath = dir.filePath(QStringLiteral("shading.dat"));
-    return RunBenchmarks(argc, argv, "bench_shading", [] {
-        WriteFile(gPath);
-        // The first read of a fresh file pays for the page cache; the imports do not.
-        (void)sensor::ReadShadingFile(gPath, WindowName(0));
+    gDir = &dir;
+    const int status = RunBenchmarks(argc, argv, "bench_shading", [] {
+        for (const int sections : { kSections, kSmallerFiles[0], kSmallerFiles[1] }) {
+            WriteFile(sections);
+            // The first read of a fresh file pays for the page cache; the imports do not.
+            (void)sensor::ReadShadingFile(PathFor(sections), WindowName(sections - 1));
+        }
     });
+    PrintGoals();
+    return status;
 }

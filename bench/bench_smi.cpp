@@ -3,15 +3,19 @@
 // run beside the estimate of what such a run needs (line and maker probes, one unknown-motor
 // probe, 32 comparisons, 3 line queries and one address assignment per motor, one empty root
 // query per maker; a comparison that hits a motor's ID early saves the rest), and the CPU time
-// per exchange: through the simulated device in the network database,
-// and of the plug-in's own search over a bus kept in memory.
+// per exchange: through the simulated device in the network database (goal under 50 us), of the
+// bus's own part of it, and of the plug-in's own search over a bus kept in memory. The same
+// search over a channel with 10 ms per transaction: the own CPU on virtual time against the
+// channel's time (goal under 1 %), the wall time with the latency slept printed beside it.
 
 #include "BenchDevice.h"
 #include "BenchSupport.h"
+#include "ChannelFigures.h"
 #include "actuator/MotorVerification.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/ServiceExchange.h"
 #include "lns/Lns.h"
+#include "lns/SimDevice.h"
 #include "lns/SmiBus.h"
 #include "platform/Timing.h"
 
@@ -22,6 +26,8 @@ namespace {
 constexpr int kMotors = 12;
 constexpr int kMakers = 4;
 constexpr int kEstimate = 3 + 15 + 1 + kMotors * (32 + 3 + 1) + kMakers;
+constexpr double kMaxUsPerExchange = 50.0;
+constexpr int kLatencyMs = 10;
 
 lns::SmiBus TwelveMotors()
 {
@@ -69,8 +75,8 @@ int Search(const actuator::SmiLink &link)
     return end == actuator::SmiRunEnd::Done && placed == kMotors ? search.Exchanges() : -1;
 }
 
-// Runs the search once per iteration on the motors `reset` puts back.
-void RunSearches(
+// Runs the search once per iteration on the motors `reset` puts back; the CPU time per exchange.
+double RunSearches(
     benchmark::State &state, const actuator::SmiLink &link, const std::function<void()> &reset)
 {
     double exchanges = 0, cpu = 0;
@@ -81,25 +87,70 @@ void RunSearches(
         cpu += ProcessCpuSeconds() - start;
         if (n < 0) {
             state.SkipWithError("the search did not place all twelve motors");
-            return;
+            return 0;
         }
         exchanges += n;
     }
     state.counters["exchanges"] = exchanges / double(state.iterations());
     state.counters["estimate_exchanges"] = kEstimate;
-    state.counters["cpu_ms_per_exchange"] = 1000.0 * cpu / exchanges;
+    const double us = 1e6 * cpu / exchanges;
+    state.counters["cpu_us_per_exchange"] = us;
+    return us;
+}
+
+actuator::SmiLink DeviceLink()
+{
+    actuator::SmiLink link;
+    link.exchange = [](const QString &request) {
+        return ExchangeServiceRequest(Bench().service, QByteArray::fromHex(request.toLatin1()));
+    };
+    return link;
+}
+
+void PutBackTwelveMotors()
+{
+    lns::SetSmiBus(*Bench().device, TwelveMotors());
 }
 
 void VerifyAndSearchThroughTheDevice(benchmark::State &state)
 {
-    Setup &b = Bench();
-    actuator::SmiLink link;
-    link.exchange = [&](const QString &request) {
-        return ExchangeServiceRequest(b.service, QByteArray::fromHex(request.toLatin1()));
-    };
-    RunSearches(state, link, [&] { lns::SetSmiBus(*b.device, TwelveMotors()); });
+    const double us = RunSearches(state, DeviceLink(), PutBackTwelveMotors);
+    ReportGoal(QStringLiteral("VerifyAndSearchThroughTheDevice"),
+        QStringLiteral("CPU %1 us per exchange").arg(Figure(us, 1)),
+        QStringLiteral("under %1 us").arg(kMaxUsPerExchange), us > 0 && us < kMaxUsPerExchange);
 }
 BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bus's own part of an exchange: a search step answered from the network database and what
+// it changed written back, in a transaction of its own as the device's dispatch runs it.
+void BusAnswerInTheDatabase(benchmark::State &state)
+{
+    Setup &b = Bench();
+    PutBackTwelveMotors();
+    lns::SimDevice device(b.device->Ref().ctx->Db(), b.device->Handle());
+    const QByteArray request = QByteArray::fromHex("11330722"
+                                                   "7D"
+                                                   "80000000");
+    const double start = ProcessCpuSeconds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lns::AnswerSmiBus(device, request));
+    const double us = 1e6 * (ProcessCpuSeconds() - start) / double(state.iterations());
+    state.counters["cpu_us_per_answer"] = us;
+    ReportGoal(QStringLiteral("BusAnswerInTheDatabase"),
+        QStringLiteral("CPU %1 us per answer").arg(Figure(us, 1)),
+        QStringLiteral("under %1 us").arg(kMaxUsPerExchange), us < kMaxUsPerExchange);
+}
+BENCHMARK(BusAnswerInTheDatabase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void MotorSearchOverChannel(benchmark::State &state)
+{
+    Setup &b = Bench();
+    const actuator::SmiLink link = DeviceLink();
+    MeasureOverChannel(state, b.server.Channel(),
+        { QStringLiteral("MotorSearchOverChannel"), kLatencyMs,
+            [&link] { return Search(link) >= 0; }, PutBackTwelveMotors });
+}
+BENCHMARK(MotorSearchOverChannel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void SearchCoreOnly(benchmark::State &state)
 {
@@ -119,5 +170,7 @@ BENCHMARK(SearchCoreOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_smi", [] { Bench(); });
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_smi", [] { Bench(); });
+    PrintGoals();
+    return status;
 }

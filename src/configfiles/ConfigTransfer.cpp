@@ -26,8 +26,9 @@ std::shared_ptr<lns::AppDevice> DeviceOf(const ObjectPtr &object)
     return device;
 }
 
-// Reads one CP set through the data-point layer, which hands each element to DisplayValue, and
-// prints the CPs whose elements all arrived: a read that fails half way leaves no cut-off CP.
+// Reads one CP set through the data-point layer, each CP once as a whole, which hands each element
+// to DisplayValue, and prints the CPs whose elements all arrived: a read that fails half way
+// leaves no cut-off CP.
 class CpSetReader final : public SilentNvForm
 {
 public:
@@ -35,6 +36,8 @@ public:
         : m_out(out)
         , m_displayed(displayed)
     {
+        // The file's element lines come from one read of the whole value, not one per element.
+        m_items.SetWholeValueReads(true);
     }
 
     // False when the read failed.

@@ -226,6 +226,11 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
                         const QString value = cp->Value();
                         item->SetRawValue(value);
                         oInvForm.DisplayValue(value, qint16(i), 1);
+                    } else if (m_wholeValueReads) {
+                        const QString value = cp->Value();
+                        const qsizetype digits = 2 * qsizetype(item->ByteLength());
+                        for (qint16 k = 0; k < item->Dimension(); ++k)
+                            oInvForm.DisplayValue(value.mid(k * digits, digits), qint16(i), k);
                     } else {
                         for (qint16 k = 0; k < item->Dimension(); ++k)
                             oInvForm.DisplayValue(cp->ElementValue(k), qint16(i), k);

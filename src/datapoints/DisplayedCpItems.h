@@ -94,6 +94,9 @@ public:
     // Asks the page whether its values may be replaced, then reads the named items of oRead and
     // shows them. False when the page said no or a read failed.
     bool ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oRead);
+    // With whole reads an array CP is read in one transaction, and its elements reach DisplayValue
+    // one by one, cut from that value; by default each element is a read of its own.
+    void SetWholeValueReads(bool bWhole) { m_wholeValueReads = bWhole; }
     void RemoveAll();
 
     // Throws DisplayedItemError for an owner kind other than 7, 22 and 28 and for kind 22
@@ -114,4 +117,5 @@ private:
 
     LonMarkObjectPtr m_lonmarkObject;
     bool m_commFailure = false;
+    bool m_wholeValueReads = false;
 };

@@ -196,15 +196,27 @@ QByteArray AnswerSmiRequest(SmiBus &bus, const QByteArray &request)
     return wrong;
 }
 
-SmiBus LoadSmiBus(NetworkDb &db, qint32 device)
+namespace {
+
+// The bus as stored, with the row of each motor, so that an exchange writes back only what it
+// changed.
+struct StoredBus
 {
-    db.Write([&] { CreateTables(db); });
     SmiBus bus;
+    bool hasSettings = false;
+    QList<qint64> rows;
+};
+
+StoredBus ReadStoredBus(NetworkDb &db, qint32 device)
+{
+    StoredBus stored;
+    SmiBus &bus = stored.bus;
     const auto settings = db.Rows(QStringLiteral("SELECT lines, silent, wrong_byte, stale, refuse, "
                                                  "last_reply FROM smi_bus WHERE device_id=?"),
         { device });
     if (!settings.isEmpty()) {
         const QVariantList &s = settings[0];
+        stored.hasSettings = true;
         bus.lines = s[0].toInt();
         bus.silent = s[1].toBool();
         bus.wrongByte = s[2].toBool();
@@ -212,31 +224,75 @@ SmiBus LoadSmiBus(NetworkDb &db, qint32 device)
         bus.refuse = s[4].toInt();
         bus.lastReply = s[5].toByteArray();
     }
-    for (const QVariantList &row : db.Rows(
-             QStringLiteral("SELECT motor_id, manufacturer, line, address, position, ends_set FROM "
-                            "smi_motors WHERE device_id=? ORDER BY rowid"),
-             { device }))
+    for (const QVariantList &row :
+        db.Rows(QStringLiteral("SELECT motor_id, manufacturer, line, address, position, ends_set, "
+                               "rowid FROM smi_motors WHERE device_id=? ORDER BY rowid"),
+            { device })) {
         bus.motors << SmiMotor { quint32(row[0].toLongLong()), row[1].toInt(), row[2].toInt(),
             row[3].toInt(), row[4].toInt(), row[5].toBool() };
-    return bus;
+        stored.rows << row[6].toLongLong();
+    }
+    return stored;
+}
+
+void WriteSettings(NetworkDb &db, qint32 device, const SmiBus &bus)
+{
+    db.Exec(QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
+                           "wrong_byte, stale, refuse, last_reply) VALUES(?, ?, ?, ?, ?, ?, ?)"),
+        { device, bus.lines, int(bus.silent), int(bus.wrongByte), int(bus.stale), bus.refuse,
+            bus.lastReply.isNull() ? QByteArray("") : bus.lastReply });
+}
+
+void WriteAllMotors(NetworkDb &db, qint32 device, const SmiBus &bus)
+{
+    db.Exec(QStringLiteral("DELETE FROM smi_motors WHERE device_id=?"), { device });
+    for (const SmiMotor &m : bus.motors)
+        db.Exec(QStringLiteral("INSERT INTO smi_motors(device_id, motor_id, manufacturer, line, "
+                               "address, position, ends_set) VALUES(?, ?, ?, ?, ?, ?, ?)"),
+            { device, qint64(m.id), m.manufacturer, m.line, m.address, m.position,
+                int(m.endsSet) });
+}
+
+bool SameSettings(const SmiBus &a, const SmiBus &b)
+{
+    return a.lines == b.lines && a.silent == b.silent && a.wrongByte == b.wrongByte
+        && a.stale == b.stale && a.refuse == b.refuse && a.lastReply == b.lastReply;
+}
+
+// Writes what differs from the stored bus: the settings row, and only the motors that moved or
+// took an address.
+void WriteChanges(NetworkDb &db, qint32 device, const StoredBus &before, const SmiBus &after)
+{
+    if (!before.hasSettings || !SameSettings(before.bus, after))
+        WriteSettings(db, device, after);
+    if (after.motors.size() != before.bus.motors.size()) {
+        WriteAllMotors(db, device, after);
+        return;
+    }
+    for (qsizetype i = 0; i < after.motors.size(); ++i) {
+        const SmiMotor &m = after.motors[i];
+        if (m != before.bus.motors[i])
+            db.Exec(QStringLiteral("UPDATE smi_motors SET motor_id=?, manufacturer=?, line=?, "
+                                   "address=?, position=?, ends_set=? WHERE rowid=?"),
+                { qint64(m.id), m.manufacturer, m.line, m.address, m.position, int(m.endsSet),
+                    before.rows[i] });
+    }
+}
+
+} // namespace
+
+SmiBus LoadSmiBus(NetworkDb &db, qint32 device)
+{
+    db.Write([&] { CreateTables(db); });
+    return ReadStoredBus(db, device).bus;
 }
 
 void StoreSmiBus(NetworkDb &db, qint32 device, const SmiBus &bus)
 {
     db.Write([&] {
         CreateTables(db);
-        db.Exec(
-            QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
-                           "wrong_byte, stale, refuse, last_reply) VALUES(?, ?, ?, ?, ?, ?, ?)"),
-            { device, bus.lines, int(bus.silent), int(bus.wrongByte), int(bus.stale), bus.refuse,
-                bus.lastReply.isNull() ? QByteArray("") : bus.lastReply });
-        db.Exec(QStringLiteral("DELETE FROM smi_motors WHERE device_id=?"), { device });
-        for (const SmiMotor &m : bus.motors)
-            db.Exec(
-                QStringLiteral("INSERT INTO smi_motors(device_id, motor_id, manufacturer, line, "
-                               "address, position, ends_set) VALUES(?, ?, ?, ?, ?, ?, ?)"),
-                { device, qint64(m.id), m.manufacturer, m.line, m.address, m.position,
-                    int(m.endsSet) });
+        WriteSettings(db, device, bus);
+        WriteAllMotors(db, device, bus);
     });
 }
 
@@ -252,9 +308,16 @@ void SetSmiBus(const AppDevice &device, const SmiBus &bus)
 
 QByteArray AnswerSmiBus(SimDevice &device, const QByteArray &request)
 {
-    SmiBus bus = LoadSmiBus(device.Db(), device.Handle());
-    const QByteArray reply = AnswerSmiRequest(bus, request);
-    StoreSmiBus(device.Db(), device.Handle(), bus);
+    NetworkDb &db = device.Db();
+    const qint32 handle = device.Handle();
+    QByteArray reply;
+    db.Write([&] {
+        CreateTables(db);
+        const StoredBus stored = ReadStoredBus(db, handle);
+        SmiBus bus = stored.bus;
+        reply = AnswerSmiRequest(bus, request);
+        WriteChanges(db, handle, stored, bus);
+    });
     return reply;
 }
 

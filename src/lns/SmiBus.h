@@ -75,7 +75,8 @@ void StoreSmiBus(NetworkDb &db, qint32 device, const SmiBus &bus);
 SmiBus SmiBusOf(const AppDevice &device);
 void SetSmiBus(const AppDevice &device, const SmiBus &bus);
 
-// The device's answer through its service NV pair: loads, answers and stores the bus.
+// The device's answer through its service NV pair: reads the bus, answers, and writes back only
+// what the request changed (the settings row, the motors that moved or took an address).
 QByteArray AnswerSmiBus(SimDevice &device, const QByteArray &request);
 
 // A motor as text, "ID MANUFACTURER LINE ADDRESS POSITION" (ID 8 hex digits, address - when

@@ -512,4 +512,46 @@ TEST_F(ConfigTransferTest, AnImportEndedAfterAnyStepLeavesNoFalseClaim)
         EXPECT_EQ(IdentityOf(Object(1, block.toLatin1().constData())), kIdentity);
         EXPECT_EQ(held(1, block), newValues[block]);
     }
+
+// A device whose every CP holds bytes of its own (no two elements of an array alike) and whose
+// first controller runs a stored type, exported: the file is the reference file byte for byte,
+// and each CP was read from the device once.
+TEST_F(ConfigTransferTest, TheExportOfAFilledDeviceIsTheReferenceFile)
+{
+    int next = 0;
+    const auto fill = [&next](const std::shared_ptr<lns::CpCollection> &cps) {
+        for (const auto &cp : *cps) {
+            QByteArray bytes(cp->Dimension() * cp->ByteLength(), '\0');
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((next * 37 + i * 11 + 5) & 0xFF);
+            ++next;
+            cp->SetRawValues(0, cp->Dimension(), bytes);
+        }
+    };
+    const auto itf = devices[0]->Interface();
+    fill(devices[0]->ConfigProperties());
+    for (const auto &object : *itf->lonmarkObjects())
+        fill(object->ConfigProperties());
+    for (const auto &nv : *itf->NetworkVariables())
+        fill(nv->ConfigProperties());
+    AddRecord(1, { kIdentity, "in\\1\\", "st\\2\\" });
+    SetIdentity(Object(0, "BlindsController[0]"), kIdentity);
+
+    server->Channel().ClearCallLog();
+    TransferReport report;
+    const QByteArray file = ExportDevice(0, &report);
+    EXPECT_TRUE(report.complete());
+    int reads = 0;
+    for (const lns::CallRecord &r : server->Channel().CallLog())
+        reads += r.operation == QLatin1String("CpRead");
+    EXPECT_EQ(reads, next);
+
+    QFile reference(QStringLiteral(CONFIGFILES_TEST_DATA "/FilledDevice.KDC"));
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+    const QByteArray expected = reference.readAll();
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected)
+        << "first difference at byte "
+        << std::mismatch(file.cbegin(), file.cend(), expected.cbegin(), expected.cend()).first
+            - file.cbegin();
 }

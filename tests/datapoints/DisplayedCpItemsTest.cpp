@@ -141,6 +141,17 @@ TEST_F(ControllerCps, ReadShowsOneElementAsAWholeAndSeveralElementByElement)
         page.statusTexts, QStringList({ "Reading device data . . . ", "Data successfully read" }));
     EXPECT_EQ(page.rangeMax, 4);
     EXPECT_EQ(page.progress, (QList<qint16> { 1, 2, 3, 4, 4 }));
+
+    // Whole reads: the same elements from one read of the array.
+    const QList<TestPage::Shown> shown = page.shown;
+    page.shown.clear();
+    channel().ClearCallLog();
+    items.SetWholeValueReads(true);
+    EXPECT_TRUE(items.ReadCpItems(page, Object(0, "BlindsController[0]")));
+    EXPECT_EQ(page.shown, shown);
+    EXPECT_EQ(Calls(),
+        QStringList({ "CpRead Dev A FacadeDirection RAW_HEX_PACKED 0102",
+            "CpRead Dev A HeartbeatReactionRecord RAW_HEX_PACKED 0001000200030004" }));
 }
 
 TEST_F(ControllerCps, ReadStopsWhenThePageKeepsItsValuesOrTheDeviceFails)

@@ -172,6 +172,52 @@ TEST_F(SmiBusStorage, TheDeviceAnswersFromTheDatabase)
     EXPECT_EQ(SmiBusOf(*again).lines, 3);
 }
 
+// Exchanges through the device answer as the bus in memory does and leave the state it has; a
+// second process sees that state.
+TEST_F(SmiBusStorage, ExchangesLeaveTheStateOfTheBusInMemory)
+{
+    const auto device = AddDevice("Dev", VardekXif());
+    SmiBus memory = TestBus();
+    memory.refuse = 1;
+    SetSmiBus(*device, memory);
+    const auto in = device->Interface()->NetworkVariables()->Item("nviService");
+    const auto out = device->Interface()->NetworkVariables()->Item("nvoService");
+    in->SetFormat(Format::RawHexPacked);
+    out->SetFormat(Format::RawHexPacked);
+    const auto exchange = [&](const char *request) {
+        const QByteArray r = QByteArray(request).replace(' ', "");
+        in->SetValue(QString::fromLatin1(r));
+        EXPECT_EQ(out->Value().left(40).toLatin1(),
+            AnswerSmiRequest(memory, Hex(r.constData())).toHex().toUpper())
+            << request;
+    };
+    exchange("0111034000"); // refused
+    exchange("0533094 2FD000010003C07"); // 00001000 takes address 7
+    exchange("0611035702"); // address 7 travels down
+    exchange("08110454 2105"); // address 4 steps up by 5
+    exchange("0922094 2FD000020003C08"); // 00002000 on line 2 takes address 8
+    exchange("0A330722 7D 00001800"); // nothing moves
+    SmiBus stored = SmiBusOf(*device);
+    stored.stale = memory.stale = true;
+    SetSmiBus(*device, stored);
+    exchange("0B11034000"); // the previous reply again
+
+    const SmiBus after = SmiBusOf(*device);
+    EXPECT_EQ(after.motors, memory.motors);
+    EXPECT_EQ(after.lines, memory.lines);
+    EXPECT_EQ(after.refuse, 0);
+    EXPECT_EQ(after.lastReply, memory.lastReply);
+    EXPECT_EQ(memory.motors[0].address, 7);
+    EXPECT_EQ(memory.motors[1].position, 95);
+
+    QProcess host;
+    host.start(QCoreApplication::applicationDirPath() + "/lns-host", { "motors", name, "Sub/Dev" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString listed = QString::fromLocal8Bit(host.readAllStandardOutput());
+    for (const SmiMotor &m : memory.motors)
+        EXPECT_TRUE(listed.contains(SmiMotorText(m))) << listed.toStdString();
+}
+
 TEST(SmiMotorText, ParsesWhatItWritesAndRefusesTheRest)
 {
     const SmiMotor motor { 0x00ABCDEF, 12, 3, 9, 40 };

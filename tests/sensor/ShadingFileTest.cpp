@@ -185,3 +185,65 @@ TEST_F(ShadingFileTest, ReadsFiles)
     EXPECT_EQ(sensor::ReadShadingFile(dir.filePath("none.dat"), "Office_0").error,
         ShadingFileResult::Unreadable);
 }
+
+// The file is read a block of 1 MiB at a time, and only as far as the window's section: a marker,
+// a line end or a period line cut by the end of a block reads as in one piece, and every result
+// is the one the whole text gives.
+TEST_F(ShadingFileTest, AFileReadInBlocksGivesWhatTheWholeTextGives)
+{
+    constexpr qsizetype kBlock = qsizetype(1) << 20;
+    QByteArray bytes;
+    // A comment line, so that byte `offset` of what follows is the first byte of block `block`.
+    const auto align = [&bytes](int block, qsizetype offset) {
+        const qsizetype fill = block * kBlock - offset - bytes.size() - 4;
+        ASSERT_GE(fill, 0);
+        bytes += "; " + QByteArray(fill, 'x') + "\r\n";
+    };
+    const auto section = [](int k) {
+        return File(Section(QStringLiteral("Cut_%1").arg(k),
+            { QStringLiteral("0%1:00-0%1:15;").arg(k), "", "06:00-08:00;" }));
+    };
+    const auto lineLength = [](const QByteArray &text, int line) {
+        qsizetype at = 0;
+        for (int i = 0; i < line; ++i)
+            at = text.indexOf("\r\n", at) + 2;
+        return at;
+    };
+    const QByteArray marker = section(1).left(section(1).indexOf('\r'));
+    align(1, marker.indexOf("Fenster") + 3); // inside the marker's text
+    bytes += section(1);
+    align(2, marker.size() + 1); // between CR and LF of the marker line
+    bytes += section(2);
+    align(3, marker.size()); // right behind the name
+    bytes += section(3);
+    align(4, lineLength(section(4), 3) + 6); // inside the line of ZB03
+    bytes += section(4);
+    // Another window whose name begins with the name ends at the block's end.
+    const QByteArray longer = File({ "[Süd] Fenster: Cut_5x" });
+    align(5, longer.indexOf('x'));
+    bytes += longer + section(5);
+    bytes += File(Section(QStringLiteral("Last_0"), { "", "", "", "", "", "", "-" }));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.dat");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (const char *window : { "Cut_1", "Cut_2", "Cut_3", "Cut_4", "Cut_5", "Last_0", "None_0" }) {
+        const ShadingFileResult whole = ParseShadingFile(bytes, window);
+        const ShadingFileResult read = sensor::ReadShadingFile(path, window);
+        EXPECT_EQ(read.error, whole.error) << window;
+        EXPECT_EQ(read.period, whole.period) << window;
+        EXPECT_EQ(read.line, whole.line) << window;
+        EXPECT_EQ(read.hex, whole.hex) << window;
+        if (QByteArray(window).startsWith("Cut")) {
+            EXPECT_TRUE(read.ok()) << window;
+            EXPECT_EQ(read.hex.mid(48, 24), k6to8) << window;
+        }
+    }
+    const ShadingFileResult last = sensor::ReadShadingFile(path, "Last_0");
+    EXPECT_EQ(last.error, ShadingFileResult::PeriodMissing);
+    EXPECT_EQ(last.period, 7);
+    EXPECT_EQ(last.line, int(bytes.count('\r')) - 11); // its marker line
+}
