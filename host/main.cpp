@@ -17,12 +17,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -339,6 +342,18 @@ public:
         return m_socket.waitForConnected(2000);
     }
 
+    // Commands go only to a plug-in that serves this host's LonWorks folder.
+    void CheckInstallation()
+    {
+        const QString mine = QDir::cleanPath(platform::LonWorksPath());
+        const QString theirs
+            = Request({ { "op", "installation" } }).toObject().value("lonWorksPath").toString();
+        if (theirs.isEmpty() || QDir::cleanPath(theirs) != mine)
+            throw PlugInFailure { QStringLiteral(
+                "the plug-in at %1 serves the LonWorks folder \"%2\", not this host's \"%3\"")
+                                      .arg(AutomationSocketName(), theirs, mine) };
+    }
+
     QJsonValue Request(QJsonObject request)
     {
         request["id"] = ++m_id;
@@ -377,6 +392,36 @@ private:
     QLocalSocket m_socket;
     qint64 m_id = 0;
 };
+
+// Starts the plug-in for automation in a session of its own, so that it outlives the host, with
+// the host's environment and its messages on the host's terminal; returns its process id.
+pid_t StartPlugIn(const QString &program)
+{
+    const QByteArray path = QFile::encodeName(program);
+    char embedding[] = "-Embedding";
+    char *const argv[] = { const_cast<char *>(path.constData()), embedding, nullptr };
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throw PlugInFailure { QStringLiteral("cannot start %1: %2")
+                                  .arg(program, QString::fromLocal8Bit(strerror(error))) };
+    return pid;
+}
+
+// How the plug-in the host started has ended; "" while it runs.
+QString EndOfPlugIn(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid)
+        return {};
+    if (WIFEXITED(status))
+        return QStringLiteral("exit status %1").arg(WEXITSTATUS(status));
+    return QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
+}
 
 struct Commands
 {
@@ -475,18 +520,29 @@ int Open(const QStringList &args)
                 throw PlugInFailure { QStringLiteral(
                     "%1 is not registered (run vardek-plugin /regplugin)")
                                           .arg(kProgId) };
-            if (!QProcess::startDetached(program, { "-Embedding" }))
-                throw PlugInFailure { QStringLiteral("cannot start %1").arg(program) };
+            const pid_t pid = StartPlugIn(program);
             const QDeadlineTimer deadline(30000);
             bool connected = false;
             while (!connected && !deadline.hasExpired()) {
                 connected = plugIn.Connect();
-                if (!connected)
-                    QThread::msleep(100); // the plug-in is still starting
+                if (connected)
+                    break;
+                // One that cannot start (no display, for one) says why and ends: no waiting.
+                const QString ended = EndOfPlugIn(pid);
+                if (!ended.isEmpty()) {
+                    // It may have left the socket to a plug-in started at the same moment.
+                    if (plugIn.Connect())
+                        break;
+                    throw PlugInFailure {
+                        QStringLiteral("%1 ended before it served the host: %2").arg(program, ended)
+                    };
+                }
+                QThread::msleep(100); // the plug-in is still starting
             }
             if (!connected)
                 throw PlugInFailure { QStringLiteral("%1 does not answer").arg(program) };
         }
+        plugIn.CheckInstallation();
         ReportOpened(commands, SendCommands(plugIn, commands, true));
     } catch (const PlugInFailure &failure) {
         return Report(failure);
@@ -505,6 +561,7 @@ int Send(const QStringList &args)
         PlugInConnection plugIn;
         if (!plugIn.Connect())
             throw PlugInFailure { QStringLiteral("the plug-in is not running (use open)") };
+        plugIn.CheckInstallation();
         ReportOpened(commands, SendCommands(plugIn, commands, false));
     } catch (const PlugInFailure &failure) {
         return Report(failure);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,50 @@ namespace lns {
 namespace {
 constexpr int kNewDeviceState = 4; // configured and online
 const QString kDbSuffix = QStringLiteral(".sqlite");
+// A network being built: "<name>.sqlite.part-<pid of its creator>", with SQLite's companions.
+const QString kPartMark = QStringLiteral(".sqlite.part-");
+const char *const kCompanions[] = { "", "-wal", "-shm", "-journal" };
+
+void RemoveDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : kCompanions)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The files of networks whose creator was killed: nobody else would ever remove them.
+void RemoveDeadCreatorsFiles(const QDir &dir)
+{
+    for (const QString &file :
+        dir.entryList({ QLatin1Char('*') + kPartMark + u'*' }, QDir::Files)) {
+        const qsizetype at = file.lastIndexOf(kPartMark) + kPartMark.size();
+        qsizetype end = at;
+        while (end < file.size() && file[end].isDigit())
+            ++end;
+        bool ok = false;
+        const qint64 pid = file.mid(at, end - at).toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(dir.filePath(file));
+    }
+}
+
+// Names are unique without regard to case, across processes: whoever checks and takes a name
+// holds the lock of its case-folded form meanwhile.
+class NameClaim
+{
+public:
+    NameClaim(const QDir &dir, const QString &name)
+        : m_lock(dir.filePath(u'.' + name.toCaseFolded() + QStringLiteral(".claim")))
+    {
+        m_lock.setStaleLockTime(0); // only a dead holder's lock is stale
+        if (!m_lock.tryLock(30000))
+            throw LnsError(Err::Database,
+                QStringLiteral("Cannot claim the network name \"%1\": another process holds it")
+                    .arg(name));
+    }
+
+private:
+    QLockFile m_lock;
+};
 } // namespace
 
 // ---- AppDeviceCollection ----
@@ -364,6 +409,7 @@ QList<NetworkCollection::Ptr> NetworkCollection::Items() const
     ObjectServer &server = Server();
     QList<Ptr> items;
     const QDir dir(ObjectServer::DatabaseFolder());
+    RemoveDeadCreatorsFiles(dir);
     const QStringList files = dir.entryList(
         { QLatin1Char('*') + kDbSuffix }, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files)
@@ -407,8 +453,13 @@ void NetworkCollection::CheckNew(const QString &name) const
 NetworkCollection::Ptr NetworkCollection::Add(const QString &name)
 {
     ObjectServer &server = Server();
-    CheckNew(name);
-    NetworkDb(QDir(ObjectServer::DatabaseFolder()).filePath(name + kDbSuffix), true, name);
+    CheckName(name);
+    const QDir dir(ObjectServer::DatabaseFolder());
+    {
+        const NameClaim claim(dir, name);
+        CheckNew(name);
+        NetworkDb(dir.filePath(name + kDbSuffix), true, name);
+    }
     return server.NetworkObject(name);
 }
 
@@ -416,23 +467,13 @@ NetworkCollection::Ptr NetworkCollection::AddWhole(
     const QString &name, const std::function<void(Network &)> &fill)
 {
     ObjectServer &server = Server();
-    CheckNew(name);
+    CheckNew(name); // before the work; checked again when the name is taken
     const QDir dir(ObjectServer::DatabaseFolder());
     const QString final = dir.filePath(name + kDbSuffix);
-    const QString part = QStringLiteral(".part-");
-    const auto removeFiles = [&](const QString &path) {
-        for (const char *suffix : { "", "-wal", "-shm", "-journal" })
-            QFile::remove(path + QLatin1String(suffix));
-    };
-    // What a killed creator of this name left behind.
-    for (const QString &file : dir.entryList({ name + kDbSuffix + part + u'*' }, QDir::Files)) {
-        const qint64 pid = file.mid(name.size() + kDbSuffix.size() + part.size()).toLongLong();
-        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            removeFiles(dir.filePath(name + kDbSuffix + part + QString::number(pid)));
-    }
     // Not "*.sqlite": nobody lists it as a network while it is built.
-    const QString staging = final + part + QString::number(QCoreApplication::applicationPid());
-    removeFiles(staging);
+    const QString staging = final + kPartMark.mid(kDbSuffix.size())
+        + QString::number(QCoreApplication::applicationPid());
+    RemoveDatabaseFiles(staging);
     NetworkDb(staging, true, name);
     try {
         const auto network = std::make_shared<Network>(&server, name, staging, Self());
@@ -444,17 +485,20 @@ NetworkCollection::Ptr NetworkCollection::AddWhole(
             throw;
         }
         network->Close();
-        // link() claims the name atomically: a network made meanwhile by another process wins.
+        // Another process may have made the name meanwhile, in any letter case: the first to
+        // take it under the claim wins. link() never replaces a file.
+        const NameClaim claim(dir, name);
+        CheckNew(name);
         if (::link(QFile::encodeName(staging).constData(), QFile::encodeName(final).constData())
             != 0)
             throw LnsError(errno == EEXIST ? Err::AlreadyExists : Err::Database,
                 QStringLiteral("Cannot create the network database %1: %2")
                     .arg(final, QString::fromLocal8Bit(strerror(errno))));
     } catch (...) {
-        removeFiles(staging);
+        RemoveDatabaseFiles(staging);
         throw;
     }
-    removeFiles(staging);
+    RemoveDatabaseFiles(staging);
     return server.NetworkObject(name);
 }
 

@@ -174,6 +174,7 @@ class NetworkCollection : public Collection<Network>
 {
 public:
     explicit NetworkCollection(ObjectServer *server);
+    // Also removes what creators that were killed left of their networks.
     QList<Ptr> Items() const override;
     using Collection::Item;
     // Network names are unique without regard to case, and found so.
@@ -185,7 +186,8 @@ public:
     Ptr Add(const QString &name);
     // As Add, whole or not at all: `fill` builds the open network under a file name of its own,
     // which becomes the network's only once `fill` has returned. A failure, or the end of the
-    // process, meanwhile leaves no network behind.
+    // process, meanwhile leaves no network behind. Of two processes creating names that differ
+    // only in letter case, one gets Err::AlreadyExists.
     Ptr AddWhole(const QString &name, const std::function<void(Network &)> &fill);
 
     static void CheckName(const QString &name);

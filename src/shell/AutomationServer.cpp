@@ -2,6 +2,7 @@
 
 #include "lns/Lns.h"
 #include "platform/Dialogs.h"
+#include "platform/Registry.h"
 #include "platform/VbError.h"
 #include "shell/AutomationError.h"
 #include "shell/Features.h"
@@ -14,7 +15,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,17 +126,13 @@ template <class F> QJsonObject ReportOpened(F &&call)
     return QJsonObject { { "opened", QJsonArray::fromStringList(TakeNewlyOpened()) } };
 }
 
-// Sends a "waiting" line for every dialog that opens while it lives.
+// Passes every dialog that opens or closes while it lives.
 class WaitingLines
 {
 public:
-    explicit WaitingLines(std::function<void(const QString &, const QString &)> send)
+    explicit WaitingLines(platform::DialogNotifier notifier)
     {
-        m_previous = platform::SetDialogNotifier(
-            [send = std::move(send)](const QString &title, const QString &prompt, bool open) {
-                if (open)
-                    send(title, prompt);
-            });
+        m_previous = platform::SetDialogNotifier(std::move(notifier));
     }
     ~WaitingLines() { platform::SetDialogNotifier(std::move(m_previous)); }
     WaitingLines(const WaitingLines &) = delete;
@@ -275,6 +277,21 @@ QByteArray ResultLine(const QJsonValue &id, const QJsonValue &result)
         .toJson(QJsonDocument::Compact);
 }
 
+QByteArray WaitingLine(const QJsonValue &id, const QString &title, const QString &prompt)
+{
+    return QJsonDocument(
+        QJsonObject {
+            { "id", id }, { "waiting", QJsonObject { { "title", title }, { "prompt", prompt } } } })
+        .toJson(QJsonDocument::Compact);
+}
+
+// The id of a request line as its reply will carry it.
+QJsonValue RequestId(const QByteArray &line)
+{
+    const QJsonValue id = QJsonDocument::fromJson(line).object().value("id");
+    return id.isUndefined() ? QJsonValue() : id;
+}
+
 } // namespace
 
 std::unique_ptr<AutomationObject> CreatePlugInObject()
@@ -301,14 +318,37 @@ AutomationServer::~AutomationServer()
     for (const auto &[socket, connection] : m_connections)
         socket->disconnect(this);
     m_instances.clear();
+    m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 bool AutomationServer::Listen(const QString &name)
 {
+    const QString taken = QStringLiteral("another plug-in process already serves %1").arg(name);
+    // The lock goes with the process however it ends, so a socket file left without its lock
+    // holder is stale. Two processes starting at once cannot both take the name.
+    if (m_lockFd < 0) {
+        const QByteArray lockPath = QFile::encodeName(name + QStringLiteral(".lock"));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_error
+                = QStringLiteral("cannot open %1: %2")
+                      .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            m_error = taken;
+            return false;
+        }
+        m_lockFd = fd;
+    }
+    // A server that answers is never replaced, whether it holds the lock or not.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(1000)) {
-        m_error = QStringLiteral("another plug-in process already serves %1").arg(name);
+        m_error = taken;
         m_watch->stop();
         return false;
     }
@@ -345,7 +385,24 @@ void AutomationServer::OnReadyRead(QLocalSocket *socket)
     if (found == m_connections.end())
         return;
     found->second.buffer += socket->readAll();
+    // Queued behind a request that waits for the user: this one waits as long.
+    if (m_serving && !m_dialogs.empty())
+        TellQueued(m_servingConnection);
     Serve();
+}
+
+void AutomationServer::TellQueued(QLocalSocket *serving)
+{
+    const OpenDialog &dialog = m_dialogs.back();
+    for (auto &[socket, connection] : m_connections) {
+        const qsizetype end = connection.buffer.indexOf('\n');
+        if (socket == serving || connection.closed || connection.skipping || end < 0
+            || connection.toldDialog == dialog.serial)
+            continue;
+        connection.toldDialog = dialog.serial;
+        Reply(socket,
+            WaitingLine(RequestId(connection.buffer.left(end)), dialog.title, dialog.prompt));
+    }
 }
 
 void AutomationServer::Serve()
@@ -448,14 +505,29 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
                 : QStringLiteral("a request must be a JSON object"));
     const QJsonObject request = doc.object();
     const QJsonValue id = request.value("id").isUndefined() ? QJsonValue() : request.value("id");
-    // The host learns why its call takes long, as soon as a dialog waits for the user.
-    const WaitingLines waiting([this, connection, id](const QString &title, const QString &prompt) {
-        Reply(connection,
-            QJsonDocument(
-                QJsonObject { { "id", id },
-                    { "waiting", QJsonObject { { "title", title }, { "prompt", prompt } } } })
-                .toJson(QJsonDocument::Compact));
-    });
+    // The host learns why its call takes long, as soon as a dialog waits for the user; so do
+    // the clients whose requests wait behind it.
+    m_servingConnection = connection;
+    const WaitingLines waiting(
+        [this, connection, id](const QString &title, const QString &prompt, bool open) {
+            if (!open) {
+                if (!m_dialogs.empty())
+                    m_dialogs.pop_back();
+                return;
+            }
+            m_dialogs.push_back({ ++m_dialogSerial, title, prompt });
+            Reply(connection, WaitingLine(id, title, prompt));
+            TellQueued(connection);
+        });
+    struct Done
+    {
+        AutomationServer *server;
+        ~Done()
+        {
+            server->m_dialogs.clear();
+            server->m_servingConnection = nullptr;
+        }
+    } done { this };
 
     try {
         const QJsonValue opValue = request.value("op");
@@ -464,6 +536,7 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
         const QString op = opValue.toString();
         static const std::map<QString, QStringList> members = {
             { "create", {} },
+            { "installation", {} },
             { "release", { "instance" } },
             { "get", { "instance", "property" } },
             { "put", { "instance", "property", "value" } },
@@ -483,6 +556,10 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
                     QStringLiteral("%1 needs the member \"%2\"").arg(op, member) };
         }
 
+        if (op == "installation")
+            return ResultLine(id,
+                QJsonObject { { "lonWorksPath", platform::LonWorksPath() },
+                    { "registry", platform::Registry::filePath() } });
         if (op == "create") {
             // The number is taken only once the instance exists.
             std::unique_ptr<AutomationObject> object = m_factory();

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/Registry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
@@ -33,6 +38,9 @@ class QTimer;
 //    "Berechtigung":0,"relative":"..","ProfileName":".."}
 // (a put may leave out members; they keep their defaults).
 //
+// Which installation the process serves, so that a host can make sure it reached its own plug-in:
+//   {"id":6,"op":"installation"}  -> {"id":6,"result":{"lonWorksPath":"..","registry":".."}}
+//
 // SendCommand, and a put of batch, answer what their processing of the queue opened, devices
 // by name, LonMark objects as "device/object":
 //   {"id":5,"result":{"opened":["VARDEK 1"]}}
@@ -44,7 +52,8 @@ class QTimer;
 // sends, before the reply, one line per dialog that opens:
 //   {"id":5,"waiting":{"title":"..","prompt":".."}}
 // It is no reply: the reply follows once the user has answered, however long that takes, so a
-// client waits on without a time-out after such a line.
+// client waits on without a time-out after such a line. A request of another connection that
+// waits behind it for its turn gets the same line, with its own id, as soon as it is queued.
 //
 // Errors: {"id":..,"error":{"number":N,"source":"..","description":".."}}. The plug-in's own
 // errors carry its numbers (20002 ...) and the plug-in name as source. Errors of the protocol
@@ -91,13 +100,24 @@ public:
 // An instance of LNSPlugInAPI; destroying it releases the instance.
 std::unique_ptr<AutomationObject> CreatePlugInObject();
 
-// "<ProgID>-<uid>", inside $XDG_RUNTIME_DIR when it is set (private to the user anyway). Inline,
-// so that the host finds the same name without the plug-in's library.
+// "<ProgID>-<uid>-<installation>" in $XDG_RUNTIME_DIR (private to the user), else in the
+// temporary folder. <installation> is a digest of the registry file's path: each installation
+// (registry, and the LonWorks folder it names) has a plug-in of its own, and a host reaches only
+// the plug-in of its own installation. Inline, so that the host finds the same name without the
+// plug-in's library.
 inline QString AutomationSocketName()
 {
-    const QString name = QStringLiteral("QTV52804.LNSPlugInAPI-%1").arg(getuid());
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? name : runtime + u'/' + name;
+    const QByteArray registry
+        = QDir::cleanPath(QFileInfo(platform::Registry::filePath()).absoluteFilePath()).toUtf8();
+    const QString installation = QString::fromLatin1(
+        QCryptographicHash::hash(registry, QCryptographicHash::Sha256).toHex().left(16));
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QStringLiteral("%1/QTV52804.LNSPlugInAPI-%2-%3")
+        .arg(folder)
+        .arg(getuid())
+        .arg(installation);
 }
 
 class AutomationServer : public QObject
@@ -110,8 +130,10 @@ public:
     explicit AutomationServer(Factory factory, QObject *parent = nullptr);
     ~AutomationServer() override;
 
-    // Listens on name, reachable by this user only. A stale socket of a dead server is removed;
-    // false when a live server already answers there or listening fails (errorString()).
+    // Listens on name, reachable by this user only, and holds "<name>.lock" for as long as it
+    // lives, so one process serves a name. A stale socket of a dead server is removed, never one
+    // that answers: false when another server holds the name or answers there, or listening
+    // fails (errorString()).
     bool Listen(const QString &name);
     QString errorString() const { return m_error; }
 
@@ -121,6 +143,12 @@ private:
         QByteArray buffer;
         bool skipping = false; // inside an over-long line, up to its '\n'
         bool closed = false; // disconnected while serving: dropped once the request is done
+        qint64 toldDialog = 0; // the last dialog its queued request was told to wait for
+    };
+    struct OpenDialog
+    {
+        qint64 serial;
+        QString title, prompt;
     };
 
     void OnNewConnection();
@@ -133,6 +161,8 @@ private:
     // The reply to one request line; empty when it was sent already (release).
     QByteArray Handle(QLocalSocket *connection, const QByteArray &line);
     void Reply(QLocalSocket *socket, const QByteArray &line);
+    // Tells each connection with a queued request, but `serving`, that it waits for the user.
+    void TellQueued(QLocalSocket *serving);
 
     Factory m_factory;
     QLocalServer *m_server;
@@ -141,6 +171,10 @@ private:
     QString m_error;
     qint64 m_nextInstance = 1;
     bool m_serving = false; // a request is being handled (it may run the event loop)
+    QLocalSocket *m_servingConnection = nullptr;
+    std::vector<OpenDialog> m_dialogs; // open while the request is handled, innermost last
+    qint64 m_dialogSerial = 0;
+    int m_lockFd = -1; // "<name>.lock", held while this server lives
     std::map<QLocalSocket *, Connection> m_connections;
     // instance number -> (owner, object)
     std::map<qint64, std::pair<QLocalSocket *, std::unique_ptr<AutomationObject>>> m_instances;

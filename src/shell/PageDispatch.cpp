@@ -87,12 +87,12 @@ QString PageName(PageId page)
     return QString::fromLatin1(names[size_t(page)]);
 }
 
-void RegisterPageEntry(PageId page, PageEntry entry)
+PageEntry RegisterPageEntry(PageId page, PageEntry entry)
 {
+    PageEntry previous = Entries().take(page);
     if (entry)
         Entries().insert(page, std::move(entry));
-    else
-        Entries().remove(page);
+    return previous;
 }
 
 bool IsPageRegistered(PageId page)

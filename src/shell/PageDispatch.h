@@ -66,7 +66,8 @@ struct PageArgs
 using PageEntry = std::function<void(PageArgs &args)>;
 
 // The one registration point: a later registration replaces the earlier; an empty entry removes.
-void RegisterPageEntry(PageId page, PageEntry entry);
+// Returns the entry it replaces (empty when there was none).
+PageEntry RegisterPageEntry(PageId page, PageEntry entry);
 bool IsPageRegistered(PageId page);
 // Calls the registered entry; false (nothing called) when none is registered.
 bool CallPageEntry(PageId page, PageArgs &args);

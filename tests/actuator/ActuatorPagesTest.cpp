@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -29,12 +30,13 @@ protected:
     {
         LoadLanguage();
         gInvalidText = GetResString(992);
-        BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
+        BuildSuiteNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
-    static void TearDownTestSuite() { RemoveNetworkFiles(NetName()); }
+    static void TearDownTestSuite() { RemoveSuiteNetwork(NetName()); }
 
     void SetUp() override
     {
+        RestoreSuiteNetwork(NetName());
         QLocale::setDefault(QLocale::c());
         m_previousEnd = SetEndProcessHook([] {});
         platform::SaveSetting(
@@ -283,7 +285,8 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
 {
     ui::SetPacked(Cp(1, kChannel0, "TurnPulses"), "000A");
     int calls = 0;
-    RegisterPageEntry(PageId::fWendeAssi_startTurnAssi, [&](PageArgs &a) {
+    std::optional<ScopedPageEntry> assistant;
+    assistant.emplace(PageId::fWendeAssi_startTurnAssi, [&](PageArgs &a) {
         ++calls;
         EXPECT_EQ(a.Number, 0);
         ui::SetPacked(a.obj->ConfigProperties()->Item(QStringLiteral("TurnPulses")), "0064");
@@ -299,7 +302,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(page->SpinEditTurnPulse->GetTextValue(), "100");
     EXPECT_FALSE(page->btnWrite->isEnabled());
-    RegisterPageEntry(PageId::fWendeAssi_startTurnAssi, {});
+    assistant.reset();
 
     // Without the permission the button stays off.
     gAllowTurnAssistant = false;

@@ -109,16 +109,42 @@ TEST_F(Host, AKilledCreationLeavesNoHalfNetwork)
     host.kill();
     host.waitForFinished();
 
-    {
-        lns::ObjectServer server;
-        server.Open();
-        for (const auto &network : *server.Networks())
-            EXPECT_NE(network->Name().toStdString(), "HostNet");
-    }
+    // Any listing clears away what the killed creator left.
+    ASSERT_EQ(RunHost({ "list" }).exitCode, 0);
+    EXPECT_EQ(db.entryList({ "HostNet*" }, QDir::Files), QStringList());
     const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     // Nothing of the killed attempt is left beside the network.
     EXPECT_EQ(db.entryList({ "HostNet*" }, QDir::Files), QStringList { "HostNet.sqlite" });
+}
+
+// Two hosts at once creating names that differ only in letter case: one of them gets the name.
+TEST_F(Host, OfTwoCreatorsOfOneNameInTwoCasesOneWins)
+{
+    const QStringList names = { "HostNet", "hostnet" };
+    QProcess hosts[2];
+    for (int i = 0; i < 2; ++i)
+        hosts[i].start(QCoreApplication::applicationDirPath() + "/lns-host",
+            { "create-network", names[i], "--devices", "20" });
+    QStringList failures;
+    int made = 0;
+    for (QProcess &host : hosts) {
+        ASSERT_TRUE(host.waitForFinished(60000));
+        if (host.exitCode() == 0)
+            ++made;
+        else
+            failures << QString::fromLocal8Bit(host.readAllStandardError());
+    }
+    EXPECT_EQ(made, 1) << failures.join(' ').toStdString();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("exists already")) << failures[0].toStdString();
+    // Name filters ignore case: the winner's database and nothing else.
+    const QStringList left
+        = QDir(lns::ObjectServer::DatabaseFolder()).entryList({ "hostnet*" }, QDir::Files);
+    EXPECT_TRUE(
+        left == QStringList { "HostNet.sqlite" } || left == QStringList { "hostnet.sqlite" })
+        << left.join(' ').toStdString();
+    RemoveNetworkFiles("hostnet");
 }
 
 TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)

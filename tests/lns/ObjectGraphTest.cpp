@@ -1,5 +1,7 @@
 #include "LnsFixture.h"
 
+#include <QProcess>
+
 using namespace lns;
 
 namespace {
@@ -242,6 +244,61 @@ TEST_F(ObjectGraph, UnsafeNetworkNamesAreRefused)
     EXPECT_EQ(server->Networks()->Add(fine)->Name(), fine);
     EXPECT_EQ(server->Networks()->Item(fine)->Name(), fine);
     RemoveNetworkFiles(fine);
+}
+
+// Made by another process while this one builds a name that differs only in letter case: the
+// name is taken once, and the loser leaves nothing behind.
+TEST_F(ObjectGraph, ANameTakenMeanwhileInAnotherCaseWins)
+{
+    const QDir db(ObjectServer::DatabaseFolder());
+    RemoveNetworkFiles("Race1");
+    RemoveNetworkFiles("race1");
+    EXPECT_LNS_ERROR(server->Networks()->AddWhole("Race1",
+                         [](lns::Network &) {
+                             ObjectServer other;
+                             other.Open();
+                             other.Networks()->Add("race1");
+                         }),
+        Err::AlreadyExists);
+    EXPECT_EQ(db.entryList({ "race1*" }, QDir::Files), QStringList { "race1.sqlite" });
+    EXPECT_EQ(server->Networks()->Item("Race1")->Name(), "race1");
+    RemoveNetworkFiles("race1");
+}
+
+// A creator that was killed leaves the files of its half-built network; the next listing or
+// creation, of any name, removes them, but never those of a creator still at work.
+TEST_F(ObjectGraph, ListingOrCreatingRemovesWhatKilledCreatorsLeft)
+{
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const QString dead = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    const QString alive = QString::number(QCoreApplication::applicationPid());
+    const QDir db(ObjectServer::DatabaseFolder());
+    const QStringList deadFiles = { "Left.sqlite.part-" + dead, "Left.sqlite.part-" + dead + "-wal",
+        "Other net.sqlite.part-" + dead + "-shm" };
+    const QString working = "Busy.sqlite.part-" + alive;
+    const std::function<void()> ways[] = {
+        [&] { (void)server->Networks()->Count(); },
+        [&] {
+            RemoveNetworkFiles("Fresh");
+            server->Networks()->AddWhole("Fresh", [](lns::Network &) {});
+            RemoveNetworkFiles("Fresh");
+        },
+    };
+    for (const auto &way : ways) {
+        for (const QString &file : deadFiles + QStringList { working }) {
+            QFile f(db.filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("half");
+        }
+        way();
+        for (const QString &file : deadFiles)
+            EXPECT_FALSE(db.exists(file)) << file.toStdString();
+        EXPECT_TRUE(db.exists(working));
+        QFile::remove(db.filePath(working));
+    }
 }
 
 TEST_F(ObjectGraph, BadDevicesChangeNothing)

@@ -5,6 +5,7 @@
 
 #include "lns/Lns.h"
 #include "shell/LNSPlugInAPI.h"
+#include "shell/PageDispatch.h"
 #include "shell/fMain.h"
 #include "support/PlugInStateReset.h"
 #include "support/PlugInTestSupport.h"
@@ -44,6 +45,25 @@ protected:
 
 private:
     std::function<void()> m_previousEnd;
+};
+
+// Replaces a page entry (an empty one removes it) while it lives; the entry the start-up
+// registered comes back afterwards, so no test leaves the dispatch changed for the next.
+class ScopedPageEntry
+{
+public:
+    ScopedPageEntry(PageId page, PageEntry entry)
+        : m_page(page)
+        , m_previous(RegisterPageEntry(page, std::move(entry)))
+    {
+    }
+    ~ScopedPageEntry() { RegisterPageEntry(m_page, std::move(m_previous)); }
+    ScopedPageEntry(const ScopedPageEntry &) = delete;
+    ScopedPageEntry &operator=(const ScopedPageEntry &) = delete;
+
+private:
+    PageId m_page;
+    PageEntry m_previous;
 };
 
 // What a user does on the tree window and the pages of the main window.

@@ -4,6 +4,7 @@
 // network's database files, the one network builder and the extension records.
 
 #include "lns/Lns.h"
+#include "platform/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,6 +71,36 @@ inline void BuildNetwork(const QString &name, const QList<TestSubsystem> &subsys
         prepare(*network);
     network->Close();
     builder.Close();
+}
+
+// A network that a test suite builds once and each test gets back as built: what one test writes
+// to the devices never reaches the next. The copy lies beside the LonWorks folder's Db/.
+inline QString BuiltNetworkCopy(const QString &name)
+{
+    return QDir(platform::LonWorksPath()).filePath(name + QStringLiteral(".built"));
+}
+
+inline void BuildSuiteNetwork(const QString &name, const QList<TestSubsystem> &subsystems,
+    const std::function<void(lns::Network &)> &prepare = {})
+{
+    BuildNetwork(name, subsystems, prepare);
+    QFile::remove(BuiltNetworkCopy(name));
+    QFile::copy(QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite"),
+        BuiltNetworkCopy(name));
+}
+
+// Before each test, while no one has the network open.
+inline void RestoreSuiteNetwork(const QString &name)
+{
+    RemoveNetworkFiles(name);
+    QFile::copy(BuiltNetworkCopy(name),
+        QDir(lns::ObjectServer::DatabaseFolder()).filePath(name + ".sqlite"));
+}
+
+inline void RemoveSuiteNetwork(const QString &name)
+{
+    RemoveNetworkFiles(name);
+    QFile::remove(BuiltNetworkCopy(name));
 }
 
 // Adds an extension record; the database takes an empty text, not a null one.

@@ -212,7 +212,7 @@ public:
 TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
 {
     const PageId id = DecodeNodeKey("BSeInOut03000").value(0).page;
-    RegisterPageEntry(
+    const ScopedPageEntry refusing(
         id, [](PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
     OpenDevices({ DevA() });
     Tree()->trvObjects->expandAll();
@@ -240,5 +240,4 @@ TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
     QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
     EXPECT_EQ(gSelectedNode, "Nod00000");
     EXPECT_EQ(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
-    RegisterPageEntry(id, {});
 }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
+#include <list>
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
     };
     gCommandQueue = { { 13, 7, Device1() } };
     // The functions behind the items are there; only the permissions decide.
-    for (PageId page : { PageId::fSearchMotors_Show, PageId::fWendeAssi_startTurnAssi })
-        RegisterPageEntry(page, [](PageArgs &) {});
+    const ScopedPageEntry search(PageId::fSearchMotors_Show, [](PageArgs &) {});
+    const ScopedPageEntry turn(PageId::fWendeAssi_startTurnAssi, [](PageArgs &) {});
     ConfigFileLink files;
     files.ImportDeviceConfigFromFile = [](const auto &) {};
     const ConfigFileLink previous = SetConfigFileLink(files);
@@ -91,14 +92,14 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
     gCommandQueue = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
-    for (PageId page : { PageId::fSearchMotors_Show, PageId::fWendeAssi_startTurnAssi })
-        RegisterPageEntry(page, nullptr);
     SetConfigFileLink(previous);
 }
 
 TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 {
     const ConfigFileLink previous = SetConfigFileLink({});
+    const ScopedPageEntry search(PageId::fSearchMotors_Show, nullptr);
+    const ScopedPageEntry turn(PageId::fWendeAssi_startTurnAssi, nullptr);
     gFeatures = std::make_shared<CFeatures>();
     for (int text : { 1292, 466, 454 })
         gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
@@ -295,8 +296,9 @@ TEST_F(MainWindowTest, QueryUnloadAsksEveryVisiblePageAndInitFormsUnloadsPages)
 TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
 {
     QStringList calls;
+    std::list<ScopedPageEntry> entries;
     const auto record = [&](PageId page) {
-        RegisterPageEntry(page, [&calls, page](PageArgs &a) {
+        entries.emplace_back(page, [&calls, page](PageArgs &a) {
             calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                          .arg(PageName(page), a.obj ? a.obj->Name() : "-")
                          .arg(a.bWrite)
@@ -341,7 +343,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
 
     // A page without an entry opens nothing and says so in the user's language; the next
     // node does not inherit the text.
-    RegisterPageEntry(PageId::formJVD_ShowForm, nullptr);
+    entries.emplace_back(PageId::formJVD_ShowForm, nullptr);
     selectedKey = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
@@ -349,9 +351,6 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(903));
 
-    for (PageId page : { PageId::formSteps_ShowForm, PageId::formContactSet_ShowForm,
-             PageId::formControllerOutState_ShowForm })
-        RegisterPageEntry(page, nullptr);
     gTypeRecords = typeRecords;
 }
 

@@ -75,8 +75,10 @@ TEST(NodeKey, DecodesEveryPageOfTheTree)
 TEST(NodeKey, RegistrationReplacesAndRemoves)
 {
     int first = 0, second = 0;
-    RegisterPageEntry(PageId::formVersion_ShowVersion, [&](PageArgs &) { ++first; });
-    RegisterPageEntry(PageId::formVersion_ShowVersion, [&](PageArgs &) { ++second; });
+    const PageEntry installed
+        = RegisterPageEntry(PageId::formVersion_ShowVersion, [&](PageArgs &) { ++first; });
+    EXPECT_TRUE(
+        bool(RegisterPageEntry(PageId::formVersion_ShowVersion, [&](PageArgs &) { ++second; })));
     PageArgs args;
     EXPECT_TRUE(CallPageEntry(PageId::formVersion_ShowVersion, args));
     EXPECT_EQ(first, 0);
@@ -84,6 +86,7 @@ TEST(NodeKey, RegistrationReplacesAndRemoves)
     RegisterPageEntry(PageId::formVersion_ShowVersion, nullptr);
     EXPECT_FALSE(IsPageRegistered(PageId::formVersion_ShowVersion));
     EXPECT_FALSE(CallPageEntry(PageId::formVersion_ShowVersion, args));
+    EXPECT_FALSE(bool(RegisterPageEntry(PageId::formVersion_ShowVersion, installed)));
     EXPECT_EQ(PageName(PageId::formControllerRecHb_ShowForm), "formControllerRecHb.ShowForm");
 }
 

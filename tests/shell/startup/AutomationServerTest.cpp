@@ -3,12 +3,16 @@
 #include "JsonLineClient.h"
 #include "platform/Dialogs.h"
 #include "shell/AutomationError.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +21,7 @@ struct Log
 {
     QStringList calls;
     int live = 0;
+    std::function<void()> whileHeld; // runs while "Hold" keeps a notice open
 };
 
 class FakeObject : public AutomationObject
@@ -49,6 +54,14 @@ public:
         m_log.calls << method + QString::number(args.size());
         if (method == "Ask")
             return platform::MsgBox("Really?", platform::vbYesNo, "Fake");
+        if (method == "Hold") {
+            // A notice the user takes his time with, told as a message box tells it.
+            const platform::DialogNotifier notifier = platform::SetDialogNotifier({});
+            platform::SetDialogNotifier(notifier);
+            notifier("Fake", "Hold on", true);
+            m_log.whileHeld();
+            notifier("Fake", "Hold on", false);
+        }
         return QJsonValue::Null;
     }
 
@@ -239,4 +252,80 @@ TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
     const QJsonObject reply
         = m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } });
     EXPECT_EQ(reply.value("result"), "fake");
+}
+
+// A client that connects while a notice is open waits as long: it is told so at once.
+TEST_F(Socket, ARequestQueuedBehindANoticeIsToldThatThePlugInWaits)
+{
+    const qint64 instance = Create(m_client);
+    JsonLineClient other(true);
+    ASSERT_TRUE(other.Connect(m_name));
+    QJsonObject told;
+    m_log.whileHeld = [&] {
+        other.SendRaw(R"({"id":7,"op":"create"})"
+                      "\n");
+        told = other.ReadReply();
+    };
+    const QJsonObject waiting { { "title", "Fake" }, { "prompt", "Hold on" } };
+    EXPECT_EQ(m_client.Request({ { "id", 9 }, { "op", "call" }, { "instance", instance },
+                  { "method", "Hold" }, { "args", QJsonArray {} } }),
+        QJsonObject({ { "id", 9 }, { "waiting", waiting } }));
+    EXPECT_EQ(told, QJsonObject({ { "id", 7 }, { "waiting", waiting } }));
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", QJsonValue() } }));
+    // Its reply follows in turn, and nothing more is said to it.
+    const QJsonObject reply = other.ReadReply();
+    EXPECT_EQ(reply["id"], 7);
+    EXPECT_TRUE(reply["result"].toObject().contains("instance"));
+}
+
+// Never removes a socket that answers, even of a server that holds no lock; a socket file left by
+// a dead server is taken over.
+TEST_F(Socket, TakesOverOnlyASocketThatNobodyServes)
+{
+    QLocalServer foreign;
+    const QString taken = m_dir.filePath("taken");
+    ASSERT_TRUE(foreign.listen(taken));
+    AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
+    EXPECT_FALSE(second.Listen(taken));
+    EXPECT_TRUE(second.errorString().contains("already serves"))
+        << second.errorString().toStdString();
+    JsonLineClient client(true);
+    EXPECT_TRUE(client.Connect(taken));
+
+    // A socket file whose server is gone.
+    const QString stale = m_dir.filePath("stale");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(stale).constData(), sizeof address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(stale));
+    AutomationServer third([this] { return std::make_unique<FakeObject>(m_log); });
+    EXPECT_TRUE(third.Listen(stale)) << third.errorString().toStdString();
+    JsonLineClient late(true);
+    ASSERT_TRUE(late.Connect(stale));
+    EXPECT_TRUE(late.Request({ { "op", "create" } }).contains("result"));
+}
+
+// One socket per installation: the registry file names it, however its path is written.
+TEST(SocketName, OnePerRegistryFileInTheRuntimeFolder)
+{
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/42");
+    ScopedEnv registry("LONWORKS_REGISTRY", "/home/a/registry.ini");
+    const QString first = AutomationSocketName();
+    EXPECT_TRUE(first.startsWith("/run/user/42/QTV52804.LNSPlugInAPI-")) << first.toStdString();
+    const struct
+    {
+        const char *registry;
+        bool same;
+    } cases[] = { { "/home/a/registry.ini", true }, { "/home/b/../a/./registry.ini", true },
+        { "/home/a//registry.ini", true }, { "/home/b/registry.ini", false },
+        { "/home/a/registry.ini.old", false } };
+    for (const auto &c : cases) {
+        const ScopedEnv other("LONWORKS_REGISTRY", c.registry);
+        EXPECT_EQ(AutomationSocketName() == first, c.same) << c.registry;
+    }
+    const ScopedEnv none("XDG_RUNTIME_DIR", "");
+    EXPECT_EQ(QFileInfo(AutomationSocketName()).path(), QDir::tempPath());
 }

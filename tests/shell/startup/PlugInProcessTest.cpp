@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -145,6 +147,79 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     EXPECT_EQ(RunHost({ "send", "ProcessNet", "--device", "Subsystem 1/VARDEK 1" }, &err), 1);
     EXPECT_TRUE(err.contains("not running")) << err.toStdString();
 
+    // The next host starts it afresh; a second program of the same installation finds it
+    // serving, says so and ends, and leaves its socket alone.
+    ASSERT_EQ(RunHost({ "open", "ProcessNet", "--device", "Subsystem 1/VARDEK 2" }, &err), 0)
+        << err.toStdString();
+    QProcess another;
+    another.start(Program("vardek-plugin"), { "-Embedding" });
+    ASSERT_TRUE(another.waitForFinished(30000));
+    EXPECT_EQ(another.exitCode(), 1);
+    EXPECT_TRUE(another.readAllStandardError().contains("already serves"));
+    JsonLineClient last(false);
+    ASSERT_TRUE(last.Connect(AutomationSocketName()));
+    const qint64 third
+        = last.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+    ASSERT_GT(third, 0);
+    last.Request(
+        { { "op", "put" }, { "instance", third }, { "property", "Visible" }, { "value", false } });
+    last.Request({ { "op", "release" }, { "instance", third } });
+    EXPECT_TRUE(last.socket().state() == QLocalSocket::UnconnectedState
+        || last.socket().waitForDisconnected(20000));
+
     QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db"))
         .removeRecursively(); // the network goes with the test
+}
+
+// A plug-in that cannot start (here: no window system it knows) is reported as ended at once,
+// not waited for.
+TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
+{
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0);
+
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "no-such-window-system");
+    host.setProcessEnvironment(environment);
+    host.start(Program("lns-host"), { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_TRUE(err.contains("ended before it served the host")) << err.toStdString();
+}
+
+// A host that reaches a plug-in serving another LonWorks folder sends it no command.
+TEST(PlugInProcess, AHostSendsNothingToAPlugInOfAnotherLonWorksFolder)
+{
+    QLocalServer stranger;
+    ASSERT_TRUE(stranger.listen(AutomationSocketName())) << stranger.errorString().toStdString();
+    QStringList asked;
+    QObject::connect(&stranger, &QLocalServer::newConnection, [&] {
+        QLocalSocket *socket = stranger.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, [&asked, socket] {
+            while (socket->canReadLine()) {
+                const QJsonObject request = QJsonDocument::fromJson(socket->readLine()).object();
+                asked << request["op"].toString();
+                const QJsonObject served { { "lonWorksPath", "/elsewhere/lonworks" },
+                    { "registry", "/elsewhere/registry.ini" } };
+                socket->write(
+                    QJsonDocument(QJsonObject { { "id", request["id"] }, { "result", served } })
+                        .toJson(QJsonDocument::Compact)
+                    + '\n');
+            }
+        });
+    });
+    QProcess host;
+    host.start(Program("lns-host"), { "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
+    const QDeadlineTimer deadline(60000);
+    while (host.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(host.state(), QProcess::NotRunning);
+    EXPECT_EQ(host.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_TRUE(err.contains("/elsewhere/lonworks")) << err.toStdString();
+    EXPECT_EQ(asked, QStringList { "installation" });
 }
