@@ -512,6 +512,7 @@ TEST_F(ConfigTransferTest, AnImportEndedAfterAnyStepLeavesNoFalseClaim)
         EXPECT_EQ(IdentityOf(Object(1, block.toLatin1().constData())), kIdentity);
         EXPECT_EQ(held(1, block), newValues[block]);
     }
+}
 
 // A device whose every CP holds bytes of its own (no two elements of an array alike) and whose
 // first controller runs a stored type, exported: the file is the reference file byte for byte,
