@@ -7,28 +7,51 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// A key name compared and hashed without case, sharing the name's text: no folded copy. Equal
-// names without case give equal sums: a character folds as the comparison folds it; surrogates,
-// which it folds in pairs, all count the same. The sum is taken once: a lookup compares it before
-// the names, and growing the table does not take it again.
+// Names compare without case. Equal names without case give equal sums: a character folds as the
+// comparison folds it; surrogates, which it folds in pairs, all count the same. ASCII text gives
+// the same sum from its bytes as from its characters.
+quint32 SumOf(QStringView text)
+{
+    quint32 sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        sum = sum * 31
+            + (u < 0x80               ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
+                    : c.isSurrogate() ? 0xD800u
+                                      : c.toCaseFolded().unicode());
+    }
+    return sum;
+}
+
+quint32 SumOfAscii(QByteArrayView text)
+{
+    quint32 sum = 0;
+    for (const char c : text)
+        sum = sum * 31 + quint32(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    return sum;
+}
+
+// A key name compared and hashed without case, sharing the name's text: no folded copy. The sum
+// is taken once: a lookup compares it before the names, and growing the table does not take it
+// again.
 struct NameWithoutCase
 {
     explicit NameWithoutCase(QString text)
         : name(std::move(text))
+        , sum(SumOf(name))
     {
-        for (const QChar c : name) {
-            const char16_t u = c.unicode();
-            sum = sum * 31
-                + (u < 0x80               ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u)
-                        : c.isSurrogate() ? 0xD800u
-                                          : c.toCaseFolded().unicode());
-        }
     }
     bool operator==(const NameWithoutCase &other) const
     {
@@ -37,7 +60,7 @@ struct NameWithoutCase
     }
 
     QString name;
-    size_t sum = 0;
+    quint32 sum = 0;
 };
 
 // The sum is mixed: the table probes neighbouring slots, and names like "Plug-in 1",
@@ -47,6 +70,7 @@ size_t qHash(const NameWithoutCase &key, size_t seed = 0)
     return ::qHash(key.sum, seed);
 }
 
+// The tree a change works on.
 struct Node
 {
     QString name;
@@ -55,7 +79,6 @@ struct Node
     // it again: growing may move them.
     std::vector<Node> children;
     QHash<NameWithoutCase, size_t> index; // name -> position in children
-    bool declared = false; // has its own section in the file being read
 };
 
 constexpr auto CI = Qt::CaseInsensitive;
@@ -65,7 +88,7 @@ QStringList SplitPath(const QString &key)
     return key.split(u'\\', Qt::SkipEmptyParts);
 }
 
-// By index: a key may have many thousands of siblings, and every call reads the whole file.
+// By index: a key may have many thousands of siblings.
 Node *Child(Node &node, const QString &name)
 {
     const auto it = node.index.constFind(NameWithoutCase(name));
@@ -83,11 +106,6 @@ Node *Find(Node &root, const QStringList &parts)
     return node;
 }
 
-const Node *Find(const Node &root, const QStringList &parts)
-{
-    return Find(const_cast<Node &>(root), parts);
-}
-
 Node &EnsureChild(Node &node, const QString &name)
 {
     NameWithoutCase key(name);
@@ -95,7 +113,7 @@ Node &EnsureChild(Node &node, const QString &name)
     if (it != node.index.cend())
         return node.children[*it];
     node.index.insert(std::move(key), node.children.size());
-    node.children.push_back(Node { name, {}, {}, {}, false });
+    node.children.push_back(Node { name, {}, {}, {} });
     return node.children.back();
 }
 
@@ -134,29 +152,66 @@ QString Escape(const QString &s, bool isName)
     return out;
 }
 
-bool IsHexDigit(QChar c)
+// Where `c` is in `s` from `from` on, -1 when it is not: memchr, the parser's inner loop.
+qsizetype Find(QByteArrayView s, char c, qsizetype from = 0)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (from >= s.size())
+        return -1;
+    const void *at = std::memchr(s.data() + from, c, size_t(s.size() - from));
+    return at ? static_cast<const char *>(at) - s.data() : -1;
 }
 
-// Decodes `s` (UTF-8) and undoes its escapes.
-bool Unescape(QByteArrayView s, QString *out)
+qsizetype FindLast(QByteArrayView s, char c)
 {
-    QString text = QString::fromUtf8(s);
-    if (!s.contains('%')) {
-        *out = std::move(text);
-        return true;
-    }
-    out->clear();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'%') {
-            *out += text.at(i);
-            continue;
-        }
-        if (i + 2 >= text.size() || !IsHexDigit(text.at(i + 1)) || !IsHexDigit(text.at(i + 2)))
+    if (s.isEmpty())
+        return -1;
+    const void *at = memrchr(s.data(), c, size_t(s.size()));
+    return at ? static_cast<const char *>(at) - s.data() : -1;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// Whether every '%' of `s` starts an escape.
+bool EscapesValid(QByteArrayView s)
+{
+    for (qsizetype i = Find(s, '%'); i >= 0; i = Find(s, '%', i + 3)) {
+        if (i + 2 >= s.size() || !IsHexDigit(s[i + 1]) || !IsHexDigit(s[i + 2]))
             return false;
-        *out += QChar(char16_t(text.sliced(i + 1, 2).toUInt(nullptr, 16)));
-        i += 2;
+    }
+    return true;
+}
+
+// Decodes `s` (UTF-8, escapes checked by EscapesValid) and undoes its escapes.
+QString Unescape(QByteArrayView s)
+{
+    if (Find(s, '%') < 0)
+        return QString::fromUtf8(s);
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
+    for (qsizetype i = Find(s, '%'); i >= 0; i = Find(s, '%', from)) {
+        out += QString::fromUtf8(s.sliced(from, i - from));
+        out += QChar(char16_t(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+        from = i + 3;
+    }
+    out += QString::fromUtf8(s.sliced(from));
+    return out;
+}
+
+// ASCII without escapes: the bytes are the name.
+bool IsPlain(QByteArrayView s)
+{
+    for (const char c : s) {
+        if (quint8(c) >= 0x80 || c == '%')
+            return false;
     }
     return true;
 }
@@ -170,24 +225,307 @@ bool IsBlank(QByteArrayView line)
     return true;
 }
 
-// Works on the file's bytes: only names and values become text. A process reads the registry
-// often, and the first time its memory is fresh: every page the reading touches costs.
-bool Parse(QByteArrayView text, Node *root, QString *error)
+// The pages of a large block are made present at once: one system call instead of a page fault
+// for every page, which is most of what a process's first reading would cost. Memory the process
+// had already is present and costs nothing.
+void Populate(const void *data, size_t bytes)
 {
-    Node *current = nullptr;
+    if (bytes < 256 * 1024)
+        return;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = uintptr_t(data) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(data) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); // a hint only
+}
+
+// Every block comes cleared and present.
+template <typename T> struct Populated
+{
+    using value_type = T;
+    Populated() = default;
+    template <typename U> Populated(const Populated<U> &) { }
+    T *allocate(size_t n)
+    {
+        void *p = std::calloc(n, sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        Populate(p, n * sizeof(T));
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t) { std::free(p); }
+    // Without arguments, default-initialised: a block is cleared already.
+    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... A> void construct(U *p, A &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+    template <typename U> bool operator==(const Populated<U> &) const { return true; }
+};
+
+template <typename T> using Block = std::vector<T, Populated<T>>;
+
+// One reading of the file, kept compact: the file's bytes, and per key and per value a few
+// numbers pointing into them. Names and values become text only when asked for. A process
+// reads the registry often, and the first time its memory is fresh: every allocation and every
+// page touched costs.
+class Compact
+{
+public:
+    static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
+
+    struct Slice
+    {
+        quint32 offset = 0;
+        quint32 size : 31 = 0;
+        quint32 plain : 1 = 1;
+    };
+    struct Key
+    {
+        Slice name;
+        quint32 sum = 0;
+        quint32 parent = kNone;
+        quint32 firstChild = kNone;
+        quint32 lastChild = kNone;
+        quint32 next = kNone;
+        quint32 valuesBegin = 0;
+        quint32 valuesEnd = 0;
+        bool declared = false; // has its own section in the file
+    };
+    struct Value
+    {
+        Slice name; // empty: the default value
+        Slice text;
+        quint32 sum = 0;
+    };
+
+    Compact() { m_keys.push_back(Key {}); }
+
+    // The file's bytes go into a block of their own.
+    bool parse(QFile &file, QString *error);
+
+    QString text(const Slice &s) const
+    {
+        const QByteArrayView bytes(m_bytes.data() + s.offset, s.size);
+        return s.plain ? QString::fromLatin1(bytes) : Unescape(bytes);
+    }
+    // The key at the path, kNone when there is none.
+    quint32 find(const QStringList &parts) const
+    {
+        quint32 key = 0;
+        for (const QString &part : parts) {
+            key = lookUp(key, part);
+            if (key == kNone)
+                return kNone;
+        }
+        return key;
+    }
+    quint32 valueIndex(quint32 key, const QString &name) const
+    {
+        const quint32 sum = SumOf(name);
+        const Key &k = m_keys[key];
+        for (quint32 i = k.valuesBegin; i < k.valuesEnd; ++i) {
+            if (m_values[i].sum == sum && text(m_values[i].name).compare(name, CI) == 0)
+                return i;
+        }
+        return kNone;
+    }
+    // The names of these slices as a list. They are decoded one after the other into one block
+    // of text and each entry is its part of the block: one allocation instead of one per name,
+    // which a list of many thousand keys would feel. A name kept alone keeps the block alive.
+    QStringList texts(const Block<Slice> &slices) const
+    {
+        size_t bytes = 0;
+        for (const Slice &s : slices)
+            bytes += s.size + 1;
+        QString block;
+        block.reserve(qsizetype(bytes));
+        Populate(block.data_ptr().data(), bytes * sizeof(QChar));
+        Block<std::pair<qsizetype, qsizetype>> parts;
+        parts.reserve(slices.size());
+        for (const Slice &s : slices) {
+            const qsizetype from = block.size();
+            if (s.plain)
+                block.append(QLatin1String(this->bytes(s)));
+            else
+                block.append(text(s));
+            parts.emplace_back(from, block.size() - from);
+            block.append(QChar(0)); // each part ends as a string's text does
+        }
+        QStringList names;
+        names.reserve(qsizetype(slices.size()));
+        Populate(names.constData(), slices.size() * sizeof(QString));
+        for (const auto &[from, size] : parts) {
+            QString::DataPointer part = block.data_ptr(); // shares the block
+            part.ptr += from;
+            part.size = size;
+            names.append(QString(std::move(part)));
+        }
+        return names;
+    }
+    const Key &key(quint32 i) const { return m_keys[i]; }
+    const Value &value(quint32 i) const { return m_values[i]; }
+
+    // The tree a change works on, made from this reading.
+    void fill(Node *node, quint32 key) const
+    {
+        const Key &k = m_keys[key];
+        for (quint32 i = k.valuesBegin; i < k.valuesEnd; ++i)
+            node->values.append({ text(m_values[i].name), text(m_values[i].text) });
+        size_t count = 0;
+        for (quint32 c = k.firstChild; c != kNone; c = m_keys[c].next)
+            ++count;
+        node->children.reserve(count);
+        node->index.reserve(qsizetype(count));
+        for (quint32 c = k.firstChild; c != kNone; c = m_keys[c].next) {
+            QString name = text(m_keys[c].name);
+            node->index.insert(NameWithoutCase(name), node->children.size());
+            node->children.push_back(Node { std::move(name), {}, {}, {} });
+            fill(&node->children.back(), c);
+        }
+    }
+
+private:
+    // Names like "Plug-in 1", "Plug-in 2" sum to neighbours: neighbouring sums share a run of
+    // 64 slots, so that a file's keys in order touch few places of the table, and the runs are
+    // spread.
+    static size_t slot(quint32 parent, quint32 sum)
+    {
+        quint64 h = quint64(sum >> 6) ^ (quint64(parent) * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return size_t(h << 6) | (sum & 63);
+    }
+    QByteArrayView bytes(const Slice &s) const
+    {
+        return QByteArrayView(m_bytes.data() + s.offset, s.size);
+    }
+    bool sameName(const Slice &a, const Slice &b) const
+    {
+        if (a.plain && b.plain)
+            return a.size == b.size && qstrnicmp(bytes(a).data(), bytes(b).data(), a.size) == 0;
+        return text(a).compare(text(b), CI) == 0;
+    }
+    quint32 lookUp(quint32 parent, const QString &name) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        const quint32 sum = SumOf(name);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = slot(parent, sum) & mask;; i = (i + 1) & mask) {
+            const Slot s = m_slots[i];
+            if (s.key == 0)
+                return kNone;
+            if (s.sum != sum)
+                continue;
+            const Key &key = m_keys[s.key];
+            if (key.parent == parent && key.sum == sum && text(key.name).compare(name, CI) == 0)
+                return s.key;
+        }
+    }
+    void grow()
+    {
+        m_slots = Block<Slot>(std::max<size_t>(64, m_slots.size() * 2));
+        const size_t mask = m_slots.size() - 1;
+        for (quint32 k = 1; k < m_keys.size(); ++k) {
+            size_t i = slot(m_keys[k].parent, m_keys[k].sum) & mask;
+            while (m_slots[i].key != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = Slot { k, m_keys[k].sum };
+        }
+    }
+    // The child of `parent` named by `name`, made when missing.
+    quint32 ensure(quint32 parent, const Slice &name)
+    {
+        const quint32 sum = sumOf(name);
+        if (2 * (m_keys.size() + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        size_t i = slot(parent, sum) & mask;
+        for (; m_slots[i].key != 0; i = (i + 1) & mask) {
+            if (m_slots[i].sum != sum)
+                continue;
+            const Key &key = m_keys[m_slots[i].key];
+            if (key.parent == parent && key.sum == sum && sameName(key.name, name))
+                return m_slots[i].key;
+        }
+        const quint32 k = quint32(m_keys.size());
+        m_slots[i] = Slot { k, sum };
+        Key key;
+        key.name = name;
+        key.sum = sum;
+        key.parent = parent;
+        m_keys.push_back(key);
+        Key &p = m_keys[parent];
+        if (p.lastChild == kNone)
+            p.firstChild = k;
+        else
+            m_keys[p.lastChild].next = k;
+        p.lastChild = k;
+        return k;
+    }
+    Slice slice(QByteArrayView part) const
+    {
+        return Slice { quint32(part.data() - m_bytes.data()), quint32(part.size()) & 0x7FFFFFFFu,
+            IsPlain(part) };
+    }
+    quint32 sumOf(const Slice &s) const { return s.plain ? SumOfAscii(bytes(s)) : SumOf(text(s)); }
+
+    Block<char> m_bytes;
+    Block<Key> m_keys; // the first is the root
+    Block<Value> m_values; // a key's values follow each other
+    // (parent, name) -> key, open addressing; the sum is kept with the key, so that a probe
+    // touches the key only when the sums are equal. Key 0, the root, marks a free slot: a new
+    // table is all free as it comes.
+    struct Slot
+    {
+        quint32 key;
+        quint32 sum;
+    };
+    Block<Slot> m_slots;
+};
+
+bool Compact::parse(QFile &file, QString *error)
+{
+    const qint64 size = file.size();
+    if (size >= qint64(0x7FFFFFFF)) {
+        *error = QStringLiteral("the file is too large");
+        return false;
+    }
+    m_bytes.resize(size_t(size));
+    const qint64 got = file.read(m_bytes.data(), size);
+    if (got < 0) {
+        *error = file.errorString();
+        return false;
+    }
+    m_bytes.resize(size_t(got));
+    const QByteArrayView text(m_bytes.data(), qsizetype(m_bytes.size()));
+    // Room for the keys and values the file declares at once: growing step by step would move
+    // them again and again.
+    // Counted without branches, which the compiler can do many bytes at a time.
+    size_t sections = 1;
+    size_t values = 1;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const unsigned newline = bytes[i] == '\n';
+        const unsigned char next = bytes[i + 1];
+        sections += newline & (next == '[');
+        values += newline & (next != '[') & (next != '\n') & (next != ';');
+    }
+    // Keys the file names only in paths come on top; a few.
+    m_keys.reserve(sections + sections / 8 + 64);
+    m_values.reserve(values);
+    m_slots = Block<Slot>(std::bit_ceil(2 * (sections + sections / 8 + 64)));
+    quint32 current = kNone;
     // Keys of a file usually follow their siblings: the parent of the last key is kept, and
     // reached again without walking from the root.
     QByteArrayView parentKey;
-    Node *parent = nullptr;
+    quint32 parent = kNone;
     qsizetype n = 0;
-    // A key with many children gets room for as many as the file has keys at once: growing its
-    // table and list step by step would move and hash them again and again.
-    const qsizetype keys = text.count("\n[") + 1;
-    constexpr size_t kManyChildren = 64;
     for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
+        const void *newline = std::memchr(text.data() + start, '\n', size_t(text.size() - start));
+        const qsizetype end
+            = newline ? static_cast<const char *>(newline) - text.data() : text.size();
         QByteArrayView line = text.sliced(start, end - start);
         start = end + 1;
         ++n;
@@ -203,56 +541,55 @@ bool Parse(QByteArrayView text, Node *root, QString *error)
             if (line.size() < 2 || !line.endsWith(']'))
                 return fail(QStringLiteral("a key line must end with ']'"));
             const QByteArrayView path = line.sliced(1, line.size() - 2);
-            const qsizetype cut = path.lastIndexOf('\\');
+            const qsizetype cut = FindLast(path, '\\');
             const QByteArrayView parentPath = path.first(std::max<qsizetype>(cut, 0));
-            QString last;
-            if (!Unescape(path.sliced(cut + 1), &last) || last.isEmpty()
-                || (cut >= 0 && parentPath.isEmpty()))
+            const QByteArrayView last = path.sliced(cut + 1);
+            if (!EscapesValid(last) || last.isEmpty() || (cut >= 0 && parentPath.isEmpty()))
                 return fail(QStringLiteral("invalid key path"));
-            if (!parent || parentPath != parentKey) {
-                QStringList parts;
-                qsizetype count = 0;
-                for (qsizetype from = 0; cut >= 0 && from <= parentPath.size(); ++count) {
-                    qsizetype to = parentPath.indexOf('\\', from);
+            if (parent == kNone || parentPath != parentKey) {
+                quint32 key = 0;
+                for (qsizetype from = 0; cut >= 0 && from <= parentPath.size();) {
+                    qsizetype to = Find(parentPath, '\\', from);
                     if (to < 0)
                         to = parentPath.size();
-                    QString part;
-                    if (!Unescape(parentPath.sliced(from, to - from), &part))
+                    const QByteArrayView part = parentPath.sliced(from, to - from);
+                    if (part.isEmpty() || !EscapesValid(part))
                         return fail(QStringLiteral("invalid key path"));
-                    if (!part.isEmpty())
-                        parts.append(part);
+                    key = ensure(key, slice(part));
                     from = to + 1;
                 }
-                if (parts.size() != count)
-                    return fail(QStringLiteral("invalid key path"));
-                parent = &Ensure(*root, parts);
+                parent = key;
                 parentKey = parentPath;
             }
-            if (parent->children.size() == kManyChildren) {
-                parent->children.reserve(size_t(keys));
-                parent->index.reserve(keys);
-            }
-            current = &EnsureChild(*parent, last);
-            if (current->declared)
+            current = ensure(parent, slice(last));
+            Key &key = m_keys[current];
+            if (key.declared)
                 return fail(
                     QStringLiteral("key \"%1\" appears twice").arg(QString::fromUtf8(path)));
-            current->declared = true;
+            key.declared = true;
+            key.valuesBegin = key.valuesEnd = quint32(m_values.size());
             continue;
         }
-        if (!current)
+        if (current == kNone)
             return fail(QStringLiteral("value outside of a key"));
-        const qsizetype eq = line.indexOf('=');
+        const qsizetype eq = Find(line, '=');
         if (eq < 0)
             return fail(QStringLiteral("expected name=value"));
-        QString name;
-        QString value;
-        if (line.first(eq) != "@" && !Unescape(line.first(eq), &name))
+        const QByteArrayView nameBytes = eq == 1 && line[0] == '@' ? line.first(0) : line.first(eq);
+        if (!EscapesValid(nameBytes))
             return fail(QStringLiteral("invalid escape in the value name"));
-        if (!Unescape(line.sliced(eq + 1), &value))
+        if (!EscapesValid(line.sliced(eq + 1)))
             return fail(QStringLiteral("invalid escape in the value"));
-        if (ValueIndex(*current, name) >= 0)
-            return fail(QStringLiteral("value \"%1\" appears twice").arg(name));
-        current->values.append({ name, value });
+        Value value { slice(nameBytes), slice(line.sliced(eq + 1)), 0 };
+        value.sum = sumOf(value.name);
+        Key &key = m_keys[current];
+        for (quint32 i = key.valuesBegin; i < key.valuesEnd; ++i) {
+            if (m_values[i].sum == value.sum && sameName(m_values[i].name, value.name))
+                return fail(
+                    QStringLiteral("value \"%1\" appears twice").arg(this->text(value.name)));
+        }
+        m_values.push_back(value);
+        ++key.valuesEnd;
     }
     return true;
 }
@@ -278,7 +615,7 @@ void Warn(const QString &message)
 }
 
 // A missing file is an empty registry; a file that can't be read or parsed gives false.
-bool Load(Node *root)
+bool Load(Compact *reading)
 {
     QFile file(Registry::filePath());
     if (!file.exists())
@@ -288,7 +625,7 @@ bool Load(Node *root)
         return false;
     }
     QString error;
-    if (!Parse(file.readAll(), root, &error)) {
+    if (!reading->parse(file, &error)) {
         Warn(QStringLiteral("not a valid registry file, left untouched (%1)").arg(error));
         return false;
     }
@@ -316,8 +653,12 @@ template <typename F> bool Modify(F change, bool *failed = nullptr)
         return false;
     }
     Node root;
-    if (!Load(&root))
-        return false;
+    {
+        Compact reading;
+        if (!Load(&reading))
+            return false;
+        reading.fill(&root, 0);
+    }
     if (failed)
         *failed = false;
     if (!change(root))
@@ -365,7 +706,7 @@ QString Registry::filePath()
 
 struct RegistrySnapshot::Tree
 {
-    Node root;
+    Compact reading;
 };
 
 RegistrySnapshot::RegistrySnapshot()
@@ -376,8 +717,8 @@ RegistrySnapshot::RegistrySnapshot()
 RegistrySnapshot Registry::read()
 {
     auto tree = std::make_shared<RegistrySnapshot::Tree>();
-    if (!Load(&tree->root))
-        tree->root = Node();
+    if (!Load(&tree->reading))
+        tree->reading = Compact();
     RegistrySnapshot snapshot;
     snapshot.m_tree = std::move(tree);
     return snapshot;
@@ -385,40 +726,43 @@ RegistrySnapshot Registry::read()
 
 bool RegistrySnapshot::keyExists(const QString &key) const
 {
-    return Find(m_tree->root, SplitPath(key));
+    return m_tree->reading.find(SplitPath(key)) != Compact::kNone;
 }
 
 QString RegistrySnapshot::value(
     const QString &key, const QString &name, const QString &def, bool *found) const
 {
-    const Node *node = Find(m_tree->root, SplitPath(key));
-    const qsizetype i = node ? ValueIndex(*node, name) : -1;
+    const Compact &reading = m_tree->reading;
+    const quint32 k = reading.find(SplitPath(key));
+    const quint32 i = k != Compact::kNone ? reading.valueIndex(k, name) : Compact::kNone;
     if (found)
-        *found = i >= 0;
-    return i >= 0 ? node->values.at(i).second : def;
+        *found = i != Compact::kNone;
+    return i != Compact::kNone ? reading.text(reading.value(i).text) : def;
 }
 
 QStringList RegistrySnapshot::subKeys(const QString &key) const
 {
-    const Node *node = Find(m_tree->root, SplitPath(key));
-    QStringList names;
-    if (node) {
-        names.reserve(qsizetype(node->children.size()));
-        for (const Node &child : node->children)
-            names.append(child.name);
+    const Compact &reading = m_tree->reading;
+    const quint32 k = reading.find(SplitPath(key));
+    Block<Compact::Slice> names;
+    if (k != Compact::kNone) {
+        for (quint32 c = reading.key(k).firstChild; c != Compact::kNone; c = reading.key(c).next)
+            names.push_back(reading.key(c).name);
     }
-    return names;
+    return reading.texts(names);
 }
 
 QStringList RegistrySnapshot::valueNames(const QString &key) const
 {
-    const Node *node = Find(m_tree->root, SplitPath(key));
-    QStringList names;
-    if (node) {
-        for (const auto &v : node->values)
-            names.append(v.first);
+    const Compact &reading = m_tree->reading;
+    const quint32 k = reading.find(SplitPath(key));
+    Block<Compact::Slice> names;
+    if (k != Compact::kNone) {
+        const Compact::Key &node = reading.key(k);
+        for (quint32 i = node.valuesBegin; i < node.valuesEnd; ++i)
+            names.push_back(reading.value(i).name);
     }
-    return names;
+    return reading.texts(names);
 }
 
 bool Registry::keyExists(const QString &key)

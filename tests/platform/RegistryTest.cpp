@@ -376,3 +376,46 @@ TEST_F(RegistryFile, ConcurrentWritersLoseNoUpdate)
     }
     EXPECT_EQ(Registry::valueNames("SOFTWARE\\Shared").size(), kWriters * kValues);
 }
+
+TEST_F(RegistryFile, ListedNamesAreStringsOfTheirOwn)
+{
+    writeFile(
+        "[SOFTWARE\\Alpha]\n@=1\n[SOFTWARE\\B\xC3\xA4ta]\n[SOFTWARE\\G%41mma]\nx=1\nY%3D=2\n");
+    QString kept;
+    {
+        QStringList names = Registry::subKeys("software");
+        ASSERT_EQ(names, (QStringList { "Alpha", u"Bäta"_s, "GAmma" }));
+        for (const QString &name : names)
+            EXPECT_EQ(name.utf16()[name.size()], u'\0') << name.toStdString();
+        names[0] += "XYZ"; // must not run into the next name
+        names[1].prepend("<");
+        names[2][0] = u'g';
+        EXPECT_EQ(names, (QStringList { "AlphaXYZ", u"<Bäta"_s, "gAmma" }));
+        kept = names[2];
+    }
+    kept += "!";
+    EXPECT_EQ(kept, "gAmma!");
+    EXPECT_EQ(Registry::subKeys("SOFTWARE"), (QStringList { "Alpha", u"Bäta"_s, "GAmma" }));
+    EXPECT_EQ(Registry::valueNames("SOFTWARE\\gamma"), (QStringList { "x", "Y=" }));
+}
+
+TEST_F(RegistryFile, KeysNamedOnlyInPathsAreFoundHoweverMany)
+{
+    // One section names hundreds of keys: far more than the file has sections.
+    QByteArray path = "SOFTWARE";
+    QStringList levels;
+    for (int i = 0; i < 500; ++i) {
+        path += "\\Level " + QByteArray::number(i);
+        levels.append(u"level "_s + QString::number(i));
+    }
+    writeFile("[" + path + "]\nv=deep\n[SOFTWARE\\Other]\n");
+    const RegistrySnapshot snapshot = Registry::read();
+    QString key = "software";
+    for (const QString &level : levels) {
+        key += u'\\' + level;
+        ASSERT_TRUE(snapshot.keyExists(key)) << key.toStdString();
+    }
+    EXPECT_EQ(snapshot.value(key.toUpper(), "V"), "deep");
+    EXPECT_EQ(snapshot.subKeys("SOFTWARE"), (QStringList { "Level 0", "Other" }));
+    EXPECT_FALSE(snapshot.keyExists(key + "\\Level 500"));
+}
