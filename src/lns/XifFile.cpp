@@ -182,8 +182,7 @@ XifFile XifFile::Parse(const QByteArray &data, const QString &source)
                         .arg(v.objectIndex));
             members[v.objectIndex].insert(v.memberIndex);
             if (f[6] != QLatin1String("in") && f[6] != QLatin1String("out"))
-                p.Fail(n,
-                    QStringLiteral("direction \"%1\" is not in or out").arg(f[6].toString()));
+                p.Fail(n, QStringLiteral("direction \"%1\" is not in or out").arg(f[6].toString()));
             v.input = f[6] == QLatin1String("in");
             v.snvtIndex = p.Number(n, f[7], QStringLiteral("SNVT index"), 0, 65535);
             v.initialValue = p.Hex(n, f[8], v.byteLength);
@@ -199,12 +198,14 @@ XifFile XifFile::Parse(const QByteArray &data, const QString &source)
                 c.owner = XifCp::Device;
             } else if (owner.startsWith(QLatin1String("object:"))) {
                 c.owner = XifCp::Object;
-                c.ownerIndex = p.Number(n, QStringView(owner).mid(7), QStringLiteral("owner object"), 0, 65535);
+                c.ownerIndex = p.Number(
+                    n, QStringView(owner).mid(7), QStringLiteral("owner object"), 0, 65535);
                 if (c.ownerIndex >= xif.objects.size())
                     p.Fail(n, QStringLiteral("object %1 is not defined above").arg(c.ownerIndex));
             } else if (owner.startsWith(QLatin1String("nv:"))) {
                 c.owner = XifCp::Nv;
-                c.ownerIndex = p.Number(n, QStringView(owner).mid(3), QStringLiteral("owner NV"), 0, 65535);
+                c.ownerIndex
+                    = p.Number(n, QStringView(owner).mid(3), QStringLiteral("owner NV"), 0, 65535);
                 if (c.ownerIndex >= xif.nvs.size())
                     p.Fail(n, QStringLiteral("NV %1 is not defined above").arg(c.ownerIndex));
             } else {
