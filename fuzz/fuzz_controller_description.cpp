@@ -2,6 +2,7 @@
 #include "controller/ControllerDescriptionFile.h"
 
 #include <cstdlib>
+#include <utility>
 
 // Any bytes as a controller description file: reading, the header check, the validation and the
 // encoders must neither crash nor hang, and a file that validates must encode every element.
@@ -12,13 +13,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)CheckIniHeader(file, 22003);
     (void)FileInformationText(file);
     const DescriptionValidation validation = ValidateDescription(file, nullptr);
-    for (const AutomatonCp &cp :
-        { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp })
-        for (int e = 0; e < cp.Dimension; ++e) {
+    // A refused file has had every line up to its fault read by the validation: encoding the
+    // first element of each record and the faulty section's elements reaches the same parsers
+    // without reading the whole file a second time for every input.
+    const QString faultSection = validation.Fault ? validation.Fault->Section : QString();
+    for (const auto &[cp, section] : { std::pair { InputStateCp, &descsection::InputState },
+             std::pair { TransitConditionCp, &descsection::TransitCondition },
+             std::pair { OutputStateCp, &descsection::OutputState },
+             std::pair { HeartbeatReactionCp, &descsection::RecHeartbeat } }) {
+        const bool all = validation.Valid() || faultSection == *section;
+        for (int e = 0; e < (all ? cp.Dimension : 1); ++e) {
             const QString hex = EncodeDescriptionElement(file, cp.TypeIndex, e);
             if (validation.Valid() && hex.size() != 2 * cp.ByteLength)
                 std::abort();
         }
+    }
     (void)file.TypeDescription();
     return 0;
 }

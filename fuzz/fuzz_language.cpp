@@ -11,5 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetLanguageTexts(lines);
     for (int id : { 0, 1, 2, 992, 1500 })
         (void)GetResString(id, { QStringLiteral("%1"), QStringLiteral("x") });
+    // The table is global: freeing it here leaves no allocation behind, so the fuzzer does not
+    // take a larger table for a leak and run the input a second time.
+    SetLanguageTexts({});
     return 0;
 }

@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     try {
-        (void)lns::XifFile::Parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
+        (void)lns::XifFile::Parse(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)),
             QStringLiteral("fuzz.xif"));
     } catch (const lns::LnsError &) {
     }
