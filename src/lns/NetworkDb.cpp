@@ -116,7 +116,14 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             });
         } else {
             const int schema = StoredSchema();
-            if (schema < 1 || schema > kSchema)
+            if (schema > kSchema)
+                throw LnsError(Err::Database,
+                    QStringLiteral("%1 was made by a later version (schema %2, this one reads up "
+                                   "to %3)")
+                        .arg(path)
+                        .arg(schema)
+                        .arg(kSchema));
+            if (schema < 1)
                 throw LnsError(Err::Database,
                     QStringLiteral("%1 is not a network database of this version").arg(path));
             // Under the write lock the version is asked again: another process may have

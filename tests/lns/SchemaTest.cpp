@@ -164,11 +164,15 @@ TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
     {
         const char *what;
         QStringList change, undo;
+        const char *error;
     } cases[] = {
-        { "a later version", { "PRAGMA user_version=3" }, { "PRAGMA user_version=2" } },
-        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=2" } },
+        { "a later version", { "PRAGMA user_version=3" }, { "PRAGMA user_version=2" },
+            "made by a later version (schema 3" },
+        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=2" },
+            "is not a network database" },
         { "no meta table", { "ALTER TABLE meta RENAME TO other", "PRAGMA user_version=0" },
-            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=2" } },
+            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=2" },
+            "is not a network database" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +182,13 @@ TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
                 raw.Run(sql);
         }
         const qint64 before = NetworkDb::Commits();
-        EXPECT_LNS_ERROR(NetworkDb(Path(), false), Err::Database);
+        try {
+            NetworkDb db(Path(), false);
+            ADD_FAILURE() << "opened";
+        } catch (const LnsError &e) {
+            EXPECT_EQ(e.number(), int(Err::Database));
+            EXPECT_TRUE(e.description().contains(c.error)) << e.description().toStdString();
+        }
         EXPECT_EQ(NetworkDb::Commits(), before);
         RawDb raw(Path());
         EXPECT_EQ(raw.Run("SELECT count(*) FROM devices").toInt(), 1);
