@@ -1,5 +1,5 @@
 #include "InstallPages.h"
-#include "platform/InputState.h"
+#include "platformwidgets/InputState.h"
 #include "shell/AutomationServer.h"
 #include "shell/Startup.h"
 

@@ -2,7 +2,9 @@
 # Fails when a file under SOURCE_DIR/<folder>/ includes "<other>/..." of a higher layer, or of
 # another page folder. Files directly in SOURCE_DIR sit above every layer.
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-set(layers platform lns core datapoints shell tree pages)
+# platformwidgets sits above lns: the object server and the services it uses need no window
+# system.
+set(layers platform lns platformwidgets core datapoints shell tree pages)
 set(page_folders sensor controller actuator configfiles)
 
 function(layer_rank folder out)

@@ -1,6 +1,6 @@
 #include "actuator/MotorMatrix.h"
 
-#include "platform/Colors.h"
+#include "platformwidgets/Colors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

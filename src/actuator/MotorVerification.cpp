@@ -3,7 +3,7 @@
 #include "actuator/SmiRequests.h"
 #include "core/BaseRes.h"
 #include "datapoints/SmallTables.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 namespace actuator {
 

@@ -2,8 +2,8 @@
 
 #include "core/BaseRes.h"
 #include "datapoints/HexText.h"
-#include "platform/InputState.h"
 #include "platform/Timing.h"
+#include "platformwidgets/InputState.h"
 
 namespace actuator {
 

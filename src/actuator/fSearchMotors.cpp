@@ -6,8 +6,8 @@
 #include "core/MainForm.h"
 #include "pages/PageSkeleton.h"
 #include "platform/Geometry.h"
-#include "platform/InputState.h"
 #include "platform/Timing.h"
+#include "platformwidgets/InputState.h"
 #include "shell/PageDispatch.h"
 
 #include <QBoxLayout>

@@ -6,15 +6,15 @@
 #include "datapoints/DeviceLayout.h"
 #include "lns/Lns.h"
 #include "pages/PageSkeleton.h"
-#include "platform/Dialogs.h"
 #include "platform/Geometry.h"
-#include "platform/InputState.h"
 #include "platform/Timing.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 #include "shell/OpenedObjects.h"
 #include "tree/NodeKeys.h"
 
-#include <QCloseEvent>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>

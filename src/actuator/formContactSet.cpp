@@ -8,16 +8,16 @@
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SmallTables.h"
 #include "lns/Lns.h"
-#include "platform/Dialogs.h"
 #include "platform/Geometry.h"
 #include "platform/VbError.h"
+#include "platformwidgets/Dialogs.h"
 #include "tree/NodeKeys.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -9,10 +9,10 @@
 #include "datapoints/ServiceExchange.h"
 #include "datapoints/SmallTables.h"
 #include "lns/Lns.h"
-#include "platform/Dialogs.h"
 #include "platform/Geometry.h"
-#include "platform/InputState.h"
 #include "platform/Timing.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 #include "tree/NodeKeys.h"
 
 #include <QCheckBox>

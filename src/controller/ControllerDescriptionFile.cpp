@@ -4,7 +4,7 @@
 #include "core/BaseRes.h"
 #include "datapoints/ValueCodecs.h"
 #include "lns/LnsError.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ QString InputStateElement::ToHex() const
     return recordbytes::ToHex(b);
 }
 
-InputKindFixedFields FixedFieldsOfKind(int kind, int s)
+InputKindFixedFields FixedFieldsOfKind(InputKind kind, int s)
 {
     // Shared inputs: the device NV of pair member s.
     auto shared = [s](int first, quint8 format = 0x40) {
@@ -70,29 +70,29 @@ InputKindFixedFields FixedFieldsOfKind(int kind, int s)
             modeUnits, true };
     };
     switch (kind) {
-    case 1:
+    case InputKind::WindSpeed:
         return shared(30);
-    case 2:
-    case 3:
+    case InputKind::TerminalLoad:
+    case InputKind::TerminalLoadB:
         return shared(36);
-    case 4:
+    case InputKind::TimeOfDay:
         return timer(0x16);
-    case 5:
-    case 6:
+    case InputKind::Scene:
+    case InputKind::SceneB:
         return shared(32);
-    case 7:
+    case InputKind::Occupancy:
         return shared(34);
-    case 8:
+    case InputKind::Brightness:
         return shared(28);
-    case 9:
+    case InputKind::TimerTime:
         return timer(0x50);
-    case 10:
+    case InputKind::Pseudo100:
         return { quint8(InputStateElement::SelectorPseudo100), quint8(0x16), std::nullopt, true };
-    case 11:
+    case InputKind::Weekdays:
         return timer(0x40);
-    case 12:
+    case InputKind::Fixed:
         return { quint8(InputStateElement::SelectorFixed), quint8(0x00), std::nullopt, true };
-    case 13:
+    case InputKind::WindowState:
         return shared(4);
     default:
         return {};

@@ -3,6 +3,26 @@
 #include <QString>
 #include <optional>
 
+// The kind of an input state, from the controller type: what the fields of its element mean.
+// Kinds 14 to 16 have no layout here; None is an input not in use.
+enum class InputKind : quint8 {
+    Generic = 0, // any NV or pseudo input
+    WindSpeed = 1,
+    TerminalLoad = 2,
+    TerminalLoadB = 3, // as TerminalLoad
+    TimeOfDay = 4,
+    Scene = 5,
+    SceneB = 6, // as Scene
+    Occupancy = 7,
+    Brightness = 8,
+    TimerTime = 9,
+    Pseudo100 = 10,
+    Weekdays = 11,
+    Fixed = 12, // holds only the automaton's timer unit
+    WindowState = 13,
+    None = 255,
+};
+
 // One element of the InputStateRecord (19 bytes): a condition on one data point of the device.
 // What V1 to V3 mean depends on the element's InputKind, which comes from the controller type.
 struct InputStateElement
@@ -75,10 +95,10 @@ struct InputKindFixedFields
     std::optional<quint8> ModeUnits; // the whole byte 18
     bool TimesZero = false; // Delay, Fade and their units are 0
 };
-// Kinds 0 to 13; other kinds fix nothing.
-InputKindFixedFields FixedFieldsOfKind(int kind, int shared);
+// Kinds Generic to WindowState; other kinds fix nothing.
+InputKindFixedFields FixedFieldsOfKind(InputKind kind, int shared);
 
-// Time-of-day inputs (kind 4): V1 and V2 in seconds of the day.
+// Time-of-day inputs (InputKind::TimeOfDay): V1 and V2 in seconds of the day.
 enum class TimeChoice { PointInTime, TimeRange, Always };
 TimeChoice DecodeTimeChoice(qint32 v1, qint32 v2);
 // V2 of a point in time t: 10 seconds later, across midnight.

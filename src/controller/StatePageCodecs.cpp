@@ -49,8 +49,8 @@ qint32 ScaledPosition(
     return Round(double(*n) * factor);
 }
 
-// Kind 0's whole numbers: compared with their range exactly, not as singles, so a number just
-// outside is refused and one just inside keeps its digits.
+// Generic inputs' whole numbers: compared with their range exactly, not as singles, so a number
+// just outside is refused and one just inside keeps its digits.
 qint32 WholePosition(const QString &text)
 {
     if (text == gInvalidText)
@@ -66,20 +66,20 @@ qint32 WholePosition(const QString &text)
 
 namespace instate {
 
-int SharedInputBase(int kind)
+int SharedInputBase(InputKind kind)
 {
     switch (kind) {
-    case 1:
+    case InputKind::WindSpeed:
         return 30;
-    case 2:
-    case 3:
+    case InputKind::TerminalLoad:
+    case InputKind::TerminalLoadB:
         return 36;
-    case 5:
-    case 6:
+    case InputKind::Scene:
+    case InputKind::SceneB:
         return 32;
-    case 7:
+    case InputKind::Occupancy:
         return 34;
-    case 8:
+    case InputKind::Brightness:
         return 28;
     default:
         return -1;
@@ -203,49 +203,50 @@ qint32 TimePickersToSeconds(qint32 t1, qint32 t2)
     return t2;
 }
 
-QString SpinValueToText(int kind, qint32 p, int tag, bool altNames)
+QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
 {
     switch (tag) {
     case TagSelector: {
-        if (kind == 0)
+        if (kind == InputKind::Generic)
             return GetNvName(qint16(qBound(-1, p, 255)), altNames);
         if (const int base = SharedInputBase(kind); base >= 0)
             return p == 0 || p == 1 ? GetNvName(qint16(base + p), false) : gInvalidText;
-        if (kind == 4 || kind == 9 || kind == 11)
+        if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
+            || kind == InputKind::Weekdays)
             return p == 0 ? GetNvName(62, altNames) : gInvalidText;
-        if (kind == 10)
+        if (kind == InputKind::Pseudo100)
             return p == 0 ? GetNvName(100, altNames) : gInvalidText;
-        if (kind == 13)
+        if (kind == InputKind::WindowState)
             return p >= 0 && p <= 3 ? GetNvName(qint16(4 + p), false) : gInvalidText;
         return {};
     }
     case TagValue1:
     case TagValue2:
     case TagValue3:
-        if (tag == TagValue3 && kind != 0 && kind != 11)
+        if (tag == TagValue3 && kind != InputKind::Generic && kind != InputKind::Weekdays)
             return {};
         switch (kind) {
-        case 0:
+        case InputKind::Generic:
             return p == kValueInvalid ? gInvalidText : QString::number(p);
-        case 1:
+        case InputKind::WindSpeed:
             return p == 65535 ? gInvalidText : NumberText(p / 10.0);
-        case 2:
-        case 3:
+        case InputKind::TerminalLoad:
+        case InputKind::TerminalLoadB:
             return p == 32767 ? gInvalidText : NumberText(p / 200.0);
-        case 5:
-        case 6:
+        case InputKind::Scene:
+        case InputKind::SceneB:
             if (tag == TagValue1)
                 return p == 0 ? QStringLiteral("Recall")
                     : p == 1  ? QStringLiteral("Learn")
                               : gInvalidText;
             return p == -1 ? gInvalidText : QString::number(p);
-        case 7:
+        case InputKind::Occupancy:
             return p == -1 ? gInvalidText : GetOccupancyName(qint16(p));
-        case 8:
+        case InputKind::Brightness:
             return p == -1 ? gInvalidText : NumberText(p / 500.0);
-        case 10:
+        case InputKind::Pseudo100:
             return p == -1 ? gInvalidText : QString::number(p);
-        case 11:
+        case InputKind::Weekdays:
             return p == 7 ? gInvalidText : FloatValueText(p);
         default:
             return {};
@@ -266,24 +267,25 @@ QString SpinValueToText(int kind, qint32 p, int tag, bool altNames)
     }
 }
 
-qint32 TextToSpinValue(int kind, const QString &text, int tag, bool altNames)
+qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNames)
 {
     switch (tag) {
     case TagSelector: {
-        if (kind == 0)
+        if (kind == InputKind::Generic)
             return FindNvSelector(text, altNames);
         if (const int base = SharedInputBase(kind); base >= 0) {
             if (text == GetNvName(qint16(base), false))
                 return 0;
             if (text == GetNvName(qint16(base + 1), false))
                 return 1;
-            return kind == 1 && text != gInvalidText ? -2 : -1;
+            return kind == InputKind::WindSpeed && text != gInvalidText ? -2 : -1;
         }
-        if (kind == 4 || kind == 9 || kind == 11)
+        if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
+            || kind == InputKind::Weekdays)
             return text == GetNvName(62, altNames) ? 0 : -1;
-        if (kind == 10)
+        if (kind == InputKind::Pseudo100)
             return text == GetNvName(100, altNames) ? 0 : -1;
-        if (kind == 13) {
+        if (kind == InputKind::WindowState) {
             for (int s = 0; s <= 3; ++s)
                 if (text == GetNvName(qint16(4 + s), false))
                     return s;
@@ -294,26 +296,26 @@ qint32 TextToSpinValue(int kind, const QString &text, int tag, bool altNames)
     case TagValue1:
     case TagValue2:
     case TagValue3:
-        if (tag == TagValue3 && kind != 0 && kind != 11)
+        if (tag == TagValue3 && kind != InputKind::Generic && kind != InputKind::Weekdays)
             return 0;
         switch (kind) {
-        case 0:
+        case InputKind::Generic:
             return WholePosition(text);
-        case 1:
+        case InputKind::WindSpeed:
             return ScaledPosition(text, 0, 6553.5f, 10, 65535, 65536);
-        case 2:
-        case 3:
+        case InputKind::TerminalLoad:
+        case InputKind::TerminalLoadB:
             return ScaledPosition(text, -163.84f, 163.83f, 200, 32767, 32768);
-        case 5:
-        case 6:
+        case InputKind::Scene:
+        case InputKind::SceneB:
             if (tag == TagValue1)
                 return text == QLatin1String("Learn") ? 1
                     : text == QLatin1String("Recall") ? 0
                                                       : -1;
             return ScaledPosition(text, 0, 255, 1, -1, -2);
-        case 7:
+        case InputKind::Occupancy:
             return GetOccupancyCode(text);
-        case 8:
+        case InputKind::Brightness:
             if (text == gInvalidText)
                 return -1;
             if (const std::optional<float> n = ReadNumber(text)) {
@@ -322,11 +324,11 @@ qint32 TextToSpinValue(int kind, const QString &text, int tag, bool altNames)
                     return Round(scaled);
             }
             return -2;
-        case 10: {
+        case InputKind::Pseudo100: {
             const std::optional<float> n = ReadNumber(text);
             return n && *n >= 0 && *n <= 254 ? Round(*n) : -1;
         }
-        case 11: {
+        case InputKind::Weekdays: {
             const qint32 day = TextToFloatValue(text);
             return day == 255 ? 7 : day;
         }
@@ -356,7 +358,7 @@ qint32 TextToSpinValue(int kind, const QString &text, int tag, bool altNames)
     }
 }
 
-Shown Decode(int kind, const InputStateElement &e, bool altNames)
+Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
 {
     Shown s;
     // A selector the kind cannot offer as a choice shows as invalid and is written as none.
@@ -382,30 +384,30 @@ Shown Decode(int kind, const InputStateElement &e, bool altNames)
     };
     const int tags[3] = { TagValue1, TagValue2, TagValue3 };
     switch (kind) {
-    case 0:
+    case InputKind::Generic:
         for (int i = 0; i < 3; ++i)
             s.values[i]
                 = std::fabs(double(v[i])) <= kValueLimit ? NumberText(double(v[i])) : gInvalidText;
         break;
-    case 1:
+    case InputKind::WindSpeed:
         for (int i = 0; i < 2; ++i)
             s.values[i] = whole(i, 0, 65535, tags[i]);
         s.unit = QStringLiteral("m/s");
         break;
-    case 2:
-    case 3:
+    case InputKind::TerminalLoad:
+    case InputKind::TerminalLoadB:
         for (int i = 0; i < 2; ++i)
             s.values[i] = whole(i, -32768, 32767, tags[i]);
         s.unit = QStringLiteral("%");
         break;
-    case 4:
-    case 9:
+    case InputKind::TimeOfDay:
+    case InputKind::TimerTime:
         for (int i = 0; i < 3; ++i)
             s.times[i] = TimeOfSeconds(v[i]);
         s.choice = DecodeTimeChoice(Round(v[0]), Round(v[1]));
         break;
-    case 5:
-    case 6: {
+    case InputKind::Scene:
+    case InputKind::SceneB: {
         const qint32 f1 = rounded[0] >= 0 && rounded[0] <= 65535 ? qint32(rounded[0]) : -1;
         const qint32 f2 = rounded[1] >= 0 && rounded[1] <= 65535 ? qint32(rounded[1]) : -1;
         const int function = f1 < 0 ? -1 : (f1 >> 8);
@@ -415,19 +417,19 @@ Shown Decode(int kind, const InputStateElement &e, bool altNames)
         s.values[1] = f2 < 0 || (f2 & 0xFF) == 255 ? gInvalidText : QString::number(f2 & 0xFF);
         break;
     }
-    case 7:
+    case InputKind::Occupancy:
         s.values[0] = whole(0, 0, 3, TagValue1);
         break;
-    case 8:
+    case InputKind::Brightness:
         for (int i = 0; i < 2; ++i)
             s.values[i] = whole(i, 0, 65500, tags[i]);
         s.unit = QStringLiteral("klx");
         break;
-    case 11:
+    case InputKind::Weekdays:
         for (int i = 0; i < 3; ++i)
             s.values[i] = FloatValueText(double(v[i]));
         break;
-    case 13:
+    case InputKind::WindowState:
         s.windowZero = e.V1 == 0 && e.V2 == 0;
         break;
     default:
@@ -436,7 +438,8 @@ Shown Decode(int kind, const InputStateElement &e, bool altNames)
     return s;
 }
 
-std::optional<InputStateElement> Encode(int kind, const Controls &c, const InputStateElement &read)
+std::optional<InputStateElement> Encode(
+    InputKind kind, const Controls &c, const InputStateElement &read)
 {
     if (!KindHandled(kind))
         return std::nullopt;
@@ -461,7 +464,7 @@ std::optional<InputStateElement> Encode(int kind, const Controls &c, const Input
         e.Selector = c.selector == 0 ? selector : quint8(InputStateElement::SelectorNone);
     };
     switch (kind) {
-    case 0: {
+    case InputKind::Generic: {
         const qint32 p = c.selector;
         if (p >= 0 && p <= 51)
             e.Selector = quint8(p);
@@ -479,15 +482,15 @@ std::optional<InputStateElement> Encode(int kind, const Controls &c, const Input
         e.ModeUnits = quint8(((ModeToCode(c.mode) << 4) | units) & 0xFF);
         break;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 8:
+    case InputKind::WindSpeed:
+    case InputKind::TerminalLoad:
+    case InputKind::TerminalLoadB:
+    case InputKind::Brightness:
         shared(SharedInputBase(kind));
-        e.V1 = float(kind == 8 && c.values[0] == -1 ? 65535 : c.values[0]);
-        e.V2 = float(kind == 8 && c.values[1] == -1 ? 65535 : c.values[1]);
+        e.V1 = float(kind == InputKind::Brightness && c.values[0] == -1 ? 65535 : c.values[0]);
+        e.V2 = float(kind == InputKind::Brightness && c.values[1] == -1 ? 65535 : c.values[1]);
         break;
-    case 4: {
+    case InputKind::TimeOfDay: {
         fixed(InputStateElement::SelectorTimer);
         const qint32 t1 = SecondsOfDay(c.times[0]);
         if (c.choice == TimeChoice::TimeRange) {
@@ -501,47 +504,49 @@ std::optional<InputStateElement> Encode(int kind, const Controls &c, const Input
         e.ModeUnits = 0x16;
         break;
     }
-    case 5:
-    case 6: {
+    case InputKind::Scene:
+    case InputKind::SceneB: {
         shared(SharedInputBase(kind));
         const int function = c.values[0] == 0 || c.values[0] == 1 ? c.values[0] : 255;
         const int number = c.values[1] >= 0 && c.values[1] <= 255 ? c.values[1] : 255;
         e.V1 = e.V2 = float(function * 256 + number);
         break;
     }
-    case 7:
+    case InputKind::Occupancy:
         shared(SharedInputBase(kind));
         e.V1 = float(c.values[0] >= 0 && c.values[0] <= 3 ? c.values[0] : 255);
         break;
-    case 9:
+    case InputKind::TimerTime:
         fixed(InputStateElement::SelectorTimer);
         e.V3 = float(SecondsOfDay(c.times[2]));
         e.ModeUnits = 0x50;
         break;
-    case 10:
+    case InputKind::Pseudo100:
         fixed(InputStateElement::SelectorPseudo100);
         e.ValueFormat = 0x16;
         e.V1 = 255;
         e.ModeUnits = keptMode;
         break;
-    case 11:
+    case InputKind::Weekdays:
         fixed(InputStateElement::SelectorTimer);
         e.V1 = float(c.values[0]);
         e.V2 = float(c.values[1]);
         e.V3 = float(c.values[2]);
         e.ModeUnits = 0x40;
         break;
-    case 12:
+    case InputKind::Fixed:
         e.Selector = InputStateElement::SelectorFixed;
         e.ModeUnits = quint8(keptMode | (c.fadeMinutes ? 1 : 0));
         break;
-    case 13:
+    case InputKind::WindowState:
         e.Selector = c.selector >= 0 && c.selector <= 3 ? quint8(4 + c.selector)
                                                         : quint8(InputStateElement::SelectorNone);
         e.ValueFormat = 0x40;
         edited();
         e.V1 = c.windowZero ? 0 : 65535;
         e.V2 = c.windowZero ? 0 : 1;
+        break;
+    default:
         break;
     }
     return e;

@@ -30,40 +30,41 @@ enum Tag : int {
     TagHeartbeat = 10,
 };
 
-inline constexpr int kHandledKinds = 14; // kinds 0 to 13 have a layout
-inline bool KindHandled(int kind)
+inline constexpr int kHandledKinds = 14; // Generic to WindowState have a layout
+inline bool KindHandled(InputKind kind)
 {
-    return kind >= 0 && kind < kHandledKinds;
+    return int(kind) < kHandledKinds;
 }
 
-// Kind 0's selector positions: 0 to 51 the device NVs, 52 to 61 without a name, 62 the timer,
-// 63 to 65 the pseudo inputs 100 to 102.
+// Generic inputs' selector positions: 0 to 51 the device NVs, 52 to 61 without a name, 62 the
+// timer, 63 to 65 the pseudo inputs 100 to 102.
 inline constexpr qint32 kSelectorPositions = 66;
 inline constexpr qint32 kFirstUnnamedSelector = 52;
 inline constexpr qint32 kLastUnnamedSelector = 61;
-// The whole numbers kind 0 edits, and its invalid position.
+// The whole numbers a generic input edits, and its invalid position.
 inline constexpr qint32 kValueLimit = 100000000;
 inline constexpr qint32 kValueInvalid = -100000001;
 // The value written for the invalid position: the nearest single below the range, since
 // -100000001 itself is no single and would round to the valid -100000000.
 inline constexpr float kValueInvalidSingle = -100000008.0f;
 
-QString SpinValueToText(int kind, qint32 position, int tag, bool altNames);
-qint32 TextToSpinValue(int kind, const QString &text, int tag, bool altNames);
+QString SpinValueToText(InputKind kind, qint32 position, int tag, bool altNames);
+qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNames);
 
-// Selector of a shared input: the NV index of position 0 (kinds 1 to 3, 5 to 8); -1 otherwise.
-int SharedInputBase(int kind);
-// Kind 0: the first position 0 to 65 whose name is the text; -1 when none.
+// Selector of a shared input: the NV index of position 0 (wind, terminal load, scene, occupancy,
+// brightness); -1 otherwise.
+int SharedInputBase(InputKind kind);
+// Generic: the first position 0 to 65 whose name is the text; -1 when none.
 qint32 FindNvSelector(const QString &text, bool altNames);
-// Kind 0's selector positions without a name are passed over in the direction of the step from
-// `last`; any other position stays.
+// Generic inputs' selector positions without a name are passed over in the direction of the step
+// from `last`; any other position stays.
 qint32 SkipUnnamedSelector(qint32 position, qint32 last);
 
 qint32 ModeToCode(qint32 position);
 qint32 CodeToMode(qint32 code);
 QString ModeCodeText(qint32 code);
 qint32 FindModeCode(const QString &text);
-// Weekdays 0 to 6 (kind 11).
+// Weekdays 0 to 6 (InputKind::Weekdays).
 QString FloatValueText(double value);
 qint32 TextToFloatValue(const QString &text);
 // Text 16 or 17 for unit 0 or 1; the invalid text for 2 and 3.
@@ -84,7 +85,7 @@ struct Shown
     std::array<QString, 3> values;
     std::array<QTime, 3> times;
     TimeChoice choice = TimeChoice::Always;
-    bool windowZero = true; // kind 13: optWindow(0)
+    bool windowZero = true; // WindowState: optWindow(0)
     QString delay;
     QString fade;
     int delayUnit = 0;
@@ -92,7 +93,7 @@ struct Shown
     QString mode;
     QString unit; // lblUnit(0) and (1)
 };
-Shown Decode(int kind, const InputStateElement &element, bool altNames);
+Shown Decode(InputKind kind, const InputStateElement &element, bool altNames);
 
 // What the controls hold: spin positions, option and check states, the times.
 struct Controls
@@ -111,10 +112,10 @@ struct Controls
     bool fadeMinutes = false;
     qint32 mode = 0;
 };
-// Element of the kind from the controls; the receive-heartbeat time and, for every kind but 0,
-// the mode come from the element as read. Nothing for a kind without a layout.
+// Element of the kind from the controls; the receive-heartbeat time and, for every kind but
+// Generic, the mode come from the element as read. Nothing for a kind without a layout.
 std::optional<InputStateElement> Encode(
-    int kind, const Controls &controls, const InputStateElement &asRead);
+    InputKind kind, const Controls &controls, const InputStateElement &asRead);
 
 } // namespace instate
 

@@ -1,7 +1,7 @@
 #include "controller/TransitionGraph.h"
 
-#include "platform/Colors.h"
 #include "platform/Geometry.h"
+#include "platformwidgets/Colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

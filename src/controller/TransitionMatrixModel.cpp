@@ -1,6 +1,6 @@
 #include "controller/TransitionMatrixModel.h"
 
-#include "platform/Colors.h"
+#include "platformwidgets/Colors.h"
 
 #include <QColor>
 

@@ -8,8 +8,8 @@
 #include "datapoints/HexText.h"
 #include "datapoints/ServiceExchange.h"
 #include "lns/Lns.h"
-#include "platform/Colors.h"
 #include "platform/Geometry.h"
+#include "platformwidgets/Colors.h"
 #include "shell/fMain.h"
 
 #include <QCheckBox>

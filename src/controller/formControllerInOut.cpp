@@ -15,8 +15,8 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "pages/SettingTrio.h"
-#include "platform/Colors.h"
 #include "platform/Geometry.h"
+#include "platformwidgets/Colors.h"
 #include "tree/NodeKeys.h"
 
 #include <QBoxLayout>

@@ -200,7 +200,7 @@ void formControllerInState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite,
     m_matrixKey = strMatrixKey;
     m_altNames = lmObj && lmObj->Index() > 21;
     m_elementTexts = {};
-    m_kind = 255;
+    m_kind = InputKind::None;
     HideInputs();
     OpenPage(lmObj, bWrite, bRead, 0);
     SetLabelName(lblAll, lmObj, true, GetMatrixField5(m_element, m_matrixKey));
@@ -264,12 +264,12 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
     HideInputs();
     for (int i = 0; i < 3; ++i)
         SpinEditValue[i]->SetLabel(GetResString(49 + i));
-    m_kind = GetMatrixInputKind(m_element, m_matrixKey);
+    m_kind = InputKind(GetMatrixInputKind(m_element, m_matrixKey));
     if (element) {
         m_asRead = *element;
         ShowKind(Decode(m_kind, *element, m_altNames));
     } else {
-        m_kind = 255;
+        m_kind = InputKind::None;
     }
     m_decoding = false;
     LayOutNow(); // the kind's controls have their places also while the window is hidden
@@ -277,7 +277,7 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
 
 void formControllerInState::ShowKind(const Shown &s)
 {
-    const int kind = m_kind;
+    const InputKind kind = m_kind;
     lblUnit[0]->setText(s.unit);
     lblUnit[1]->setText(s.unit);
     if (!KindHandled(kind))
@@ -292,17 +292,19 @@ void formControllerInState::ShowKind(const Shown &s)
         spin->show();
     };
     // Selector first: the value conversions depend on the kind only.
-    const bool hasSelector = kind != 12;
+    const bool hasSelector = kind != InputKind::Fixed;
     if (hasSelector) {
-        const qint32 max = kind == 0     ? kSelectorPositions - 1
-            : SharedInputBase(kind) >= 0 ? 1
-            : kind == 13                 ? 3
-                                         : 0;
+        const qint32 max = kind == InputKind::Generic ? kSelectorPositions - 1
+            : SharedInputBase(kind) >= 0              ? 1
+            : kind == InputKind::WindowState          ? 3
+                                                      : 0;
         const bool wrap = max > 0;
         setUp(SpinEditNvSel, 0, max, -1, s.selector, wrap);
         m_lastSelector = SpinEditNvSel->GetSpinValue();
     }
-    const bool timesEdited = kind <= 3 || (kind >= 5 && kind <= 8) || kind == 13;
+    // Delay and fade belong to the inputs that follow a data point: generic, shared and window.
+    const bool timesEdited = kind == InputKind::Generic || SharedInputBase(kind) >= 0
+        || kind == InputKind::WindowState;
     if (timesEdited) {
         setUp(SpinEditDelay, 0, 254, InputStateElement::InvalidTime, s.delay);
         setUp(SpinEditFade, 0, 254, InputStateElement::InvalidTime, s.fade);
@@ -310,14 +312,14 @@ void formControllerInState::ShowKind(const Shown &s)
         SetUnitOptions(optFadeSec, optFadeMin, s.fadeUnit);
         fraDelay->show();
         fraFade->show();
-        if (kind != 5 && kind != 6) {
+        if (kind != InputKind::Scene && kind != InputKind::SceneB) {
             SpinEditRecHeartbeat->SetSpinRange(0, 65534);
             SpinEditRecHeartbeat->SetInvalid(InputStateElement::InvalidHeartbeat);
             SpinEditRecHeartbeat->SetText(SpinValueToText(m_asRead.ReceiveHeartbeat, TagHeartbeat));
         }
     }
     switch (kind) {
-    case 0:
+    case InputKind::Generic:
         setUp(SpinEditLength, 0, 2, -1, s.length);
         setUp(SpinEditIndex, 0, 6, -1, s.index);
         chkSigned->setChecked(s.isSigned);
@@ -326,23 +328,23 @@ void formControllerInState::ShowKind(const Shown &s)
             setUp(SpinEditValue[i], -kValueLimit, kValueLimit, kValueInvalid, s.values[i]);
         setUp(SpinEditMode, 0, 3, -1, s.mode);
         break;
-    case 1:
+    case InputKind::WindSpeed:
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], 0, 65534, 65535, s.values[i]);
         break;
-    case 2:
-    case 3:
+    case InputKind::TerminalLoad:
+    case InputKind::TerminalLoadB:
         SpinEditValue[0]->SetLabel(GetResString(54));
         SpinEditValue[1]->SetLabel(GetResString(55));
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], -32768, 32766, 32767, s.values[i]);
         break;
-    case 4:
-    case 9: {
+    case InputKind::TimeOfDay:
+    case InputKind::TimerTime: {
         SpinEditValue[0]->SetLabel(GetResString(1151));
         SpinEditValue[1]->SetLabel(GetResString(1152));
         SpinEditValue[2]->SetLabel(GetResString(51));
-        const int first = kind == 4 ? 0 : 2;
+        const int first = kind == InputKind::TimeOfDay ? 0 : 2;
         for (int i = first; i < 3; ++i) {
             // The picker stands in the spin edit's place; its label names it.
             SpinEditValue[i]->show();
@@ -350,7 +352,7 @@ void formControllerInState::ShowKind(const Shown &s)
             dtpTime[i]->show();
             dtpTime[i]->raise();
         }
-        if (kind == 4) {
+        if (kind == InputKind::TimeOfDay) {
             const int choice = s.choice == TimeChoice::PointInTime ? 0
                 : s.choice == TimeChoice::TimeRange                ? 1
                                                                    : 2;
@@ -363,35 +365,35 @@ void formControllerInState::ShowKind(const Shown &s)
         }
         break;
     }
-    case 5:
-    case 6:
+    case InputKind::Scene:
+    case InputKind::SceneB:
         SpinEditValue[0]->SetLabel(GetResString(52));
         SpinEditValue[1]->SetLabel(GetResString(53));
         setUp(SpinEditValue[0], 0, 1, -1, s.values[0], false);
         SpinEditValue[0]->Enable(false);
         setUp(SpinEditValue[1], 0, 255, -1, s.values[1]);
         break;
-    case 7:
+    case InputKind::Occupancy:
         SpinEditValue[0]->SetLabel(GetResString(56));
         setUp(SpinEditValue[0], 0, 3, -1, s.values[0]);
         break;
-    case 8:
+    case InputKind::Brightness:
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], 0, 65500, -1, s.values[i]);
         break;
-    case 11:
+    case InputKind::Weekdays:
         SpinEditValue[0]->SetLabel(GetResString(1151));
         SpinEditValue[1]->SetLabel(GetResString(1152));
         SpinEditValue[2]->SetLabel(GetResString(51));
         for (int i = 0; i < 3; ++i)
             setUp(SpinEditValue[i], 0, 6, 7, s.values[i]);
         break;
-    case 12:
+    case InputKind::Fixed:
         SpinEditFade->hide();
         SetUnitOptions(optFadeSec, optFadeMin, s.fadeUnit);
         fraFade->show();
         break;
-    case 13:
+    case InputKind::WindowState:
         optWindow[s.windowZero ? 0 : 1]->setChecked(true);
         optWindow[0]->show();
         optWindow[1]->show();
@@ -435,13 +437,13 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
     if (iElement != m_element)
         return m_elementTexts[iElement];
     // The controls show the kind of the read; a type record changed since is not guessed at.
-    const int kind = GetMatrixInputKind(m_element, m_matrixKey);
+    const InputKind kind = InputKind(GetMatrixInputKind(m_element, m_matrixKey));
     if (kind != m_kind)
         return {};
     const std::optional<InputStateElement> element = Encode(kind, ReadControls(), m_asRead);
     if (!element)
         return {};
-    if (kind == 12)
+    if (kind == InputKind::Fixed)
         ControllerTimerUnit = optFadeMin->isChecked() ? 1 : 0;
     return element->ToHex();
 }
@@ -450,7 +452,7 @@ QString formControllerInState::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
     // A selector without a name shows the next named one in the step's direction, and the
     // up-down follows the text there.
-    if (iTag == TagSelector && m_kind == 0)
+    if (iTag == TagSelector && m_kind == InputKind::Generic)
         lSpinValue = SkipUnnamedSelector(lSpinValue, m_lastSelector);
     return instate::SpinValueToText(m_kind, lSpinValue, iTag, m_altNames);
 }

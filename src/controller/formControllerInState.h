@@ -70,7 +70,7 @@ private:
     instate::Controls ReadControls() const;
 
     qint16 m_element = 0;
-    int m_kind = 255; // the kind the controls show
+    InputKind m_kind = InputKind::None; // the kind the controls show
     bool m_altNames = false;
     qint32 m_lastSelector = 0;
     std::array<QString, 24> m_elementTexts;

@@ -3,8 +3,8 @@
 #include "controller/fControllerMatrixView.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
-#include "platform/Colors.h"
 #include "platform/Geometry.h"
+#include "platformwidgets/Colors.h"
 
 #include <QBoxLayout>
 #include <QFrame>

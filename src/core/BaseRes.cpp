@@ -1,7 +1,7 @@
 #include "core/BaseRes.h"
 
-#include "platform/Dialogs.h"
 #include "platform/TextFile.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "core/ShellServices.h"
 
 #include "lns/Lns.h"
-#include "platform/InputState.h"
+#include "platformwidgets/InputState.h"
 
 #include <QLabel>
 

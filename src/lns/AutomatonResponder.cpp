@@ -9,18 +9,10 @@ namespace {
 
 constexpr int kAnswerLength = 20;
 
-void CreateStateTable(NetworkDb &db)
-{
-    db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS automaton_state(device_id INTEGER, "
-                           "controller INTEGER, state INTEGER, timer INTEGER, inputs BLOB, "
-                           "PRIMARY KEY(device_id, controller))"));
-}
-
 } // namespace
 
 AutomatonState ReadAutomatonState(NetworkDb &db, qint32 device, int controller)
 {
-    db.Write([&] { CreateStateTable(db); });
     AutomatonState state;
     const auto rows = db.Rows(QStringLiteral("SELECT state, timer, inputs FROM automaton_state "
                                              "WHERE device_id=? AND controller=?"),
@@ -41,7 +33,6 @@ void StoreAutomatonState(NetworkDb &db, qint32 device, int controller, const Aut
     for (int i = 0; i < 24; ++i)
         inputs[i] = char(state.Inputs[i] & 3);
     db.Write([&] {
-        CreateStateTable(db);
         db.Exec(QStringLiteral("INSERT OR REPLACE INTO automaton_state(device_id, controller, "
                                "state, timer, inputs) VALUES(?, ?, ?, ?, ?)"),
             { device, controller, int(state.State), int(state.Timer), inputs });

@@ -12,7 +12,9 @@ namespace lns {
 
 namespace {
 
-constexpr int kSchema = 1;
+// The schema's version, in PRAGMA user_version. Version 1 kept its number in meta('schema') and
+// left the simulated device's tables to its responders, which made them when first used.
+constexpr int kSchema = 2;
 
 const char *const kTables[] = {
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -57,6 +59,19 @@ const char *const kTables[] = {
     "INSERT INTO systems(name) VALUES('System')",
 };
 
+// The simulated device's state: the automata, the SMI lines and motors, the log of the service
+// requests. A database of version 1 may hold some of them already, as its responders made them.
+const char *const kDeviceTables[] = {
+    "CREATE TABLE IF NOT EXISTS automaton_state(device_id INTEGER, controller INTEGER, state "
+    "INTEGER, timer INTEGER, inputs BLOB, PRIMARY KEY(device_id, controller))",
+    "CREATE TABLE IF NOT EXISTS smi_motors(device_id INTEGER, motor_id INTEGER, manufacturer "
+    "INTEGER, line INTEGER, address INTEGER, position INTEGER, ends_set INTEGER)",
+    "CREATE TABLE IF NOT EXISTS smi_bus(device_id INTEGER PRIMARY KEY, lines INTEGER, silent "
+    "INTEGER, wrong_byte INTEGER, stale INTEGER, refuse INTEGER, last_reply BLOB)",
+    "CREATE TABLE IF NOT EXISTS service_requests(id INTEGER PRIMARY KEY, device_id INTEGER, "
+    "protocol TEXT, request BLOB)",
+};
+
 std::atomic<int> g_connections { 0 };
 std::atomic<qint64> g_commits { 0 };
 std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
@@ -95,16 +110,26 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             Write([&] {
                 for (const char *sql : kTables)
                     Exec(QString::fromLatin1(sql));
-                Exec(
-                    QStringLiteral("INSERT INTO meta(key, value) VALUES('schema', ?), ('name', ?)"),
-                    { kSchema, networkName });
+                Exec(QStringLiteral("INSERT INTO meta(key, value) VALUES('name', ?)"),
+                    { networkName });
+                Migrate(1);
             });
         } else {
-            const QVariant schema
-                = Value(QStringLiteral("SELECT value FROM meta WHERE key='schema'"));
-            if (schema.toInt() != kSchema)
+            const int schema = StoredSchema();
+            if (schema > kSchema)
+                throw LnsError(Err::Database,
+                    QStringLiteral("%1 was made by a later version (schema %2, this one reads up "
+                                   "to %3)")
+                        .arg(path)
+                        .arg(schema)
+                        .arg(kSchema));
+            if (schema < 1)
                 throw LnsError(Err::Database,
                     QStringLiteral("%1 is not a network database of this version").arg(path));
+            // Under the write lock the version is asked again: another process may have
+            // migrated the database meanwhile.
+            if (schema < kSchema)
+                Write([&] { Migrate(StoredSchema()); });
             m_name = Value(QStringLiteral("SELECT value FROM meta WHERE key='name'")).toString();
         }
     } catch (...) {
@@ -126,6 +151,28 @@ NetworkDb::~NetworkDb()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+}
+
+int NetworkDb::StoredSchema()
+{
+    if (const int version = Value(QStringLiteral("PRAGMA user_version")).toInt(); version != 0)
+        return version;
+    if (!Value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
+             .isValid())
+        return 0;
+    return Value(QStringLiteral("SELECT value FROM meta WHERE key='schema'")).toInt() == 1 ? 1 : 0;
+}
+
+void NetworkDb::Migrate(int from)
+{
+    if (from >= kSchema)
+        return;
+    if (from < 2) {
+        for (const char *sql : kDeviceTables)
+            Exec(QString::fromLatin1(sql));
+        Exec(QStringLiteral("DELETE FROM meta WHERE key='schema'"));
+    }
+    Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchema));
 }
 
 void NetworkDb::Fail(const QString &what, const QString &error) const

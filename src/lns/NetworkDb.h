@@ -13,7 +13,7 @@ namespace lns {
 // runs in Write(), one transaction that is committed or rolled back as a whole; a nested Write()
 // is a savepoint of the outer transaction, so a nested change that fails undoes only itself.
 //
-// Tables: meta(key, value) with schema and name; systems; subsystems(system_id, parent_id, name);
+// Tables: meta(key, value) with the name; systems; subsystems(system_id, parent_id, name);
 // templates(system_id, name, program_id) and template_objects(template_id, idx, type, name);
 // devices(id = Handle, subsystem_id, template_id, name, program_id, state);
 // objects(device_id, idx, type, name, disabled); nvs(device_id, idx, name, length, object_idx,
@@ -22,6 +22,12 @@ namespace lns {
 // extensions(owner, key, value1..3); component_apps(owner, name, prog_id, object_class, command,
 // device_type, version, manufacturer_id, is_default). Owners are texts such as "system:1",
 // "device:3", "object:3:7", "template:2", "template-object:2:7"; positions follow the row id.
+// The simulated device keeps its state in automaton_state, smi_motors, smi_bus and
+// service_requests (AutomatonResponder.h, SmiBus.h, ServiceDispatch.h).
+//
+// The schema has a version (PRAGMA user_version); opening a database of an earlier version
+// brings it up to date in one transaction, keeping its data. A database of a later version, or
+// none of ours, is refused.
 class NetworkDb
 {
 public:
@@ -65,6 +71,11 @@ private:
     void Commit();
     void Rollback();
     [[noreturn]] void Fail(const QString &what, const QString &error) const;
+    // The version of the open database; 0 when it is none of ours.
+    int StoredSchema();
+    // Brings the schema from version `from` up to date, inside a Write; a new database is made
+    // as version 1 and brought up to date the same way.
+    void Migrate(int from);
 
     QString m_connection;
     QString m_path;

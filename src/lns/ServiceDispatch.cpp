@@ -18,12 +18,6 @@ QString ProtocolName(ServiceProtocol protocol)
     return protocol == ServiceProtocol::Smi ? QStringLiteral("SMI") : QStringLiteral("automaton");
 }
 
-void CreateRequestTable(NetworkDb &db)
-{
-    db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS service_requests(id INTEGER PRIMARY KEY, "
-                           "device_id INTEGER, protocol TEXT, request BLOB)"));
-}
-
 // Keeps every request it takes (the device's request log), then lets the protocol's own
 // responder answer: the controllers' automata (AutomatonResponder.h) or the motors on the SMI
 // lines (SmiBus.h).
@@ -39,7 +33,6 @@ public:
     QByteArray Respond(SimDevice &device, const QByteArray &request) override
     {
         NetworkDb &db = device.Db();
-        CreateRequestTable(db);
         db.Exec(QStringLiteral(
                     "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
@@ -136,7 +129,6 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
 QStringList ReceivedServiceRequests(NetworkDb &db, qint32 device)
 {
     QStringList requests;
-    db.Write([&] { CreateRequestTable(db); });
     for (const QVariantList &row :
         db.Rows(QStringLiteral("SELECT protocol, request FROM service_requests WHERE device_id=? "
                                "ORDER BY id"),

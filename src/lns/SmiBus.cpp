@@ -162,16 +162,6 @@ QByteArray Answer(SmiBus &bus, const QByteArray &r)
     return reply;
 }
 
-void CreateTables(NetworkDb &db)
-{
-    db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS smi_motors(device_id INTEGER, motor_id "
-                           "INTEGER, manufacturer INTEGER, line INTEGER, address INTEGER, "
-                           "position INTEGER, ends_set INTEGER)"));
-    db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS smi_bus(device_id INTEGER PRIMARY KEY, "
-                           "lines INTEGER, silent INTEGER, wrong_byte INTEGER, stale INTEGER, "
-                           "refuse INTEGER, last_reply BLOB)"));
-}
-
 } // namespace
 
 QByteArray AnswerSmiRequest(SmiBus &bus, const QByteArray &request)
@@ -283,14 +273,12 @@ void WriteChanges(NetworkDb &db, qint32 device, const StoredBus &before, const S
 
 SmiBus LoadSmiBus(NetworkDb &db, qint32 device)
 {
-    db.Write([&] { CreateTables(db); });
     return ReadStoredBus(db, device).bus;
 }
 
 void StoreSmiBus(NetworkDb &db, qint32 device, const SmiBus &bus)
 {
     db.Write([&] {
-        CreateTables(db);
         WriteSettings(db, device, bus);
         WriteAllMotors(db, device, bus);
     });
@@ -312,7 +300,6 @@ QByteArray AnswerSmiBus(SimDevice &device, const QByteArray &request)
     const qint32 handle = device.Handle();
     QByteArray reply;
     db.Write([&] {
-        CreateTables(db);
         const StoredBus stored = ReadStoredBus(db, handle);
         SmiBus bus = stored.bus;
         reply = AnswerSmiRequest(bus, request);

@@ -4,8 +4,8 @@
 #include "core/ShellServices.h"
 #include "datapoints/SpinEdit.h"
 #include "platform/Geometry.h"
-#include "platform/InputState.h"
 #include "platform/Timing.h"
+#include "platformwidgets/InputState.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "shell/AutomationServer.h"
 
 #include "lns/Lns.h"
-#include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/VbError.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/AutomationError.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"

@@ -1,16 +1,16 @@
 #include "shell/CommandProcessing.h"
 
-#include "lns/Lns.h"
-#include "platform/Dialogs.h"
-#include "platform/Timing.h"
-#include "platform/VbError.h"
 #include "core/BaseRes.h"
-#include "shell/LNSPlugInAPI.h"
-#include "shell/LnsRegistration.h"
 #include "core/MainForm.h"
-#include "shell/OpenedObjects.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
+#include "lns/Lns.h"
+#include "platform/Timing.h"
+#include "platform/VbError.h"
+#include "platformwidgets/Dialogs.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/LnsRegistration.h"
+#include "shell/OpenedObjects.h"
 #include "shell/fMain.h"
 
 #include <QLabel>

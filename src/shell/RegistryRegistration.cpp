@@ -1,8 +1,8 @@
 #include "shell/RegistryRegistration.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
 #include "core/BaseRes.h"
+#include "platform/Registry.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 

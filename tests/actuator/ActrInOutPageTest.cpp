@@ -3,7 +3,7 @@
 // monitoring.
 #include "actuator/formActrInOut.h"
 #include "datapoints/ValueCodecs.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 #include "support/OperatePageTest.h"
 
 #include <QCheckBox>

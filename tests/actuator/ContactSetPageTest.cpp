@@ -6,9 +6,9 @@
 #include "core/ShellServices.h"
 #include "datapoints/SmallTables.h"
 #include "lns/SmiBus.h"
-#include "platform/Dialogs.h"
-#include "platform/InputState.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 #include "shell/LNSPlugInAPI.h"
 #include "support/Harness.h"
 

@@ -4,7 +4,7 @@
 #include "core/BaseRes.h"
 #include "lns/NetworkDb.h"
 #include "lns/SmiBus.h"
-#include "platform/InputState.h"
+#include "platformwidgets/InputState.h"
 #include "support/TestDialogs.h"
 #include "tree/NodeKeys.h"
 

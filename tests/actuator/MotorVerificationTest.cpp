@@ -2,8 +2,8 @@
 
 #include "core/BaseRes.h"
 #include "lns/SmiBus.h"
-#include "platform/Dialogs.h"
-#include "platform/InputState.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "ActuatorFixture.h"
 #include "core/BaseRes.h"
 #include "lns/SmiBus.h"
-#include "platform/InputState.h"
+#include "platformwidgets/InputState.h"
 #include "support/Harness.h"
 
 using namespace actuator;

@@ -105,7 +105,7 @@ TEST(InputStateRecord, KindsFixTheirFields)
         { 9, 0, 0x3E, 0x00, 0x50 }, { 10, 0, 0x64, 0x16, -1 }, { 11, 0, 0x3E, 0x00, 0x40 },
         { 12, 0, 0xFE, 0x00, -1 }, { 13, 3, 7, 0x40, -1 }, { 14, 0, -1, -1, -1 } };
     for (const Case &c : cases) {
-        const InputKindFixedFields f = FixedFieldsOfKind(c.kind, c.shared);
+        const InputKindFixedFields f = FixedFieldsOfKind(InputKind(c.kind), c.shared);
         EXPECT_EQ(f.Selector ? int(*f.Selector) : -1, c.selector) << c.kind;
         EXPECT_EQ(f.ValueFormat ? int(*f.ValueFormat) : -1, c.format) << c.kind;
         EXPECT_EQ(f.ModeUnits ? int(*f.ModeUnits) : -1, c.modeUnits) << c.kind;

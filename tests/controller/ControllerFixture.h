@@ -5,7 +5,7 @@
 #include "datapoints/DataPointFixture.h"
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 // Three VARDEK devices (as the data-point tests have them) and the records that give their
 // controller blocks a controller type.

@@ -6,7 +6,7 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/NetworkDb.h"
 #include "pages/SettingTrio.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 #include "support/OperatePageTest.h"
 
 #include <QCheckBox>

@@ -38,7 +38,7 @@ InputStateElement In(quint8 selector, quint8 format, float v1, float v2, float v
 
 // What the page's controls hold after showing the element: each spin edit at the position of
 // its text, the options and pickers as decoded.
-instate::Controls AsShown(int kind, const instate::Shown &s)
+instate::Controls AsShown(InputKind kind, const instate::Shown &s)
 {
     using namespace instate;
     const auto pos
@@ -109,13 +109,14 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        const instate::Shown shown = instate::Decode(c.kind, c.read, false);
+        const InputKind kind = InputKind(c.kind);
+        const instate::Shown shown = instate::Decode(kind, c.read, false);
         if (c.kind != 12) {
             EXPECT_EQ(shown.selector, c.selector);
         }
         for (int i = 0; i < c.values.size(); ++i)
             EXPECT_EQ(shown.values[i], c.values[i]) << i;
-        const auto written = instate::Encode(c.kind, AsShown(c.kind, shown), c.read);
+        const auto written = instate::Encode(kind, AsShown(kind, shown), c.read);
         ASSERT_TRUE(written);
         EXPECT_EQ(written->ToHex(), c.written.ToHex());
     }
@@ -124,18 +125,18 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 TEST_F(StatePageCodecs, KindsWithoutALayoutAreNeverEncoded)
 {
     for (int kind : { 14, 15, 16, 255, -1 })
-        EXPECT_FALSE(instate::Encode(kind, {}, InputStateElement {})) << kind;
+        EXPECT_FALSE(instate::Encode(InputKind(kind), {}, InputStateElement {})) << kind;
 }
 
 TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 {
     using namespace instate;
     // Byte 18 0x24: mode 2 kept, delay in minutes, fade in seconds; units 2 and 3 show neither.
-    const Shown s = Decode(1, In(30, 0x40, 0, 0, 0, 0, 0, 0x24), false);
+    const Shown s = Decode(InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x24), false);
     EXPECT_EQ(s.delayUnit, 1);
     EXPECT_EQ(s.fadeUnit, 0);
     EXPECT_EQ(s.unit, "m/s");
-    EXPECT_EQ(Decode(1, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false).delayUnit, -1);
+    EXPECT_EQ(Decode(InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false).delayUnit, -1);
     EXPECT_EQ(UnitText(0), GetResString(16));
     EXPECT_EQ(UnitText(1), GetResString(17));
     EXPECT_EQ(UnitText(3), gInvalidText);
@@ -143,7 +144,9 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     for (auto [position, code] : { std::pair(0, 0), { 1, 2 }, { 2, 3 }, { 3, 7 }, { -1, 255 } }) {
         EXPECT_EQ(ModeToCode(position), code);
         EXPECT_EQ(CodeToMode(code), position);
-        EXPECT_EQ(TextToSpinValue(0, SpinValueToText(0, position, TagMode, false), TagMode, false),
+        EXPECT_EQ(
+            TextToSpinValue(InputKind::Generic,
+                SpinValueToText(InputKind::Generic, position, TagMode, false), TagMode, false),
             position);
     }
     EXPECT_EQ(FindModeCode(gInvalidText), 1); // the invalid text of code 1 comes first
@@ -168,24 +171,26 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     c.selector = 0;
     c.times = { QTime(23, 59, 55), QTime(0, 0, 3), QTime(1, 0, 0) };
     c.choice = TimeChoice::PointInTime;
-    auto e = Encode(4, c, {});
+    auto e = Encode(InputKind::TimeOfDay, c, {});
     EXPECT_EQ(e->V1, 86395);
     EXPECT_EQ(e->V2, 5);
     EXPECT_EQ(e->V3, 3600);
     c.choice = TimeChoice::TimeRange;
-    EXPECT_EQ(Encode(4, c, {})->V2, 6);
+    EXPECT_EQ(Encode(InputKind::TimeOfDay, c, {})->V2, 6);
     c.choice = TimeChoice::Always;
-    EXPECT_EQ(Encode(4, c, {})->V1, 0);
-    EXPECT_EQ(Encode(4, c, {})->V2, 0);
+    EXPECT_EQ(Encode(InputKind::TimeOfDay, c, {})->V1, 0);
+    EXPECT_EQ(Encode(InputKind::TimeOfDay, c, {})->V2, 0);
+    EXPECT_EQ(Decode(InputKind::TimeOfDay, In(0x3E, 0, 500, 510, 0, 0, 0, 0x16), false).choice,
+        TimeChoice::PointInTime);
+    EXPECT_EQ(Decode(InputKind::TimeOfDay, In(0x3E, 0, 500, 500, 0, 0, 0, 0x16), false).choice,
+        TimeChoice::Always);
     EXPECT_EQ(
-        Decode(4, In(0x3E, 0, 500, 510, 0, 0, 0, 0x16), false).choice, TimeChoice::PointInTime);
-    EXPECT_EQ(Decode(4, In(0x3E, 0, 500, 500, 0, 0, 0, 0x16), false).choice, TimeChoice::Always);
-    EXPECT_EQ(
-        Decode(4, In(0x3E, 0, 43200, 43211, 0, 0, 0, 0x16), false).times[1], QTime(12, 0, 11));
+        Decode(InputKind::TimeOfDay, In(0x3E, 0, 43200, 43211, 0, 0, 0, 0x16), false).times[1],
+        QTime(12, 0, 11));
 
-    // Kind 12: the timer unit is the only control.
+    // Fixed inputs: the timer unit is the only control.
     c.fadeMinutes = true;
-    EXPECT_EQ(Encode(12, c, In(0, 0, 0, 0, 0, 0, 0, 0x20))->ModeUnits, 0x21);
+    EXPECT_EQ(Encode(InputKind::Fixed, c, In(0, 0, 0, 0, 0, 0, 0, 0x20))->ModeUnits, 0x21);
 }
 
 TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
@@ -227,9 +232,9 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
         { 0, TagHeartbeat, 65535, inv },
     };
     for (const auto &c : both) {
-        EXPECT_EQ(SpinValueToText(c.kind, c.position, c.tag, false), c.text)
+        EXPECT_EQ(SpinValueToText(InputKind(c.kind), c.position, c.tag, false), c.text)
             << c.kind << " " << c.tag << " " << c.position;
-        EXPECT_EQ(TextToSpinValue(c.kind, c.text, c.tag, false), c.position)
+        EXPECT_EQ(TextToSpinValue(InputKind(c.kind), c.text, c.tag, false), c.position)
             << c.kind << " " << c.tag << " " << c.text.toStdString();
     }
     struct
@@ -267,10 +272,10 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
         { 0, 11, "5", 0 },
     };
     for (const auto &c : typed)
-        EXPECT_EQ(TextToSpinValue(c.kind, c.text, c.tag, false), c.position)
+        EXPECT_EQ(TextToSpinValue(InputKind(c.kind), c.text, c.tag, false), c.position)
             << c.kind << " " << c.tag << " " << c.text.toStdString();
-    EXPECT_EQ(SpinValueToText(0, 5, 11, false), "");
-    EXPECT_EQ(SpinValueToText(4, 5, TagValue1, false), "");
+    EXPECT_EQ(SpinValueToText(InputKind::Generic, 5, 11, false), "");
+    EXPECT_EQ(SpinValueToText(InputKind::TimeOfDay, 5, TagValue1, false), "");
 
     // The up-down passes over the selectors without a name in the direction of its step.
     EXPECT_EQ(SkipUnnamedSelector(52, 51), 62);

@@ -1,6 +1,6 @@
-#include "platform/Colors.h"
 #include "platform/Geometry.h"
 #include "platform/VbError.h"
+#include "platformwidgets/Colors.h"
 
 #include <QApplication>
 #include <QPalette>

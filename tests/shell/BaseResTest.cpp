@@ -1,6 +1,6 @@
 #include "core/BaseRes.h"
 
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QDir>

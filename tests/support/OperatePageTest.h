@@ -6,9 +6,9 @@
 #include "core/BaseRes.h"
 #include "datapoints/HexText.h"
 #include "datapoints/SpinEdit.h"
-#include "platform/InputState.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
+#include "platformwidgets/InputState.h"
 #include "shell/OpenedObjects.h"
 #include "support/Harness.h"
 

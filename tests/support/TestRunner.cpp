@@ -1,6 +1,6 @@
-#include "platform/Dialogs.h"
-#include "platform/InputState.h"
 #include "platform/Timing.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 #include "support/TestRunner.h"
 
 #include <QApplication>

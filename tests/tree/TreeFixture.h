@@ -4,7 +4,7 @@
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"

@@ -1,7 +1,7 @@
 #include "shell/AutomationServer.h"
 
 #include "JsonLineClient.h"
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/AutomationError.h"
 #include "support/TestEnv.h"
 

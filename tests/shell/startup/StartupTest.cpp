@@ -1,10 +1,10 @@
 #include "shell/Startup.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Registry.h"
-#include "platform/Settings.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
+#include "platform/Registry.h"
+#include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/fMain.h"
 

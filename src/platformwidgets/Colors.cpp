@@ -1,4 +1,4 @@
-#include "platform/Colors.h"
+#include "platformwidgets/Colors.h"
 
 #include "platform/VbError.h"
 

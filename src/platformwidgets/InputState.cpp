@@ -1,4 +1,4 @@
-#include "platform/InputState.h"
+#include "platformwidgets/InputState.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 #include "platform/VbError.h"
 

@@ -1,0 +1,3 @@
+#include "lns/NetworkDb.h"
+#include "platform/Registry.h"
+#include "platformwidgets/Dialogs.h"

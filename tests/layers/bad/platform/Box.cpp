@@ -1,0 +1,1 @@
+#include "platformwidgets/Colors.h"

@@ -1,0 +1,202 @@
+#include "LnsFixture.h"
+#include "lns/AutomatonResponder.h"
+#include "lns/SmiBus.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace lns;
+
+namespace {
+
+const QStringList kDeviceTables
+    = { "automaton_state", "smi_bus", "smi_motors", "service_requests" };
+
+// Statements on the network's file through a connection of its own, as an earlier program or
+// another tool would run them.
+class RawDb
+{
+public:
+    explicit RawDb(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~RawDb()
+    {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+
+    QVariant Run(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    bool HasTable(const QString &table)
+    {
+        return Run("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='" + table + "'")
+                   .toInt()
+            == 1;
+    }
+
+private:
+    static constexpr const char *kName = "schema-test-raw";
+};
+
+class Schema : public LnsTest
+{
+protected:
+    QString Path() const { return QDir(ObjectServer::DatabaseFolder()).filePath(name + ".sqlite"); }
+};
+
+TEST_F(Schema, ANewNetworkHoldsEveryTableOfTheDeviceAndTheVersion)
+{
+    network->Close();
+    RawDb raw(Path());
+    EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 2);
+    for (const QString &table : kDeviceTables)
+        EXPECT_TRUE(raw.HasTable(table)) << table.toStdString();
+    EXPECT_FALSE(raw.Run("SELECT value FROM meta WHERE key='schema'").isValid());
+}
+
+TEST_F(Schema, ReadingTheDeviceOpensNoWriteTransaction)
+{
+    const auto device = AddDevice("Dev A");
+    NetworkDb db(Path(), false);
+    const qint64 before = NetworkDb::Commits();
+    EXPECT_EQ(ReadAutomatonState(db, device->Handle(), 0).State, 0);
+    EXPECT_TRUE(LoadSmiBus(db, device->Handle()).motors.isEmpty());
+    EXPECT_TRUE(SmiBusOf(*device).motors.isEmpty());
+    EXPECT_TRUE(ReceivedServiceRequests(db, device->Handle()).isEmpty());
+    NetworkDb again(Path(), false); // an up-to-date database is only read when opened
+    EXPECT_EQ(NetworkDb::Commits(), before);
+    // Readers work also where the process may change nothing more.
+    NetworkDb::EndChangesAfter(0);
+    bool read = false;
+    try {
+        read = LoadSmiBus(db, device->Handle()).motors.isEmpty()
+            && ReceivedServiceRequests(db, device->Handle()).isEmpty();
+    } catch (const LnsError &) {
+    }
+    NetworkDb::EndChangesAfter(-1);
+    EXPECT_TRUE(read);
+}
+
+// A database of the first version: the version in meta, user_version 0, and of the device's
+// tables only those its responders had made by then.
+TEST_F(Schema, AnEarlierDatabaseIsBroughtUpToDateAndKeepsItsData)
+{
+    const struct
+    {
+        const char *what;
+        QStringList kept; // the device's tables that existed
+    } cases[] = {
+        { "no table of the device", {} },
+        { "the SMI tables, with a motor", { "smi_bus", "smi_motors" } },
+        { "every table of the device", kDeviceTables },
+    };
+    SmiBus bus;
+    bus.lines = 3;
+    bus.motors = { { 0x1234, 2, 1, 5, 40 } };
+    AutomatonState state;
+    state.State = 7;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString deviceName = QString::fromLatin1(c.what);
+        const auto device = AddDevice(deviceName);
+        const qint32 handle = device->Handle();
+        {
+            NetworkDb db(Path(), false);
+            if (c.kept.contains("smi_motors"))
+                StoreSmiBus(db, handle, bus);
+            if (c.kept.contains("automaton_state"))
+                StoreAutomatonState(db, handle, 1, state);
+        }
+        network->Close();
+        {
+            RawDb raw(Path());
+            for (const QString &table : kDeviceTables)
+                if (!c.kept.contains(table))
+                    raw.Run("DROP TABLE " + table);
+            raw.Run("INSERT INTO meta(key, value) VALUES('schema', '1')");
+            raw.Run("PRAGMA user_version=0");
+        }
+
+        const qint64 before = NetworkDb::Commits();
+        Reopen();
+        EXPECT_EQ(NetworkDb::Commits(), before + 1); // the migration is one transaction
+        {
+            RawDb raw(Path());
+            EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 2);
+            EXPECT_FALSE(raw.Run("SELECT value FROM meta WHERE key='schema'").isValid());
+            for (const QString &table : kDeviceTables)
+                EXPECT_TRUE(raw.HasTable(table)) << table.toStdString();
+        }
+        const auto reopened = subsystem->AppDevices()->Item(deviceName);
+        EXPECT_EQ(reopened->Handle(), handle);
+        NetworkDb db(Path(), false);
+        const SmiBus stored = LoadSmiBus(db, handle);
+        EXPECT_EQ(stored.motors.size(), c.kept.contains("smi_motors") ? 1 : 0);
+        if (c.kept.contains("smi_motors")) {
+            EXPECT_EQ(stored.lines, 3);
+            EXPECT_EQ(stored.motors[0], bus.motors[0]);
+        }
+        EXPECT_EQ(
+            ReadAutomatonState(db, handle, 1).State, c.kept.contains("automaton_state") ? 7 : 0);
+        // The device answers and logs as on a new network.
+        const auto in = reopened->Interface()->NetworkVariables()->Item("nviService");
+        in->SetFormat(Format::RawHexPacked);
+        in->SetValue("7F0100");
+        EXPECT_EQ(ReceivedServiceRequests(db, handle).size(), 1);
+    }
+}
+
+TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
+{
+    AddDevice("Dev A");
+    network->Close();
+    const struct
+    {
+        const char *what;
+        QStringList change, undo;
+        const char *error;
+    } cases[] = {
+        { "a later version", { "PRAGMA user_version=3" }, { "PRAGMA user_version=2" },
+            "made by a later version (schema 3" },
+        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=2" },
+            "is not a network database" },
+        { "no meta table", { "ALTER TABLE meta RENAME TO other", "PRAGMA user_version=0" },
+            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=2" },
+            "is not a network database" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            RawDb raw(Path());
+            for (const QString &sql : c.change)
+                raw.Run(sql);
+        }
+        const qint64 before = NetworkDb::Commits();
+        try {
+            NetworkDb db(Path(), false);
+            ADD_FAILURE() << "opened";
+        } catch (const LnsError &e) {
+            EXPECT_EQ(e.number(), int(Err::Database));
+            EXPECT_TRUE(e.description().contains(c.error)) << e.description().toStdString();
+        }
+        EXPECT_EQ(NetworkDb::Commits(), before);
+        RawDb raw(Path());
+        EXPECT_EQ(raw.Run("SELECT count(*) FROM devices").toInt(), 1);
+        for (const QString &sql : c.undo)
+            raw.Run(sql);
+    }
+    Reopen();
+    EXPECT_EQ(subsystem->AppDevices()->Count(), 1);
+}
+
+} // namespace
