@@ -4,6 +4,7 @@
 // Goal: 1,000 devices under 5 s, and the cost per device growing no more than linearly (the
 // cost per device at 1,000 within twice that at 100).
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
 #include "InstallPages.h"
 #include "core/BaseRes.h"
@@ -29,16 +30,7 @@ QString CreateNetwork(int devices)
 {
     static int created = 0;
     const QString name = QStringLiteral("BenchOpen%1x%2").arg(devices).arg(++created);
-    lns::ObjectServer server;
-    server.Open();
-    const QString xif
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-    server.Networks()->AddWhole(name, [&](lns::Network &network) {
-        const auto subsystem
-            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
-        for (int i = 1; i <= devices; ++i)
-            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
-    });
+    MakeBenchNetwork(name, devices, 1, QStringLiteral("Subsystem 1"));
     return name;
 }
 
@@ -134,12 +126,9 @@ BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-    QApplication app(argc, argv);
-    LoadLanguage();
-    InstallPages();
-    SetEndProcessHook([] {});
-    return RunBenchmarks(argc, argv, "bench_open");
+    return RunWidgetBenchmarks(argc, argv, "bench_open", [] {
+        LoadLanguage();
+        InstallPages();
+        SetEndProcessHook([] {});
+    });
 }
