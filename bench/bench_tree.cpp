@@ -5,6 +5,7 @@
 
 #include "BenchDevice.h"
 #include "BenchSupport.h"
+#include "FigureGoals.h"
 #include "InstallPages.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
@@ -58,15 +59,10 @@ void TreeBuild(benchmark::State &state)
     state.counters["nodes"] = nodes;
     state.counters["worst_cpu_ms"] = worstMs;
     state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
-    if (worstMs >= kMaxMs) {
-        static std::string message;
-        message = QStringLiteral("tree build took %1 ms (mean %2 ms), the limit is %3 ms")
-                      .arg(worstMs, 0, 'f', 1)
-                      .arg(totalMs / double(state.iterations()), 0, 'f', 1)
-                      .arg(kMaxMs)
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    ReportGoal(QStringLiteral("TreeBuild/%1").arg(kDevices),
+        QStringLiteral("worst %1 ms of CPU (mean %2 ms)")
+            .arg(Figure(worstMs, 1), Figure(totalMs / double(state.iterations()), 1)),
+        QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
     gOpenedDevices.clear();
     gCommandQueue.clear();
     EndPlugIn();
@@ -119,14 +115,9 @@ void TreeFirstBuild(benchmark::State &state)
     state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
     if (!whole) {
         state.counters["goal_cpu_ms"] = kMaxMs;
-        if (worstMs >= kMaxMs) {
-            static std::string message;
-            message = QStringLiteral("a first tree build took %1 ms, the limit is %2 ms")
-                          .arg(worstMs, 0, 'f', 1)
-                          .arg(kMaxMs)
-                          .toStdString();
-            state.SkipWithError(message.c_str());
-        }
+        ReportGoal(QStringLiteral("TreeFirstBuild/%1").arg(kDevices),
+            QStringLiteral("worst %1 ms of CPU").arg(Figure(worstMs, 1)),
+            QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
     }
     gCommandQueue.clear();
     EndPlugIn();
@@ -151,9 +142,11 @@ BENCHMARK(TreeFirstBuild)
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
         LoadLanguage();
         InstallPages();
         SetEndProcessHook([] {});
     });
+    PrintGoals();
+    return status;
 }

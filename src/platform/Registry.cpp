@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -243,11 +244,22 @@ void Populate(const void *data, size_t bytes)
 // thousands), a huge page once. Where the system gives no huge pages they are small pages made
 // present at once.
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kHugeFrom = size_t(1) << 20;
+constexpr size_t kHugeFrom = size_t(1) << 19;
 
 size_t MappedSize(size_t bytes)
 {
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Huge pages for the whole ones a block of `bytes` at `start` (on a boundary) fills, and for a
+// large rest; a small rest is small pages, made present. A huge page is cleared whole.
+void MakeHuge(void *start, size_t bytes)
+{
+    const size_t rest = bytes % kHugePage;
+    const size_t huge = rest >= kHugeFrom ? MappedSize(bytes) : bytes - rest;
+    madvise(start, huge, MADV_HUGEPAGE); // hints only
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    madvise(start, std::max(huge, (bytes + page - 1) & ~(page - 1)), MADV_POPULATE_WRITE);
 }
 
 void *MapHuge(size_t bytes)
@@ -265,8 +277,7 @@ void *MapHuge(size_t bytes)
     if (const size_t tail = at + size + kHugePage - (start + size))
         munmap(reinterpret_cast<void *>(start + size), tail);
     void *block = reinterpret_cast<void *>(start);
-    madvise(block, size, MADV_HUGEPAGE); // hints only
-    madvise(block, size, MADV_POPULATE_WRITE);
+    MakeHuge(block, bytes);
     return block;
 }
 
@@ -286,8 +297,7 @@ void *Prepare(void *block, size_t bytes)
         return block;
     }
     void *start = reinterpret_cast<void *>((uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1));
-    madvise(start, MappedSize(bytes), MADV_HUGEPAGE); // hints only
-    madvise(start, MappedSize(bytes), MADV_POPULATE_WRITE);
+    MakeHuge(start, bytes);
     return start;
 }
 
