@@ -76,6 +76,7 @@ double ReadToken(QStringView token, bool *ok)
 NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
 {
     NumberLine result;
+    result.values.reserve(qsizetype(fields.size()));
     qsizetype pos = 0;
     for (const NumberField &field : fields) {
         const int position = int(result.values.size()) + 1;
