@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 // A benchmark works in a home of its own: its settings, registry and LonWorks folder never touch
 // the user's. Create it before the application object.
@@ -33,6 +34,16 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A folder of the benchmark's own for the files it writes, made on first use and removed when
+// the process ends. Use it after the application object exists.
+inline QString BenchFilePath(const QString &name)
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("cannot make a folder for the benchmark's files");
+    return dir.filePath(name);
+}
 
 // CPU time of the process: the plug-in's own cost, which a loaded machine does not inflate and
 // which the channel's waiting does not count in.

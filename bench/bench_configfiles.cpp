@@ -3,6 +3,7 @@
 // own CPU on virtual time against the channel's time, goal under 1 %, the wall time with the
 // latency slept printed beside it; the export's transactions beside the device's CPs.
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
 #include "ChannelFigures.h"
 #include "configfiles/ConfigTransfer.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -21,11 +21,9 @@ constexpr int kLines = 50000;
 constexpr double kMaxReadMs = 50.0;
 constexpr int kLatencyMs = 10;
 
-QTemporaryDir *gDir = nullptr;
-
 QString BigFilePath()
 {
-    return gDir->filePath(QStringLiteral("big.KDC"));
+    return BenchFilePath(QStringLiteral("big.KDC"));
 }
 
 // Objects of 10 NVs each; CP lines of 8-byte elements fill the rest.
@@ -85,13 +83,9 @@ struct Device
 {
     Device()
     {
-        server.Open();
-        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
-        network->Open();
-        system = network->Systems()->Item(1);
-        const auto subsystem = system->Subsystems()->Add(QStringLiteral("Sub"));
-        device = subsystem->AppDevices()->Add(QStringLiteral("VARDEK 1"),
-            QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif"));
+        const BenchNetwork bench = OpenBenchNetwork(server);
+        system = bench.system;
+        device = bench.devices.first();
         // Every controller runs a loaded automaton type, so each carries an extension block.
         const QString identity = QStringLiteral("9FFFB20C0A1B0401\\3\\Bench\\1\\1.0\\");
         const auto record = system->Extensions()->Add(QStringLiteral("HELVOR_Matrix_1"));
@@ -115,7 +109,7 @@ Device &Bench()
 
 QString ExportPath()
 {
-    return gDir->filePath(QStringLiteral("VARDEK 1.KDC"));
+    return BenchFilePath(QStringLiteral("VARDEK 1.KDC"));
 }
 
 bool Export()
@@ -178,8 +172,6 @@ BENCHMARK(ImportDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
 int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_configfiles", [] {
-        static QTemporaryDir dir;
-        gDir = &dir;
         WriteBigFile();
         // The first read of a fresh file pays for the page cache; the measured reads do not.
         (void)configfiles::DeviceConfigFile::Read(BigFilePath());

@@ -6,6 +6,7 @@
 // same controller type) and the description load (a file read from disk, validated, its four
 // records written to six blocks, each block named by the file's type).
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
 #include "ChannelFigures.h"
 #include "controller/AutomatonCp.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -87,15 +87,9 @@ struct Setup
         : bytes(CompleteDescription())
         , file(ControllerDescription::FromBytes(bytes))
     {
-        server.Open();
-        const auto network = server.Networks()->Add(QStringLiteral("Bench"));
-        network->Open();
-        system = network->Systems()->Item(1);
-        const auto subsystem = system->Subsystems()->Add(QStringLiteral("Sub"));
-        const QString xif
-            = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-        for (const char *name : { "VARDEK 1", "VARDEK 2" }) {
-            const auto device = subsystem->AppDevices()->Add(QString::fromLatin1(name), xif);
+        const BenchNetwork bench = OpenBenchNetwork(server, QStringLiteral("Bench"), 2);
+        system = bench.system;
+        for (const auto &device : bench.devices) {
             for (int block = 0; block < 3; ++block)
                 targets.append(device->Interface()->lonmarkObjects()->Item(
                     QStringLiteral("BlindsController[%1]").arg(block)));
@@ -113,7 +107,7 @@ struct Setup
         }
         if (!items.AttachNames(targets.first()))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("a CP item found no CP"));
-        path = dir.filePath(QStringLiteral("Bench.INI"));
+        path = BenchFilePath(QStringLiteral("Bench.INI"));
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("cannot write the file"));
@@ -126,7 +120,6 @@ struct Setup
     LonMarkObjectList targets;
     DisplayedCpItems items;
     BenchPage page;
-    QTemporaryDir dir;
     QString path;
 };
 

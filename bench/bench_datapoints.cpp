@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -4,7 +4,9 @@
 // Goal: 1,000 devices under 5 s, and the cost per device growing no more than linearly (the
 // cost per device at 1,000 within twice that at 100).
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
+#include "FigureGoals.h"
 #include "InstallPages.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
@@ -29,16 +31,7 @@ QString CreateNetwork(int devices)
 {
     static int created = 0;
     const QString name = QStringLiteral("BenchOpen%1x%2").arg(devices).arg(++created);
-    lns::ObjectServer server;
-    server.Open();
-    const QString xif
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-    server.Networks()->AddWhole(name, [&](lns::Network &network) {
-        const auto subsystem
-            = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Subsystem 1"));
-        for (int i = 1; i <= devices; ++i)
-            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
-    });
+    MakeBenchNetwork(name, devices, 1, QStringLiteral("Subsystem 1"));
     return name;
 }
 
@@ -80,27 +73,18 @@ void OpenDevices(benchmark::State &state)
     state.counters["cpu_per_device_ms"] = perDeviceMs;
     if (devices == 1000) {
         state.counters["goal_cpu_s"] = kGoalSeconds;
-        if (cpu / double(state.iterations()) >= kGoalSeconds) {
-            static std::string message;
-            message = QStringLiteral("opening 1,000 devices took %1 s of CPU; the goal is under %2")
-                          .arg(cpu / double(state.iterations()), 0, 'f', 2)
-                          .arg(kGoalSeconds)
-                          .toStdString();
-            state.SkipWithError(message.c_str());
-        }
+        const double seconds = cpu / double(state.iterations());
+        ReportGoal(QStringLiteral("OpenDevices/1000"),
+            QStringLiteral("%1 s of CPU").arg(Figure(seconds)),
+            QStringLiteral("under %1 s").arg(kGoalSeconds), seconds < kGoalSeconds);
     }
     if (gCpuPerDevice.count(100) && devices > 100) {
         const double growth = perDeviceMs / gCpuPerDevice[100];
         state.counters["per_device_vs_100"] = growth;
-        if (growth >= 2.0) {
-            static std::string message;
-            message = QStringLiteral("%1 ms of CPU per device, %2 times that at 100 devices; the "
-                                     "goal is under 2")
-                          .arg(perDeviceMs, 0, 'f', 2)
-                          .arg(growth, 0, 'f', 2)
-                          .toStdString();
-            state.SkipWithError(message.c_str());
-        }
+        ReportGoal(QStringLiteral("OpenDevices/%1").arg(devices),
+            QStringLiteral("%1 ms of CPU per device, %2 times that at 100 devices")
+                .arg(Figure(perDeviceMs), Figure(growth)),
+            QStringLiteral("under 2 times"), growth < 2.0);
     }
 }
 BENCHMARK(OpenDevices)->Arg(100)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
@@ -134,12 +118,11 @@ BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-    QApplication app(argc, argv);
-    LoadLanguage();
-    InstallPages();
-    SetEndProcessHook([] {});
-    return RunBenchmarks(argc, argv, "bench_open");
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_open", [] {
+        LoadLanguage();
+        InstallPages();
+        SetEndProcessHook([] {});
+    });
+    PrintGoals();
+    return status;
 }

@@ -5,6 +5,7 @@
 // entry, one read however many entries there are.
 
 #include "BenchSupport.h"
+#include "FigureGoals.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
@@ -49,20 +50,16 @@ void RegistrySubKeys(benchmark::State &state)
     const double perKey = 1e6 * cpu / double(state.iterations()) / double(state.range(0));
     gMicrosecondsPerKey[state.range(0)] = perKey;
     state.counters["cpu_us_per_key"] = perKey;
+    // Reported, never an error: an error would end the benchmark after its first, single
+    // iteration trial, and that read's figure, fresh memory and all, would stand for the size.
     if (gMicrosecondsPerKey.count(5000) && state.range(0) > 5000) {
         const double growth = perKey / gMicrosecondsPerKey[5000];
         state.counters["per_key_vs_5000"] = growth;
         state.counters["goal_per_key_vs_5000"] = 2.0;
-        if (growth >= 2.0) {
-            static std::string message[8];
-            std::string &m = message[gMicrosecondsPerKey.size() % 8];
-            m = QStringLiteral("%1 us of CPU per key, %2 times that at 5,000 keys; the goal is "
-                               "under 2")
-                    .arg(perKey, 0, 'f', 3)
-                    .arg(growth, 0, 'f', 2)
-                    .toStdString();
-            state.SkipWithError(m.c_str());
-        }
+        ReportGoal(QStringLiteral("RegistrySubKeys/%1").arg(state.range(0)),
+            QStringLiteral("%1 us of CPU per key, %2 times that at 5,000 keys (%3 us)")
+                .arg(Figure(perKey, 3), Figure(growth), Figure(gMicrosecondsPerKey[5000], 3)),
+            QStringLiteral("under 2 times"), growth < 2.0);
     }
 }
 BENCHMARK(RegistrySubKeys)
@@ -90,14 +87,11 @@ void RegistryFirstReadOfAProcess(benchmark::State &state)
     }
     state.counters["first_read_cpu_ms"] = worstMs;
     state.counters["goal_cpu_ms"] = kFirstReadGoalMs;
-    if (worstMs >= kFirstReadGoalMs) {
-        static std::string message;
-        message = QStringLiteral("a process's first read took %1 ms of CPU; the goal is under %2")
-                      .arg(worstMs, 0, 'f', 1)
-                      .arg(kFirstReadGoalMs)
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    ReportGoal(QStringLiteral("RegistryFirstReadOfAProcess/%1").arg(state.range(0)),
+        QStringLiteral("worst of %1 processes %2 ms of CPU")
+            .arg(state.iterations())
+            .arg(Figure(worstMs, 1)),
+        QStringLiteral("under %1 ms").arg(kFirstReadGoalMs), worstMs < kFirstReadGoalMs);
 }
 BENCHMARK(RegistryFirstReadOfAProcess)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -155,5 +149,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QDir().mkpath(QFileInfo(platform::Registry::filePath()).path());
-    return RunBenchmarks(argc, argv, "bench_platform");
+    const int status = RunBenchmarks(argc, argv, "bench_platform");
+    PrintGoals();
+    return status;
 }

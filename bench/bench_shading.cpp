@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -24,11 +23,9 @@ constexpr int kSections = 100000;
 constexpr int kSmallerFiles[] = { 1000, 10000 };
 constexpr double kMaxMs = 100.0;
 
-QTemporaryDir *gDir = nullptr;
-
 QString PathFor(int sections)
 {
-    return gDir->filePath(QStringLiteral("shading%1.dat").arg(sections));
+    return BenchFilePath(QStringLiteral("shading%1.dat").arg(sections));
 }
 
 QString WindowName(int section)
@@ -152,13 +149,7 @@ BENCHMARK(DragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    gDir = &dir;
-    const int status = RunBenchmarks(argc, argv, "bench_shading", [] {
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_shading", [] {
         for (const int sections : { kSections, kSmallerFiles[0], kSmallerFiles[1] }) {
             WriteFile(sections);
             // The first read of a fresh file pays for the page cache; the imports do not.

@@ -3,20 +3,21 @@
 // selection). A rebuild must stay under 100 ms for 100 devices and under 500 ms for 1,000, and so
 // must the first build of 1,000 devices just taken from the network (TreeFirstBuild).
 
+#include "BenchDevice.h"
 #include "BenchSupport.h"
+#include "FigureGoals.h"
 #include "InstallPages.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
-#include "core/BaseRes.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
 #include "shell/fMain.h"
 #include "tree/ftree.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -28,15 +29,9 @@ void TreeBuild(benchmark::State &state)
     const double kMaxMs = kDevices > 100 ? 500.0 : 100.0;
     const QString name = QStringLiteral("BenchTree%1").arg(kDevices);
     lns::ObjectServer server;
-    server.Open();
-    const auto network = server.Networks()->Add(name);
-    network->Open();
-    const auto subsystem = network->Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-    const QString xif
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
+    const BenchNetwork bench = OpenBenchNetwork(server, name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i) {
-        gOpenedDevices.append(
-            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif));
+        gOpenedDevices.append(bench.devices[i]);
         gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     }
     gNetworkName = name;
@@ -64,16 +59,10 @@ void TreeBuild(benchmark::State &state)
     state.counters["nodes"] = nodes;
     state.counters["worst_cpu_ms"] = worstMs;
     state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
-    if (worstMs >= kMaxMs)
-    {
-        static std::string message;
-        message = QStringLiteral("tree build took %1 ms (mean %2 ms), the limit is %3 ms")
-                      .arg(worstMs, 0, 'f', 1)
-                      .arg(totalMs / double(state.iterations()), 0, 'f', 1)
-                      .arg(kMaxMs)
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    ReportGoal(QStringLiteral("TreeBuild/%1").arg(kDevices),
+        QStringLiteral("worst %1 ms of CPU (mean %2 ms)")
+            .arg(Figure(worstMs, 1), Figure(totalMs / double(state.iterations()), 1)),
+        QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
     gOpenedDevices.clear();
     gCommandQueue.clear();
     EndPlugIn();
@@ -90,15 +79,7 @@ void TreeFirstBuild(benchmark::State &state)
     const bool whole = state.range(1) != 0;
     const double kMaxMs = 500.0;
     const QString name = QStringLiteral("BenchFirstTree%1%2").arg(kDevices).arg(whole ? "W" : "");
-    lns::ObjectServer server;
-    server.Open();
-    const QString xif
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-    server.Networks()->AddWhole(name, [&](lns::Network &network) {
-        const auto subsystem = network.Systems()->Item(1)->Subsystems()->Add(QStringLiteral("Sub"));
-        for (int i = 0; i < kDevices; ++i)
-            subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
-    });
+    MakeBenchNetwork(name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i)
         gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     gNetworkName = name;
@@ -134,14 +115,9 @@ void TreeFirstBuild(benchmark::State &state)
     state.counters["mean_cpu_ms"] = state.iterations() ? totalMs / double(state.iterations()) : 0;
     if (!whole) {
         state.counters["goal_cpu_ms"] = kMaxMs;
-        if (worstMs >= kMaxMs) {
-            static std::string message;
-            message = QStringLiteral("a first tree build took %1 ms, the limit is %2 ms")
-                          .arg(worstMs, 0, 'f', 1)
-                          .arg(kMaxMs)
-                          .toStdString();
-            state.SkipWithError(message.c_str());
-        }
+        ReportGoal(QStringLiteral("TreeFirstBuild/%1").arg(kDevices),
+            QStringLiteral("worst %1 ms of CPU").arg(Figure(worstMs, 1)),
+            QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
     }
     gCommandQueue.clear();
     EndPlugIn();
@@ -166,13 +142,11 @@ BENCHMARK(TreeFirstBuild)
 
 int main(int argc, char **argv)
 {
-    const BenchHome home;
-    if (!home.isValid())
-        return 1;
-
-    QApplication app(argc, argv);
-    LoadLanguage();
-    InstallPages();
-    SetEndProcessHook([] {});
-    return RunBenchmarks(argc, argv, "bench_tree");
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
+        LoadLanguage();
+        InstallPages();
+        SetEndProcessHook([] {});
+    });
+    PrintGoals();
+    return status;
 }

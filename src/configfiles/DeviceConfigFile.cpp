@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <cstring>
 
 namespace configfiles {
 
@@ -24,6 +26,26 @@ const QString kValuePrefixes[3]
 QString Line2()
 {
     return PlugInName() + QStringLiteral(" Gerätekonfigurationsdatei");
+}
+
+// The lines as splitting the decoded text at CR or CR LF gives them, each decoded on its own:
+// no copy of the whole text, which for a large file would be most of the reading. Windows-1252
+// gives each byte one character, and only the byte CR is the character CR.
+QStringList Windows1252Lines(const QByteArray &bytes)
+{
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    QStringList lines;
+    lines.reserve(std::count(begin, end, '\r') + 1);
+    const char *from = begin;
+    while (from < end) {
+        const auto *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
+        const char *const lineEnd = cr ? cr : end;
+        lines.append(
+            platform::DecodeWindows1252(QByteArray::fromRawData(from, qsizetype(lineEnd - from))));
+        from = !cr ? end : cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+    }
+    return lines;
 }
 
 bool HasLineBreak(const QString &text)
@@ -178,8 +200,7 @@ DeviceConfigFile DeviceConfigFile::Parse(const QByteArray &bytes, int ownMajor)
         file.m_detail = QStringLiteral("larger than %1 bytes").arg(kMaxBytes);
         return file;
     }
-    file.m_lines
-        = platform::SplitLines(platform::DecodeWindows1252(bytes), platform::LineEnds::CrOrCrLf);
+    file.m_lines = Windows1252Lines(bytes);
     const QStringList &lines = file.m_lines;
     const QString version = QStringLiteral("Version %1.").arg(ownMajor);
     if (lines.value(0) != kLine1)

@@ -76,6 +76,7 @@ double ReadToken(QStringView token, bool *ok)
 NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
 {
     NumberLine result;
+    result.values.reserve(qsizetype(fields.size()));
     qsizetype pos = 0;
     for (const NumberField &field : fields) {
         const int position = int(result.values.size()) + 1;
@@ -394,24 +395,28 @@ std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
 DescriptionValidation ValidateDescription(
     const ControllerDescription &file, const std::shared_ptr<lns::System> &system)
 {
+    // An element of a CP is checked by encoding it: a line encodes exactly when its check finds
+    // no fault, and the writes that follow take the encoding made here.
     struct Lines
     {
         const QString &section;
         int count;
-        int (*check)(const QString &);
+        int (*check)(const QString &); // entry lines
+        qint16 typeIndex; // CP lines
     };
     const Lines order[] = {
-        { InputState, InputStateCp.Dimension, CheckInputStateLine },
-        { InputStateName, kAutomatonInputs, CheckInputStateNameLine },
-        { TransitCondition, TransitConditionCp.Dimension, CheckTransitConditionLine },
-        { OutputStateName, kAutomatonStates, CheckOutputStateNameLine },
-        { OutputState, OutputStateCp.Dimension, CheckOutputStateLine },
-        { RecHeartbeat, HeartbeatReactionCp.Dimension, CheckRecHeartbeatLine },
+        { InputState, InputStateCp.Dimension, nullptr, InputStateCp.TypeIndex },
+        { InputStateName, kAutomatonInputs, CheckInputStateNameLine, 0 },
+        { TransitCondition, TransitConditionCp.Dimension, nullptr, TransitConditionCp.TypeIndex },
+        { OutputStateName, kAutomatonStates, CheckOutputStateNameLine, 0 },
+        { OutputState, OutputStateCp.Dimension, nullptr, OutputStateCp.TypeIndex },
+        { RecHeartbeat, HeartbeatReactionCp.Dimension, nullptr, HeartbeatReactionCp.TypeIndex },
     };
     DescriptionValidation result;
     for (const Lines &lines : order)
         for (int e = 0; e < lines.count; ++e)
-            if (lines.check(file.Element(lines.section, e)) != 0) {
+            if (lines.check ? lines.check(file.Element(lines.section, e)) != 0
+                            : EncodeDescriptionElement(file, lines.typeIndex, e).isEmpty()) {
                 result.Fault = DescriptionFault { lines.section, QString::number(e) };
                 return result;
             }

@@ -1,14 +1,15 @@
 #include "datapoints/DisplayedCpItems.h"
 
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
 #include "datapoints/INvForm.h"
 #include "datapoints/StatusTexts.h"
 #include "lns/Lns.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
 
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -79,7 +80,13 @@ CpsPtr TargetCps(
 // The first `length` bytes of a page's hex text; none when it is shorter or not hex.
 std::optional<QByteArray> ElementBytes(const QString &hex, int length)
 {
-    if (length <= 0 || hex.size() < 2 * length || !IsHexString(hex.toUpper()))
+    if (length <= 0 || hex.size() < 2 * length)
+        return std::nullopt;
+    // Digits in either case, checked without an upper-case copy; other text as it folds.
+    const bool digits = std::all_of(hex.begin(), hex.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    });
+    if (!digits && !IsHexString(hex.toUpper()))
         return std::nullopt;
     return QByteArray::fromHex(hex.left(2 * length).toLatin1());
 }

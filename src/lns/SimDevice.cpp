@@ -126,11 +126,29 @@ void SimDevice::PutCp(const char *column, int cpId, int offset, const QByteArray
     });
 }
 
+// The device's value and the database's copy in one statement each way: a write is one
+// transaction over the channel, and its statements are most of the stand-in's cost.
 void SimDevice::WriteCp(int cpId, int offset, const QByteArray &bytes)
 {
     m_db.Write([&] {
-        PutCp("value", cpId, offset, bytes);
-        PutCp("db_value", cpId, offset, bytes);
+        QSqlQuery &q = m_db.Exec(
+            QStringLiteral("SELECT value, db_value FROM cps WHERE id=? AND device_id=?"),
+            { cpId, m_handle });
+        const bool found = q.next();
+        QByteArray value = found ? q.value(0).toByteArray() : QByteArray();
+        QByteArray dbValue = found ? q.value(1).toByteArray() : QByteArray();
+        q.finish();
+        for (const QByteArray *v : { &value, &dbValue })
+            if (offset < 0 || offset + bytes.size() > v->size())
+                throw LnsError(Err::InvalidValue,
+                    QStringLiteral("%1 bytes at %2 do not fit a CP of %3 bytes")
+                        .arg(bytes.size())
+                        .arg(offset)
+                        .arg(v->size()));
+        value.replace(offset, bytes.size(), bytes);
+        dbValue.replace(offset, bytes.size(), bytes);
+        m_db.Exec(QStringLiteral("UPDATE cps SET value=?, db_value=? WHERE id=?"),
+            { value, dbValue, cpId });
     });
 }
 

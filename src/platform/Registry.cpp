@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -238,7 +239,69 @@ void Populate(const void *data, size_t bytes)
     madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); // a hint only
 }
 
-// Every block comes cleared and present.
+// Blocks of a large reading are whole huge pages. Present or not, each small page costs at its
+// first touch (in a virtual machine tens of microseconds: a registry of 50,000 keys touches
+// thousands), a huge page once. Where the system gives no huge pages they are small pages made
+// present at once.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(1) << 19;
+
+size_t MappedSize(size_t bytes)
+{
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Huge pages for the whole ones a block of `bytes` at `start` (on a boundary) fills, and for a
+// large rest; a small rest is small pages, made present. A huge page is cleared whole.
+void MakeHuge(void *start, size_t bytes)
+{
+    const size_t rest = bytes % kHugePage;
+    const size_t huge = rest >= kHugeFrom ? MappedSize(bytes) : bytes - rest;
+    madvise(start, huge, MADV_HUGEPAGE); // hints only
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    madvise(start, std::max(huge, (bytes + page - 1) & ~(page - 1)), MADV_POPULATE_WRITE);
+}
+
+void *MapHuge(size_t bytes)
+{
+    const size_t size = MappedSize(bytes);
+    // Mapped with room to cut a start on a huge page's boundary out of it.
+    void *mapped = mmap(
+        nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto at = uintptr_t(mapped);
+    const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+    if (start > at)
+        munmap(mapped, start - at);
+    if (const size_t tail = at + size + kHugePage - (start + size))
+        munmap(reinterpret_cast<void *>(start + size), tail);
+    void *block = reinterpret_cast<void *>(start);
+    MakeHuge(block, bytes);
+    return block;
+}
+
+// Room to ask for a block of `bytes` that Prepare may start on a huge page's boundary.
+size_t HugeRoom(size_t bytes)
+{
+    return bytes >= kHugeFrom ? MappedSize(bytes) + kHugePage : bytes;
+}
+
+// Where data of `bytes` go in a block of HugeRoom(bytes) bytes that is not ours to map: a large
+// one from its first huge page's boundary on, that part made huge; a smaller one from its start,
+// made present.
+void *Prepare(void *block, size_t bytes)
+{
+    if (bytes < kHugeFrom) {
+        Populate(block, bytes);
+        return block;
+    }
+    void *start = reinterpret_cast<void *>((uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1));
+    MakeHuge(start, bytes);
+    return start;
+}
+
+// Every block comes cleared.
 template <typename T> struct Populated
 {
     using value_type = T;
@@ -246,13 +309,21 @@ template <typename T> struct Populated
     template <typename U> Populated(const Populated<U> &) { }
     T *allocate(size_t n)
     {
+        if (n * sizeof(T) >= kHugeFrom)
+            return static_cast<T *>(MapHuge(n * sizeof(T)));
         void *p = std::calloc(n, sizeof(T));
         if (!p)
             throw std::bad_alloc();
         Populate(p, n * sizeof(T));
         return static_cast<T *>(p);
     }
-    void deallocate(T *p, size_t) { std::free(p); }
+    void deallocate(T *p, size_t n)
+    {
+        if (n * sizeof(T) >= kHugeFrom)
+            munmap(p, MappedSize(n * sizeof(T)));
+        else
+            std::free(p);
+    }
     // Without arguments, default-initialised: a block is cleared already.
     template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
     template <typename U, typename... A> void construct(U *p, A &&...args)
@@ -329,37 +400,46 @@ public:
         }
         return kNone;
     }
-    // The names of these slices as a list. They are decoded one after the other into one block
-    // of text and each entry is its part of the block: one allocation instead of one per name,
-    // which a list of many thousand keys would feel. A name kept alone keeps the block alive.
-    QStringList texts(const Block<Slice> &slices) const
+    // The names of the slices `forEach` hands to its argument, as a list. They are decoded one
+    // after the other into one block of text and each entry is its part of the block: one
+    // allocation instead of one per name, which a list of many thousand keys would feel. A name
+    // kept alone keeps the block alive.
+    template <typename ForEach> QStringList texts(const ForEach &forEach) const
     {
-        size_t bytes = 0;
-        for (const Slice &s : slices)
-            bytes += s.size + 1;
+        qsizetype count = 0;
+        size_t chars = 0; // a name's bytes are at least its characters
+        forEach([&](const Slice &s) {
+            ++count;
+            chars += s.size + 1;
+        });
+        if (count == 0)
+            return {};
         QString block;
-        block.reserve(qsizetype(bytes));
-        Populate(block.data_ptr().data(), bytes * sizeof(QChar));
-        Block<std::pair<qsizetype, qsizetype>> parts;
-        parts.reserve(slices.size());
-        for (const Slice &s : slices) {
-            const qsizetype from = block.size();
-            if (s.plain)
-                block.append(QLatin1String(this->bytes(s)));
-            else
-                block.append(text(s));
-            parts.emplace_back(from, block.size() - from);
-            block.append(QChar(0)); // each part ends as a string's text does
-        }
+        block.reserve(qsizetype(HugeRoom(chars * sizeof(QChar)) / sizeof(QChar)));
+        char16_t *const out
+            = static_cast<char16_t *>(Prepare(block.data_ptr().data(), chars * sizeof(QChar)));
         QStringList names;
-        names.reserve(qsizetype(slices.size()));
-        Populate(names.constData(), slices.size() * sizeof(QString));
-        for (const auto &[from, size] : parts) {
+        names.reserve(count);
+        Populate(names.constData(), size_t(count) * sizeof(QString));
+        size_t at = 0;
+        forEach([&](const Slice &s) {
+            qsizetype size = s.size;
+            if (s.plain) {
+                const char *from = m_bytes.data() + s.offset;
+                for (qsizetype i = 0; i < size; ++i)
+                    out[at + size_t(i)] = char16_t(quint8(from[i]));
+            } else {
+                const QString name = text(s);
+                size = name.size();
+                std::memcpy(out + at, name.utf16(), size_t(size) * sizeof(char16_t));
+            }
+            out[at + size_t(size)] = 0; // each part ends as a string's text does
             QString::DataPointer part = block.data_ptr(); // shares the block
-            part.ptr += from;
+            part.ptr = out + at;
             part.size = size;
-            names.append(QString(std::move(part)));
-        }
+            names.emplace_back(std::move(part));
+            at += size_t(size) + 1;
+        });
         return names;
     }
     const Key &key(quint32 i) const { return m_keys[i]; }
@@ -744,25 +824,25 @@ QStringList RegistrySnapshot::subKeys(const QString &key) const
 {
     const Compact &reading = m_tree->reading;
     const quint32 k = reading.find(SplitPath(key));
-    Block<Compact::Slice> names;
-    if (k != Compact::kNone) {
+    if (k == Compact::kNone)
+        return {};
+    return reading.texts([&](const auto &take) {
         for (quint32 c = reading.key(k).firstChild; c != Compact::kNone; c = reading.key(c).next)
-            names.push_back(reading.key(c).name);
-    }
-    return reading.texts(names);
+            take(reading.key(c).name);
+    });
 }
 
 QStringList RegistrySnapshot::valueNames(const QString &key) const
 {
     const Compact &reading = m_tree->reading;
     const quint32 k = reading.find(SplitPath(key));
-    Block<Compact::Slice> names;
-    if (k != Compact::kNone) {
+    if (k == Compact::kNone)
+        return {};
+    return reading.texts([&](const auto &take) {
         const Compact::Key &node = reading.key(k);
         for (quint32 i = node.valuesBegin; i < node.valuesEnd; ++i)
-            names.push_back(reading.value(i).name);
-    }
-    return reading.texts(names);
+            take(reading.value(i).name);
+    });
 }
 
 bool Registry::keyExists(const QString &key)

@@ -166,6 +166,30 @@ TEST(DeviceConfigFileTest, AcceptsOnlyAFullFrame)
         DeviceConfigFile::Parse(with(2, "Version 2.3"), 2).error(), DeviceConfigFile::Error::None);
 }
 
+// The lines are the file's text, decoded, split at CR or CR LF: a lone LF, empty lines, the code
+// page's upper half and a last line without its end all come through as the text has them.
+TEST(DeviceConfigFileTest, TheLinesAreTheDecodedTextSplitAtCrOrCrLf)
+{
+    const QByteArray frame = File(kHeader);
+    const QByteArray bodies[] = {
+        "Device [D]\r\n<Dateiende>\r\n",
+        "Device [D]\r\r\n\r<Dateiende>",
+        "Device [a\nb]\n\r\n<Dateiende>\r\n\n",
+        "Device [\x80\x9F\xE4\xFF\x81]\r\n\r\n<Dateiende>\r",
+        "Device [D]\r<Dateiende>\r\r\n\r\nlast",
+    };
+    for (const QByteArray &body : bodies) {
+        const DeviceConfigFile file = DeviceConfigFile::Parse(frame + body);
+        ASSERT_TRUE(file.IsValid()) << body.toHex().toStdString();
+        EXPECT_EQ(file.Lines(),
+            platform::SplitLines(
+                platform::DecodeWindows1252(frame + body), platform::LineEnds::CrOrCrLf))
+            << body.toHex().toStdString();
+    }
+    EXPECT_EQ(DeviceConfigFile::Parse(frame + "Device [\x80]\r<Dateiende>").Lines().at(4),
+        QStringLiteral("Device [\u20AC]"));
+}
+
 TEST(DeviceConfigFileTest, AMissingOrUnreadableFileIsRefused)
 {
     const DeviceConfigFile file = DeviceConfigFile::Read("/nonexistent/dir/x.KDC");

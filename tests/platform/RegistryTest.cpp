@@ -419,3 +419,42 @@ TEST_F(RegistryFile, KeysNamedOnlyInPathsAreFoundHoweverMany)
     EXPECT_EQ(snapshot.subKeys("SOFTWARE"), (QStringList { "Level 0", "Other" }));
     EXPECT_FALSE(snapshot.keyExists(key + "\\Level 500"));
 }
+
+// A registry large enough for a reading and its listing to take blocks of more than a megabyte
+// answers as a small one does: every name in order, escaped and non-ASCII ones among them, each
+// a string of its own, values found, and a write over it keeps every key.
+TEST_F(RegistryFile, AReadingOfManyKeysAnswersAsAReadingOfFew)
+{
+    constexpr int kKeys = 30000;
+    QByteArray text = "[SOFTWARE\\LonWorks]\nLonWorks Path=/tmp\n\n";
+    QStringList expected;
+    for (int i = 0; i < kKeys; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const bool odd = i % 997 == 0;
+        text += "[" + kPlugIns.toUtf8() + "\\" + (odd ? "B\xC3\xA4ta G%41mma " : "Plug-in entry ")
+            + n + " of the benchmark]\n@=Name " + n + "\nx=" + n + "\n\n";
+        expected.append((odd ? u"Bäta GAmma "_s : u"Plug-in entry "_s) + QString::number(i)
+            + " of the benchmark");
+    }
+    writeFile(text);
+    QString kept;
+    {
+        const RegistrySnapshot snapshot = Registry::read();
+        QStringList names = snapshot.subKeys(kPlugIns);
+        ASSERT_EQ(names, expected);
+        for (const QString &name : names)
+            ASSERT_EQ(name.utf16()[name.size()], u'\0') << name.toStdString();
+        names[997] += "XYZ"; // must not run into the next name
+        EXPECT_EQ(names[998], expected[998]);
+        kept = names[kKeys - 1];
+        EXPECT_EQ(
+            snapshot.value(kPlugIns + u"\\bäta gamma 29910 OF THE BENCHMARK"_s, "X"), "29910");
+        EXPECT_EQ(
+            snapshot.valueNames(kPlugIns + "\\" + expected[12345]), (QStringList { "", "x" }));
+        EXPECT_FALSE(snapshot.keyExists(kPlugIns + "\\Plug-in entry 30000 of the benchmark"));
+    }
+    EXPECT_EQ(kept, expected[kKeys - 1]);
+    ASSERT_TRUE(Registry::setValue(kPlugIns + "\\" + expected[0], "y", "new"));
+    EXPECT_EQ(Registry::subKeys(kPlugIns), expected);
+    EXPECT_EQ(Registry::value(kPlugIns + "\\" + expected[0], "Y"), "new");
+}
