@@ -18,6 +18,18 @@ void Notice(int textId, const QStringList &params = {})
         GetResString(textId, params), platform::vbInformation | platform::vbOKOnly, PlugInTitle());
 }
 
+// A change that did not reach the registry must not be reported as done. `change` is
+// "registered" or "deregistered".
+void ReportRegistryNotWritten(const char *change, bool bMsg)
+{
+    const QString message = QStringLiteral("The plug-in could not be %1: %2 can't be written.")
+                                .arg(QLatin1String(change), platform::Registry::filePath());
+    if (bMsg)
+        platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
+    else
+        qWarning().noquote() << message;
+}
+
 } // namespace
 
 QString PlugInKey()
@@ -106,15 +118,8 @@ bool RegisterPlugInInRegistry(bool bMsg)
     writes.append({ kLocalServerKey, QString(), QCoreApplication::applicationFilePath() });
     const bool written = platform::Registry::setValues(writes);
 
-    // A registration that did not reach the registry must not be reported as done.
     if (!written) {
-        const QString message = QStringLiteral("The plug-in could not be registered: %1 can't be "
-                                               "written.")
-                                    .arg(platform::Registry::filePath());
-        if (bMsg)
-            platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
-        else
-            qWarning().noquote() << message;
+        ReportRegistryNotWritten("registered", bMsg);
         return false;
     }
     if (bMsg)
@@ -127,13 +132,7 @@ bool DeregisterPlugInFromRegistry(bool bMsg)
     QList<bool> deleted;
     if (!platform::Registry::deleteKeys({ PlugInKey(), kClassKey }, &deleted)) {
         // Not "not registered": the entry may well be there still.
-        const QString message = QStringLiteral("The plug-in could not be deregistered: %1 can't "
-                                               "be written.")
-                                    .arg(platform::Registry::filePath());
-        if (bMsg)
-            platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
-        else
-            qWarning().noquote() << message;
+        ReportRegistryNotWritten("deregistered", bMsg);
         return false;
     }
     if (!deleted[0])
