@@ -26,21 +26,22 @@ QByteArray SimDevice::NvValue(int index) const
 
 void SimDevice::SetNvValue(int index, const QByteArray &raw)
 {
+    // One statement when the value fits; the length is read only to say why it did not.
+    if (m_db.Change(
+            QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=? AND length=?"),
+            { raw, m_handle, index, raw.size() })
+        > 0)
+        return;
     const QVariant length = m_db.Value(
         QStringLiteral("SELECT length FROM nvs WHERE device_id=? AND idx=?"), { m_handle, index });
     if (!length.isValid())
         throw LnsError(
             Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
-    if (raw.size() != length.toInt())
-        throw LnsError(Err::InvalidValue,
-            QStringLiteral("NV %1 takes %2 bytes, not %3")
-                .arg(index)
-                .arg(length.toInt())
-                .arg(raw.size()));
-    m_db.Write([&] {
-        m_db.Exec(QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=?"),
-            { raw, m_handle, index });
-    });
+    throw LnsError(Err::InvalidValue,
+        QStringLiteral("NV %1 takes %2 bytes, not %3")
+            .arg(index)
+            .arg(length.toInt())
+            .arg(raw.size()));
 }
 
 int SimDevice::NvIndex(const QString &programmaticName) const

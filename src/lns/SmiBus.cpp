@@ -237,8 +237,8 @@ StoredBus ReadStoredBus(NetworkDb &db, qint32 device)
 
 void WriteSettings(NetworkDb &db, qint32 device, const SmiBus &bus)
 {
-    db.Exec(QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
-                           "wrong_byte, stale, refuse, last_reply) VALUES(?, ?, ?, ?, ?, ?, ?)"),
+    db.Run(QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
+                          "wrong_byte, stale, refuse, last_reply) VALUES(?, ?, ?, ?, ?, ?, ?)"),
         { device, bus.lines, int(bus.silent), int(bus.wrongByte), int(bus.stale), bus.refuse,
             bus.lastReply.isNull() ? QByteArray("") : bus.lastReply });
 }
@@ -272,8 +272,8 @@ void WriteChanges(NetworkDb &db, qint32 device, const StoredBus &before, const S
     for (qsizetype i = 0; i < after.motors.size(); ++i) {
         const SmiMotor &m = after.motors[i];
         if (m != before.bus.motors[i])
-            db.Exec(QStringLiteral("UPDATE smi_motors SET motor_id=?, manufacturer=?, line=?, "
-                                   "address=?, position=?, ends_set=? WHERE rowid=?"),
+            db.Run(QStringLiteral("UPDATE smi_motors SET motor_id=?, manufacturer=?, line=?, "
+                                  "address=?, position=?, ends_set=? WHERE rowid=?"),
                 { qint64(m.id), m.manufacturer, m.line, m.address, m.position, int(m.endsSet),
                     before.rows[i] });
     }
