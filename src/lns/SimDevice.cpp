@@ -54,18 +54,19 @@ int SimDevice::NvIndex(const QString &programmaticName) const
 
 void SimDevice::WriteNv(int index, const QByteArray &raw)
 {
-    const QList<QVariantList> rows = m_db.Rows(
-        QStringLiteral("SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
-        { m_handle, index });
-    if (rows.isEmpty())
-        throw LnsError(
-            Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
-    const QString name = rows[0][0].toString();
-    const int snvt = rows[0][1].toInt();
-    const int object = rows[0][2].toInt();
-    const int length = rows[0][3].toInt();
-
+    // The NV is looked up inside the write's transaction: no read transaction of its own.
     m_db.Write([&] {
+        const QList<QVariantList> rows = m_db.Rows(
+            QStringLiteral(
+                "SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
+            { m_handle, index });
+        if (rows.isEmpty())
+            throw LnsError(
+                Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
+        const QString name = rows[0][0].toString();
+        const int snvt = int(rows[0][1].toLongLong());
+        const int object = int(rows[0][2].toLongLong());
+        const int length = int(rows[0][3].toLongLong());
         if (name == QLatin1String("nviService")) {
             DispatchServiceRequest(*this, index, raw);
             return;

@@ -318,19 +318,21 @@ StoredBus ReadStoredBus(NetworkDb &db, qint32 device)
     if (!settings.isEmpty()) {
         const QVariantList &s = settings[0];
         stored.hasSettings = true;
-        bus.lines = s[0].toInt();
-        bus.silent = s[1].toBool();
-        bus.wrongByte = s[2].toBool();
-        bus.stale = s[3].toBool();
-        bus.refuse = s[4].toInt();
+        // Columns come as 64-bit integers; reading them so skips a conversion per value.
+        bus.lines = int(s[0].toLongLong());
+        bus.silent = s[1].toLongLong() != 0;
+        bus.wrongByte = s[2].toLongLong() != 0;
+        bus.stale = s[3].toLongLong() != 0;
+        bus.refuse = int(s[4].toLongLong());
         bus.lastReply = s[5].toByteArray();
     }
     for (const QVariantList &row :
         db.Rows(QStringLiteral("SELECT motor_id, manufacturer, line, address, position, ends_set, "
                                "rowid FROM smi_motors WHERE device_id=? ORDER BY rowid"),
             { device })) {
-        bus.motors << SmiMotor { quint32(row[0].toLongLong()), row[1].toInt(), row[2].toInt(),
-            row[3].toInt(), row[4].toInt(), row[5].toBool() };
+        bus.motors << SmiMotor { quint32(row[0].toLongLong()), int(row[1].toLongLong()),
+            int(row[2].toLongLong()), int(row[3].toLongLong()), int(row[4].toLongLong()),
+            row[5].toLongLong() != 0 };
         stored.rows << row[6].toLongLong();
     }
     return stored;
