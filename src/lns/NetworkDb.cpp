@@ -73,8 +73,8 @@ int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     switch (type) {
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
-            SQLITE_TRANSIENT);
+        return sqlite3_bind_blob(
+            statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -93,8 +93,8 @@ int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         return sqlite3_bind_double(statement, index, value.toDouble());
     default: {
         const QString text = value.toString();
-        return sqlite3_bind_text16(statement, index, text.utf16(),
-            int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        return sqlite3_bind_text16(
+            statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
     }
 }
@@ -109,8 +109,8 @@ QVariant ColumnValue(sqlite3_stmt *statement, int column)
         return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_BLOB: {
         const void *data = sqlite3_column_blob(statement, column);
-        return QVariant(QByteArray(
-            static_cast<const char *>(data), sqlite3_column_bytes(statement, column)));
+        return QVariant(
+            QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(statement, column)));
     }
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
@@ -234,8 +234,8 @@ sqlite3_stmt *NetworkDb::Bound(const QString &sql, std::initializer_list<QVarian
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v3(m_handle, sql.toUtf8().constData(),
-                -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        if (sqlite3_prepare_v3(m_handle, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                &statement, nullptr)
             != SQLITE_OK) {
             const QString error = QString::fromUtf8(sqlite3_errmsg(m_handle));
             sqlite3_finalize(statement);
@@ -272,8 +272,7 @@ bool NetworkDb::Step(sqlite3_stmt *statement, const QString &sql)
 int NetworkDb::Run(const QString &sql, std::initializer_list<QVariant> args)
 {
     sqlite3_stmt *statement = Bound(sql, args);
-    while (Step(statement, sql)) {
-    }
+    while (Step(statement, sql)) { }
     sqlite3_reset(statement);
     return sqlite3_changes(m_handle);
 }
