@@ -101,8 +101,8 @@ double RunSearches(
 actuator::SmiLink DeviceLink()
 {
     actuator::SmiLink link;
-    link.exchange = [](const QString &request) {
-        return ExchangeServiceRequest(Bench().service, QByteArray::fromHex(request.toLatin1()));
+    link.exchange = [](const QByteArray &request) {
+        return ExchangeServiceRequest(Bench().service, request);
     };
     return link;
 }
@@ -156,10 +156,10 @@ void SearchCoreOnly(benchmark::State &state)
 {
     lns::SmiBus bus;
     actuator::SmiLink link;
-    link.exchange = [&](const QString &request) {
+    link.exchange = [&](const QByteArray &request) {
         ServiceReply reply;
         reply.status = ServiceReply::Answered;
-        reply.bytes = lns::AnswerSmiRequest(bus, QByteArray::fromHex(request.toLatin1()));
+        reply.bytes = lns::AnswerSmiRequest(bus, request);
         return reply;
     };
     RunSearches(state, link, [&] { bus = TwelveMotors(); });

@@ -34,7 +34,7 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
     const LonMarkObjectPtr service
         = device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
     SmiLink smi;
-    smi.exchange = [&](const QString &request) { return link.exchange(service, request); };
+    smi.exchange = [&](const QByteArray &request) { return link.exchange(service, request); };
     smi.aborted = link.aborted;
     smi.pumpEvents = link.pumpEvents;
     smi.storeSlot = [&](int slot, const SmiMotorSlot &content) {

@@ -14,8 +14,8 @@ enum class ReportColour { Black, Blue, Red };
 
 struct MotorSearchLink
 {
-    // One request (40 hex digits) to the device that holds `object`, and its reply.
-    std::function<ServiceReply(const LonMarkObjectPtr &object, const QString &request)> exchange;
+    // One request (its 20 bytes) to the device that holds `object`, and its reply.
+    std::function<ServiceReply(const LonMarkObjectPtr &object, const QByteArray &request)> exchange;
     std::function<bool()> aborted; // Esc
     std::function<void()> pumpEvents;
     std::function<void(const QString &text, ReportColour colour)> report;

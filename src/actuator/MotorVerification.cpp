@@ -1,6 +1,5 @@
 #include "actuator/MotorVerification.h"
 
-#include "actuator/SmiRequests.h"
 #include "core/BaseRes.h"
 #include "datapoints/SmallTables.h"
 #include "platformwidgets/Dialogs.h"
@@ -53,29 +52,29 @@ void SmiMotorSearch::CheckAbort()
         throw Stop { SmiRunEnd::Aborted };
 }
 
-QString SmiMotorSearch::Exchange(const QString &request)
+SmiReply SmiMotorSearch::Exchange(const QByteArray &request)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         ++m_exchanges;
         const ServiceReply reply = m_link.exchange(request);
         if (reply.ok())
-            return QString::fromLatin1(reply.bytes.toHex().toUpper());
+            return SmiReply::Decode(reply.bytes, quint8(request[0]));
         m_noAnswer = reply.text;
     }
     throw Stop { SmiRunEnd::NoAnswer };
 }
 
-QString SmiMotorSearch::SendTwice(
-    const std::function<QString(const QString &sequence)> &build, bool low)
+SmiReply SmiMotorSearch::SendTwice(
+    const std::function<QByteArray(quint8 transaction)> &build, bool low)
 {
-    const auto next = [low] { return low ? NextSequenceLow() : NextSequenceHigh(); };
-    QString reply = Exchange(build(next()));
-    if (!SmiStatusOk(reply))
+    const auto next = [low] { return low ? NextTransactionLow() : NextTransactionHigh(); };
+    SmiReply reply = Exchange(build(next()));
+    if (!reply.StatusOk())
         reply = Exchange(build(next()));
     return reply;
 }
 
-QString SmiMotorSearch::ProbeMask() const
+quint8 SmiMotorSearch::ProbeMask() const
 {
     return CombinedLineMask(m_lines);
 }
@@ -85,10 +84,11 @@ void SmiMotorSearch::ProbeLinesAndMakers()
     m_lines = 0;
     m_linesRefused = false;
     for (int line = 1; line <= 3; ++line) {
-        const QString reply = Exchange(LineProbeRequest(NextSequenceLow(), line));
-        if (SmiStatusOk(reply))
+        const SmiReply reply
+            = Exchange(Encode(LineProbe { NextTransactionLow(), SmiLineMask(line) }));
+        if (reply.StatusOk())
             m_lines |= 1 << (line - 1);
-        else if (SmiReplyRefused(reply))
+        else if (reply.Refused())
             m_linesRefused = true;
     }
     if (m_lines == 0)
@@ -101,9 +101,12 @@ void SmiMotorSearch::ProbeLinesAndMakers()
         m_notes << Arg(1331, { silent.join(QStringLiteral(", ")) });
     for (int m = 1; m <= kMakers; ++m) {
         CheckAbort();
-        m_makers[m] = SmiStatusOk(SendTwice(
-            [&](const QString &seq) { return ManufacturerProbeRequest(seq, ProbeMask(), m); },
-            false));
+        m_makers[m] = SendTwice(
+            [&](quint8 transaction) {
+                return Encode(ManufacturerProbe { transaction, ProbeMask(), m });
+            },
+            false)
+                          .StatusOk();
     }
 }
 
@@ -114,21 +117,23 @@ void SmiMotorSearch::CheckSlots(const SmiMotorTable &table)
         CheckAbort();
         m_found.slot(n) = SmiMotorSlot();
         const SmiMotorSlot &slot = table.slot(n);
-        if (!Complete(slot))
+        const std::optional<quint32> id = ParseMotorId(Id(slot));
+        if (!Complete(slot) || !id)
             continue;
-        const QString mask = SmiLineMask(slot.smiLine);
-        const QString check
-            = IdComparisonRequest(NextSequenceHigh(), mask, slot.manufacturerCode, Id(slot));
-        const auto passes = [](const QString &r) { return SmiStatusOk(r) && SmiFieldClean(r, 13); };
+        const quint8 mask = SmiLineMask(slot.smiLine);
+        const QByteArray check
+            = Encode(IdComparison { NextTransactionHigh(), mask, slot.manufacturerCode, *id });
+        const auto passes
+            = [](const SmiReply &r) { return r.StatusOk() && r.Clean(SmiReply::SameId); };
         if (!passes(Exchange(check)) && !passes(Exchange(check)))
             continue;
-        const QString assigned = SendTwice(
-            [&](const QString &seq) {
-                return AddressAssignmentRequest(
-                    seq, mask, slot.manufacturerCode, Id(slot), slot.smiAddress);
+        const SmiReply assigned = SendTwice(
+            [&](quint8 transaction) {
+                return Encode(AddressAssignment {
+                    transaction, mask, slot.manufacturerCode, *id, slot.smiAddress });
             },
             true);
-        if (!SmiStatusOk(assigned))
+        if (!assigned.StatusOk())
             continue;
         ++m_confirmed;
         m_found.slot(n) = slot;
@@ -140,10 +145,13 @@ bool SmiMotorSearch::ProbeUnknownMotors()
 {
     for (int m = 1; m <= kMakers; ++m) {
         CheckAbort();
-        const QString r = SendTwice(
-            [&](const QString &seq) { return UnknownMotorProbeRequest(seq, ProbeMask(), m); },
+        const SmiReply r = SendTwice(
+            [&](quint8 transaction) {
+                return Encode(IdComparison { transaction, ProbeMask(), m, kUnknownMotorId });
+            },
             false);
-        if (SmiStatusOk(r) && (SmiFieldClean(r, 9) || SmiFieldClean(r, 11) || SmiFieldClean(r, 13)))
+        if (r.StatusOk()
+            && (r.Clean(SmiReply::Lower) || r.Clean(SmiReply::Higher) || r.Clean(SmiReply::SameId)))
             return true;
     }
     return false;
@@ -164,7 +172,8 @@ int SmiMotorSearch::FreeSlot(const SmiMotorTable &stored, int line)
             continue;
         // A motor given this address by a run that no table remembers keeps it: never a second.
         m_answered[n]
-            = !SmiReplyRefused(Exchange(AddressQueryRequest(NextSequenceHigh(), line, n)));
+            = !Exchange(Encode(MotorInformation { NextTransactionHigh(), SmiLineMask(line), n }))
+                   .Refused();
         if (!m_answered[n])
             return n;
     }
@@ -209,16 +218,19 @@ bool SmiMotorSearch::SearchMaker(
             return true;
         }
         const QString id = candidate.Text();
-        const QString r = SendTwice(
-            [&](const QString &seq) { return IdComparisonRequest(seq, ProbeMask(), maker, id); },
+        const quint32 value = candidate.Value();
+        const SmiReply r = SendTwice(
+            [&](quint8 transaction) {
+                return Encode(IdComparison { transaction, ProbeMask(), maker, value });
+            },
             false);
         if (m_link.pumpEvents)
             m_link.pumpEvents();
         // A motor already in the table answers its ID too; it never takes a second slot.
-        const bool located = SmiFieldClean(r, 13) && !InFound(maker, id);
-        const bool lower = SmiReplyField(r, 9) == QLatin1String("E0");
-        const bool higher = SmiReplyField(r, 11) == QLatin1String("E0");
-        if (SmiReplyRefused(r) || (!located && !SmiFieldClean(r, 9) && !SmiFieldClean(r, 11))) {
+        const bool located = r.Clean(SmiReply::SameId) && !InFound(maker, id);
+        const bool lower = r.Is(SmiReply::Lower, SmiReply::kYes);
+        const bool higher = r.Is(SmiReply::Higher, SmiReply::kYes);
+        if (r.Refused() || (!located && !r.Clean(SmiReply::Lower) && !r.Clean(SmiReply::Higher))) {
             if (candidate.AtRoot())
                 return true; // nothing more of this manufacturer
             candidate.Reset();
@@ -227,9 +239,9 @@ bool SmiMotorSearch::SearchMaker(
         if (located) {
             int line = 0;
             for (int l = 1; l <= 3 && !line; ++l) {
-                const QString lr
-                    = Exchange(IdComparisonRequest(NextSequenceHigh(), SmiLineMask(l), maker, id));
-                if (SmiStatusOk(lr) && SmiFieldClean(lr, 13))
+                const SmiReply lr = Exchange(
+                    Encode(IdComparison { NextTransactionHigh(), SmiLineMask(l), maker, value }));
+                if (lr.StatusOk() && lr.Clean(SmiReply::SameId))
                     line = l;
             }
             if (!line) {
@@ -241,12 +253,13 @@ bool SmiMotorSearch::SearchMaker(
                 return false;
             const SmiMotorSlot motor { id, qint16(slot), qint16(line), qint16(maker), {} };
             StoreSlot(slot, motor);
-            const QString assigned = SendTwice(
-                [&](const QString &seq) {
-                    return AddressAssignmentRequest(seq, ProbeMask(), maker, id, slot);
+            const SmiReply assigned = SendTwice(
+                [&](quint8 transaction) {
+                    return Encode(
+                        AddressAssignment { transaction, ProbeMask(), maker, value, slot });
                 },
                 true);
-            if (!SmiStatusOk(assigned)) {
+            if (!assigned.StatusOk()) {
                 StoreSlot(slot, {});
                 m_notes << Arg(1335, { makerName, id });
                 return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actuator/SmiMotorTable.h"
+#include "actuator/SmiRequests.h"
 #include "datapoints/ServiceExchange.h"
 
 #include <QStringList>
@@ -15,8 +16,8 @@ namespace actuator {
 // How a run reaches the device and the user.
 struct SmiLink
 {
-    // One request (40 hex digits) and its reply.
-    std::function<ServiceReply(const QString &request)> exchange;
+    // One request (its 20 bytes) and its reply.
+    std::function<ServiceReply(const QByteArray &request)> exchange;
     // True when the user asked to stop (Esc); asked before every step that may take long.
     std::function<bool()> aborted;
     // Lets window events run.
@@ -79,11 +80,12 @@ private:
     };
 
     void CheckAbort();
-    QString Exchange(const QString &request);
+    // The reply, read against the request's transaction byte.
+    SmiReply Exchange(const QByteArray &request);
     // Sends the request built with a new transaction byte, and once more with another when the
     // status is not acknowledged.
-    QString SendTwice(const std::function<QString(const QString &sequence)> &build, bool low);
-    QString ProbeMask() const;
+    SmiReply SendTwice(const std::function<QByteArray(quint8 transaction)> &build, bool low);
+    quint8 ProbeMask() const;
     bool InFound(int maker, const QString &id) const;
     // A slot free in Found() and `stored` whose address no motor of `line` answers to.
     int FreeSlot(const SmiMotorTable &stored, int line);

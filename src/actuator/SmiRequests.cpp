@@ -2,33 +2,147 @@
 
 #include "core/BaseRes.h"
 #include "datapoints/HexText.h"
+#include "datapoints/SmallTables.h"
 #include "platform/Timing.h"
 #include "platformwidgets/InputState.h"
 
 namespace actuator {
 
-QString SmiLineMask(int line)
+namespace {
+
+// Service codes and command nibbles, as the motors take them.
+constexpr quint8 kShortService = 0x03; // line probe, motor information, jog
+constexpr quint8 kProbeService = 0x04;
+constexpr quint8 kCompareService = 0x07;
+constexpr quint8 kAssignService = 0x09;
+constexpr quint8 kLineProbeCommand = 0x40;
+constexpr int kInformationCommand = 3;
+constexpr int kProbeCommand = 4; // manufacturer probe and address assignment
+constexpr int kCompareCommand = 2;
+constexpr int kJogCommand = 5;
+constexpr quint8 kProbeMarker = 0x3C;
+constexpr quint8 kCompareMarker = 0x7D;
+constexpr quint8 kAssignMarker = 0xFD;
+
+// The frame of a request: its four header bytes, zeros after them.
+QByteArray Frame(quint8 transaction, quint8 lines, quint8 service, int command, int low)
 {
-    switch (line) {
-    case 1:
-        return QStringLiteral("11");
-    case 2:
-        return QStringLiteral("22");
-    case 3:
-        return QStringLiteral("44");
-    default:
-        return {};
-    }
+    QByteArray frame(kSmiRequestLength, '\0');
+    frame[0] = char(transaction);
+    frame[1] = char(lines);
+    frame[2] = char(service);
+    frame[3] = char(command << 4 | (low & 15));
+    return frame;
 }
 
-QString CombinedLineMask(int lines)
+void PutId(QByteArray &frame, int at, quint32 id)
 {
-    int sum = 0;
-    for (int i = 0; i < 3; ++i)
-        if (lines & (1 << i))
-            sum += 11 << i;
-    // 11, 22 and 44 never carry, so the decimal sum reads as the OR of the hex masks.
-    return (QStringLiteral("00") + QString::number(sum)).right(2);
+    for (int i = 0; i < 4; ++i)
+        frame[at + i] = char(id >> (24 - 8 * i));
+}
+
+quint8 SequenceByte(const QString &digits)
+{
+    return quint8(digits.toUShort(nullptr, 16));
+}
+
+} // namespace
+
+quint8 SmiLineMask(int line)
+{
+    return line >= 1 && line <= 3 ? quint8(0x11 << (line - 1)) : 0;
+}
+
+quint8 CombinedLineMask(int lines)
+{
+    quint8 mask = 0;
+    for (int line = 1; line <= 3; ++line)
+        if (lines & (1 << (line - 1)))
+            mask |= SmiLineMask(line);
+    return mask;
+}
+
+quint8 NextTransactionLow()
+{
+    return SequenceByte(NextSequenceLow());
+}
+
+quint8 NextTransactionHigh()
+{
+    return SequenceByte(NextSequenceHigh());
+}
+
+std::optional<quint32> ParseMotorId(const QString &text)
+{
+    bool ok = false;
+    const quint32 id = text.toUInt(&ok, 16);
+    if (!ok || text.size() != 8 || !IsHexString(text.toUpper()))
+        return std::nullopt;
+    return id;
+}
+
+QByteArray Encode(const LineProbe &request)
+{
+    QByteArray frame = Frame(request.transaction, request.lines, kShortService, 0, 0);
+    frame[3] = char(kLineProbeCommand);
+    return frame;
+}
+
+QByteArray Encode(const ManufacturerProbe &request)
+{
+    QByteArray frame
+        = Frame(request.transaction, request.lines, kProbeService, kProbeCommand, request.maker);
+    frame[4] = char(kProbeMarker);
+    return frame;
+}
+
+QByteArray Encode(const IdComparison &request)
+{
+    QByteArray frame = Frame(
+        request.transaction, request.lines, kCompareService, kCompareCommand, request.maker);
+    frame[4] = char(kCompareMarker);
+    PutId(frame, 5, request.motorId);
+    return frame;
+}
+
+QByteArray Encode(const AddressAssignment &request)
+{
+    QByteArray frame
+        = Frame(request.transaction, request.lines, kAssignService, kProbeCommand, request.maker);
+    frame[4] = char(kAssignMarker);
+    PutId(frame, 5, request.motorId);
+    frame[9] = char(kProbeMarker);
+    frame[10] = char(request.address);
+    return frame;
+}
+
+QByteArray Encode(const MotorInformation &request)
+{
+    return Frame(
+        request.transaction, request.lines, kShortService, kInformationCommand, request.address);
+}
+
+QByteArray Encode(const MotorJog &request)
+{
+    QByteArray frame
+        = Frame(request.transaction, request.lines, kShortService, kJogCommand, request.slot);
+    frame[4] = char(request.direction);
+    return frame;
+}
+
+SmiReply SmiReply::Decode(const QByteArray &bytes, quint8 transaction)
+{
+    SmiReply reply;
+    if (bytes.isEmpty() || quint8(bytes[0]) != transaction)
+        return reply;
+    const auto at = [&](int index) { return index < bytes.size() ? quint8(bytes[index]) : -1; };
+    reply.transaction = at(0);
+    reply.lines = at(1);
+    reply.service = at(2);
+    reply.status = at(3);
+    for (int i = 0; i < 4; ++i)
+        reply.fields[size_t(i)] = at(4 + i);
+    return reply;
 }
 
 QString NibbleHex(int value)
@@ -36,9 +150,9 @@ QString NibbleHex(int value)
     return QString::number(value, 16).toUpper();
 }
 
-ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QString &request)
+ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request)
 {
-    return ExchangeServiceRequest(object, QByteArray::fromHex(request.toLatin1()));
+    return ExchangeServiceRequest(object, request);
 }
 
 bool EscapePressed()
@@ -50,85 +164,6 @@ bool EscapePressed()
 QString FrameSmiRequest(const QString &pieces)
 {
     return (pieces + QString(kSmiRequestDigits, u'0')).left(kSmiRequestDigits);
-}
-
-QString MotorInformationRequest(int line, int address)
-{
-    return FrameSmiRequest(QStringLiteral("10") + SmiLineMask(line) + QStringLiteral("033")
-        + NibbleHex(address) + QStringLiteral("00"));
-}
-
-QString AddressQueryRequest(const QString &sequence, int line, int address)
-{
-    return FrameSmiRequest(sequence + SmiLineMask(line) + QStringLiteral("033") + NibbleHex(address)
-        + QStringLiteral("00"));
-}
-
-QString MotorJogRequest(int line, int slotNumber, JogDirection direction)
-{
-    return FrameSmiRequest(QStringLiteral("02") + SmiLineMask(line) + QStringLiteral("035")
-        + NibbleHex(slotNumber) + QStringLiteral("0") + QString::number(int(direction)));
-}
-
-QString LineProbeRequest(const QString &sequence, int line)
-{
-    return FrameSmiRequest(sequence + SmiLineMask(line) + QStringLiteral("0340") + "0000");
-}
-
-QString ManufacturerProbeRequest(const QString &sequence, const QString &mask, int maker)
-{
-    return FrameSmiRequest(
-        sequence + mask + QStringLiteral("044") + NibbleHex(maker) + QStringLiteral("3C00"));
-}
-
-QString IdComparisonRequest(
-    const QString &sequence, const QString &mask, int maker, const QString &motorId)
-{
-    return FrameSmiRequest(sequence + mask + QStringLiteral("072") + NibbleHex(maker)
-        + QStringLiteral("7D") + motorId);
-}
-
-QString UnknownMotorProbeRequest(const QString &sequence, const QString &mask, int maker)
-{
-    return IdComparisonRequest(sequence, mask, maker, QStringLiteral("80000000"));
-}
-
-QString AddressAssignmentRequest(
-    const QString &sequence, const QString &mask, int maker, const QString &motorId, int address)
-{
-    return FrameSmiRequest(sequence + mask + QStringLiteral("094") + NibbleHex(maker)
-        + QStringLiteral("FD") + motorId + QStringLiteral("3C") + ToHex2(qint16(address)));
-}
-
-QString SmiReplyField(const QString &reply, int position)
-{
-    return reply.mid(position - 1, 2);
-}
-
-bool SmiReplyRefused(const QString &reply)
-{
-    return SmiReplyField(reply, 5) == QLatin1String("FE");
-}
-
-namespace {
-
-bool IsField(const QString &field)
-{
-    return field.size() == 2 && IsHexString(field);
-}
-
-} // namespace
-
-bool SmiStatusOk(const QString &reply)
-{
-    const QString field = SmiReplyField(reply, 7);
-    return IsField(field) && HasBits18(field);
-}
-
-bool SmiFieldClean(const QString &reply, int position)
-{
-    const QString field = SmiReplyField(reply, position);
-    return IsField(field) && HasNoBitsFF18(field);
 }
 
 QString SearchCandidate::Text() const
@@ -158,9 +193,9 @@ bool SearchCandidate::Higher()
     return true;
 }
 
-QString MotorInformationFindings(const QString &reply)
+QString MotorInformationFindings(const SmiReply &reply)
 {
-    if (SmiReplyRefused(reply))
+    if (reply.Refused())
         return GetResString(458);
     QString findings;
     const auto add = [&](int text) {
@@ -168,22 +203,19 @@ QString MotorInformationFindings(const QString &reply)
             findings += QStringLiteral(", ");
         findings += GetResString(text);
     };
-    const auto is = [&](int position, const char *value) {
-        return SmiReplyField(reply, position) == QLatin1String(value);
-    };
-    if (is(9, "E0"))
+    if (reply.Is(SmiReply::AtUpperEnd, SmiReply::kYes))
         findings = GetResString(459);
-    else if (is(11, "E0"))
+    else if (reply.Is(SmiReply::AtLowerEnd, SmiReply::kYes))
         findings = GetResString(460);
-    if (is(13, "FF")) {
+    if (reply.Is(SmiReply::StandsStill, SmiReply::kNo)) {
         if (findings.isEmpty())
             findings = GetResString(464);
-    } else if (is(13, "E0")) {
+    } else if (reply.Is(SmiReply::StandsStill, SmiReply::kYes)) {
         add(461);
     }
-    if (is(15, "FF"))
+    if (reply.Is(SmiReply::EndsSet, SmiReply::kNo))
         add(462);
-    else if (is(15, "E0"))
+    else if (reply.Is(SmiReply::EndsSet, SmiReply::kYes))
         add(463);
     return findings.isEmpty() ? GetResString(458) : findings + u'.';
 }

@@ -2,51 +2,130 @@
 
 #include "datapoints/ServiceExchange.h"
 
+#include <QByteArray>
 #include <QString>
+#include <array>
+#include <optional>
 
-// The SMI requests the device passes to the motors on its three SMI lines, as 40 hex digits
-// (20 bytes), and the tests of their replies. Widget-free.
+// The SMI requests the device passes to the motors on its three SMI lines, one struct per kind
+// with its fields named, encoded into the 20 bytes of the service NV, and their replies read by
+// named fields. The bytes become hex text only in the service NV exchange. Widget-free.
 namespace actuator {
 
-constexpr int kSmiRequestDigits = 40;
+constexpr int kSmiRequestLength = kServiceRequestLength;
+// Hex digits of a request in the turn steps' text frames.
+constexpr int kSmiRequestDigits = 2 * kSmiRequestLength;
 
-// "11", "22", "44" for line 1, 2, 3; "" for any other line.
-QString SmiLineMask(int line);
-// The mask of the lines whose bits are set in `lines` (bit 0 line 1): "00", "11", "33", "77" ...
-QString CombinedLineMask(int lines);
-// One hex digit for 0 to 15 (more for larger values: callers keep to 0 to 15).
-QString NibbleHex(int value);
-// The pieces joined and brought to exactly 40 digits (zeros added, or cut).
-QString FrameSmiRequest(const QString &pieces);
-
-// One request (40 hex digits) on the service NV pair of the device that holds `object`.
-ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QString &request);
-// Lets window events run, then tells whether Esc went down since the last call: the motor tools'
-// way to be stopped.
-bool EscapePressed();
+// 11h, 22h, 44h for line 1, 2, 3; 0 for any other line.
+quint8 SmiLineMask(int line);
+// The mask of the lines whose bits are set in `lines` (bit 0 line 1): 00h, 11h, 33h, 77h ...
+quint8 CombinedLineMask(int lines);
+// The transaction bytes of the plug-in's two counters (datapoints/SmallTables.h).
+quint8 NextTransactionLow();
+quint8 NextTransactionHigh();
+// A motor ID of the table (8 hex digits) as a number; nothing for another text.
+std::optional<quint32> ParseMotorId(const QString &text);
 
 enum class JogDirection { Stop = 0, Up = 1, Down = 2 };
 
-QString MotorInformationRequest(int line, int address);
-// The motor information request with a transaction byte of the search: refused when no motor of
-// the line answers to the address.
-QString AddressQueryRequest(const QString &sequence, int line, int address);
-QString MotorJogRequest(int line, int slotNumber, JogDirection direction);
-QString LineProbeRequest(const QString &sequence, int line);
-QString ManufacturerProbeRequest(const QString &sequence, const QString &mask, int maker);
-// The motor check, the search step and (with ID 80000000) the unknown-motor probe.
-QString IdComparisonRequest(
-    const QString &sequence, const QString &mask, int maker, const QString &motorId);
-QString UnknownMotorProbeRequest(const QString &sequence, const QString &mask, int maker);
-QString AddressAssignmentRequest(
-    const QString &sequence, const QString &mask, int maker, const QString &motorId, int address);
+// Every request starts with its transaction byte, the mask of the lines it goes to, the service
+// code and a command byte (command in the high nibble, address or manufacturer in the low one).
+struct LineProbe
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+};
+struct ManufacturerProbe
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    int maker = 0; // 0 to 15
+};
+// The motor check, the search step and (with kUnknownMotorId) the unknown-motor probe.
+struct IdComparison
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    int maker = 0;
+    quint32 motorId = 0;
+};
+constexpr quint32 kUnknownMotorId = 0x80000000u;
+struct AddressAssignment
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    int maker = 0;
+    quint32 motorId = 0;
+    int address = 0; // 1 to 12
+};
+// Also the search's address query, with a transaction byte of the search: refused when no motor
+// of the line answers to the address.
+struct MotorInformation
+{
+    quint8 transaction = 0x10;
+    quint8 lines = 0;
+    int address = 0; // 0 to 15
+};
+struct MotorJog
+{
+    quint8 transaction = 0x02;
+    quint8 lines = 0;
+    int slot = 0; // 1 to 12, the motor's address
+    JogDirection direction = JogDirection::Stop;
+};
 
-// Reply tests on the reply's hex text, positions counted in digits from 1. A field that is not
-// there or not hex fails both tests.
-QString SmiReplyField(const QString &reply, int position);
-bool SmiReplyRefused(const QString &reply); // digits 5-6 "FE"
-bool SmiStatusOk(const QString &reply); // digits 7-8 have the bits 10h and 08h
-bool SmiFieldClean(const QString &reply, int position); // neither bit 10h nor 08h
+// The 20 bytes of a request.
+QByteArray Encode(const LineProbe &request);
+QByteArray Encode(const ManufacturerProbe &request);
+QByteArray Encode(const IdComparison &request);
+QByteArray Encode(const AddressAssignment &request);
+QByteArray Encode(const MotorInformation &request);
+QByteArray Encode(const MotorJog &request);
+
+// A reply: byte 0 echoes the transaction byte, 1 the lines, 2 the service code (FEh: refused),
+// 3 the status (bits 10h and 08h: acknowledged), 4 to 7 the results (E0h yes, FFh no). A byte the
+// reply does not hold is -1 and fails every test.
+struct SmiReply
+{
+    enum Field {
+        Lower = 0, // ID comparison: an unaddressed motor has a lower ID
+        Higher = 1, // ... a higher ID
+        SameId = 2, // ... a motor has exactly this ID
+        AtUpperEnd = 0, // motor information
+        AtLowerEnd = 1,
+        StandsStill = 2,
+        EndsSet = 3,
+    };
+    static constexpr int kYes = 0xE0;
+    static constexpr int kNo = 0xFF;
+
+    int transaction = -1;
+    int lines = -1;
+    int service = -1;
+    int status = -1;
+    std::array<int, 4> fields { -1, -1, -1, -1 };
+
+    // The reply to a request with `transaction`: one that echoes another byte is no reply at all.
+    static SmiReply Decode(const QByteArray &bytes, quint8 transaction);
+
+    bool Refused() const { return service == 0xFE; }
+    bool StatusOk() const { return status >= 0 && (status & 0x18) == 0x18; }
+    // The field is there and has neither bit 10h nor 08h.
+    bool Clean(Field field) const { return fields[field] >= 0 && (fields[field] & 0x18) == 0; }
+    bool Is(Field field, int value) const { return fields[field] == value; }
+};
+
+// The pieces joined and brought to exactly 40 digits (zeros added, or cut): the turn steps'
+// requests, built from their records' hex texts.
+QString FrameSmiRequest(const QString &pieces);
+// One hex digit for 0 to 15 (more for larger values: callers keep to 0 to 15).
+QString NibbleHex(int value);
+
+// One request on the service NV pair of the device that holds `object`.
+ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request);
+// Lets window events run, then tells whether Esc went down since the last call: the motor tools'
+// way to be stopped.
+bool EscapePressed();
 
 // The candidate of the bit-by-bit search for a motor ID: bit 0 is the most significant bit, the
 // search tests bit p, and the first candidate has only bit 0 set ("80000000").
@@ -64,12 +143,12 @@ public:
     bool Higher();
 
 private:
-    quint32 m_bits = 0x80000000u;
+    quint32 m_bits = kUnknownMotorId;
     int m_position = 0;
 };
 
 // The findings of a motor information reply, as the message shows them after the slot number:
 // text 458 when the motor refused or answered nothing of use.
-QString MotorInformationFindings(const QString &reply);
+QString MotorInformationFindings(const SmiReply &reply);
 
 } // namespace actuator

@@ -34,11 +34,6 @@ constexpr int kRows = actuator::MotorAssignment::kRows;
 constexpr int kChannels = actuator::MotorAssignment::kChannels;
 constexpr int kMaxName = 30;
 
-QByteArray RequestBytes(const QString &text)
-{
-    return QByteArray::fromHex(text.toLatin1());
-}
-
 } // namespace
 
 void formContactSet::CreateMotorTools()
@@ -245,14 +240,15 @@ void formContactSet::cmdMotorInfo_Click(int index)
     if (!m_table)
         return;
     const SmiMotorSlot &slot = m_table->slot(index + 1);
-    const ServiceReply reply = ExchangeServiceRequest(ServiceObject(),
-        RequestBytes(actuator::MotorInformationRequest(slot.smiLine, slot.smiAddress)),
-        { 400, 100 });
+    const actuator::MotorInformation request { 0x10, actuator::SmiLineMask(slot.smiLine),
+        slot.smiAddress };
+    const ServiceReply reply
+        = ExchangeServiceRequest(ServiceObject(), actuator::Encode(request), { 400, 100 });
     if (!reply.ok())
         DisplayStatusText(reply.text);
-    const QString findings = reply.ok()
-        ? actuator::MotorInformationFindings(QString::fromLatin1(reply.bytes.toHex().toUpper()))
-        : GetResString(458);
+    const QString findings = reply.ok() ? actuator::MotorInformationFindings(
+                                 actuator::SmiReply::Decode(reply.bytes, request.transaction))
+                                        : GetResString(458);
     platform::MsgBox(GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
             + QStringLiteral(": ") + findings,
         platform::vbInformation);
@@ -280,8 +276,9 @@ void formContactSet::JogSelected(int direction)
         for (int i = 0; i < kRows && m_table; ++i)
             if (Check1[i]->isChecked()) {
                 const ServiceReply sent = SendServiceRequest(ServiceObject(),
-                    RequestBytes(actuator::MotorJogRequest(
-                        m_table->slot(i + 1).smiLine, i + 1, motorDirection)));
+                    actuator::Encode(actuator::MotorJog { 0x02,
+                        actuator::SmiLineMask(m_table->slot(i + 1).smiLine), i + 1,
+                        motorDirection }));
                 if (!sent.ok())
                     DisplayStatusText(sent.text);
             }
@@ -301,9 +298,8 @@ void formContactSet::cmdVerifyData_Click()
     m_busy = true;
     actuator::SmiLink link;
     const LonMarkObjectPtr service = ServiceObject();
-    link.exchange = [service](const QString &request) {
-        return ExchangeServiceRequest(service, RequestBytes(request));
-    };
+    link.exchange
+        = [service](const QByteArray &request) { return ExchangeServiceRequest(service, request); };
     link.pumpEvents = [] { platform::DoEvents(); };
     // A closed page ends the run as Esc does.
     link.aborted = [self] {

@@ -24,12 +24,15 @@ template <typename Field> QString PairsToTabList(const QString &strHex, Field fi
     const QString hex = strHex.toLower();
     if (hex.size() < 2)
         return hex;
-    QStringList fields;
+    QString list;
+    list.reserve(hex.size() / 2 * 3);
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
         const QStringView pair = QStringView(hex).mid(i, 2);
-        fields << field(pair.startsWith(u'0') ? pair.mid(1) : pair);
+        if (i > 0)
+            list += QLatin1Char('\t');
+        list += field(pair.startsWith(u'0') ? pair.mid(1) : pair);
     }
-    return fields.join(QLatin1Char('\t'));
+    return list;
 }
 
 quint16 ReadHex16(const QString &strHex)
@@ -63,9 +66,18 @@ QString TabListToHex(const QString &strList)
     if (strList.size() > kMaxTextLength)
         return QStringLiteral("Error");
     QString hex;
-    const QStringList fields = strList.split(QLatin1Char('\t'));
-    for (const QString &field : fields)
-        hex += (QStringLiteral("00") + field).right(2);
+    hex.reserve(2 * (strList.count(QLatin1Char('\t')) + 1));
+    for (qsizetype start = 0;;) {
+        const qsizetype tab = strList.indexOf(QLatin1Char('\t'), start);
+        const QStringView field
+            = QStringView(strList).mid(start, (tab < 0 ? strList.size() : tab) - start);
+        for (qsizetype digits = field.size(); digits < 2; ++digits)
+            hex += QLatin1Char('0');
+        hex += field.right(2);
+        if (tab < 0)
+            break;
+        start = tab + 1;
+    }
     return hex.toUpper();
 }
 

@@ -3,6 +3,7 @@
 #include "lns/LnsError.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace lns {
@@ -126,10 +127,12 @@ QByteArray DecodeValue(const QString &format, const QString &text, int length, b
         return Padded(out, length);
     }
     if (format == Format::RawHex || format == Format::Raw) {
-        const QStringList fields = text.split(QLatin1Char('\t'));
+        // Views into the text: no copy of each field.
+        const QList<QStringView> fields = QStringView(text).split(u'\t');
         CheckCount(format, text, fields.size(), length, padShort);
         QByteArray out;
-        for (const QString &f : fields) {
+        out.reserve(std::max<qsizetype>(fields.size(), length));
+        for (QStringView f : fields) {
             int value = 0;
             if (format == Format::RawHex) {
                 if (f.isEmpty() || f.size() > 2)

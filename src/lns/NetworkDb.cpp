@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace lns {
 
@@ -76,6 +78,65 @@ std::atomic<int> g_connections { 0 };
 std::atomic<qint64> g_commits { 0 };
 std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
 
+// Binds as the query layer does: a null text or byte array is NULL.
+int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    const int type = value.metaType().id();
+    if (value.isNull() || (type == QMetaType::QByteArray && value.toByteArray().isNull())
+        || (type == QMetaType::QString && value.toString().isNull()))
+        return sqlite3_bind_null(statement, index);
+    switch (type) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(
+            statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(
+            statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A column as the query layer gives it: integers as qint64, NULL as a null text.
+QVariant ColumnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_BLOB: {
+        const void *data = sqlite3_column_blob(statement, column);
+        return QVariant(
+            QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const void *text = sqlite3_column_text16(statement, column);
+        return QVariant(QString(static_cast<const QChar *>(text),
+            sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))));
+    }
+    }
+}
+
 } // namespace
 
 NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkName)
@@ -100,6 +161,11 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
     try {
         if (!db.open())
             Fail(QStringLiteral("open"), db.lastError().text());
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!m_handle)
+            Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
         Value(QStringLiteral("PRAGMA journal_mode=WAL"));
         // NORMAL keeps every commit across a crash of the process; only power loss may cost the
         // last transactions.
@@ -133,7 +199,7 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             m_name = Value(QStringLiteral("SELECT value FROM meta WHERE key='name'")).toString();
         }
     } catch (...) {
-        m_queries.clear();
+        Release();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
@@ -145,7 +211,7 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
 
 NetworkDb::~NetworkDb()
 {
-    m_queries.clear();
+    Release();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -173,6 +239,12 @@ void NetworkDb::Migrate(int from)
         Exec(QStringLiteral("DELETE FROM meta WHERE key='schema'"));
     }
     Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchema));
+void NetworkDb::Release()
+{
+    m_queries.clear();
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
 }
 
 void NetworkDb::Fail(const QString &what, const QString &error) const
@@ -186,6 +258,8 @@ QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> a
     auto it = m_queries.find(sql);
     if (it == m_queries.end()) {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        // Rows are read once, front to back: no copy of them kept in the query.
+        q.setForwardOnly(true);
         if (!q.prepare(sql))
             Fail(sql, q.lastError().text());
         it = m_queries.insert(sql, q);
@@ -200,27 +274,84 @@ QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> a
     return q;
 }
 
+sqlite3_stmt *NetworkDb::Bound(const QString &sql, std::initializer_list<QVariant> args)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v3(m_handle, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                &statement, nullptr)
+            != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            sqlite3_finalize(statement);
+            Fail(sql, error);
+        }
+        it = m_statements.insert(sql, statement);
+    }
+    sqlite3_stmt *statement = *it;
+    sqlite3_reset(statement);
+    if (int(args.size()) != sqlite3_bind_parameter_count(statement))
+        Fail(sql,
+            QStringLiteral("%1 values for %2 parameters")
+                .arg(args.size())
+                .arg(sqlite3_bind_parameter_count(statement)));
+    int i = 0;
+    for (const QVariant &a : args)
+        if (BindValue(statement, ++i, a) != SQLITE_OK)
+            Fail(sql, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    return statement;
+}
+
+bool NetworkDb::Step(sqlite3_stmt *statement, const QString &sql)
+{
+    const int result = sqlite3_step(statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result == SQLITE_DONE)
+        return false;
+    const QString error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    sqlite3_reset(statement);
+    Fail(sql, error);
+}
+
+int NetworkDb::Run(const QString &sql, std::initializer_list<QVariant> args)
+{
+    sqlite3_stmt *statement = Bound(sql, args);
+    while (Step(statement, sql)) { }
+    sqlite3_reset(statement);
+    return sqlite3_changes(m_handle);
+}
+
+int NetworkDb::Change(const QString &sql, std::initializer_list<QVariant> args)
+{
+    if (m_depth > 0)
+        return Run(sql, args);
+    int changed = 0;
+    Write([&] { changed = Run(sql, args); });
+    return changed;
+}
+
 QVariant NetworkDb::Value(const QString &sql, std::initializer_list<QVariant> args)
 {
-    QSqlQuery &q = Exec(sql, args);
-    QVariant v = q.next() ? q.value(0) : QVariant();
-    q.finish();
+    sqlite3_stmt *statement = Bound(sql, args);
+    const QVariant v = Step(statement, sql) ? ColumnValue(statement, 0) : QVariant();
+    sqlite3_reset(statement);
     return v;
 }
 
 QList<QVariantList> NetworkDb::Rows(const QString &sql, std::initializer_list<QVariant> args)
 {
-    QSqlQuery &q = Exec(sql, args);
+    sqlite3_stmt *statement = Bound(sql, args);
     QList<QVariantList> rows;
-    const int columns = q.record().count();
-    while (q.next()) {
+    const int columns = sqlite3_column_count(statement);
+    while (Step(statement, sql)) {
         QVariantList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << q.value(c);
+            row << ColumnValue(statement, c);
         rows << row;
     }
-    q.finish();
+    sqlite3_reset(statement);
     return rows;
 }
 
@@ -241,35 +372,34 @@ void NetworkDb::Begin()
             QStringLiteral("Network database %1: the process ended its changes").arg(m_path));
     // IMMEDIATE takes the write lock at once, so a second process waits (busy timeout) instead of
     // failing when its read turns into a write.
-    Exec(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                      : QStringLiteral("SAVEPOINT s%1").arg(m_depth));
+    // Savepoints nest strictly, so one name serves every depth: RELEASE and ROLLBACK TO act on the
+    // innermost one.
+    Run(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT s"));
     ++m_depth;
 }
 
 void NetworkDb::Commit()
 {
     if (--m_depth > 0) {
-        Exec(QStringLiteral("RELEASE s%1").arg(m_depth));
+        Run(QStringLiteral("RELEASE s"));
         return;
     }
     try {
-        Exec(QStringLiteral("COMMIT"));
+        Run(QStringLiteral("COMMIT"));
         ++g_commits;
     } catch (...) {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        q.exec(QStringLiteral("ROLLBACK"));
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
 
 void NetworkDb::Rollback()
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (--m_depth > 0) {
-        q.exec(QStringLiteral("ROLLBACK TO s%1").arg(m_depth));
-        q.exec(QStringLiteral("RELEASE s%1").arg(m_depth));
+        sqlite3_exec(m_handle, "ROLLBACK TO s", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_handle, "RELEASE s", nullptr, nullptr, nullptr);
     } else {
-        q.exec(QStringLiteral("ROLLBACK"));
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 

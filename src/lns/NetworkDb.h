@@ -7,6 +7,9 @@
 #include <QVariant>
 #include <initializer_list>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace lns {
 
 // One network's SQLite database (WAL journal, busy timeout for a second process). Every change
@@ -39,6 +42,10 @@ public:
 
     // Runs a statement with positional arguments; the query stays prepared for the next call.
     QSqlQuery &Exec(const QString &sql, std::initializer_list<QVariant> args = {});
+    // Runs a statement that returns no rows; the number of rows it changed. Value(), Rows(), Run()
+    // and the transactions keep their statements prepared on the connection itself, without the
+    // query layer's per-call costs: they are what the simulated device runs on every exchange.
+    int Run(const QString &sql, std::initializer_list<QVariant> args = {});
     // The first column of the first row, or an invalid variant when there is no row.
     QVariant Value(const QString &sql, std::initializer_list<QVariant> args = {});
     // All rows, read out before returning, so the caller may run further statements meanwhile.
@@ -55,6 +62,10 @@ public:
         }
         Commit();
     }
+
+    // One statement as one change: in a transaction of its own, or inside the running one, where
+    // a statement that fails undoes only itself without a savepoint. The rows it changed.
+    int Change(const QString &sql, std::initializer_list<QVariant> args = {});
 
     QString NetworkName() const { return m_name; }
 
@@ -76,11 +87,18 @@ private:
     // Brings the schema from version `from` up to date, inside a Write; a new database is made
     // as version 1 and brought up to date the same way.
     void Migrate(int from);
+    // The statement prepared once, reset and bound to `args`.
+    sqlite3_stmt *Bound(const QString &sql, std::initializer_list<QVariant> args);
+    // The next row (true) or the end; a failure resets the statement and throws.
+    bool Step(sqlite3_stmt *statement, const QString &sql);
+    void Release();
 
     QString m_connection;
     QString m_path;
     QString m_name;
     QHash<QString, QSqlQuery> m_queries;
+    sqlite3 *m_handle = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
     int m_depth = 0;
 };
 

@@ -33,8 +33,8 @@ public:
     QByteArray Respond(SimDevice &device, const QByteArray &request) override
     {
         NetworkDb &db = device.Db();
-        db.Exec(QStringLiteral(
-                    "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
+        db.Run(QStringLiteral(
+                   "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
             { device.Handle(), ProtocolName(m_protocol), request });
         return m_answering ? m_answering->Respond(device, request) : QByteArray();
     }
@@ -113,16 +113,20 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
             return;
         const QByteArray answer
             = (*protocol == ServiceProtocol::Smi ? smi : automaton).Respond(device, padded);
-        const int out = device.NvIndex(QStringLiteral("nvoService"));
-        if (answer.isEmpty() || out < 0)
+        if (answer.isEmpty())
             return;
-        const int outLength = int(device.NvValue(out).size());
+        const auto out = device.Db().Rows(
+            QStringLiteral("SELECT idx, length FROM nvs WHERE device_id=? AND name=?"),
+            { device.Handle(), QStringLiteral("nvoService") });
+        if (out.isEmpty())
+            return;
+        const int outLength = out[0][1].toInt();
         if (answer.size() > outLength)
             throw LnsError(Err::InvalidValue,
                 QStringLiteral("The service answer has %1 bytes, nvoService %2")
                     .arg(answer.size())
                     .arg(outLength));
-        device.SetNvValue(out, answer + QByteArray(outLength - answer.size(), '\0'));
+        device.SetNvValue(out[0][0].toInt(), answer + QByteArray(outLength - answer.size(), '\0'));
     });
 }
 

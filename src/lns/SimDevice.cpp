@@ -26,21 +26,22 @@ QByteArray SimDevice::NvValue(int index) const
 
 void SimDevice::SetNvValue(int index, const QByteArray &raw)
 {
+    // One statement when the value fits; the length is read only to say why it did not.
+    if (m_db.Change(
+            QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=? AND length=?"),
+            { raw, m_handle, index, raw.size() })
+        > 0)
+        return;
     const QVariant length = m_db.Value(
         QStringLiteral("SELECT length FROM nvs WHERE device_id=? AND idx=?"), { m_handle, index });
     if (!length.isValid())
         throw LnsError(
             Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
-    if (raw.size() != length.toInt())
-        throw LnsError(Err::InvalidValue,
-            QStringLiteral("NV %1 takes %2 bytes, not %3")
-                .arg(index)
-                .arg(length.toInt())
-                .arg(raw.size()));
-    m_db.Write([&] {
-        m_db.Exec(QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=?"),
-            { raw, m_handle, index });
-    });
+    throw LnsError(Err::InvalidValue,
+        QStringLiteral("NV %1 takes %2 bytes, not %3")
+            .arg(index)
+            .arg(length.toInt())
+            .arg(raw.size()));
 }
 
 int SimDevice::NvIndex(const QString &programmaticName) const
@@ -53,18 +54,19 @@ int SimDevice::NvIndex(const QString &programmaticName) const
 
 void SimDevice::WriteNv(int index, const QByteArray &raw)
 {
-    const QList<QVariantList> rows = m_db.Rows(
-        QStringLiteral("SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
-        { m_handle, index });
-    if (rows.isEmpty())
-        throw LnsError(
-            Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
-    const QString name = rows[0][0].toString();
-    const int snvt = rows[0][1].toInt();
-    const int object = rows[0][2].toInt();
-    const int length = rows[0][3].toInt();
-
+    // The NV is looked up inside the write's transaction: no read transaction of its own.
     m_db.Write([&] {
+        const QList<QVariantList> rows = m_db.Rows(
+            QStringLiteral(
+                "SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
+            { m_handle, index });
+        if (rows.isEmpty())
+            throw LnsError(
+                Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
+        const QString name = rows[0][0].toString();
+        const int snvt = int(rows[0][1].toLongLong());
+        const int object = int(rows[0][2].toLongLong());
+        const int length = int(rows[0][3].toLongLong());
         if (name == QLatin1String("nviService")) {
             DispatchServiceRequest(*this, index, raw);
             return;

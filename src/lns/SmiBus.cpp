@@ -17,6 +17,7 @@ constexpr char kYes = char(0xE0);
 constexpr char kNo = char(0xFF);
 constexpr int kReplyLength = 20;
 constexpr int kLowerEnd = 100;
+constexpr quint8 kPositionAsked = 0x05;
 constexpr quint8 kPositionAnswer = 0x45;
 constexpr quint8 kStepUp = 0x21;
 constexpr quint8 kStepDown = 0x22;
@@ -59,106 +60,206 @@ bool Step(SmiMotor &m, quint8 direction, quint8 pulses)
     return true;
 }
 
-QByteArray Answer(SmiBus &bus, const QByteArray &r)
+// One request being answered: the request padded to 20 bytes, the reply taking shape, the
+// request's lines that are connected and the motors on them.
+struct Exchange
 {
-    QByteArray reply = r.left(3).leftJustified(kReplyLength, '\0');
-    reply[4] = reply[5] = reply[6] = reply[7] = kNo;
-    const quint8 service = quint8(r[2]), command = quint8(r[3]);
-    const int high = command >> 4, low = command & 15;
-    const int lines = MaskLines(quint8(r[1])) & bus.lines;
+    const QByteArray &r;
+    QByteArray &reply;
+    int lines;
     QList<SmiMotor *> present;
-    for (SmiMotor &m : bus.motors)
-        if (lines & (1 << (m.line - 1)))
-            present << &m;
-    const auto ack = [&](bool ok) { reply[3] = char(ok ? kAck : 0); };
-    // Group requests: the motors whose address bit is set in the mask of bytes 5 and 6.
-    const auto inMask = [&] {
-        const int mask = quint8(r[5]) << 8 | quint8(r[6]);
-        QList<SmiMotor *> found;
-        for (SmiMotor *m : present)
-            if (m->address >= 1 && m->address <= 15 && (mask & (1 << m->address)))
-                found << m;
-        return found;
-    };
-    const auto ofMaker = [&](int maker) {
+
+    int Low() const { return quint8(r[3]) & 15; }
+    quint8 At(int index) const { return quint8(r[index]); }
+    void Ack(bool ok) { reply[3] = char(ok ? kAck : 0); }
+    void Refuse() { reply[2] = char(kRefused); }
+    QList<SmiMotor *> OfMaker(int maker) const
+    {
         QList<SmiMotor *> found;
         for (SmiMotor *m : present)
             if (m->manufacturer == maker)
                 found << m;
         return found;
-    };
-
-    if (service == 0x03 && command == 0x40) {
-        ack(lines != 0);
-    } else if (service == 0x04 && high == 4) {
-        ack(!ofMaker(low).isEmpty());
-    } else if (service == 0x07 && high == 2 && quint8(r[4]) == 0x7D) {
-        const quint32 id = IdAt(r, 5);
-        bool lower = false, higher = false, equal = false;
-        const auto makers = ofMaker(low);
-        for (const SmiMotor *m : makers) {
-            lower = lower || (m->address < 0 && m->id < id);
-            higher = higher || (m->address < 0 && m->id > id);
-            equal = equal || m->id == id;
-        }
-        ack(!makers.isEmpty());
-        if (!makers.isEmpty()) {
-            reply[4] = YesNo(lower);
-            reply[5] = YesNo(higher);
-            reply[6] = YesNo(equal);
-        }
-    } else if (service == 0x09 && high == 4 && quint8(r[4]) == 0xFD) {
-        bool any = false;
-        for (SmiMotor *m : ofMaker(low))
-            if (m->id == IdAt(r, 5)) {
-                m->address = quint8(r[10]);
-                any = true;
-            }
-        ack(any);
-    } else if ((service == 0x06 || service == 0x07) && command == 0x40 && quint8(r[4]) == 0xC0) {
-        const auto group = inMask();
-        bool moved = !group.isEmpty();
-        for (SmiMotor *m : group)
-            if (service == 0x06)
-                Travel(*m, quint8(r[7]));
-            else
-                moved = Step(*m, quint8(r[7]), quint8(r[8])) && moved;
-        ack(moved);
-    } else if (service == 0x04 && high == 5) {
-        bool moved = false;
-        for (SmiMotor *m : present)
-            if (m->address == low)
-                moved = Step(*m, quint8(r[4]), quint8(r[5])) || moved;
-        ack(moved);
-    } else if (service == 0x03 && (high == 3 || high == 5 || high == 7)) {
-        SmiMotor *motor = nullptr;
-        for (SmiMotor *m : present)
-            if (m->address == low && !motor)
-                motor = m;
-        if (!motor) {
-            reply[2] = char(kRefused);
-        } else if (high == 5) {
-            const quint8 direction = quint8(r[4]);
-            for (SmiMotor *m : present)
-                if (m->address == low)
-                    Travel(*m, direction);
-            ack(true);
-        } else if (high == 7) {
-            ack(quint8(r[4]) == 0x05);
-            if (quint8(r[4]) == 0x05) {
-                reply[4] = char(kPositionAnswer);
-                reply[5] = char(motor->position >> 8);
-                reply[6] = char(motor->position & 0xFF);
-            }
-        } else {
-            ack(true);
-            reply[4] = YesNo(motor->position == 0);
-            reply[5] = YesNo(motor->position == kLowerEnd);
-            reply[7] = YesNo(motor->endsSet);
-        }
-    } else {
-        reply[2] = char(kRefused);
     }
+    // Group requests: the motors whose address bit is set in the mask of bytes 5 and 6.
+    QList<SmiMotor *> InMask() const
+    {
+        const int mask = At(5) << 8 | At(6);
+        QList<SmiMotor *> found;
+        for (SmiMotor *m : present)
+            if (m->address >= 1 && m->address <= 15 && (mask & (1 << m->address)))
+                found << m;
+        return found;
+    }
+    // The first motor with the address of the command's low nibble; refused when there is none.
+    SmiMotor *Addressed()
+    {
+        for (SmiMotor *m : present)
+            if (m->address == Low())
+                return m;
+        Refuse();
+        return nullptr;
+    }
+};
+
+void LineProbe(Exchange &x)
+{
+    x.Ack(x.lines != 0);
+}
+
+void ManufacturerProbe(Exchange &x)
+{
+    x.Ack(!x.OfMaker(x.Low()).isEmpty());
+}
+
+void IdComparison(Exchange &x)
+{
+    const quint32 id = IdAt(x.r, 5);
+    bool lower = false, higher = false, equal = false;
+    const auto makers = x.OfMaker(x.Low());
+    for (const SmiMotor *m : makers) {
+        lower = lower || (m->address < 0 && m->id < id);
+        higher = higher || (m->address < 0 && m->id > id);
+        equal = equal || m->id == id;
+    }
+    x.Ack(!makers.isEmpty());
+    if (!makers.isEmpty()) {
+        x.reply[4] = YesNo(lower);
+        x.reply[5] = YesNo(higher);
+        x.reply[6] = YesNo(equal);
+    }
+}
+
+void AddressAssignment(Exchange &x)
+{
+    bool any = false;
+    for (SmiMotor *m : x.OfMaker(x.Low()))
+        if (m->id == IdAt(x.r, 5)) {
+            m->address = x.At(10);
+            any = true;
+        }
+    x.Ack(any);
+}
+
+void GroupTravel(Exchange &x)
+{
+    const auto group = x.InMask();
+    for (SmiMotor *m : group)
+        Travel(*m, x.At(7));
+    x.Ack(!group.isEmpty());
+}
+
+void GroupStep(Exchange &x)
+{
+    const auto group = x.InMask();
+    bool moved = !group.isEmpty();
+    for (SmiMotor *m : group)
+        moved = Step(*m, x.At(7), x.At(8)) && moved;
+    x.Ack(moved);
+}
+
+void MotorStep(Exchange &x)
+{
+    bool moved = false;
+    for (SmiMotor *m : x.present)
+        if (m->address == x.Low())
+            moved = Step(*m, x.At(4), x.At(5)) || moved;
+    x.Ack(moved);
+}
+
+void MotorInformation(Exchange &x)
+{
+    const SmiMotor *motor = x.Addressed();
+    if (!motor)
+        return;
+    x.Ack(true);
+    x.reply[4] = YesNo(motor->position == 0);
+    x.reply[5] = YesNo(motor->position == kLowerEnd);
+    x.reply[7] = YesNo(motor->endsSet);
+}
+
+void Jog(Exchange &x)
+{
+    if (!x.Addressed())
+        return;
+    for (SmiMotor *m : x.present)
+        if (m->address == x.Low())
+            Travel(*m, x.At(4));
+    x.Ack(true);
+}
+
+void PositionQuery(Exchange &x)
+{
+    const SmiMotor *motor = x.Addressed();
+    if (!motor)
+        return;
+    const bool asked = x.At(4) == kPositionAsked;
+    x.Ack(asked);
+    if (asked) {
+        x.reply[4] = char(kPositionAnswer);
+        x.reply[5] = char(motor->position >> 8);
+        x.reply[6] = char(motor->position & 0xFF);
+    }
+}
+
+constexpr int kAny = -1;
+
+// A request is byte 2 (its service code), byte 3 (a command in the high nibble, an address, a
+// manufacturer or 0 in the low one) and, for some, a marker in byte 4.
+struct SmiService
+{
+    quint8 service;
+    int command; // high nibble of byte 3
+    int low; // low nibble of byte 3, or kAny
+    int marker; // byte 4, or kAny
+    void (*answer)(Exchange &);
+};
+
+constexpr quint8 kShortService = 0x03;
+constexpr quint8 kStepService = 0x04;
+constexpr quint8 kGroupTravelService = 0x06;
+constexpr quint8 kLongService = 0x07; // ID comparison and group step
+constexpr quint8 kAssignService = 0x09;
+constexpr int kProbeCommand = 4; // line and manufacturer probe, address assignment, groups
+constexpr int kCompareCommand = 2;
+constexpr int kInformationCommand = 3;
+constexpr int kMoveCommand = 5; // jog and step
+constexpr int kPositionCommand = 7;
+constexpr int kIdMarker = 0x7D;
+constexpr int kAssignMarker = 0xFD;
+constexpr int kGroupMarker = 0xC0;
+
+constexpr SmiService kServices[] = {
+    { kShortService, kProbeCommand, 0, kAny, LineProbe },
+    { kStepService, kProbeCommand, kAny, kAny, ManufacturerProbe },
+    { kLongService, kCompareCommand, kAny, kIdMarker, IdComparison },
+    { kAssignService, kProbeCommand, kAny, kAssignMarker, AddressAssignment },
+    { kGroupTravelService, kProbeCommand, 0, kGroupMarker, GroupTravel },
+    { kLongService, kProbeCommand, 0, kGroupMarker, GroupStep },
+    { kStepService, kMoveCommand, kAny, kAny, MotorStep },
+    { kShortService, kInformationCommand, kAny, kAny, MotorInformation },
+    { kShortService, kMoveCommand, kAny, kAny, Jog },
+    { kShortService, kPositionCommand, kAny, kAny, PositionQuery },
+};
+
+QByteArray Answer(SmiBus &bus, const QByteArray &r)
+{
+    QByteArray reply = r.left(3).leftJustified(kReplyLength, '\0');
+    reply[4] = reply[5] = reply[6] = reply[7] = kNo;
+    const int lines = MaskLines(quint8(r[1])) & bus.lines;
+    Exchange x { r, reply, lines, {} };
+    for (SmiMotor &m : bus.motors)
+        if (lines & (1 << (m.line - 1)))
+            x.present << &m;
+    const quint8 service = quint8(r[2]), command = quint8(r[3]);
+    for (const SmiService &s : kServices)
+        if (s.service == service && s.command == command >> 4
+            && (s.low == kAny || s.low == (command & 15))
+            && (s.marker == kAny || s.marker == quint8(r[4]))) {
+            s.answer(x);
+            return reply;
+        }
+    x.Refuse();
     return reply;
 }
 
@@ -207,19 +308,21 @@ StoredBus ReadStoredBus(NetworkDb &db, qint32 device)
     if (!settings.isEmpty()) {
         const QVariantList &s = settings[0];
         stored.hasSettings = true;
-        bus.lines = s[0].toInt();
-        bus.silent = s[1].toBool();
-        bus.wrongByte = s[2].toBool();
-        bus.stale = s[3].toBool();
-        bus.refuse = s[4].toInt();
+        // Columns come as 64-bit integers; reading them so skips a conversion per value.
+        bus.lines = int(s[0].toLongLong());
+        bus.silent = s[1].toLongLong() != 0;
+        bus.wrongByte = s[2].toLongLong() != 0;
+        bus.stale = s[3].toLongLong() != 0;
+        bus.refuse = int(s[4].toLongLong());
         bus.lastReply = s[5].toByteArray();
     }
     for (const QVariantList &row :
         db.Rows(QStringLiteral("SELECT motor_id, manufacturer, line, address, position, ends_set, "
                                "rowid FROM smi_motors WHERE device_id=? ORDER BY rowid"),
             { device })) {
-        bus.motors << SmiMotor { quint32(row[0].toLongLong()), row[1].toInt(), row[2].toInt(),
-            row[3].toInt(), row[4].toInt(), row[5].toBool() };
+        bus.motors << SmiMotor { quint32(row[0].toLongLong()), int(row[1].toLongLong()),
+            int(row[2].toLongLong()), int(row[3].toLongLong()), int(row[4].toLongLong()),
+            row[5].toLongLong() != 0 };
         stored.rows << row[6].toLongLong();
     }
     return stored;
@@ -227,8 +330,8 @@ StoredBus ReadStoredBus(NetworkDb &db, qint32 device)
 
 void WriteSettings(NetworkDb &db, qint32 device, const SmiBus &bus)
 {
-    db.Exec(QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
-                           "wrong_byte, stale, refuse, last_reply) VALUES(?, ?, ?, ?, ?, ?, ?)"),
+    db.Run(QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
+                          "wrong_byte, stale, refuse, last_reply) VALUES(?, ?, ?, ?, ?, ?, ?)"),
         { device, bus.lines, int(bus.silent), int(bus.wrongByte), int(bus.stale), bus.refuse,
             bus.lastReply.isNull() ? QByteArray("") : bus.lastReply });
 }
@@ -262,8 +365,8 @@ void WriteChanges(NetworkDb &db, qint32 device, const StoredBus &before, const S
     for (qsizetype i = 0; i < after.motors.size(); ++i) {
         const SmiMotor &m = after.motors[i];
         if (m != before.bus.motors[i])
-            db.Exec(QStringLiteral("UPDATE smi_motors SET motor_id=?, manufacturer=?, line=?, "
-                                   "address=?, position=?, ends_set=? WHERE rowid=?"),
+            db.Run(QStringLiteral("UPDATE smi_motors SET motor_id=?, manufacturer=?, line=?, "
+                                  "address=?, position=?, ends_set=? WHERE rowid=?"),
                 { qint64(m.id), m.manufacturer, m.line, m.address, m.position, int(m.endsSet),
                     before.rows[i] });
     }

@@ -34,9 +34,8 @@ protected:
                 ->Item(QStringLiteral("Sub"))
                 ->AppDevices()
                 ->Add(QStringLiteral("VARDEK 2"), VardekXifPath()) };
-        link.exchange = [this](const LonMarkObjectPtr &object, const QString &request) {
-            const QByteArray bytes = QByteArray::fromHex(request.toLatin1());
-            EXPECT_EQ(bytes.size(), 20) << request.toStdString();
+        link.exchange = [this](const LonMarkObjectPtr &object, const QByteArray &bytes) {
+            EXPECT_EQ(bytes.size(), 20) << bytes.toHex().toStdString();
             ++exchanges;
             if (escapeAfter > 0 && exchanges == escapeAfter)
                 platform::LatchKeyPress(platform::VK_ESCAPE);
@@ -265,7 +264,7 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     bool storedFirst = false; // one change after that exchange still ran (a store, or its start)
     bool ending = false;
     const auto exchange = link.exchange;
-    link.exchange = [&](const LonMarkObjectPtr &object, const QString &request) {
+    link.exchange = [&](const LonMarkObjectPtr &object, const QByteArray &request) {
         if (ending)
             throw ProcessEnded {};
         const ServiceReply reply = exchange(object, request);
@@ -277,7 +276,7 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     };
     SmiLink verification;
     verification.exchange
-        = [&](const QString &request) { return link.exchange(Channel(1), request); };
+        = [&](const QByteArray &request) { return link.exchange(Channel(1), request); };
     verification.storeSlot = [&](int slot, const SmiMotorSlot &content) {
         return StoreSmiMotorSlot(devices[0], slot, content) ? QStringLiteral("failed") : QString();
     };

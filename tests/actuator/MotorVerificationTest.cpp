@@ -22,8 +22,7 @@ protected:
     {
         LoadLanguage();
         platform::ResetInputState();
-        link.exchange = [this](const QString &request) {
-            const QByteArray bytes = QByteArray::fromHex(request.toLatin1());
+        link.exchange = [this](const QByteArray &bytes) {
             ++exchanges;
             if (escapeAfter > 0 && exchanges == escapeAfter)
                 platform::LatchKeyPress(platform::VK_ESCAPE);

@@ -53,8 +53,13 @@ TEST(SmiBusAnswers, EveryRequestKind)
         // motor information: address 4 at the lower end with its ends set; no address 5
         { "10110334 00", "10110318FFE0FFE0" },
         { "10110335 00", "1011FE00FFFFFFFF" },
-        // not understood
+        // not understood, also a known command without its marker byte or with a low nibble
+        // it does not take
         { "18110606 00", "1811FE00FFFFFFFF" },
+        { "19330722 7C 00001000", "1933FE00FFFFFFFF" },
+        { "1A330942 FC 00001000 3C07", "1A33FE00FFFFFFFF" },
+        { "1B110341 00", "1B11FE00FFFFFFFF" },
+        { "1C3306 41 C0000A02", "1C33FE00FFFFFFFF" },
     };
     for (const auto &c : cases) {
         SmiBus bus = TestBus();

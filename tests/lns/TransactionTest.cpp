@@ -68,6 +68,48 @@ TEST_F(TransactionTest, ClosingTheNetworkHalfWayKeepsNothing)
     EXPECT_EQ(system->componentApps()->Count(), 1);
 }
 
+// The statements kept prepared on the connection: values come back as the query layer gives
+// them, a single change commits once, and a statement or nested change that fails inside a
+// transaction undoes only itself.
+TEST(NetworkDbStatements, ValuesChangesAndFailuresInsideATransaction)
+{
+    QTemporaryDir dir;
+    lns::NetworkDb db(dir.filePath("n.sqlite"), true, "N");
+    db.Write([&] { db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v, CHECK(k < 100))"); });
+    const qint64 commits = lns::NetworkDb::Commits();
+    EXPECT_EQ(db.Change("INSERT INTO t(k, v) VALUES(?, ?)", { 1, QByteArray("\x01\x00", 2) }), 1);
+    EXPECT_EQ(db.Change("INSERT INTO t(k, v) VALUES(?, ?)", { 2, QByteArray() }), 1);
+    EXPECT_EQ(db.Change("INSERT INTO t(k, v) VALUES(?, ?)", { 3, QStringLiteral("drei") }), 1);
+    EXPECT_EQ(lns::NetworkDb::Commits(), commits + 3);
+
+    EXPECT_EQ(
+        db.Value("SELECT v FROM t WHERE k=?", { 1 }).toByteArray(), QByteArray("\x01\x00", 2));
+    const QVariant null = db.Value("SELECT v FROM t WHERE k=?", { 2 });
+    EXPECT_TRUE(null.isValid());
+    EXPECT_TRUE(null.isNull()); // a null byte array is stored as NULL
+    EXPECT_FALSE(db.Value("SELECT v FROM t WHERE k=?", { 9 }).isValid()); // no row
+    EXPECT_EQ(db.Value("SELECT count(*) FROM t").metaType(), QMetaType::fromType<qint64>());
+    EXPECT_EQ(db.Rows("SELECT k, v FROM t WHERE k>=? ORDER BY k", { 2 }),
+        (QList<QVariantList> { { qint64(2), null }, { qint64(3), QStringLiteral("drei") } }));
+    EXPECT_EQ(db.Run("UPDATE t SET v=? WHERE k>?", { 7, 1 }), 2);
+
+    db.Write([&] {
+        db.Change("UPDATE t SET v=? WHERE k=?", { 10, 1 });
+        EXPECT_LNS_ERROR(db.Change("INSERT INTO t(k) VALUES(?)", { 1 }), lns::Err::Database);
+        EXPECT_LNS_ERROR(db.Change("INSERT INTO t(k) VALUES(?)", { 200 }), lns::Err::Database);
+        EXPECT_THROW(db.Write([&] {
+            db.Change("UPDATE t SET v=? WHERE k=?", { 20, 2 });
+            throw std::runtime_error("undone");
+        }),
+            std::runtime_error);
+        db.Change("UPDATE t SET v=? WHERE k=?", { 30, 3 });
+    });
+    EXPECT_EQ(db.Rows("SELECT k, v FROM t ORDER BY k"),
+        (QList<QVariantList> {
+            { qint64(1), qint64(10) }, { qint64(2), qint64(7) }, { qint64(3), qint64(30) } }));
+    EXPECT_LNS_ERROR(db.Value("SELECT nothing FROM t"), lns::Err::Database);
+}
+
 TEST(XfbFile, MatchesOnlyTheInterfaceFileItWasMadeFrom)
 {
     QTemporaryDir dir;
