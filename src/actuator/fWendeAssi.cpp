@@ -11,10 +11,9 @@
 #include "platform/InputState.h"
 #include "platform/Timing.h"
 #include "shell/OpenedObjects.h"
-#include "tree/NodeKeys.h"
 
-#include <QCloseEvent>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -282,7 +281,7 @@ void fWendeAssi::FillObjectList()
     lstObjects->clear();
     for (const TurnChannelRecord &r : m_records) {
         auto *row = new QTreeWidgetItem(lstObjects);
-        row->setText(0, r.Channel ? DeviceOfObject(r.Channel)->Name() : QString());
+        row->setText(0, r.Channel ? lns::DeviceOfObject(r.Channel)->Name() : QString());
         row->setText(1, r.Channel ? r.Channel->Name() : QString());
         row->setText(2, Number(r.TurnPulses));
         row->setText(3, Number(r.NewTurnPulses));

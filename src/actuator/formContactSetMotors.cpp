@@ -13,7 +13,6 @@
 #include "platform/Geometry.h"
 #include "platform/InputState.h"
 #include "platform/Timing.h"
-#include "tree/NodeKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,7 +100,7 @@ void formContactSet::PlaceRowButtons()
 
 LonMarkObjectPtr formContactSet::ServiceObject() const
 {
-    return DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+    return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
         DeviceLayout::SharedInputs + 1);
 }
 
@@ -265,7 +264,7 @@ void formContactSet::JogSelected(int direction)
         return;
     }
     try {
-        const auto device = DeviceOfObject(m_lmObj);
+        const auto device = lns::DeviceOfObject(m_lmObj);
         // The channels take an SNVT_setting: function 2 down, 3 up, 4 stop.
         const QString setting = QStringLiteral("0%1FF7FFF").arg(direction);
         DisplayedNvItems io;
@@ -316,7 +315,7 @@ void formContactSet::cmdVerifyData_Click()
     };
     SmiMotorTable table = *m_table;
     actuator::VerifyMotors(
-        link, DeviceOfObject(m_lmObj)->Name(), table, { [self](const SmiMotorTable &found) {
+        link, lns::DeviceOfObject(m_lmObj)->Name(), table, { [self](const SmiMotorTable &found) {
             if (self)
                 self->MotorTableEdited(found, true);
         } });
