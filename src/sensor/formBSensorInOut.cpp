@@ -139,5 +139,5 @@ QString formBSensorInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return {};
-    return MapSNVTsettingToHex(lblSensorOutValue->text());
+    return MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
 }

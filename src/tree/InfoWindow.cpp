@@ -2,6 +2,7 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "core/ShellServices.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
@@ -193,7 +194,8 @@ void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller
         if (r)
             ReadEnabledState();
         SetShapesVisible(true);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("info window", e);
     }
     mouser.ReleaseLinks();
     m_guard = false;
