@@ -5,7 +5,6 @@
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "platform/Geometry.h"
-#include "tree/NodeKeys.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,7 +97,7 @@ void ActuatorPage::AddItems(std::span<const CpItemDef> items)
     // Items carried by the device's shared block take their names there first.
     if (std::any_of(items.begin(), items.end(),
             [](const CpItemDef &def) { return def.carrier == CpItemDef::SharedBlock; }))
-        CpItems().AttachNames(DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+        CpItems().AttachNames(lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
             DeviceLayout::SharedInputs + 1));
     CpItems().AttachNames(m_lmObj);
 }
@@ -128,8 +127,8 @@ void ActuatorPage::FitEditorLabels()
     int width = 0;
     for (const Bound &b : m_editors)
         if (b.setUp)
-            width = qMax(width,
-                b.control->fontMetrics().horizontalAdvance(QString(b.label).remove(u'&')));
+            width = qMax(
+                width, b.control->fontMetrics().horizontalAdvance(QString(b.label).remove(u'&')));
     // A gap before the text box.
     m_labelWidth = width + fontMetrics().averageCharWidth();
     for (const Bound &b : m_editors) {

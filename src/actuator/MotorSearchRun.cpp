@@ -3,7 +3,6 @@
 #include "core/BaseRes.h"
 #include "datapoints/DeviceLayout.h"
 #include "lns/Lns.h"
-#include "tree/NodeKeys.h"
 
 namespace actuator {
 
@@ -22,7 +21,7 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
     };
     const auto failed
         = [&] { say(Text(451) + QStringLiteral(". ") + Text(443), ReportColour::Red); };
-    const auto device = DeviceOfObject(object);
+    const auto device = lns::DeviceOfObject(object);
     say({});
     say(Text(441, device->Name()), ReportColour::Blue);
     std::optional<SmiMotorTable> read = ReadSmiMotorTable(object);

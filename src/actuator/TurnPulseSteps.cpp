@@ -6,7 +6,6 @@
 #include "datapoints/HexText.h"
 #include "datapoints/SmallTables.h"
 #include "lns/Lns.h"
-#include "tree/NodeKeys.h"
 
 namespace actuator {
 
@@ -20,7 +19,7 @@ constexpr quint8 kPositionAnswer = 0x45;
 
 LonMarkObjectPtr ServiceBlockOf(const LonMarkObjectPtr &object)
 {
-    return DeviceOfObject(object)->Interface()->lonmarkObjects()->Item(
+    return lns::DeviceOfObject(object)->Interface()->lonmarkObjects()->Item(
         DeviceLayout::SharedInputs + 1);
 }
 
@@ -136,7 +135,7 @@ QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &recor
     for (const TurnChannelRecord &r : records) {
         if (!r.Selected || !CanDrive(r))
             continue;
-        const auto device = DeviceOfObject(r.Channel);
+        const auto device = lns::DeviceOfObject(r.Channel);
         auto it = std::find_if(devices.begin(), devices.end(),
             [&](const TurnDeviceRecord &d) { return d.Device->Handle() == device->Handle(); });
         if (it == devices.end()) {
@@ -165,7 +164,7 @@ bool TurnPulseSteps::Drivable(const TurnChannelRecord &record)
         return true;
     const QString note = GetResString(1340,
         { QStringLiteral("%1"),
-            DeviceOfObject(record.Channel)->Name() + u'\\' + record.Channel->Name() });
+            lns::DeviceOfObject(record.Channel)->Name() + u'\\' + record.Channel->Name() });
     if (!m_notes.contains(note))
         m_notes << note;
     return false;
@@ -283,7 +282,7 @@ QString WriteTurnPulses(const QList<TurnChannelRecord> &records, bool allChannel
             continue;
         if (r.NewTurnPulses < 0)
             continue; // not measured: the stored value stays
-        const QString name = DeviceOfObject(r.Channel)->Name() + u'\\' + r.Channel->Name();
+        const QString name = lns::DeviceOfObject(r.Channel)->Name() + u'\\' + r.Channel->Name();
         try {
             const auto cps = r.Channel->ConfigProperties();
             for (int i = 1; i <= cps->Count(); ++i) {

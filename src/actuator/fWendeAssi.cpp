@@ -11,7 +11,6 @@
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
 #include "shell/OpenedObjects.h"
-#include "tree/NodeKeys.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -282,7 +281,7 @@ void fWendeAssi::FillObjectList()
     lstObjects->clear();
     for (const TurnChannelRecord &r : m_records) {
         auto *row = new QTreeWidgetItem(lstObjects);
-        row->setText(0, r.Channel ? DeviceOfObject(r.Channel)->Name() : QString());
+        row->setText(0, r.Channel ? lns::DeviceOfObject(r.Channel)->Name() : QString());
         row->setText(1, r.Channel ? r.Channel->Name() : QString());
         row->setText(2, Number(r.TurnPulses));
         row->setText(3, Number(r.NewTurnPulses));

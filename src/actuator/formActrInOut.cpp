@@ -67,8 +67,8 @@ formActrInOut::formActrInOut()
     body->addWidget(unit1, 3, 1);
     body->addWidget(lblActrInOut1, 4, 0, 1, 2);
     body->addWidget(lblCtrlInOut, 5, 0, 1, 2);
-    lblCtrlInOut->setMinimumWidth(lblCtrlInOut->fontMetrics().horizontalAdvance(
-        QStringLiteral("SET_STATE 127.5 -655.36")));
+    lblCtrlInOut->setMinimumWidth(
+        lblCtrlInOut->fontMetrics().horizontalAdvance(QStringLiteral("SET_STATE 127.5 -655.36")));
     row = 0;
     for (QPushButton *b : { cmdUp, cmdDown, cmdStop, btnMaxAngle, btnMinAngle })
         body->addWidget(b, row++, 3);
@@ -113,15 +113,24 @@ void formActrInOut::Form_Load()
 
 void formActrInOut::ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
-    try {
-        m_channel = qint16(lmObj->Index() - DeviceLayout::FirstActuator);
-        OpenPage(lmObj, bWrite, bRead, 973);
-        SettleLayouts(); // the sizes set while it opened, before the user sees it
-        chkAllAutoPoll->setEnabled(m_read);
-        EnableOperation();
-    } catch (...) {
-        // An entry that fails leaves the page hidden.
-    }
+    OpenPage(lmObj, bWrite, bRead, 973);
+}
+
+void formActrInOut::PrepareEntry()
+{
+    m_channel = qint16(m_lmObj->Index() - DeviceLayout::FirstActuator);
+}
+
+void formActrInOut::FinishEntry()
+{
+    chkAllAutoPoll->setEnabled(m_read);
+    EnableOperation();
+}
+
+void formActrInOut::SettleEntry()
+{
+    PageSkeleton::SettleEntry();
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formActrInOut::DefineItems()
@@ -165,14 +174,13 @@ void formActrInOut::btnRead_Click()
     }
     lblCtrlInOut->setText(QStringLiteral(" "));
     m_angles.reset();
-    try {
+    // The collections report read errors themselves; the guard what fails around them.
+    Guard("read", [&] {
         if (CpItems().Count() > 0)
             CpItems().ReadCpItems(*this, m_lmObj);
         if (NvItems().Count() > 0)
             NvItems().ReadNvItems(*this, -1);
-    } catch (...) {
-        // Read errors are reported by the collections.
-    }
+    });
     btnRead->setEnabled(m_read);
     EnableOperation();
 }
@@ -198,7 +206,8 @@ void formActrInOut::OnNvUpdateOccurs(
 
 void formActrInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
-    try {
+    // A value that does not decode leaves the controls as they were.
+    Guard("showing the actuator's values", [&] {
         if (iItem == 1) {
             trio->Show(TabListToHex(strValue), false);
         } else if (iItem == 2) {
@@ -210,9 +219,7 @@ void formActrInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
             if (block.size() >= 2)
                 m_angles = std::make_pair(qint16(qint8(block[0])), qint16(qint8(block[1])));
         }
-    } catch (...) {
-        // A value that does not decode leaves the controls as they were.
-    }
+    });
 }
 
 QString formActrInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)

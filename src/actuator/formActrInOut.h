@@ -53,6 +53,9 @@ public:
 
 protected:
     void DefineItems() override;
+    void PrepareEntry() override;
+    void FinishEntry() override;
+    void SettleEntry() override;
     void Form_Load() override;
 
 private:

@@ -5,7 +5,6 @@
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
-#include "tree/NodeKeys.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,13 +45,12 @@ formActrSMI::formActrSMI()
     , txtWriteAdr(Box(this, "txtWriteAdr"))
     , lblWriteChannel(Caption(this, "lblWriteChannel", 476))
     , txtWriteChannel(Box(this, "txtWriteChannel"))
-    , SpinEditReadTime(
-          AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, GetResString(85)))
+    , SpinEditReadTime(AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, GetResString(85)))
 {
     QGridLayout *group = AddGroup(0, 0);
-    const std::pair<QLabel *, QLineEdit *> rows[] = { { lblReadAdr, txtReadAdr },
-        { lblReadChannel, txtReadChannel }, { lblWriteAdr, txtWriteAdr },
-        { lblWriteChannel, txtWriteChannel } };
+    const std::pair<QLabel *, QLineEdit *> rows[]
+        = { { lblReadAdr, txtReadAdr }, { lblReadChannel, txtReadChannel },
+              { lblWriteAdr, txtWriteAdr }, { lblWriteChannel, txtWriteChannel } };
     int row = 0;
     for (const auto &[caption, box] : rows) {
         group->addWidget(caption, row, 0);
@@ -88,9 +86,11 @@ void formActrSMI::btnRead_Click()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    try {
-        const LonMarkObjectPtr block = DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-            DeviceLayout::SharedInputs + 1);
+    // The collection reports read errors itself; the buttons come back below.
+    Guard("read", [&] {
+        const LonMarkObjectPtr block
+            = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+                DeviceLayout::SharedInputs + 1);
         QStringList names;
         for (qint32 i = 1; i <= CpItems().Count(); ++i)
             names << CpItems().Item(i)->Name();
@@ -105,9 +105,7 @@ void formActrSMI::btnRead_Click()
             if (!read)
                 break;
         }
-    } catch (...) {
-        // Read errors are reported by the collection; the buttons come back below.
-    }
+    });
     SetWriteEnabled(false);
     btnRead->setEnabled(m_read);
     btnReset->setEnabled(m_write);

@@ -11,7 +11,6 @@
 #include "platform/Geometry.h"
 #include "platform/VbError.h"
 #include "platformwidgets/Dialogs.h"
-#include "tree/NodeKeys.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -184,42 +183,44 @@ void formContactSet::Form_Load()
 
 LonMarkObjectPtr formContactSet::DeviceObject(int item) const
 {
-    return DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(item);
+    return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(item);
 }
 
 // ---- entry, read ----
 
 void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
-    try {
-        ShowPage(false);
-        m_lmObj = lmObj;
-        QFont bold = lblAll->font();
-        bold.setBold(true);
-        lblAll->setFont(bold);
-        lblAll->setText(DeviceOfObject(lmObj)->Name() + u'\\' + GetResString(440));
-        for (int c = 0; c < kChannels; ++c) {
-            const QString name = DeviceObject(kFirstChannelObject + c)->Name();
-            Check3[c]->setToolTip(name);
-            Check3[c]->setText(actuator::ChannelSelectorCaption(name));
-        }
-        FitMatrix();
-        DefineItems();
-        m_motorTableChanged = false; // what an earlier opening left is not this one's
-        m_write = bWrite;
-        m_read = bRead;
-        btnRead_Click();
-        SetWriteEnabled(false);
-        btnReset->setEnabled(m_write);
-        btnRead->setEnabled(m_read);
-        SetAssignmentItemsChanged(false);
-        m_motorTableChanged = false;
-        ShowPage(true);
-        SettleLayouts(); // the sizes set while it opened, before the user sees it
-        m_busy = false;
-    } catch (...) {
-        // An entry that fails ends here, as the page was when it failed.
+    OpenPage(lmObj, bWrite, bRead, 440);
+}
+
+void formContactSet::ShowHeader(int headerTextId)
+{
+    // The page is the device's: its name, not the object's.
+    QFont bold = lblAll->font();
+    bold.setBold(true);
+    lblAll->setFont(bold);
+    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + u'\\' + GetResString(headerTextId));
+}
+
+void formContactSet::PrepareEntry()
+{
+    for (int c = 0; c < kChannels; ++c) {
+        const QString name = DeviceObject(kFirstChannelObject + c)->Name();
+        Check3[c]->setToolTip(name);
+        Check3[c]->setText(actuator::ChannelSelectorCaption(name));
     }
+    FitMatrix();
+    m_motorTableChanged = false; // what an earlier opening left is not this one's
+}
+
+void formContactSet::FinishEntry()
+{
+    m_motorTableChanged = false;
+}
+
+void formContactSet::SettleEntry()
+{
+    SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
 void formContactSet::DefineItems()
@@ -249,7 +250,8 @@ void formContactSet::btnRead_Click()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    try {
+    // The collection reports failed reads; the page shows what it has.
+    Guard("read", [&] {
         // One question for the whole read, not one per block. A Yes whose write failed keeps
         // the changes and reads nothing; a No drops them.
         if (CustomQueryUnload(4)) {
@@ -266,9 +268,7 @@ void formContactSet::btnRead_Click()
             m_channelIndex = 0;
             ReadMotorTable();
         }
-    } catch (...) {
-        // The collection reports failed reads; the page shows what it has.
-    }
+    });
     m_channelIndex = 0;
     FillMotorGrid();
     matrix->update();
@@ -287,7 +287,7 @@ void formContactSet::ReadMotorTable()
     }
     // Nothing of a broken record is shown, nor kept from the device shown before.
     ShowTableState(GetResString(1350,
-        { QStringLiteral("%1"), DeviceOfObject(m_lmObj)->Name(), QStringLiteral("%2"),
+        { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name(), QStringLiteral("%2"),
             TableErrorText(error) }));
 }
 
@@ -430,8 +430,7 @@ void formContactSet::InitMotorGrid()
         tableWidth += flgMotoManagement->columnWidth(c);
     flgMotoManagement->setFixedSize(tableWidth,
         flgMotoManagement->horizontalHeader()->sizeHint().height()
-            + flgMotoManagement->verticalHeader()->length()
-            + 2 * flgMotoManagement->frameWidth());
+            + flgMotoManagement->verticalHeader()->length() + 2 * flgMotoManagement->frameWidth());
     PlaceRowButtons();
 }
 
@@ -584,8 +583,8 @@ bool formContactSet::WriteChanges()
         failed[item] = failed[item] || !sent;
         channelFailed[c] = channelFailed[c] || !sent;
     };
-    try {
-        const auto device = DeviceOfObject(m_lmObj);
+    const bool ran = Guard("write", [&] {
+        const auto device = lns::DeviceOfObject(m_lmObj);
         // The target is always the page's own device; a list that says otherwise is pointed out.
         int ticked = 0;
         bool own = false;
@@ -593,7 +592,7 @@ bool formContactSet::WriteChanges()
             if (!target)
                 continue;
             ++ticked;
-            own = own || DeviceOfObject(target)->Handle() == device->Handle();
+            own = own || lns::DeviceOfObject(target)->Handle() == device->Handle();
         }
         if (ticked != 1 || !own)
             platform::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
@@ -608,7 +607,8 @@ bool formContactSet::WriteChanges()
             tableFailed = failed[4] || failed[5] || failed[6] || !StoreMotorTable();
         for (int c = 0; c < kChannels; ++c)
             m_channelEdited[c] = channelFailed[c];
-    } catch (...) {
+    });
+    if (!ran) {
         for (int item = 4; item <= 6; ++item)
             failed[item] = pending[item];
         tableFailed = tablePending;

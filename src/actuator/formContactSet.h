@@ -65,6 +65,10 @@ public:
 
 protected:
     void DefineItems() override;
+    void ShowHeader(int headerTextId) override;
+    void PrepareEntry() override;
+    void FinishEntry() override;
+    void SettleEntry() override;
     void Form_Load() override;
     bool WriteChanges() override;
     bool HasChangedItems() const override;

@@ -13,7 +13,6 @@
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
-#include "tree/NodeKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,7 +95,7 @@ void formContactSet::PlaceRowButtons()
 
 LonMarkObjectPtr formContactSet::ServiceObject() const
 {
-    return DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+    return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
         DeviceLayout::SharedInputs + 1);
 }
 
@@ -261,7 +260,7 @@ void formContactSet::JogSelected(int direction)
         return;
     }
     try {
-        const auto device = DeviceOfObject(m_lmObj);
+        const auto device = lns::DeviceOfObject(m_lmObj);
         // The channels take an SNVT_setting: function 2 down, 3 up, 4 stop.
         const QString setting = QStringLiteral("0%1FF7FFF").arg(direction);
         DisplayedNvItems io;
@@ -312,7 +311,7 @@ void formContactSet::cmdVerifyData_Click()
     };
     SmiMotorTable table = *m_table;
     actuator::VerifyMotors(
-        link, DeviceOfObject(m_lmObj)->Name(), table, { [self](const SmiMotorTable &found) {
+        link, lns::DeviceOfObject(m_lmObj)->Name(), table, { [self](const SmiMotorTable &found) {
             if (self)
                 self->MotorTableEdited(found, true);
         } });

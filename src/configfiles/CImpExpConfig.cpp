@@ -57,15 +57,6 @@ void SelectDestinationRow(int row)
         item->setSelected(true);
 }
 
-std::shared_ptr<lns::AppDevice> DeviceOf(const lns::LonMarkObject &object)
-{
-    auto device = std::dynamic_pointer_cast<lns::AppDevice>(object.Parent()->Parent()->Parent());
-    if (!device)
-        throw lns::LnsError(lns::Err::NotFound,
-            QStringLiteral("The device of %1 cannot be reached").arg(object.Name()));
-    return device;
-}
-
 int ObjectCount(const lns::AppDevice &device)
 {
     return int(device.Interface()->lonmarkObjects()->Count());
@@ -244,7 +235,7 @@ void CImpExpConfig::ExportDisplayedDataToFile(
         const auto &target = lmObjects.at(i);
         if (!target)
             return std::nullopt;
-        const auto device = DeviceOf(*target);
+        const auto device = lns::DeviceOfObject(*target);
         // Named after the view's object, so it is not taken for the device's full export.
         return FileJob { device,
             [target, displayed](DeviceConfigWriter &out, const Progress &p) {
@@ -262,7 +253,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
     fMain *main = MainWindow();
     QString path;
     try {
-        const auto device = DeviceOf(*oSelectedLmObj);
+        const auto device = lns::DeviceOfObject(*oSelectedLmObj);
         const int count = ObjectCount(*device);
         Status(GetResString(1240));
         main->SetProgressbarRange(0, qint16(count + 1));

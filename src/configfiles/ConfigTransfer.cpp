@@ -17,15 +17,6 @@ using ObjectPtr = std::shared_ptr<lns::LonMarkObject>;
 // CPs the import leaves alone.
 constexpr int kKeepFlags = 0x04 | 0x10 | 0x80;
 
-std::shared_ptr<lns::AppDevice> DeviceOf(const ObjectPtr &object)
-{
-    auto device = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
-    if (!device)
-        throw lns::LnsError(lns::Err::NotFound,
-            QStringLiteral("The device of %1 cannot be reached").arg(object->Name()));
-    return device;
-}
-
 // Reads one CP set through the data-point layer, each CP once as a whole, which hands each element
 // to DisplayValue, and prints the CPs whose elements all arrived: a read that fails half way
 // leaves no cut-off CP.
@@ -349,7 +340,7 @@ TransferReport WriteDisplayedConfig(DeviceConfigWriter &out, const ObjectPtr &ta
     const DisplayedCpItems *displayed, const Progress &progress)
 {
     try {
-        return Exporter(out, displayed).Run(DeviceOf(target), target, nullptr, progress);
+        return Exporter(out, displayed).Run(lns::DeviceOfObject(target), target, nullptr, progress);
     } catch (const lns::LnsError &e) {
         TransferReport report;
         report.problems.append({ TransferProblem::ServerError, e.description() });

@@ -124,13 +124,11 @@ QString EncodeLuxAstro(const QString &lux, const QString &elevation, const QStri
     return l + e + a;
 }
 
-QString EncodeScene(const QString &text)
+std::optional<QString> EncodeScene(const QString &text)
 {
-    try {
-        return MapSNVTsceneToHex(text);
-    } catch (...) {
-        return {}; // a scene number that does not convert is the user's entry, not the channel's
-    }
+    if (!IsValidSceneText(text))
+        return std::nullopt; // the user's entry, not the channel's: nothing to throw about
+    return MapSNVTsceneToHex(text);
 }
 
 std::optional<qint32> SceneTail(const QString &text)

@@ -40,9 +40,9 @@ QString EncodeOccupancy(qint32 position);
 QString EncodeTerminalLoad(qint32 position);
 // Brightness, elevation and azimuth texts as 12 hex digits; "" when any does not convert.
 QString EncodeLuxAstro(const QString &lux, const QString &elevation, const QString &azimuth);
-// An SNVT_scene text as 4 hex digits; "" for a text that does not convert, also for a scene
+// An SNVT_scene text as 4 hex digits; nothing for a text that does not convert, also for a scene
 // number outside 0 to 255.
-QString EncodeScene(const QString &text);
+std::optional<QString> EncodeScene(const QString &text);
 // The number at the end of a scene text ("SC_RECALL 5" gives 5); nothing when the text is only
 // a number or has none.
 std::optional<qint32> SceneTail(const QString &text);

@@ -47,7 +47,7 @@ QString ObjectTitle(const LonMarkObjectPtr &object)
     if (!object)
         return QString();
     try {
-        return object->Parent()->Parent()->Parent()->Name() + QLatin1Char('\\') + object->Name();
+        return lns::DeviceOfObject(*object)->Name() + QLatin1Char('\\') + object->Name();
     } catch (const lns::LnsError &) {
         return object->Name();
     }

@@ -13,11 +13,9 @@ bool ControllerTypePage::WriteChanges()
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
     MatchingWriteResult result;
-    try {
-        result = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets());
-    } catch (...) {
+    if (!Guard(
+            "write", [&] { result = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets()); }))
         result.Ok = false;
-    }
     SetWriteEnabled(!result.WriteDone() && m_write);
     btnRead->setEnabled(m_read);
     btnReset->setEnabled(m_write);

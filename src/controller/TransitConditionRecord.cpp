@@ -3,6 +3,7 @@
 #include "controller/AutomatonCp.h"
 #include "datapoints/HexText.h"
 #include "datapoints/MatrixRecords.h"
+#include "platform/VbError.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int ConditionOf(const TransitionEntry &entry, int input)
         return 0;
     try {
         return GetBitPair(entry.Condition, qint16(input));
-    } catch (...) {
-        return 0;
+    } catch (const platform::VbError &) {
+        return 0; // digits that are not hex: the input takes no part, as beyond the condition
     }
 }

@@ -5,6 +5,7 @@
 #include "controller/TransitionMatrixModel.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "datapoints/HexText.h"
 #include "datapoints/ServiceExchange.h"
 #include "lns/Lns.h"
@@ -215,10 +216,7 @@ void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QStr
 {
     chkAutoPoll->setChecked(false);
     m_lmObj = lmObj;
-    try {
-        DefineItems();
-    } catch (...) {
-    }
+    DefineItems();
     setWindowTitle(ObjectTitle(lmObj) + QLatin1Char('\\') + GetResString(10) + QStringLiteral(" [")
         + GetDelimitedField(GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))
         + QLatin1Char(']'));
@@ -310,8 +308,11 @@ void fControllerMatrixView::SendAutomateRequest(int code)
     ServiceReply reply;
     try {
         reply = ExchangeServiceRequest(m_lmObj, request);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Shown below as any exchange that went wrong.
+        LogFailure("automaton request", e);
         reply.status = ServiceReply::CommError;
+        reply.text = FailureText(e);
     }
     if (!reply.ok()) {
         DisplayStatusText(reply.text);

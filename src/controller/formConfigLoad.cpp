@@ -4,6 +4,7 @@
 #include "controller/fControllerMatrixView.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "core/PlugInState.h"
 #include "core/ShellServices.h"
 #include "datapoints/HexText.h"
@@ -93,10 +94,13 @@ formConfigLoad *formConfigLoad::Load()
 
 void formConfigLoad::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
-    ShowPage(false);
     m_file.clear();
     m_description.reset();
     OpenPage(lmObj, bWrite, bRead, 1325);
+}
+
+void formConfigLoad::FinishEntry()
+{
     ShowMatrixInfo();
 }
 
@@ -198,7 +202,9 @@ bool formConfigLoad::WriteChanges()
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
                     && (!chkWriteDefault[1]->isChecked()
                         || StoreControllerDescription(gSystem, type, { target }));
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // Said below for this block; the others are written all the same.
+                LogFailure("writing a controller description", e);
                 ok = false;
             }
             if (!ok) {
@@ -219,7 +225,9 @@ bool formConfigLoad::WriteChanges()
         [] {
             try {
                 InitFeatures();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                // The tree is built again from the features as they were.
+                LogFailure("reading the features", e);
             }
             RebuildTree();
             // Then the node at this point of the tree opens, as after a click there.

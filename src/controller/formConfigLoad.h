@@ -40,6 +40,7 @@ public:
 
 protected:
     void DefineItems() override;
+    void FinishEntry() override;
     bool WriteChanges() override;
 
 private:

@@ -5,6 +5,7 @@
 #include "controller/ChannelCodecs.h"
 #include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
+#include "core/Guard.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
@@ -17,7 +18,6 @@
 #include "pages/SettingTrio.h"
 #include "platform/Geometry.h"
 #include "platformwidgets/Colors.h"
-#include "tree/NodeKeys.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -287,20 +287,25 @@ void formControllerInOut::Form_Load()
 void formControllerInOut::ShowControllerInOut(
     const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, bool bShowInputs)
 {
-    try {
-        m_channel = qint16(lmObj->Index() - DeviceLayout::FirstController);
-        for (QWidget *w : std::initializer_list<QWidget *> { m_captions[2], m_captions[3],
-                 m_captions[10], m_captions[1], m_captions[15], m_captions[16], SpinEditOcc0,
-                 SpinEditOcc1, SpinEditTermLoad0, SpinEditTermLoad1, SpinEditWind0, SpinEditWind1,
-                 txtScene0, txtScene1, spinScene0, spinScene1 })
-            w->setVisible(bShowInputs);
-        OpenPage(lmObj, bWrite, bRead, 973);
-        chkAllAutoPoll->setEnabled(m_read);
-        EnableControls(m_write);
-        SetWriteEnabled(false);
-    } catch (...) {
-        // An entry that fails leaves the page hidden.
-    }
+    m_showInputs = bShowInputs;
+    OpenPage(lmObj, bWrite, bRead, 973);
+}
+
+void formControllerInOut::PrepareEntry()
+{
+    m_channel = qint16(m_lmObj->Index() - DeviceLayout::FirstController);
+    for (QWidget *w : std::initializer_list<QWidget *> { m_captions[2], m_captions[3],
+             m_captions[10], m_captions[1], m_captions[15], m_captions[16], SpinEditOcc0,
+             SpinEditOcc1, SpinEditTermLoad0, SpinEditTermLoad1, SpinEditWind0, SpinEditWind1,
+             txtScene0, txtScene1, spinScene0, spinScene1 })
+        w->setVisible(m_showInputs);
+}
+
+void formControllerInOut::FinishEntry()
+{
+    chkAllAutoPoll->setEnabled(m_read);
+    EnableControls(m_write);
+    SetWriteEnabled(false);
 }
 
 void formControllerInOut::DefineItems()
@@ -376,11 +381,8 @@ void formControllerInOut::btnRead_Click()
     if (!CustomQueryUnload(3))
         return;
     ClearDisplay();
-    try {
-        NvItems().ReadNvItems(*this, -1);
-    } catch (...) {
-        // Read errors are reported by the collection.
-    }
+    // The collection reports read errors itself.
+    Guard("read", [&] { NvItems().ReadNvItems(*this, -1); });
     SetWriteEnabled(false);
     SetUsedTextBold();
     PollTransitState();
@@ -398,7 +400,7 @@ bool formControllerInOut::WriteChanges()
             continue;
         own << target;
         // The shared inputs live on the block of type 20016 of the target's device.
-        if (const auto device = DeviceOfObject(target))
+        if (const auto device = lns::DeviceOfObject(target))
             shared << device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
     }
     QList<qint16> changed;
@@ -417,11 +419,9 @@ bool formControllerInOut::WriteChanges()
         }
         // One item at a time, so each goes only to its own targets.
         item->SetChanged(true);
-        try {
+        ok = Guard("write", [&] {
             ok = NvItems().SendChangedNvItems(*this, i <= 3 ? own : shared) && ok;
-        } catch (...) {
-            ok = false;
-        }
+        }) && ok;
         if (item->Changed())
             unsent << i;
         item->SetChanged(false); // not to be sent again with the next item's targets
@@ -452,7 +452,8 @@ void formControllerInOut::OnNvUpdateOccurs(
 void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
     const QScopedValueRollback<bool> showing(m_showing, true);
-    try {
+    // A value that does not decode leaves the controls as they were.
+    Guard("showing the controller's values", [&] {
         const QString hex = TabListToHex(strValue);
         switch (iItem) {
         case 1:
@@ -505,9 +506,7 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
         default:
             break;
         }
-    } catch (...) {
-        // A value that does not decode leaves the controls as they were.
-    }
+    });
 }
 
 QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
@@ -528,9 +527,9 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
         return EncodeLuxAstro(SpinEditLux1->GetTextValue(), SpinEditElev1->GetTextValue(),
             SpinEditAzi1->GetTextValue());
     case 8:
-        return EncodeScene(txtScene0->text());
+        return EncodeScene(txtScene0->text()).value_or(QString());
     case 9:
-        return EncodeScene(txtScene1->text());
+        return EncodeScene(txtScene1->text()).value_or(QString());
     case 10:
         return EncodeOccupancy(SpinEditOcc0->GetSpinValue());
     case 11:
@@ -594,8 +593,9 @@ void formControllerInOut::PollTransitState()
 {
     if (!m_lmObj)
         return;
-    try {
-        const auto shared = DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
+    // What fails here shows; the state is asked again on the next poll.
+    Guard("automaton state poll", [&] {
+        const auto shared = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
             DeviceLayout::SharedInputs + 1);
         const ServiceReply reply = ExchangeServiceRequest(shared,
             QByteArray::fromHex(
@@ -615,9 +615,7 @@ void formControllerInOut::PollTransitState()
             ShowStatusError(true);
             m_stateLost = true;
         }
-    } catch (...) {
-        // The state shows on the next poll.
-    }
+    });
     DisplayStatusProgress(0);
 }
 
@@ -803,7 +801,8 @@ void formControllerInOut::SetUsedTextBold()
                     }
             }
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
         // A record that cannot be read marks nothing.
+        LogFailure("marking the used inputs", e);
     }
 }

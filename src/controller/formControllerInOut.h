@@ -78,6 +78,8 @@ public:
 
 protected:
     void DefineItems() override;
+    void PrepareEntry() override;
+    void FinishEntry() override;
     void Form_Load() override;
     bool WriteChanges() override;
 
@@ -98,6 +100,7 @@ private:
     bool ValidateScene(QLineEdit *box);
 
     qint16 m_channel = 0;
+    bool m_showInputs = true; // the shared inputs shown (the entry's choice)
     bool m_showing = false; // values shown by the page mark nothing
     bool m_sceneGuard = false;
     bool m_stateLost = false; // the last state request got no answer

@@ -31,7 +31,7 @@ const char *const kComboNames[] = { "cboWind0", "cboWind1", "cboScene0", "cboSce
 } // namespace
 
 formControllerRecHb::formControllerRecHb()
-    : PageSkeleton(QStringLiteral("formControllerRecHb"))
+    : ControllerTypePage(QStringLiteral("formControllerRecHb"))
 {
     lblNextState = new QLabel(this);
     lblNextState->setObjectName(QStringLiteral("lblNextState"));
@@ -102,14 +102,17 @@ void formControllerRecHb::Form_Load()
 void formControllerRecHb::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
     const QString &strMatrixKey, qint16 iExtra)
 {
-    ShowPage(false);
-    m_typeKey = strMatrixKey;
+    m_matrixKey = strMatrixKey;
     m_extra = iExtra;
-    RefreshStateNames(m_typeKey);
+    OpenPage(lmObj, bWrite, bRead, 92);
+}
+
+void formControllerRecHb::PrepareEntry()
+{
+    RefreshStateNames(m_matrixKey);
     m_model.SetStateNames(StateNames, gInvalidText);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
         FillCombo(k);
-    OpenPage(lmObj, bWrite, bRead, 92);
 }
 
 void formControllerRecHb::DefineItems()
@@ -194,21 +197,8 @@ void formControllerRecHb::EntryTyped()
 
 bool formControllerRecHb::WriteChanges()
 {
-    if (!m_write || !m_model.ReadComplete())
-        return false;
-    SetWriteEnabled(false);
-    btnRead->setEnabled(false);
-    btnReset->setEnabled(false);
-    bool done = false;
-    try {
-        done = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets()).WriteDone();
-    } catch (...) {
-        // The collection reports what failed; the changes stay to be written.
-    }
-    SetWriteEnabled(done ? false : m_write);
-    btnRead->setEnabled(m_read);
-    btnReset->setEnabled(m_write);
-    return done;
+    // Until every element was read there is nothing the page could write back as it was.
+    return m_model.ReadComplete() && ControllerTypePage::WriteChanges();
 }
 
 bool formControllerRecHb::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controller/ControllerTypePage.h"
 #include "controller/HeartbeatReactionModel.h"
-#include "pages/PageSkeleton.h"
 
 #include <array>
 
@@ -12,7 +12,7 @@ class SpinEdit;
 // The heartbeat reaction page of a controller type: for each of the four monitored shared inputs
 // (wind speed 0 and 1, scene 0 and 1) the minutes without an update after which the automaton goes
 // to a state, and that state. Writes only to blocks that run the same controller type.
-class formControllerRecHb : public PageSkeleton
+class formControllerRecHb : public ControllerTypePage
 {
     Q_OBJECT
 
@@ -30,7 +30,7 @@ public:
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
-    QString TypeKey() const { return m_typeKey; }
+    QString TypeKey() const { return m_matrixKey; }
 
     // Wind speed 0 and 1, scene 0 and 1.
     std::array<SpinEdit *, HeartbeatReactionModel::Elements> SpinEdits {};
@@ -39,6 +39,7 @@ public:
 
 protected:
     void DefineItems() override;
+    void PrepareEntry() override;
     void Form_Load() override;
     bool WriteChanges() override;
     void EntryTyped() override;
@@ -52,7 +53,6 @@ private:
     void ItemEdited();
 
     HeartbeatReactionModel m_model;
-    QString m_typeKey;
     qint16 m_extra = 8;
     bool m_showing = false; // controls set from a read are no edits
 };

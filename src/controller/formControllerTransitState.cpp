@@ -165,11 +165,9 @@ void formControllerTransitState::Form_Load()
 void formControllerTransitState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
     const QString &strMatrixKey, qint16 iUnused)
 {
-    ShowPage(false);
     m_matrixKey = strMatrixKey;
     m_unused = iUnused;
-    OpenPage(lmObj, bWrite, bRead, 1327);
-    lblAll->setToolTip(lblAll->text());
+    OpenPage(lmObj, bWrite, bRead, 1327); // its header carries its text as tooltip
 }
 
 void formControllerTransitState::DefineItems()

@@ -60,9 +60,7 @@ void SetLabelName(
     if (!lbl || !lmObj)
         return;
     try {
-        std::shared_ptr<lns::Object> device = lmObj->Parent();
-        while (device->ClassId() != lns::ClassIds::AppDevice)
-            device = device->Parent(); // throws at the top of the graph
+        const auto device = lns::DeviceOfObject(*lmObj);
         QString text = device->Name() + QLatin1Char('\\') + lmObj->Name();
         if (!sSuffix.isEmpty())
             text += QLatin1Char('\\') + sSuffix;

@@ -2,6 +2,7 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
 #include "datapoints/INvForm.h"
@@ -24,12 +25,7 @@ std::shared_ptr<lns::AppDevice> DeviceOf(const LonMarkObjectPtr &object)
 {
     if (!object)
         throw platform::VbError(91, QStringLiteral("Object variable not set: no LonMark object"));
-    // The object's collection, the interface, the device.
-    auto device = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
-    if (!device)
-        throw lns::LnsError(lns::Err::NotFound,
-            QStringLiteral("The device of %1 cannot be reached").arg(object->Name()));
-    return device;
+    return lns::DeviceOfObject(*object);
 }
 
 bool Matches(const lns::ConfigProperty &cp, const DisplayedCpItem &item)
@@ -249,7 +245,8 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
         }
         oInvForm.DisplayStatusText(GetResString(TextRead));
         oInvForm.DisplayStatusProgress(qint16(Count()));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("CP read", e);
         return Abort(oInvForm, TextReadError);
     }
     if (m_commFailure)
@@ -303,7 +300,8 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
             oInvForm.ShowStatusError(true);
         }
         oInvForm.DisplayStatusProgress(qint16(total));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("CP write", e);
         return Abort(oInvForm, TextSendError);
     }
     if (m_commFailure)

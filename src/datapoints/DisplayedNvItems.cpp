@@ -1,5 +1,9 @@
 #include "datapoints/DisplayedNvItems.h"
 
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/Guard.h"
+#include "core/SmallWindows.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
 #include "datapoints/INvForm.h"
@@ -8,9 +12,6 @@
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
-#include "core/SmallWindows.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -329,11 +330,13 @@ void DisplayedNvItems::ProcessNvUpdateEvent(
     if (state.UpdatesBlocked)
         return; // the display of an update of this NV is still running, or it is switched off
     state.UpdatesBlocked = true;
-    try {
-        oInvForm.DisplayValue(varValue.toString(), iNvItem, 1);
-    } catch (...) {
-        // An update that cannot be shown is dropped.
-    }
+    // An update that cannot be shown is dropped, and the status says why.
+    Guarded(
+        "monitored update", [&] { oInvForm.DisplayValue(varValue.toString(), iNvItem, 1); },
+        [&](const QString &text) {
+            oInvForm.DisplayStatusText(text);
+            oInvForm.ShowStatusError(true);
+        });
     state.UpdatesBlocked = false;
 }
 
@@ -375,7 +378,8 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
         if (m_commFailure)
             finalText = TextReadError;
         oInvForm.DisplayStatusText(GetResString(finalText));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("NV read", e);
         allRead = false;
         oInvForm.DisplayStatusText(GetResString(TextReadError));
         oInvForm.ShowStatusError(true);
@@ -444,7 +448,8 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
         if (!failed.isEmpty())
             oInvForm.ShowStatusError(true);
         oInvForm.DisplayStatusProgress(qint16(total));
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("NV write", e);
         oInvForm.DisplayStatusText(GetResString(TextSendError));
         oInvForm.ShowStatusError(true);
         if (m_commFailure)

@@ -1,6 +1,7 @@
 #include "datapoints/SpinEdit.h"
 
 #include "core/BaseRes.h"
+#include "core/Guard.h"
 #include "datapoints/CodecSupport.h"
 #include "datapoints/IConvert.h"
 #include "platform/Geometry.h"
@@ -283,8 +284,8 @@ std::optional<qint32> SpinEdit::TextToValue(const QString &text)
     if (m_client) {
         try {
             return m_client->TextToSpinValue(text, Tag());
-        } catch (...) {
-            return std::nullopt;
+        } catch (const std::exception &) {
+            return std::nullopt; // the converter refused the text: no value, as documented
         }
     }
     return codecsupport::ReadWholeNumber(text);
@@ -295,8 +296,9 @@ QString SpinEdit::ValueToText(qint32 value)
     if (m_client) {
         try {
             return m_client->SpinValueToText(value, Tag());
-        } catch (...) {
-            // fall back to the plain number rather than leave a stale text
+        } catch (const std::exception &e) {
+            // The plain number rather than a stale text.
+            LogFailure("spin edit text", e);
         }
     }
     return QString::number(value);
@@ -498,8 +500,9 @@ bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
                 return false;
             try {
                 m_client->ReturnPressed();
-            } catch (...) {
-                // the page's own failure; the key handler ends silently
+            } catch (const std::exception &e) {
+                // The page's own failure: logged, and the key handler ends.
+                LogFailure("Return in a spin edit", e);
             }
         }
     }

@@ -1,8 +1,8 @@
 #include "datapoints/ValueCodecs.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/CodecSupport.h"
 #include "datapoints/HexText.h"
-#include "core/BaseRes.h"
 
 #include <array>
 
@@ -170,7 +170,7 @@ QString GetSettingFunctionName(qint16 iCode)
     return iCode == 255 ? gInvalidText : QString::number(iCode);
 }
 
-QString MapSNVTsettingToHex(const QString &strValue)
+std::optional<QString> MapSNVTsettingToHex(const QString &strValue)
 {
     struct Candidate
     {
@@ -190,17 +190,17 @@ QString MapSNVTsettingToHex(const QString &strValue)
         if (!strValue.startsWith(c.name, Qt::CaseInsensitive))
             continue;
         if (strValue.size() <= c.name.size())
-            return QString();
+            return std::nullopt;
         // Whatever character follows the name separates the fields.
         const QChar sep = strValue.at(c.name.size());
         const QString rest = strValue.mid(c.name.size() + 1);
         const qsizetype p = rest.indexOf(sep, 0, Qt::CaseInsensitive);
         if (p < 0)
-            return QString();
+            return std::nullopt;
         const std::optional<float> setting = ReadSingle(rest.left(p));
         const std::optional<float> rotation = ReadSingle(rest.mid(p + 1));
         if (!setting || !rotation)
-            return QString();
+            return std::nullopt;
         float s = std::nearbyint(*setting * 2.0f);
         if (s < 0)
             s = 0;
@@ -208,10 +208,10 @@ QString MapSNVTsettingToHex(const QString &strValue)
             s = 200;
         const float r = std::nearbyint(*rotation * 50.0f);
         if (r < -32768.0f || r > 32767.0f)
-            return QString();
+            return std::nullopt;
         return ToHex2(qint16(c.function)) + ToHex2(qint16(s)) + ToHex4(qint32(r));
     }
-    return QString();
+    return std::nullopt;
 }
 
 bool IsValidSceneText(const QString &strValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Codecs between the text a control shows and the hex text of the device's values. Numbers follow
 // the user's locale. A decoder gives gInvalidText for the invalid code; an encoder turns exactly
@@ -25,7 +26,8 @@ QString AngleToHexOrInvalid(qint32 lRaw);
 // SNVT_setting: function, setting (percent x 2), rotation (degrees x 50).
 QString MapHexToSNVTsetting(const QString &strHex);
 QString GetSettingFunctionName(qint16 iCode);
-QString MapSNVTsettingToHex(const QString &strValue);
+// Nothing for a text that does not convert.
+std::optional<QString> MapSNVTsettingToHex(const QString &strValue);
 
 // SNVT_scene: function, scene number.
 bool IsValidSceneText(const QString &strValue);

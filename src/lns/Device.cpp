@@ -551,4 +551,27 @@ void AppDevice::Reset()
     });
 }
 
+std::shared_ptr<AppDevice> DeviceOfObject(const Object &object)
+{
+    for (std::shared_ptr<Object> up = object.Parent();; up = up->Parent()) {
+        if (up->ClassId() == ClassIds::AppDevice)
+            if (auto device = std::dynamic_pointer_cast<AppDevice>(up))
+                return device;
+        // Above the devices: the object belongs to none.
+        if (up->ClassId() == ClassIds::Network)
+            break;
+    }
+    const QString what = object.ClassId() == ClassIds::LonMarkObject
+        ? object.Name()
+        : QStringLiteral("an object of class %1").arg(object.ClassId());
+    throw LnsError(Err::NotFound, QStringLiteral("The device of %1 cannot be reached").arg(what));
+}
+
+std::shared_ptr<AppDevice> DeviceOfObject(const std::shared_ptr<const Object> &object)
+{
+    if (!object)
+        throw LnsError(Err::NotFound, QStringLiteral("no object"));
+    return DeviceOfObject(*object);
+}
+
 } // namespace lns

@@ -254,6 +254,12 @@ private:
     mutable std::shared_ptr<lns::Interface> m_interface;
 };
 
+// The device an object belongs to: for a LonMark object its collection, the interface, then the
+// device; an NV or CP lies a few steps further down. Err::NotFound for no object or one that
+// belongs to no device.
+std::shared_ptr<AppDevice> DeviceOfObject(const Object &object);
+std::shared_ptr<AppDevice> DeviceOfObject(const std::shared_ptr<const Object> &object);
+
 // What comes with a monitored NV update.
 class UpdateInfo
 {

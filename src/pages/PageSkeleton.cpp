@@ -13,7 +13,6 @@
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
 #include "shell/fMain.h"
-#include "tree/NodeKeys.h"
 #include "tree/ftree.h"
 
 #include <QApplication>
@@ -103,7 +102,9 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     dialog.Flags = 0x20180D;
     try {
         dialog.ShowOpen();
-    } catch (...) {
+    } catch (const platform::VbError &e) {
+        if (e.number() != platform::cdlCancel)
+            throw;
         return {};
     }
     if (dialog.FileName.isEmpty())
@@ -407,7 +408,8 @@ void PageSkeleton::MonitorNvItems(bool on)
 void PageSkeleton::ShowMonitoredUpdate(
     qint32 tag, const QVariant &value, lns::UpdateInfo *info, qint16 lastItem)
 {
-    try {
+    // An update that cannot be shown waits for the next one.
+    Guard("monitored update", [&] {
         for (qint16 i = 1; i <= NvItems().Count(); ++i) {
             const auto item = NvItems().Item(i);
             if (item->NvIndex() != tag)
@@ -418,9 +420,7 @@ void PageSkeleton::ShowMonitoredUpdate(
             }
             return;
         }
-    } catch (...) {
-        // An update that cannot be shown waits for the next one.
-    }
+    });
 }
 
 QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
@@ -436,10 +436,14 @@ QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
 void PageSkeleton::OpenPage(
     const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId)
 {
-    try {
-        ShowPage(false);
+    Guard("page entry", [&] {
+        if (!lmObj)
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("no LonMark object to open"));
+        if (HiddenWhileOpening())
+            ShowPage(false);
         m_lmObj = lmObj;
-        SetLabelName(lblAll, lmObj, true, GetResString(headerTextId));
+        ShowHeader(headerTextId);
+        PrepareEntry();
         DefineItems();
         m_write = bWrite;
         m_read = bRead;
@@ -451,13 +455,32 @@ void PageSkeleton::OpenPage(
             item->SetChanged(false);
         for (DisplayedNvItem *item : ChangedNvItems())
             item->SetChanged(false);
-        ShowPage(true);
-        LayOutNow();
-        update();
+        FinishEntry();
+        if (HiddenWhileOpening())
+            ShowPage(true);
+        SettleEntry();
         m_busy = false;
-    } catch (...) {
-        // An entry that fails ends here, as the page was when it failed.
-    }
+    });
+}
+
+void PageSkeleton::ShowHeader(int headerTextId)
+{
+    SetLabelName(lblAll, m_lmObj, true, GetResString(headerTextId));
+}
+
+void PageSkeleton::SettleEntry()
+{
+    LayOutNow();
+    update();
+}
+
+void PageSkeleton::ShowFailure(const QString &text)
+{
+    // What failed stays on the screen; the page takes input again.
+    m_busy = false;
+    DisplayStatusText(text);
+    ShowStatusError(true);
+    RestoreButtons();
 }
 
 void PageSkeleton::SetWriteEnabled(bool enabled)
@@ -480,14 +503,13 @@ void PageSkeleton::btnRead_Click()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    try {
+    // The collections report read errors themselves; the guard what fails around them.
+    Guard("read", [&] {
         if (m_cpItems && m_cpItems->Count() > 0)
             m_cpItems->ReadCpItems(*this, m_lmObj);
         if (m_nvItems && m_nvItems->Count() > 0)
             m_nvItems->ReadNvItems(*this, -1);
-    } catch (...) {
-        // Read errors are reported by the collection; the page goes on.
-    }
+    });
     RestoreButtons();
 }
 
@@ -528,7 +550,7 @@ bool PageSkeleton::WriteChanges()
     };
     bool ok = true;
     int written = 0;
-    try {
+    ok = Guard("write", [&] {
         for (const LonMarkObjectPtr &target : TickedTargets()) {
             if (!target)
                 continue;
@@ -543,9 +565,7 @@ bool PageSkeleton::WriteChanges()
         // Nothing written, or a target that did not take it: the changes are still to be sent.
         ok = ok && written > 0;
         mark(!ok);
-    } catch (...) {
-        ok = false;
-    }
+    }) && ok;
     m_writeEnabled = ok ? false : m_write;
     RestoreButtons();
     if (focus)
@@ -568,7 +588,7 @@ void PageSkeleton::KeepFocus(QWidget *field)
 
 void PageSkeleton::btnReset_Click()
 {
-    try {
+    Guard("device reset", [&] {
         CustomQueryUnload(4);
         if (platform::MsgBox(
                 GetResString(1252), platform::vbYesNoCancel | platform::vbQuestion, PlugInName())
@@ -576,11 +596,8 @@ void PageSkeleton::btnReset_Click()
             return;
         CMouser mouser;
         mouser.SetBusy(this);
-        if (const auto device = DeviceOfObject(m_lmObj))
-            device->Reset();
-    } catch (...) {
-        // A failed reset says nothing; the device's state shows on the next read.
-    }
+        lns::DeviceOfObject(m_lmObj)->Reset();
+    });
 }
 
 bool PageSkeleton::HasChangedItems() const
@@ -673,10 +690,8 @@ void PageSkeleton::closeEvent(QCloseEvent *event)
         CMouser mouser;
         mouser.SetBusy(this);
         DisplayStatusText(GetResString(1239));
-        try {
-            ClearItems();
-        } catch (...) {
-        }
+        // Closing goes on whatever the items say.
+        Guard("closing", [&] { ClearItems(); });
         DisplayStatusProgress(0);
         DisplayStatusText(QString());
     }

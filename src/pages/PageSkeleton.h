@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Guard.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/DisplayedNvItems.h"
 #include "datapoints/IConvert.h"
@@ -110,8 +111,30 @@ protected:
         return instance;
     }
 
-    // The entry's common steps; the page stores its own arguments before.
+    // The entry's common steps, under the guard; the page stores its own arguments before (and
+    // sets m_busy when its handlers must not take the entry's own changes for edits). In order:
+    // hide the window (HiddenWhileOpening), take the object, ShowHeader, PrepareEntry,
+    // DefineItems, take the permissions, btnRead_Click, Write off and Read and Reset by the
+    // permissions, no item changed, FinishEntry, show the window, SettleEntry, not busy.
     void OpenPage(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId);
+    // The header above the body: device, object and the text headerTextId.
+    virtual void ShowHeader(int headerTextId);
+    // What the page sets up for the object before its items are defined.
+    virtual void PrepareEntry() { }
+    // The page's own controls after the first read, before the window shows.
+    virtual void FinishEntry() { }
+    // Whether the window is hidden while the entry runs; a page that stays shown opens in place.
+    virtual bool HiddenWhileOpening() const { return true; }
+    // Places the controls before the user sees them.
+    virtual void SettleEntry();
+    // Runs a handler's work under the window side's guard (core/Guard.h): a failure is logged,
+    // shown in the status bar, and leaves the page not busy with its buttons as the page last
+    // set them. True when the work ran to its end.
+    template <class Work> bool Guard(const char *where, Work &&work)
+    {
+        return Guarded(
+            where, std::forward<Work>(work), [this](const QString &text) { ShowFailure(text); });
+    }
     // Adds the page's items (and attaches their names) for m_lmObj.
     virtual void DefineItems() = 0;
     virtual void Form_Load();
@@ -208,6 +231,7 @@ private:
     bool IsInMainWindow() const;
     void NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, bool nvItem);
     void RestoreButtons();
+    void ShowFailure(const QString &text);
     void spinSteps_Change();
     void txtSteps_Change();
     bool txtSteps_Validate();

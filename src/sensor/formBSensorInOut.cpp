@@ -66,30 +66,22 @@ void formBSensorInOut::Form_Load()
 void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_busy = true;
-    try {
-        m_lmObj = lmObj;
-        const qint32 idx = lmObj->Index();
-        m_sensor = qint16(idx - 1);
-        // Updates show only while the user asks for them.
-        NvPollStates::Item(idx + 3).UpdatesBlocked = true;
-        SetLabelName(lblAll, lmObj, true, GetResString(973));
-        m_write = bWrite;
-        m_read = bRead;
-        DefineItems();
-        lblSensorOut->setText(GetNvName(qint16(idx + 3), false));
-        btnRead_Click();
-        chkAutoPoll->setEnabled(false);
-        SetWriteEnabled(false);
-        btnRead->setEnabled(m_read);
-        btnReset->setEnabled(m_write);
-        chkAutoPoll->setEnabled(m_read);
-        for (const auto &item : NvItems())
-            item->SetChanged(false);
-        update();
-        m_busy = false;
-    } catch (...) {
-        // An entry that fails ends here; the page stays busy.
-    }
+    OpenPage(lmObj, bWrite, bRead, 973);
+}
+
+void formBSensorInOut::PrepareEntry()
+{
+    const qint32 idx = m_lmObj->Index();
+    m_sensor = qint16(idx - 1);
+    // Updates show only while the user asks for them.
+    NvPollStates::Item(idx + 3).UpdatesBlocked = true;
+    lblSensorOut->setText(GetNvName(qint16(idx + 3), false));
+    chkAutoPoll->setEnabled(false);
+}
+
+void formBSensorInOut::FinishEntry()
+{
+    chkAutoPoll->setEnabled(m_read);
 }
 
 void formBSensorInOut::DefineItems()
@@ -103,10 +95,8 @@ void formBSensorInOut::btnRead_Click()
 {
     CustomQueryUnload(3);
     lblSensorOutValue->setText(QStringLiteral(" "));
-    try {
-        NvItems().ReadNvItems(*this, -1);
-    } catch (...) {
-    }
+    // The collection reports read errors itself.
+    Guard("read", [&] { NvItems().ReadNvItems(*this, -1); });
     SetWriteEnabled(false);
     btnRead->setEnabled(m_read);
     btnReset->setEnabled(m_write);
@@ -127,33 +117,27 @@ void formBSensorInOut::chkAutoPoll_Click()
 void formBSensorInOut::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    try {
+    Guard("monitored update", [&] {
         if (NvItems().Count() > 0 && lMonitorTag == NvItems().Item(1)->NvIndex())
             NvItems().ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
-    } catch (...) {
-    }
+    });
 }
 
 void formBSensorInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
     if (iItem != 1)
         return;
-    try {
+    Guard("showing the sensor output", [&] {
         const QString hex = TabListToHex(strValue);
         SetBackColor(lblSensorOutValue,
             sensor::IsValidSettingHex(hex) ? QColor(192, 192, 192) : QColor(255, 128, 128));
         NvItems().Item(1)->DisplayValue(MapHexToSNVTsetting(hex));
-    } catch (...) {
-    }
+    });
 }
 
 QString formBSensorInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return {};
-    try {
-        return MapSNVTsettingToHex(lblSensorOutValue->text());
-    } catch (...) {
-        return {};
-    }
+    return MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
 }

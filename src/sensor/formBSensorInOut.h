@@ -33,6 +33,10 @@ public:
 
 protected:
     void DefineItems() override;
+    void PrepareEntry() override;
+    void FinishEntry() override;
+    // The monitored value stays in view while the page opens again.
+    bool HiddenWhileOpening() const override { return false; }
     void Form_Load() override;
     bool WriteChanges() override { return true; }
 

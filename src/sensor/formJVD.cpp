@@ -2,12 +2,12 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platformwidgets/Dialogs.h"
 #include "sensor/ShadingFile.h"
 #include "shell/fMain.h"
-#include "tree/NodeKeys.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -379,11 +379,13 @@ void formJVD::ImportJvd()
         SetStatusProgressRange(0, 24);
         DisplayStatusProgress(0);
         try {
-            window = sensor::ShadingWindowName(DeviceOfObject(m_lmObj)->Name(), m_lmObj->Index());
+            window
+                = sensor::ShadingWindowName(lns::DeviceOfObject(m_lmObj)->Name(), m_lmObj->Index());
             // The whole section is read and checked before the table changes.
             result = sensor::ReadShadingFile(
                 file, window, [this](int step) { DisplayStatusProgress(qint16(step)); });
-        } catch (...) {
+        } catch (const std::exception &e) {
+            LogFailure("reading the annual shading file", e);
             result.error = sensor::ShadingFileResult::Unreadable;
         }
         if (result.ok()) {

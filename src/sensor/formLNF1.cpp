@@ -5,7 +5,6 @@
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
 #include "shell/fMain.h"
-#include "tree/NodeKeys.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -29,7 +28,7 @@ const QColor kCellBack(255, 255, 200);
 
 LonMarkObjectPtr BlockOfDevice(const LonMarkObjectPtr &obj)
 {
-    return DeviceOfObject(obj)->Interface()->lonmarkObjects()->Item(kBlockItem);
+    return lns::DeviceOfObject(obj)->Interface()->lonmarkObjects()->Item(kBlockItem);
 }
 
 qint32 SpinMin(int column)
@@ -276,22 +275,26 @@ void formLNF1::InitGrid()
 
 void formLNF1::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex)
 {
-    try {
-        m_lnfIndex = iLnfIndex;
-        // The tables are CPs of the device's block of type 20016, whatever object was chosen.
-        OpenPage(BlockOfDevice(lmObj), bWrite, bRead, 983);
-        QFont bold = lblAll->font();
-        bold.setBold(true);
-        lblAll->setFont(bold);
-        lblAll->setText(DeviceOfObject(lmObj)->Name() + '\\' + GetResString(983) + ' '
-            + QString::number(iLnfIndex));
-        lblAll->setToolTip(QString());
-        const fMain *window = LoadedMainWindow();
-        cmdLNFEinlesen->setEnabled(window && window->AllowLnfImport && bRead);
-        flgSun->setCurrentCell(FixedRowCount, 0);
-    } catch (...) {
-        // The page stays as it was when the entry failed.
-    }
+    m_lnfIndex = iLnfIndex;
+    // The tables are CPs of the device's block of type 20016, whatever object was chosen.
+    Guard("page entry", [&] { OpenPage(BlockOfDevice(lmObj), bWrite, bRead, 983); });
+}
+
+void formLNF1::ShowHeader(int headerTextId)
+{
+    QFont bold = lblAll->font();
+    bold.setBold(true);
+    lblAll->setFont(bold);
+    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + '\\' + GetResString(headerTextId) + ' '
+        + QString::number(m_lnfIndex));
+    lblAll->setToolTip(QString());
+}
+
+void formLNF1::FinishEntry()
+{
+    const fMain *window = LoadedMainWindow();
+    cmdLNFEinlesen->setEnabled(window && window->AllowLnfImport && ReadPermission());
+    flgSun->setCurrentCell(FixedRowCount, 0);
 }
 
 void formLNF1::DefineItems()

@@ -100,6 +100,8 @@ public:
 
 protected:
     void DefineItems() override;
+    void ShowHeader(int headerTextId) override;
+    void FinishEntry() override;
     LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -11,7 +11,6 @@
 #include "lns/Lns.h"
 #include "pages/EditorNumber.h"
 #include "platform/Timing.h"
-#include "tree/NodeKeys.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -230,29 +229,21 @@ void formTime::Form_Load()
 void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_busy = true;
-    try {
-        // Monitored clock updates wait until automatic refresh is switched on.
-        NvPollStates::Item(lmObj->Index() + 1).UpdatesBlocked = true;
-        m_lmObj = lmObj;
-        SetLabelName(lblAll, lmObj, true, GetResString(972));
-        DefineItems();
-        m_write = bWrite;
-        m_read = bRead;
-        dtpDate->setEnabled(false);
-        dtpTime->setEnabled(false);
-        btnRead_Click();
-        chkAutoPoll->setEnabled(m_read);
-        SetWriteEnabled(false);
-        btnRead->setEnabled(m_read);
-        EnableControls(m_write);
-        for (const auto &item : NvItems())
-            item->SetChanged(false);
-        LayOutNow();
-        update();
-        m_busy = false;
-    } catch (...) {
-        // An entry that fails ends here, as the page was when it failed.
-    }
+    OpenPage(lmObj, bWrite, bRead, 972);
+}
+
+void formTime::PrepareEntry()
+{
+    // Monitored clock updates wait until automatic refresh is switched on.
+    NvPollStates::Item(m_lmObj->Index() + 1).UpdatesBlocked = true;
+    dtpDate->setEnabled(false);
+    dtpTime->setEnabled(false);
+}
+
+void formTime::FinishEntry()
+{
+    chkAutoPoll->setEnabled(m_read);
+    EnableControls(m_write);
 }
 
 void formTime::DefineItems()
@@ -271,7 +262,7 @@ void formTime::DefineItems()
 LonMarkObjectPtr formTime::CpTarget(const LonMarkObjectPtr &target) const
 {
     // The rule lives on the shared-inputs block of the target's own device.
-    return DeviceOfObject(target)->Interface()->lonmarkObjects()->Item(
+    return lns::DeviceOfObject(target)->Interface()->lonmarkObjects()->Item(
         DeviceLayout::SharedInputs + 1);
 }
 
@@ -307,12 +298,11 @@ void formTime::btnRead_Click()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    try {
+    // The collections report read errors themselves; the guard what fails around them.
+    Guard("read", [&] {
         NvItems().ReadNvItems(*this, -1);
         CpItems().ReadCpItems(*this, CpTarget(m_lmObj));
-    } catch (...) {
-        // Read errors are reported by the collections; the page goes on.
-    }
+    });
     m_readAsked = false;
     SetWriteEnabled(false);
     btnRead->setEnabled(m_read);
@@ -327,23 +317,21 @@ bool formTime::CustomQueryUnload(qint16 iButtons)
 void formTime::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    try {
+    Guard("monitored update", [&] {
         if (NvItems().Count() > 0 && lMonitorTag == NvItems().Item(1)->NvIndex())
             NvItems().ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
-    } catch (...) {
-    }
+    });
 }
 
 void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
-    try {
+    // A value that cannot be shown leaves the controls as they were.
+    Guard("showing the clock", [&] {
         if (iItem == 1)
             ShowClock(strValue);
         else if (iItem == 2)
             ShowRule(strValue);
-    } catch (...) {
-        // A value that cannot be shown leaves the controls as they were.
-    }
+    });
 }
 
 QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)

@@ -69,6 +69,10 @@ public:
 
 protected:
     void DefineItems() override;
+    void PrepareEntry() override;
+    void FinishEntry() override;
+    // The clock stays in view while the page opens again.
+    bool HiddenWhileOpening() const override { return false; }
     void Form_Load() override;
     LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;

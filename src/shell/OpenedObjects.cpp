@@ -29,14 +29,9 @@ std::function<bool()> &TreeHasNodesHook()
     return hook;
 }
 
-// The device that holds a LonMark object: collection, interface, device.
 qint32 DeviceHandle(const lns::LonMarkObject &object)
 {
-    const auto device
-        = std::dynamic_pointer_cast<lns::AppDevice>(object.Parent()->Parent()->Parent());
-    if (!device)
-        throw lns::LnsError(lns::Err::NotFound, QStringLiteral("LonMark object without device"));
-    return device->Handle();
+    return lns::DeviceOfObject(object)->Handle();
 }
 
 // "device/object"; only the object's name when its device cannot be read.
@@ -44,12 +39,13 @@ QString ObjectText(const lns::LonMarkObject &object)
 {
     QString text;
     try {
-        const auto device
-            = std::dynamic_pointer_cast<lns::AppDevice>(object.Parent()->Parent()->Parent());
-        if (device)
-            text = device->Name() + u'/';
+        text = lns::DeviceOfObject(object)->Name() + u'/';
+    } catch (const lns::LnsError &) {
+        // The object's name alone still tells the user which one.
+    }
+    try {
         return text + object.Name();
-    } catch (const std::exception &) {
+    } catch (const lns::LnsError &) {
         return text;
     }
 }

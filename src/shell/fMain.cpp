@@ -2,6 +2,7 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "core/MainForm.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
@@ -57,7 +58,8 @@ template <class F> void Try(F &&step)
 {
     try {
         step();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("main window step", e);
     }
 }
 
@@ -358,12 +360,14 @@ QString fMain::BuildCaption()
     try {
         for (const auto &device : std::as_const(gOpenedDevices))
             names.append(device->Name());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("caption", e);
     }
     try {
         for (const auto &object : std::as_const(gOpenedLonMarkObjects))
             names.append(object->Name());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        LogFailure("caption", e);
     }
     return QStringLiteral("VDK - Controller [") + names.join(QStringLiteral(", "))
         + QLatin1Char(']');
@@ -472,8 +476,11 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
             bWrite = args.bWrite;
             bRead = args.bRead;
         }
-    } catch (...) {
-        // A failing page or an unknown type record opens nothing more.
+    } catch (const std::exception &e) {
+        // A failing page or an unknown type record opens nothing more; the status says why.
+        LogFailure("opening a page", e);
+        SetStatusBarText(FailureText(e), 1, 0);
+        ShowStatusError(true);
     }
 }
 
@@ -669,7 +676,9 @@ void fMain::menEdit_Click()
         m_menTurnPulses->setEnabled(gAllowTurnAssistant && !gCommandQueue.isEmpty()
             && gCommandQueue.first().objectClassId == 7);
         DisableWhatIsNotBuilt();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The items keep the state the steps before gave them.
+        LogFailure("menu state", e);
     }
 }
 

@@ -26,7 +26,7 @@ bool SameObject(const ObjectPtr &row, const ObjectPtr &selected)
     if (!row || !selected)
         return false;
     return row->Name() == selected->Name()
-        && DeviceOfObject(row)->Handle() == DeviceOfObject(selected)->Handle();
+        && lns::DeviceOfObject(row)->Handle() == lns::DeviceOfObject(selected)->Handle();
 }
 
 qint32 FirstBlockPosition(const QString &prefix)
@@ -151,7 +151,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
         }
         row.ticked = tick == Tick::Row ? i == tickRow : SameObject(obj, selected);
         if (columns == 2 && obj)
-            row.deviceName = DeviceOfObject(obj)->Name();
+            row.deviceName = lns::DeviceOfObject(obj)->Name();
         result.rows.append(row);
     }
     gLastSelectedKey = trimmed;
@@ -180,7 +180,7 @@ bool SelectedDevices(const QList<bool> &ticks, QList<std::shared_ptr<lns::AppDev
         for (int i = 0; i < ticks.size(); ++i) {
             if (!ticks[i])
                 continue;
-            const auto device = DeviceOfObject(gDestObjects.value(i));
+            const auto device = lns::DeviceOfObject(gDestObjects.value(i));
             if (given.contains(device->Handle()))
                 continue;
             given.append(device->Handle());

@@ -1,13 +1,14 @@
 #include "tree/InfoWindow.h"
 
+#include "core/BaseRes.h"
+#include "core/CMouser.h"
+#include "core/Guard.h"
+#include "core/ShellServices.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
-#include "core/BaseRes.h"
-#include "core/CMouser.h"
 #include "shell/PageDispatch.h"
-#include "core/ShellServices.h"
 #include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
@@ -34,7 +35,7 @@ void Place(QWidget *w, int l, int t, int wd, int h)
 
 std::shared_ptr<lns::LonMarkObject> NodeObjectOf(const std::shared_ptr<lns::LonMarkObject> &obj)
 {
-    return DeviceOfObject(obj)->Interface()->lonmarkObjects()->Item(1);
+    return lns::DeviceOfObject(obj)->Interface()->lonmarkObjects()->Item(1);
 }
 
 void PrepareMonitoring(lns::NetworkVariable &nv, qint32 tag, const QString &format)
@@ -137,7 +138,7 @@ void formInfo::ShowActor(const ObjectPtr &obj)
 void formInfo::ShowDevice(const ObjectPtr &obj)
 {
     m_shown = obj;
-    lblAll->setText(DeviceOfObject(obj)->Name());
+    lblAll->setText(lns::DeviceOfObject(obj)->Name());
 }
 
 void formInfo::ShowSensorEnabled(const ObjectPtr &obj, bool w, bool r)
@@ -184,7 +185,7 @@ void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller
         PrepareMonitoring(*nvs->Item(2), 1, kObjStatus);
         m_guard = true;
         SetShapesVisible(controller);
-        const QString device = DeviceOfObject(obj)->Name();
+        const QString device = lns::DeviceOfObject(obj)->Name();
         const QString named = GetResString(935) + QStringLiteral(" \"") + device + QLatin1Char('\\')
             + obj->Name() + QStringLiteral("\" ");
         chkEnabled->setText(named + QLatin1Char('&') + GetResString(936));
@@ -193,7 +194,8 @@ void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller
         if (r)
             ReadEnabledState();
         SetShapesVisible(true);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("info window", e);
     }
     mouser.ReleaseLinks();
     m_guard = false;

@@ -107,13 +107,3 @@ std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i)
 {
     return OpenedAt(gOpenedLonMarkObjects, i);
 }
-
-std::shared_ptr<lns::AppDevice> DeviceOfObject(const std::shared_ptr<lns::Object> &object)
-{
-    if (!object)
-        throw lns::LnsError(lns::Err::NotFound, QStringLiteral("no object"));
-    auto device = std::dynamic_pointer_cast<lns::AppDevice>(object->Parent()->Parent()->Parent());
-    if (!device)
-        throw lns::LnsError(lns::Err::NotFound, QStringLiteral("LonMark object without device"));
-    return device;
-}

@@ -34,5 +34,3 @@ qint32 BlockPositionOfKey(const QString &key);
 // gOpenedDevices(i) and gOpenedLonMarkObjects(i); throw lns::LnsError when nothing is open there.
 std::shared_ptr<lns::AppDevice> OpenedDevice(qint16 i);
 std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i);
-// The device that holds a LonMark object (collection, interface, device); throws when unreachable.
-std::shared_ptr<lns::AppDevice> DeviceOfObject(const std::shared_ptr<lns::Object> &object);

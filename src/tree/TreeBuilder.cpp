@@ -157,8 +157,9 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
         const QString &key = expanded.key;
         QString text = expanded.text;
         if (parent == kRoot) {
-            sink.Add(expanded, { key + index, QString(), deviceName + GetObjectPath(device),
-                                   row->Bild(), row->SelectedPicture() });
+            sink.Add(expanded,
+                { key + index, QString(), deviceName + GetObjectPath(device), row->Bild(),
+                    row->SelectedPicture() });
             continue;
         }
         if (parent == kDev00) {
@@ -213,7 +214,7 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                 if (parent == kDev00) {
                     sink.Add({ key + index, QString(),
                         object->Name() + GetObjectPath(object) + QStringLiteral("   /")
-                            + DeviceOfObject(object)->Name(),
+                            + lns::DeviceOfObject(object)->Name(),
                         row->Bild(), row->SelectedPicture() });
                 } else {
                     sink.Add(

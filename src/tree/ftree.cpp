@@ -2,6 +2,7 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Guard.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
@@ -238,7 +239,8 @@ void ftree::Form_Load()
     qint16 col = -1;
     try {
         RestoreColumnWidths(col);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("tree column widths", e);
     }
 }
 
@@ -405,7 +407,8 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
             platform::DoEvents();
             ApplyContextMenuRule();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("tree click", e);
     }
 }
 
@@ -431,7 +434,8 @@ void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
         return;
     try {
         ApplyContextMenuRule();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("tree context menu key", e);
     }
 }
 
@@ -449,7 +453,8 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
         trvObjects->setCurrentItem(item);
         ItemSelected();
         KeepKeysWithTheTree();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("tree selection", e);
     }
 }
 
@@ -476,7 +481,8 @@ void ftree::trvObjects_NodeClick()
     gSelectedNode = NodeKey(trvObjects->currentItem());
     try {
         DeriveSelectedObject(gSelectedNode, true);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("tree node click", e);
     }
     MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
 }

@@ -40,7 +40,7 @@ protected:
             if (escapeAfter > 0 && exchanges == escapeAfter)
                 platform::LatchKeyPress(platform::VK_ESCAPE);
             const QByteArray answer
-                = lns::AnswerSmiRequest(buses[DeviceOfObject(object)->Handle()], bytes);
+                = lns::AnswerSmiRequest(buses[lns::DeviceOfObject(object)->Handle()], bytes);
             ServiceReply reply;
             if (answer.isEmpty() || answer[0] != bytes[0]) {
                 reply.text = QStringLiteral("no answer");

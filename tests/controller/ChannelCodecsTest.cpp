@@ -120,9 +120,9 @@ TEST_F(ChannelCodecsTest, ScenesConvertOrGiveAConversionError)
     EXPECT_EQ(EncodeScene("sc_nul 3"), "FF03");
     EXPECT_EQ(EncodeScene("SC_LEARN 7"), "0107");
     EXPECT_EQ(EncodeScene("SC_RECALL 255"), "00FF");
-    EXPECT_EQ(EncodeScene("SCENE 3"), "");
-    EXPECT_EQ(EncodeScene("SC_RECALL 256"), ""); // out of range: no throw to the channel
-    EXPECT_EQ(EncodeScene("SC_RECALL x"), "");
+    EXPECT_EQ(EncodeScene("SCENE 3"), std::nullopt);
+    EXPECT_EQ(EncodeScene("SC_RECALL 256"), std::nullopt); // out of range: no throw to the channel
+    EXPECT_EQ(EncodeScene("SC_RECALL x"), std::nullopt);
     EXPECT_EQ(SceneTail("SC_LEARN 7"), 7);
     EXPECT_EQ(SceneTail("5 3"), 3);
     EXPECT_EQ(SceneTail("123"), std::nullopt);

@@ -224,14 +224,18 @@ TEST_F(ValueCodecs, MapSNVTsettingToHex)
         { "SET_MAX 1 2", "" },
         { "", "" },
     };
+    // "" in the table: the text does not convert.
     for (const auto &c : cases)
-        EXPECT_EQ(MapSNVTsettingToHex(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(MapSNVTsettingToHex(c.in),
+            c.out.isEmpty() ? std::nullopt : std::optional<QString>(c.out))
+            << c.in.toStdString();
 }
 
 TEST_F(ValueCodecs, SNVTsettingRoundTrip)
 {
     for (const QString hex : { "03C80000", "05C8FFCE", "0064B9B1", "04014650", "FFFF7FFF" })
-        EXPECT_EQ(MapSNVTsettingToHex(MapHexToSNVTsetting(hex)), hex) << hex.toStdString();
+        EXPECT_EQ(MapSNVTsettingToHex(MapHexToSNVTsetting(hex)), std::optional<QString>(hex))
+            << hex.toStdString();
 }
 
 TEST_F(ValueCodecs, Scenes)
@@ -302,7 +306,7 @@ TEST_F(ValueCodecs, GermanDecimalComma)
         { EncodeBrightness("131,07"), "FFFF" },
         { EncodeBrightness("0,002"), "0001" },
         { EncodeAngle("-359,98"), "B9B1" },
-        { MapSNVTsettingToHex("SET_ON 100,5 -1,00"), "01C8FFCE" },
+        { MapSNVTsettingToHex("SET_ON 100,5 -1,00").value_or("none"), "01C8FFCE" },
         // The English form is no number here: it is refused, not misread.
         { EncodeBrightness("131.07"), "" },
         { EncodeAngle("0.02"), "" },

@@ -1,8 +1,12 @@
 // The page base on its own: a page with no items of its own beyond what a test gives it.
 #include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
 #include "pages/PageSkeleton.h"
 #include "shell/LNSPlugInAPI.h"
+#include "shell/fMain.h"
 #include "support/Harness.h"
+#include "support/TestEnv.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -31,6 +35,43 @@ private:
     {
     }
     static inline QPointer<PollingPage> s_instance;
+};
+
+// A page whose entry fails at the step a test names, and otherwise records the steps it ran.
+class EntryPage : public PageSkeleton
+{
+public:
+    enum Step { None, Prepare, Items, Read, Finish };
+    static EntryPage *Load() { return LoadPage(s_instance); }
+    using PageSkeleton::OpenPage;
+
+    Step failAt = None;
+    QList<Step> ran;
+
+    void btnRead_Click() override
+    {
+        Run(Read);
+        PageSkeleton::btnRead_Click();
+    }
+
+protected:
+    void PrepareEntry() override { Run(Prepare); }
+    void DefineItems() override { Run(Items); }
+    void FinishEntry() override { Run(Finish); }
+
+private:
+    friend class PageSkeleton;
+    EntryPage()
+        : PageSkeleton(QStringLiteral("formEntry"))
+    {
+    }
+    void Run(Step step)
+    {
+        if (step == failAt)
+            throw lns::LnsError(lns::Err::NotFound, QStringLiteral("step %1 failed").arg(step));
+        ran << step;
+    }
+    static inline QPointer<EntryPage> s_instance;
 };
 
 class PageBase : public ::testing::Test
@@ -98,4 +139,43 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
         GetResString(850,
             { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
                 QStringLiteral("9FFFB20C0A1B0401") }));
+}
+
+TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
+{
+    api->SendCommand(13, 7, "PageNet/System/Subsystem 1/VARDEK 1");
+    const auto object = gOpenedDevices.at(0)->Interface()->lonmarkObjects()->Item(2);
+    EntryPage *page = EntryPage::Load();
+    page->OpenPage(object, true, true, 973);
+    EXPECT_EQ(page->ran,
+        (QList<EntryPage::Step> {
+            EntryPage::Prepare, EntryPage::Items, EntryPage::Read, EntryPage::Finish }));
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_TRUE(page->isVisibleTo(MainWindow()));
+
+    // Each step that throws: the failure is logged and shown, and the page takes input again
+    // with the buttons its permissions give.
+    for (const auto step :
+        { EntryPage::Prepare, EntryPage::Items, EntryPage::Read, EntryPage::Finish }) {
+        SCOPED_TRACE(step);
+        page->failAt = step;
+        WarningCapture warnings;
+        page->OpenPage(object, true, true, 973);
+        EXPECT_FALSE(page->IsBusy());
+        EXPECT_EQ(MainWindow()->StatusText(1), QStringLiteral("step %1 failed").arg(step));
+        EXPECT_EQ(warnings.messages().filter("page entry failed").size(), 1);
+        EXPECT_TRUE(page->btnRead->isEnabled());
+        EXPECT_TRUE(page->btnReset->isEnabled());
+        EXPECT_FALSE(page->btnWrite->isEnabled());
+    }
+
+    // No object is a clear error, not a crash.
+    page->failAt = EntryPage::None;
+    WarningCapture warnings;
+    page->OpenPage(nullptr, true, true, 973);
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(warnings.messages().filter("page entry failed").size(), 1);
+    page->OpenPage(object, true, false, 973);
+    EXPECT_FALSE(page->btnRead->isEnabled());
+    EXPECT_TRUE(page->isVisibleTo(MainWindow()));
 }

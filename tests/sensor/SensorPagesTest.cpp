@@ -85,6 +85,22 @@ TEST_F(SensorTest, SensorOutputWithoutReadPermissionCannotMonitor)
     EXPECT_FALSE(page->IsBusy());
 }
 
+TEST_F(SensorTest, SensorOutputEntryThatFailsLeavesThePageUsable)
+{
+    OpenDevices(1);
+    auto *page = formBSensorInOut::Load();
+    page->ShowSensorInOut(Object(1, 1), true, true);
+    ASSERT_FALSE(page->IsBusy());
+    page->ShowSensorInOut(nullptr, true, true);
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_TRUE(page->btnRead->isEnabled());
+    EXPECT_TRUE(page->chkAutoPoll->isEnabled());
+    EXPECT_EQ(MainWindow()->StatusText(1), "no LonMark object to open");
+    page->ShowSensorInOut(Object(1, 2), true, true);
+    EXPECT_EQ(page->lblSensorOut->text(), "nvoSwitch_2");
+    EXPECT_FALSE(page->IsBusy());
+}
+
 TEST_F(SensorTest, VersionShowsTheRawHexAndNeverAsks)
 {
     OpenDevices(2);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <exception>
+#include <utility>
+
+// The window side's messages about failures that ended a handler.
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
+
+// What a failure says to the user: the description of the object server's and the run time's
+// errors, else the exception's own text.
+QString FailureText(const std::exception &e);
+
+// Logs a failure that ended the work `where` names.
+void LogFailure(const char *where, const std::exception &e);
+
+// The window side's one error policy. The work of a slot, event handler or entry runs inside
+// Guarded at its boundary: a failure is logged, handed to `onFailure` with its text (which shows
+// it and puts the window's state back), and ends there. True when the work ran to its end.
+template <class Work, class OnFailure>
+bool Guarded(const char *where, Work &&work, OnFailure &&onFailure)
+{
+    try {
+        std::forward<Work>(work)();
+        return true;
+    } catch (const std::exception &e) {
+        LogFailure(where, e);
+        std::forward<OnFailure>(onFailure)(FailureText(e));
+        return false;
+    }
+}
