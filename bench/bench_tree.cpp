@@ -12,7 +12,7 @@
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
 #include "core/PlugInState.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 #include "tree/ftree.h"
 
 #include <QApplication>

@@ -1,11 +1,9 @@
 #include "actuator/formActrBlindConfig.h"
 
 #include "actuator/SettleLayouts.h"
-
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +11,10 @@
 #include <QStyle>
 
 using namespace actuator;
+
+// The host's grant of the turn-pulse assistant, read by the main window (declared with it, in
+// fMain.h).
+extern bool gAllowTurnAssistant;
 
 namespace {
 
@@ -82,8 +84,7 @@ void formActrBlindConfig::Form_Load()
     PageSkeleton::Form_Load();
     cmdTurnAssi->setToolTip(GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
-    cmdTurnAssi->setEnabled(
-        gAllowTurnAssistant && IsPageRegistered(PageId::fWendeAssi_startTurnAssi));
+    cmdTurnAssi->setEnabled(gAllowTurnAssistant && IsPageRegistered(kTurnPulseTool));
 }
 
 void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
@@ -137,7 +138,7 @@ void formActrBlindConfig::cmdTurnAssi_Click()
     PageArgs args;
     args.obj = m_lmObj;
     args.Number = 0; // this channel only
-    if (!CallPageEntry(PageId::fWendeAssi_startTurnAssi, args))
+    if (!CallPageEntry(kTurnPulseTool, args))
         return;
     // The assistant may have written new turn pulses.
     btnRead_Click();

@@ -5,12 +5,12 @@
 #include "controller/TransitionMatrixModel.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/IMainWindow.h"
 #include "datapoints/HexText.h"
 #include "datapoints/ServiceExchange.h"
 #include "lns/Lns.h"
 #include "platform/Colors.h"
 #include "platform/Geometry.h"
-#include "shell/fMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -89,7 +89,7 @@ fControllerMatrixView *fControllerMatrixView::Load()
 }
 
 fControllerMatrixView::fControllerMatrixView()
-    : PageSkeleton(QStringLiteral("fControllerMatrixView"), LoadedMainWindow())
+    : PageSkeleton(QStringLiteral("fControllerMatrixView"), Window().Widget())
 {
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);

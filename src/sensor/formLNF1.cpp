@@ -1,10 +1,10 @@
 #include "sensor/formLNF1.h"
 
 #include "core/BaseRes.h"
+#include "core/IMainWindow.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 
 #include <QBoxLayout>
@@ -286,8 +286,7 @@ void formLNF1::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, 
         lblAll->setText(DeviceOfObject(lmObj)->Name() + '\\' + GetResString(983) + ' '
             + QString::number(iLnfIndex));
         lblAll->setToolTip(QString());
-        const fMain *window = LoadedMainWindow();
-        cmdLNFEinlesen->setEnabled(window && window->AllowLnfImport && bRead);
+        cmdLNFEinlesen->setEnabled(Window().AllowLnfImport() && bRead);
         flgSun->setCurrentCell(FixedRowCount, 0);
     } catch (...) {
         // The page stays as it was when the entry failed.

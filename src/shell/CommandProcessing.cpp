@@ -7,11 +7,10 @@
 #include "core/BaseRes.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/LnsRegistration.h"
-#include "core/MainForm.h"
+#include "core/IMainWindow.h"
 #include "shell/OpenedObjects.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
-#include "shell/fMain.h"
 
 #include <QLabel>
 
@@ -40,7 +39,7 @@ class Progress
 {
 public:
     Progress()
-        : m_window(new fProgress(MainForm()))
+        : m_window(new fProgress(Window().Widget()))
     {
         m_window->show();
         platform::DoEvents();

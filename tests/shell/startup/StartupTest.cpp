@@ -6,7 +6,7 @@
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "shell/RegistryRegistration.h"
-#include "shell/fMain.h"
+#include "shell/OpenedObjects.h"
 
 #include <QApplication>
 #include <QPushButton>
