@@ -12,8 +12,7 @@
 
 using namespace actuator;
 
-// The host's grant of the turn-pulse assistant, read by the main window (declared with it, in
-// fMain.h).
+// The host's grant of the turn-pulse assistant, which the main window reads from the features.
 extern bool gAllowTurnAssistant;
 
 namespace {

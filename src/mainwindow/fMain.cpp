@@ -3,7 +3,6 @@
 #include "configfiles/CImpExpConfig.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
-#include "core/IMainWindow.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
 #include "datapoints/DisplayedCpItems.h"
@@ -35,9 +34,6 @@
 #include <QStyle>
 #include <QTimer>
 
-bool gAllowTurnAssistant = false;
-bool gMatrixViewOpen = false;
-qint32 gDestWindowHeight = 0;
 QPointer<QAbstractButton> gReferenceCell;
 
 namespace {

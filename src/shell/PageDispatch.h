@@ -8,9 +8,8 @@
 #include <optional>
 
 namespace lns {
-class AppDevice;
 class LonMarkObject;
-} // namespace lns
+}
 
 // A page entry is registered under the word of the node kind it opens: the node's feature key
 // without its instance digits ("BSeInOut", "DevLNF1", "BCoTypeInput"). The menus' tools are

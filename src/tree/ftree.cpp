@@ -12,7 +12,6 @@
 #include "platform/Timing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PageDispatch.h"
 #include "tree/DestinationList.h"
 #include "tree/InfoWindow.h"
 #include "tree/NodeKeys.h"
@@ -35,7 +34,7 @@
 #include <QTreeWidget>
 #include <cmath>
 
-// The splitter position the main window reads at its load (declared with it, in fMain.h).
+// The splitter position the main window reads from the settings at its load.
 extern qint32 gDestWindowHeight;
 
 QString gSelectedNode;

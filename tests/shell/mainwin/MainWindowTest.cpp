@@ -413,4 +413,43 @@ TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The layers below the window reach it through Window(): calls made while no window is loaded
+// (a page closing after the window went) do nothing and never bring a window back; the calls
+// that load it do.
+class WindowLinkTest : public PlugInTest
+{
+};
+
+TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
+{
+    ASSERT_EQ(LoadedMainWindow(), nullptr);
+    IMainWindow &link = Window();
+    bool write = true, read = true;
+    link.SetStatusBarText("text", 1);
+    link.SetProgressbarRange(0, 5);
+    link.SetProgressbarValue(3);
+    link.ShowStatusError(true);
+    link.SetImportConfigEnabled(true);
+    link.InitForms();
+    link.ShowPropertyChild(write, read);
+    link.PopupEditMenu({});
+    link.KeyUp(13, 0);
+    EXPECT_TRUE(link.QueryUnloadForms());
+    EXPECT_FALSE(link.IsBusy() || link.AllowLnfImport() || link.AllowJvdImport());
+    EXPECT_TRUE(link.VisiblePages().isEmpty());
+    EXPECT_EQ(link.Widget(), nullptr);
+    EXPECT_EQ(LoadedMainWindow(), nullptr);
+
+    fMain *window = MainWindow();
+    EXPECT_EQ(link.Widget(), window);
+    EXPECT_EQ(link.MdiArea(), window->MdiArea());
+    EXPECT_EQ(link.ObjectServer(), window->LcaOS);
+    link.SetStatusBarText("text", 1);
+    EXPECT_EQ(window->StatusText(1), "text");
+    link.Unload();
+    EXPECT_EQ(link.Widget(), nullptr);
+    EXPECT_NE(link.Load(), nullptr);
+    EXPECT_NE(LoadedMainWindow(), window);
+}
+
 } // namespace
