@@ -14,7 +14,7 @@
 #include "shell/AutomationServer.h"
 #include "shell/CommandProcessing.h"
 #include "shell/OpenedObjects.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 
 #include <QApplication>
 #include <QJsonArray>

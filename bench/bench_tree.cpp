@@ -14,7 +14,8 @@
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/fMain.h"
+#include "core/PlugInState.h"
+#include "mainwindow/fMain.h"
 #include "tree/ftree.h"
 
 #include <QApplication>

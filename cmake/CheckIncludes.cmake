@@ -1,18 +1,23 @@
 # cmake -DSOURCE_DIR=<src> -P CheckIncludes.cmake
 # Fails when a file under SOURCE_DIR/<folder>/ includes "<other>/..." of a higher layer, or of
-# another page folder. Files directly in SOURCE_DIR sit above every layer.
+# another page folder. The page folders share one layer; the main window is the only layer above
+# them. Files directly in SOURCE_DIR sit above every layer.
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 # platformwidgets sits above lns: the object server and the services it uses need no window
 # system.
 set(layers platform lns platformwidgets core datapoints shell tree pages)
 set(page_folders sensor controller actuator configfiles)
+set(top_layer mainwindow)
 
 function(layer_rank folder out)
     list(FIND layers ${folder} rank)
+    list(LENGTH layers below_pages)
     if(rank EQUAL -1)
         list(FIND page_folders ${folder} page)
         if(NOT page EQUAL -1)
-            list(LENGTH layers rank)
+            set(rank ${below_pages})
+        elseif(folder STREQUAL top_layer)
+            math(EXPR rank "${below_pages} + 1")
         endif()
     endif()
     set(${out} ${rank} PARENT_SCOPE)
@@ -47,7 +52,7 @@ foreach(file IN LISTS files)
             report("${file}: includes unknown folder '${target}'")
         elseif(target_rank GREATER rank)
             report("${file}: '${folder}' includes the higher layer '${target}'")
-        elseif(target_rank EQUAL rank)
+        elseif(target_rank EQUAL rank AND NOT folder STREQUAL top_layer)
             report("${file}: page folder '${folder}' includes page folder '${target}'")
         endif()
     endforeach()

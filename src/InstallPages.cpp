@@ -1,16 +1,16 @@
 #include "InstallPages.h"
 
 #include "actuator/ActuatorPages.h"
-#include "configfiles/CImpExpConfig.h"
 #include "controller/ControllerPages.h"
+#include "mainwindow/MainWindowLink.h"
 #include "sensor/SensorPages.h"
 #include "tree/ftree.h"
 
 void InstallPages()
 {
+    InstallMainWindow();
     InstallObjectTree();
     InstallSensorPages();
     InstallActuatorPages();
-    InstallConfigFiles();
     InstallControllerPages();
 }

@@ -11,17 +11,17 @@
 
 void InstallActuatorPages()
 {
-    RegisterPageEntry(PageId::formActrTiming_ShowForm,
+    RegisterPageEntry(QStringLiteral("BAcTiming"),
         [](PageArgs &a) { formActrTiming::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formActrBlindConfig_ShowForm,
+    RegisterPageEntry(QStringLiteral("BAcBehangparameter"),
         [](PageArgs &a) { formActrBlindConfig::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formActrSMI_ShowForm,
+    RegisterPageEntry(QStringLiteral("BAcDelta"),
         [](PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formContactSet_ShowForm,
+    RegisterPageEntry(QStringLiteral("DevContactSet"),
         [](PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formActrInOut_ShowActrInOut,
+    RegisterPageEntry(QStringLiteral("BAcInOut"),
         [](PageArgs &a) { formActrInOut::Load()->ShowActrInOut(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::fSearchMotors_Show, [](PageArgs &) { fSearchMotors::Show(); });
-    RegisterPageEntry(PageId::fWendeAssi_startTurnAssi,
-        [](PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
+    RegisterPageEntry(kMotorSearchTool, [](PageArgs &) { fSearchMotors::Show(); });
+    RegisterPageEntry(
+        kTurnPulseTool, [](PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
 }

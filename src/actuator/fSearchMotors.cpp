@@ -3,12 +3,13 @@
 #include "actuator/SmiRequests.h"
 #include "actuator/formContactSet.h"
 #include "core/BaseRes.h"
-#include "core/MainForm.h"
+#include "core/IMainWindow.h"
 #include "pages/PageSkeleton.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
 #include "platformwidgets/InputState.h"
 #include "shell/PageDispatch.h"
+#include "tree/ftree.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -26,7 +27,7 @@ constexpr int kTextCloseAfterSearch = 1414;
 // The contact-set page shows the table the search has just stored.
 void RefreshContactSet()
 {
-    if (QWidget *main = MainForm())
+    if (QWidget *main = Window().Widget())
         for (auto *page : main->findChildren<formContactSet *>())
             if (page->isVisible())
                 page->btnRead_Click();
@@ -117,8 +118,7 @@ void fSearchMotors::cmdSearch_Click()
     if (m_searching)
         return;
     QList<LonMarkObjectPtr> objects;
-    if (Tree().GetSelectedObjects)
-        Tree().GetSelectedObjects(objects);
+    GetSelectedObjects(objects);
     rtbSearchReport->clear();
     m_searching = true;
     m_closeAsked = false;

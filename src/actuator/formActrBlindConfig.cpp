@@ -1,11 +1,9 @@
 #include "actuator/formActrBlindConfig.h"
 
 #include "actuator/SettleLayouts.h"
-
 #include "core/BaseRes.h"
 #include "datapoints/SpinEdit.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +11,9 @@
 #include <QStyle>
 
 using namespace actuator;
+
+// The host's grant of the turn-pulse assistant, which the main window reads from the features.
+extern bool gAllowTurnAssistant;
 
 namespace {
 
@@ -82,8 +83,7 @@ void formActrBlindConfig::Form_Load()
     PageSkeleton::Form_Load();
     cmdTurnAssi->setToolTip(GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
-    cmdTurnAssi->setEnabled(
-        gAllowTurnAssistant && IsPageRegistered(PageId::fWendeAssi_startTurnAssi));
+    cmdTurnAssi->setEnabled(gAllowTurnAssistant && IsPageRegistered(kTurnPulseTool));
 }
 
 void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
@@ -137,7 +137,7 @@ void formActrBlindConfig::cmdTurnAssi_Click()
     PageArgs args;
     args.obj = m_lmObj;
     args.Number = 0; // this channel only
-    if (!CallPageEntry(PageId::fWendeAssi_startTurnAssi, args))
+    if (!CallPageEntry(kTurnPulseTool, args))
         return;
     // The assistant may have written new turn pulses.
     btnRead_Click();

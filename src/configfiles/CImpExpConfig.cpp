@@ -3,6 +3,7 @@
 #include "configfiles/ConfigTransfer.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/IMainWindow.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
 #include "pages/PageSkeleton.h"
@@ -10,7 +11,6 @@
 #include "platform/VbError.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 #include "tree/ftree.h"
 
 #include <QDir>
@@ -37,7 +37,7 @@ QString Text(int id, const QString &a, const QString &b)
 
 void Status(const QString &text)
 {
-    MainWindow()->SetStatusBarText(text, 1, 0);
+    Window().SetStatusBarText(text, 1);
 }
 
 void Warn(const QString &prompt, int icon, const QString &title)
@@ -102,7 +102,7 @@ QString ProblemDetails(const TransferReport &report)
 
 void CImpExpConfig::Step()
 {
-    MainWindow()->SetProgressbarValue(++m_progressCount);
+    Window().SetProgressbarValue(++m_progressCount);
 }
 
 QString CImpExpConfig::AskFileName(
@@ -159,7 +159,7 @@ bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
     }
     if (report.count(TransferProblem::ServerError) > 0) {
         Status(GetResString(997));
-        MainWindow()->ShowStatusError(true);
+        Window().ShowStatusError(true);
         Warn(GetResString(998), platform::vbExclamation, PageSkeleton::MessageTitle());
     }
     if (!report.complete())
@@ -170,17 +170,17 @@ bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
 void CImpExpConfig::ExportFailed()
 {
     Status(GetResString(1005));
-    MainWindow()->ShowStatusError(true);
+    Window().ShowStatusError(true);
     Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
 }
 
 void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitle,
     bool countPerFile, const std::function<std::optional<FileJob>(qsizetype)> &job)
 {
-    fMain *main = MainWindow();
+    IMainWindow &main = Window();
     Status(GetResString(firstStatus));
-    main->SetProgressbarRange(0, 1000);
-    main->SetProgressbarValue(0);
+    main.SetProgressbarRange(0, 1000);
+    main.SetProgressbarValue(0);
     m_progressCount = 0;
     SelectDestinationRow(-1);
     std::unique_ptr<CMouser> lock;
@@ -192,7 +192,7 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
                 continue;
             if (countPerFile)
                 m_progressCount = 0;
-            main->SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
+            main.SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
             lock = std::make_unique<CMouser>(); // the previous file's lock goes
             const QString path = AskFileName(true, dialogTitle, file->name, file->fileName);
             if (path.isEmpty())
@@ -208,7 +208,7 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
         return;
     }
     Status(GetResString(1004));
-    main->SetProgressbarValue(32000);
+    main.SetProgressbarValue(32000);
 }
 
 void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
@@ -250,15 +250,15 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
 {
     if (!oSelectedLmObj)
         return;
-    fMain *main = MainWindow();
+    IMainWindow &main = Window();
     QString path;
     try {
         const auto device = lns::DeviceOfObject(*oSelectedLmObj);
         const int count = ObjectCount(*device);
         Status(GetResString(1240));
-        main->SetProgressbarRange(0, qint16(count + 1));
+        main.SetProgressbarRange(0, qint16(count + 1));
         m_progressCount = 0;
-        main->SetProgressbarValue(0);
+        main.SetProgressbarValue(0);
         path = AskFileName(false, 1260, device->Name(), device->Name());
         if (path.isEmpty())
             return;
@@ -283,36 +283,21 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
         if (report.count(TransferProblem::ServerError) > 0) {
             // A value the device did not take: never reported as a success.
             Status(GetResString(1246));
-            main->ShowStatusError(true);
+            main.ShowStatusError(true);
             Warn(GetResString(1247), platform::vbExclamation, PageSkeleton::MessageTitle());
         } else {
             // An import that left something out is no success.
             Status(GetResString(report.complete() ? 1243 : 1417));
         }
-        main->SetProgressbarValue(32000);
+        main.SetProgressbarValue(32000);
         if (!report.complete())
             Warn(Text(1249, QDir::toNativeSeparators(path)) + OtherDeviceType(file, *device)
                     + ProblemDetails(report),
                 platform::vbInformation, PlugInName());
     } catch (const lns::LnsError &) {
         Status(GetResString(1244));
-        main->ShowStatusError(true);
+        main.ShowStatusError(true);
         Warn(Text(1245, QDir::toNativeSeparators(path)), platform::vbExclamation,
             PageSkeleton::MessageTitle());
     }
-}
-
-void InstallConfigFiles()
-{
-    SetConfigFileLink({
-        [](const QList<std::shared_ptr<lns::AppDevice>> &devices) {
-            CImpExpConfig().ExportDeviceConfigToFile(devices);
-        },
-        [](INvForm *page, const QList<std::shared_ptr<lns::LonMarkObject>> &objects) {
-            CImpExpConfig().ExportDisplayedDataToFile(page, objects);
-        },
-        [](const std::shared_ptr<lns::LonMarkObject> &object) {
-            CImpExpConfig().ImportDeviceConfigFromFile(object);
-        },
-    });
 }

@@ -54,6 +54,3 @@ private:
 
     qint16 m_progressCount = 0;
 };
-
-// Fills the main window's configuration-file link.
-void InstallConfigFiles();

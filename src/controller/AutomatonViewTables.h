@@ -17,7 +17,7 @@ extern std::array<qint32, 24> StateForeColours;
 // Timer unit of the automaton (0 seconds, 1 minutes); -1 until a page has set it. The start-up
 // owns it (shell/Startup.h), as it resets it before any page runs.
 extern qint16 ControllerTimerUnit;
-// While the matrix view is open the main window's activation does nothing (shell/fMain.h).
+// While the matrix view is open the main window's activation does nothing (mainwindow/fMain.h).
 extern bool gMatrixViewOpen;
 
 // StateNames from the controller type of the identity ("255" for unused states and for every

@@ -10,23 +10,23 @@
 
 void InstallControllerPages()
 {
-    RegisterPageEntry(PageId::formControllerInOut_ShowControllerInOut, [](PageArgs &a) {
+    RegisterPageEntry(QStringLiteral("BCoInOut"), [](PageArgs &a) {
         formControllerInOut::Load()->ShowControllerInOut(a.obj, a.bWrite, a.bRead, a.Flag);
     });
-    RegisterPageEntry(PageId::formControllerInState_ShowForm, [](PageArgs &a) {
+    RegisterPageEntry(QStringLiteral("BCoTypeInput"), [](PageArgs &a) {
         formControllerInState::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Element, a.Identity);
     });
-    RegisterPageEntry(PageId::formControllerOutState_ShowForm, [](PageArgs &a) {
+    RegisterPageEntry(QStringLiteral("BCoTypeOutput"), [](PageArgs &a) {
         formControllerOutState::Load()->ShowForm(
             a.obj, a.bWrite, a.bRead, a.Identity, a.Element, a.Number);
     });
-    RegisterPageEntry(PageId::formControllerRecHb_ShowForm, [](PageArgs &a) {
+    RegisterPageEntry(QStringLiteral("BCoTypeRecHB"), [](PageArgs &a) {
         formControllerRecHb::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
     });
-    RegisterPageEntry(PageId::formControllerTransitState_ShowForm, [](PageArgs &a) {
+    RegisterPageEntry(QStringLiteral("BCoTypeMatrix"), [](PageArgs &a) {
         formControllerTransitState::Load()->ShowForm(
             a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
     });
-    RegisterPageEntry(PageId::formConfigLoad_ShowForm,
+    RegisterPageEntry(QStringLiteral("BCoTypeFile"),
         [](PageArgs &a) { formConfigLoad::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
 }

@@ -6,12 +6,12 @@
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"
+#include "core/IMainWindow.h"
 #include "datapoints/HexText.h"
 #include "datapoints/ServiceExchange.h"
 #include "lns/Lns.h"
 #include "platform/Geometry.h"
 #include "platformwidgets/Colors.h"
-#include "shell/fMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -90,7 +90,7 @@ fControllerMatrixView *fControllerMatrixView::Load()
 }
 
 fControllerMatrixView::fControllerMatrixView()
-    : PageSkeleton(QStringLiteral("fControllerMatrixView"), LoadedMainWindow())
+    : PageSkeleton(QStringLiteral("fControllerMatrixView"), Window().Widget())
 {
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"
+#include "core/IMainWindow.h"
 #include "core/PlugInState.h"
 #include "core/ShellServices.h"
 #include "datapoints/HexText.h"
@@ -14,7 +15,7 @@
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
+#include "tree/ftree.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -221,7 +222,7 @@ bool formConfigLoad::WriteChanges()
     btnReset->setEnabled(m_write);
     // The tree's rebuild replaces this page: it runs once this click has returned.
     QMetaObject::invokeMethod(
-        MainWindow(),
+        Window().Load(),
         [] {
             try {
                 InitFeatures();
@@ -231,8 +232,7 @@ bool formConfigLoad::WriteChanges()
             }
             RebuildTree();
             // Then the node at this point of the tree opens, as after a click there.
-            if (Tree().PressTree)
-                Tree().PressTree(100, 500);
+            PressTree(100, 500);
         },
         Qt::QueuedConnection);
     return allOk;

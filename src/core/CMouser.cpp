@@ -1,7 +1,7 @@
 #include "core/CMouser.h"
 
 #include "platform/Timing.h"
-#include "core/MainForm.h"
+#include "core/IMainWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -296,7 +296,7 @@ CMouser::~CMouser()
 
 void CMouser::SetCursor(QWidget *frm, qint16 pointer)
 {
-    QWidget *target = frm ? frm : MainForm();
+    QWidget *target = frm ? frm : Window().Widget();
     if (m_held && m_frm && m_frm != target)
         ReleasePointer(m_frm, m_id);
     if (!m_held || m_frm != target)

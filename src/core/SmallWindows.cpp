@@ -5,7 +5,7 @@
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/PlugInState.h"
-#include "core/MainForm.h"
+#include "core/IMainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,13 +55,13 @@ fProgress::fProgress(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
     setWindowTitle(PlugInName());
-    SetMousePointer(MainForm(), vbHourglass);
+    SetMousePointer(Window().Widget(), vbHourglass);
     LocaliseForm(this);
 }
 
 fProgress::~fProgress()
 {
-    SetMousePointer(MainForm(), vbDefault);
+    SetMousePointer(Window().Widget(), vbDefault);
 }
 
 formMsg::formMsg(QWidget *parent)
@@ -99,7 +99,7 @@ formMsg::formMsg(QWidget *parent)
 // The main window's menu item follows the box at once; the setting only on OK.
 void formMsg::chkShowErrorMsg_Click()
 {
-    if (QWidget *main = MainForm())
+    if (QWidget *main = Window().Widget())
         if (auto *item = main->findChild<QAction *>(QStringLiteral("menOptionsShowErrorMsg")))
             item->setChecked(m_chkShowErrorMsg->isChecked());
 }

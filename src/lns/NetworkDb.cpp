@@ -239,6 +239,8 @@ void NetworkDb::Migrate(int from)
         Exec(QStringLiteral("DELETE FROM meta WHERE key='schema'"));
     }
     Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchema));
+}
+
 void NetworkDb::Release()
 {
     m_queries.clear();

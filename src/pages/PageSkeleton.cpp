@@ -2,6 +2,7 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/IMainWindow.h"
 #include "core/ShellServices.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
@@ -12,7 +13,6 @@
 #include "platformwidgets/Dialogs.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 #include "tree/ftree.h"
 
 #include <QApplication>
@@ -264,12 +264,12 @@ QString PageSkeleton::MessageTitle()
 
 bool PageSkeleton::IsInMainWindow() const
 {
-    return window() == LoadedMainWindow();
+    return window() == Window().Widget();
 }
 
 void PageSkeleton::Attach()
 {
-    QMdiSubWindow *sub = MainWindow()->MdiArea()->addSubWindow(this);
+    QMdiSubWindow *sub = Window().MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
     for (SpinEdit *edit : findChildren<SpinEdit *>())
@@ -283,7 +283,7 @@ void PageSkeleton::Attach()
 
 QRect PageSkeleton::PageSpace()
 {
-    fMain *window = LoadedMainWindow();
+    QWidget *window = Window().Widget();
     if (!window)
         return {};
     // The main window's layout gives the MDI area its size also before the first showing.
@@ -293,7 +293,7 @@ QRect PageSkeleton::PageSpace()
     const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
     const int left = treeFrame ? treeFrame->width() : 0;
     const int top = platform::TwipsToPixels(200);
-    const QSize area = window->MdiArea()->contentsRect().size();
+    const QSize area = Window().MdiArea()->contentsRect().size();
     return { left, top, std::max(0, area.width() - left), std::max(0, area.height() - top) };
 }
 
@@ -348,7 +348,7 @@ void PageSkeleton::Form_Load()
 {
     LocaliseForm(this);
     PlaceInMainWindow();
-    if (fMain *window = LoadedMainWindow())
+    if (QWidget *window = Window().Widget())
         setWindowIcon(window->windowIcon());
     btnWrite->setToolTip(GetResString(826));
     btnRead->setToolTip(GetResString(827));
@@ -426,8 +426,7 @@ void PageSkeleton::ShowMonitoredUpdate(
 QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
 {
     QList<LonMarkObjectPtr> targets;
-    if (Tree().GetSelectedObjects)
-        Tree().GetSelectedObjects(targets);
+    ::GetSelectedObjects(targets);
     return targets;
 }
 
@@ -632,26 +631,22 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 void PageSkeleton::DisplayStatusText(const QString &strStatus)
 {
-    if (fMain *window = LoadedMainWindow())
-        window->SetStatusBarText(strStatus, 1, 0);
+    Window().SetStatusBarText(strStatus, 1);
 }
 
 void PageSkeleton::SetStatusProgressRange(qint16 iMin, qint16 iMax)
 {
-    if (fMain *window = LoadedMainWindow())
-        window->SetProgressbarRange(iMin, iMax);
+    Window().SetProgressbarRange(iMin, iMax);
 }
 
 void PageSkeleton::DisplayStatusProgress(qint16 iProgress)
 {
-    if (fMain *window = LoadedMainWindow())
-        window->SetProgressbarValue(iProgress);
+    Window().SetProgressbarValue(iProgress);
 }
 
 void PageSkeleton::ShowStatusError(bool bActive)
 {
-    if (fMain *window = LoadedMainWindow())
-        window->ShowStatusError(bActive);
+    Window().ShowStatusError(bActive);
 }
 
 // ---- IConvert ----
@@ -705,8 +700,7 @@ void PageSkeleton::Form_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_busy)
         return;
     m_busy = true;
-    if (fMain *window = LoadedMainWindow())
-        window->MDIForm_KeyUp(KeyCode, Shift);
+    Window().KeyUp(KeyCode, Shift);
     m_busy = false;
 }
 

@@ -12,23 +12,24 @@
 
 void InstallSensorPages()
 {
-    RegisterPageEntry(PageId::formSteps_ShowForm, [](PageArgs &a) {
+    RegisterPageEntry(QStringLiteral("BSeSndHrtbt"), [](PageArgs &a) {
         formSteps::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number, a.Offset);
     });
-    RegisterPageEntry(PageId::formBSensorInOut_ShowSensorInOut,
+    RegisterPageEntry(QStringLiteral("BSeInOut"),
         [](PageArgs &a) { formBSensorInOut::Load()->ShowSensorInOut(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formVersion_ShowVersion,
+    RegisterPageEntry(QStringLiteral("NodVersion"),
         [](PageArgs &a) { formVersion::Load()->ShowVersion(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formFacadeDir_ShowForm,
+    RegisterPageEntry(QStringLiteral("BCoEinstellungenFassade"),
         [](PageArgs &a) { formFacadeDir::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
-    // Shading tables.
-    RegisterPageEntry(PageId::formLNF1_ShowForm,
-        [](PageArgs &a) { formLNF1::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
-    RegisterPageEntry(PageId::formJVD_ShowForm,
+    // Shading tables: one page for the four table nodes, the table number among the arguments.
+    for (const char *word : { "DevLNF1", "DevLNF2", "DevLNF3", "DevLNF4" })
+        RegisterPageEntry(QLatin1String(word),
+            [](PageArgs &a) { formLNF1::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    RegisterPageEntry(QStringLiteral("BCoEinstellungenJVD"),
         [](PageArgs &a) { formJVD::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
     // The clock page and the key function page.
-    RegisterPageEntry(PageId::formTime_ShowUhrzeit,
+    RegisterPageEntry(QStringLiteral("NodUhrzeit"),
         [](PageArgs &a) { formTime::Load()->ShowUhrzeit(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(PageId::formSensorTastenfunktion_ShowForm,
+    RegisterPageEntry(QStringLiteral("BSeTastenfunktion"),
         [](PageArgs &a) { formSensorTastenfunktion::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
 }

@@ -9,7 +9,6 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "shell/fMain.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

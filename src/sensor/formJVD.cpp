@@ -3,11 +3,11 @@
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"
+#include "core/IMainWindow.h"
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platformwidgets/Dialogs.h"
 #include "sensor/ShadingFile.h"
-#include "shell/fMain.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -278,8 +278,7 @@ formJVD *formJVD::Load()
 void formJVD::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
     OpenPage(lmObj, bWrite, bRead, 984);
-    const fMain *window = LoadedMainWindow();
-    cmdJVDEinlesen->setEnabled(window && window->AllowJvdImport && bRead);
+    cmdJVDEinlesen->setEnabled(Window().AllowJvdImport() && bRead);
 }
 
 void formJVD::DefineItems()

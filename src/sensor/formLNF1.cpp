@@ -1,10 +1,10 @@
 #include "sensor/formLNF1.h"
 
 #include "core/BaseRes.h"
+#include "core/IMainWindow.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "sensor/SensorCodecs.h"
-#include "shell/fMain.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -292,8 +292,7 @@ void formLNF1::ShowHeader(int headerTextId)
 
 void formLNF1::FinishEntry()
 {
-    const fMain *window = LoadedMainWindow();
-    cmdLNFEinlesen->setEnabled(window && window->AllowLnfImport && ReadPermission());
+    cmdLNFEinlesen->setEnabled(Window().AllowLnfImport() && ReadPermission());
     flgSun->setCurrentCell(FixedRowCount, 0);
 }
 

@@ -1,7 +1,6 @@
 #include "shell/CommandProcessing.h"
 
 #include "core/BaseRes.h"
-#include "core/MainForm.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
 #include "lns/Lns.h"
@@ -11,7 +10,7 @@
 #include "shell/LNSPlugInAPI.h"
 #include "shell/LnsRegistration.h"
 #include "shell/OpenedObjects.h"
-#include "shell/fMain.h"
+#include "core/IMainWindow.h"
 
 #include <QLabel>
 
@@ -40,7 +39,7 @@ class Progress
 {
 public:
     Progress()
-        : m_window(new fProgress(MainForm()))
+        : m_window(new fProgress(Window().Widget()))
     {
         m_window->show();
         platform::DoEvents();

@@ -6,12 +6,13 @@
 #include "platform/VbError.h"
 #include "core/AliasNames.h"
 #include "core/BaseRes.h"
+#include "core/IMainWindow.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
 #include "core/PlugInState.h"
-#include "shell/fMain.h"
 
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -36,7 +37,7 @@ template <class F> void AsAutomationError(F &&action)
 
 void CheckNormalState()
 {
-    if (MainWindow()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+    if (Window().Load()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         throw AutomationError(20006, PlugInName(),
             QStringLiteral("Plug-in can't be moved or sized while minimized or maximized"));
 }
@@ -61,10 +62,10 @@ int ToWindowPixels(qint32 pixels, bool isSize)
 class BusyPointer
 {
 public:
-    BusyPointer() { MainWindow()->setCursor(Qt::WaitCursor); }
+    BusyPointer() { Window().Load()->setCursor(Qt::WaitCursor); }
     ~BusyPointer()
     {
-        if (fMain *window = LoadedMainWindow())
+        if (QWidget *window = Window().Widget())
             window->unsetCursor();
     }
 };
@@ -104,7 +105,7 @@ LNSPlugInAPI::LNSPlugInAPI()
         gServerOpen = false;
         gNetworkOpen = false;
         // The window comes first: the type records are read through its object server.
-        gObjectServer = MainWindow()->LcaOS;
+        gObjectServer = Window().ObjectServer();
         InitFeatures(gObjectServer);
     }
     ++gInstanceCount;
@@ -115,7 +116,7 @@ LNSPlugInAPI::~LNSPlugInAPI()
     --gInstanceCount;
     if (gInstanceCount <= 0) {
         gInstanceCount = 0;
-        const fMain *window = LoadedMainWindow();
+        const QWidget *window = Window().Widget();
         if (!window || !window->isVisible())
             EndPlugIn();
     }
@@ -157,15 +158,15 @@ void LNSPlugInAPI::SendCommand(qint32 commandId, qint16 objectClassId, const QSt
 
 bool LNSPlugInAPI::Visible() const
 {
-    return MainWindow()->isVisible();
+    return Window().Load()->isVisible();
 }
 
 void LNSPlugInAPI::SetVisible(bool value)
 {
     if (value)
-        MainWindow()->Activate();
+        Window().Activate();
     else
-        MainWindow()->hide();
+        Window().Load()->hide();
 }
 
 QString LNSPlugInAPI::networkName() const
@@ -178,7 +179,7 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
     BusyPointer busy;
     if (name == gNetworkName && gNetworkOpen)
         return;
-    lns::ObjectServer *server = MainWindow()->LcaOS;
+    lns::ObjectServer *server = Window().ObjectServer();
     gObjectServer = server;
     try {
         const bool remote = server->Remote();
@@ -239,12 +240,12 @@ void LNSPlugInAPI::SetNetworkInterfaceName(const QString &name)
 
 bool LNSPlugInAPI::Remote() const
 {
-    return MainWindow()->LcaOS->Remote();
+    return Window().ObjectServer()->Remote();
 }
 
 void LNSPlugInAPI::SetRemote(bool value)
 {
-    lns::ObjectServer *server = MainWindow()->LcaOS;
+    lns::ObjectServer *server = Window().ObjectServer();
     // Reopening the server closes the open network; for the same flag that would only lose it.
     if (server->Remote() == value)
         return;
@@ -263,14 +264,14 @@ void LNSPlugInAPI::SetRemote(bool value)
 
 qint32 LNSPlugInAPI::Height() const
 {
-    return ToPixels(MainWindow()->geometry().height());
+    return ToPixels(Window().Load()->geometry().height());
 }
 
 void LNSPlugInAPI::SetHeight(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, true);
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     QRect g = window->geometry();
     g.setHeight(windowPixels);
     window->setGeometry(g);
@@ -278,14 +279,14 @@ void LNSPlugInAPI::SetHeight(qint32 pixels)
 
 qint32 LNSPlugInAPI::Width() const
 {
-    return ToPixels(MainWindow()->geometry().width());
+    return ToPixels(Window().Load()->geometry().width());
 }
 
 void LNSPlugInAPI::SetWidth(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, true);
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     QRect g = window->geometry();
     g.setWidth(windowPixels);
     window->setGeometry(g);
@@ -293,14 +294,14 @@ void LNSPlugInAPI::SetWidth(qint32 pixels)
 
 qint32 LNSPlugInAPI::Left() const
 {
-    return ToPixels(MainWindow()->geometry().x());
+    return ToPixels(Window().Load()->geometry().x());
 }
 
 void LNSPlugInAPI::SetLeft(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, false);
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     QRect g = window->geometry();
     g.moveLeft(windowPixels);
     window->setGeometry(g);
@@ -308,14 +309,14 @@ void LNSPlugInAPI::SetLeft(qint32 pixels)
 
 qint32 LNSPlugInAPI::Top() const
 {
-    return ToPixels(MainWindow()->geometry().y());
+    return ToPixels(Window().Load()->geometry().y());
 }
 
 void LNSPlugInAPI::SetTop(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, false);
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     QRect g = window->geometry();
     g.moveTop(windowPixels);
     window->setGeometry(g);
@@ -323,12 +324,12 @@ void LNSPlugInAPI::SetTop(qint32 pixels)
 
 bool LNSPlugInAPI::Minimized() const
 {
-    return MainWindow()->windowState() & Qt::WindowMinimized;
+    return Window().Load()->windowState() & Qt::WindowMinimized;
 }
 
 void LNSPlugInAPI::SetMinimized(bool value)
 {
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     window->setWindowState(value ? Qt::WindowMinimized : Qt::WindowNoState);
     if (!window->isVisible())
         throw AutomationError(20006, PlugInName(),

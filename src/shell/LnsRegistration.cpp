@@ -2,7 +2,9 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
-#include "core/MainForm.h"
+#include "shell/CommandProcessing.h"
+#include "shell/LNSPlugInAPI.h"
+#include "core/IMainWindow.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
 #include "lns/Lns.h"
@@ -12,7 +14,6 @@
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/RegistryRegistration.h"
-#include "shell/fMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -226,7 +227,7 @@ class Hourglass
 {
 public:
     Hourglass()
-        : m_window(MainForm())
+        : m_window(Window().Widget())
         , m_saved(m_window ? MousePointer(m_window) : vbDefault)
     {
         if (m_window)
@@ -483,7 +484,7 @@ QStringList RemovePlugInFromAllNetworks()
 
 void RemovePlugInFromAllNetworksOfServer()
 {
-    gObjectServer = MainWindow()->LcaOS;
+    gObjectServer = Window().ObjectServer();
     const bool wasOpen = gObjectServer->IsOpen();
     try {
         gObjectServer->Open();
@@ -531,7 +532,7 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     try {
-        gObjectServer = MainWindow()->LcaOS;
+        gObjectServer = Window().ObjectServer();
         if (!gObjectServer->IsOpen()) {
             gObjectServer->Open();
             m_openedServer = true;

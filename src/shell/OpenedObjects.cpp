@@ -1,32 +1,40 @@
 #include "shell/OpenedObjects.h"
 
 #include "core/BaseRes.h"
+#include "core/Guard.h"
+#include "core/IMainWindow.h"
+#include "core/PlugInState.h"
 #include "lns/Lns.h"
-#include "shell/fMain.h"
 
+#include <QCoreApplication>
 #include <QSet>
+#include <QWidget>
 
 QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
 QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
 
 namespace {
 
-std::function<void()> &RebuildTreeHook()
+std::function<void()> &EndProcessHook()
 {
-    static std::function<void()> hook;
+    static std::function<void()> hook = [] { QCoreApplication::exit(0); };
     return hook;
+}
+
+// Runs one step; a failure only skips that step.
+template <class F> void Try(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        LogFailure("end of the plug-in", e);
+    }
 }
 
 QStringList &NewlyOpened()
 {
     static QStringList opened;
     return opened;
-}
-
-std::function<bool()> &TreeHasNodesHook()
-{
-    static std::function<bool()> hook;
-    return hook;
 }
 
 qint32 DeviceHandle(const lns::LonMarkObject &object)
@@ -55,18 +63,19 @@ QString ObjectText(const lns::LonMarkObject &object)
 void ProcessDeviceCommand(
     const QList<std::shared_ptr<lns::AppDevice>> &devices, const CommandTableRow &)
 {
-    fMain *window = MainWindow();
+    IMainWindow &window = Window();
+    window.Load();
     const auto m = qint16(devices.size());
-    window->SetProgressbarRange(0, m);
-    window->SetProgressbarValue(0);
+    window.SetProgressbarRange(0, m);
+    window.SetProgressbarValue(0);
     QSet<qint32> before;
     for (const auto &device : std::as_const(gOpenedDevices))
         before.insert(device->Handle());
     gOpenedDevices = QList<std::shared_ptr<lns::AppDevice>>(m);
     for (qint16 i = 0; i < m; ++i) {
         const QString name = devices[i]->Name();
-        window->SetProgressbarValue(i);
-        window->SetStatusBarText(GetResString(1229, { QStringLiteral("%1"), name }), 1);
+        window.SetProgressbarValue(i);
+        window.SetStatusBarText(GetResString(1229, { QStringLiteral("%1"), name }), 1);
         gOpenedDevices[i] = devices[i];
         const qint32 handle = devices[i]->Handle();
         if (!before.contains(handle)) {
@@ -74,25 +83,26 @@ void ProcessDeviceCommand(
             NewlyOpened().append(name);
         }
     }
-    window->SetProgressbarValue(m);
-    window->SetStatusBarText(GetResString(903), 1);
+    window.SetProgressbarValue(m);
+    window.SetStatusBarText(GetResString(903), 1);
     RebuildTree();
 }
 
 void ProcessLonMarkObjectCommand(
     const QList<std::shared_ptr<lns::LonMarkObject>> &objects, const CommandTableRow &)
 {
-    fMain *window = MainWindow();
-    window->SetProgressbarRange(0, qint16(objects.size()));
-    window->SetProgressbarValue(0);
+    IMainWindow &window = Window();
+    window.Load();
+    window.SetProgressbarRange(0, qint16(objects.size()));
+    window.SetProgressbarValue(0);
     bool added = false;
     for (qint16 i = 0; i < objects.size(); ++i) {
         const auto &object = objects[i];
         bool known = false;
         try {
             const QString name = object->Name();
-            window->SetProgressbarValue(i);
-            window->SetStatusBarText(GetResString(1228, { QStringLiteral("%1"), name }), 1);
+            window.SetProgressbarValue(i);
+            window.SetStatusBarText(GetResString(1228, { QStringLiteral("%1"), name }), 1);
             const qint32 handle = DeviceHandle(*object);
             // The whole list is compared, so an object named twice in new commands opens once.
             for (const auto &open : std::as_const(gOpenedLonMarkObjects)) {
@@ -109,8 +119,8 @@ void ProcessLonMarkObjectCommand(
             NewlyOpened().append(ObjectText(*object));
         }
     }
-    window->SetProgressbarValue(qint16(gOpenedLonMarkObjects.size()));
-    window->SetStatusBarText(GetResString(903), 1);
+    window.SetProgressbarValue(qint16(gOpenedLonMarkObjects.size()));
+    window.SetStatusBarText(GetResString(903), 1);
     if (added)
         RebuildTree();
 }
@@ -123,25 +133,64 @@ QStringList TakeNewlyOpened()
 void RebuildTree()
 {
     // The caption names what is open from the first command on, not from the next activation.
-    if (fMain *window = LoadedMainWindow())
-        window->setWindowTitle(fMain::BuildCaption());
-    if (RebuildTreeHook())
-        RebuildTreeHook()();
-}
-
-std::function<void()> SetRebuildTreeHook(std::function<void()> hook)
-{
-    return std::exchange(RebuildTreeHook(), std::move(hook));
+    if (QWidget *window = Window().Widget())
+        window->setWindowTitle(WindowCaption());
+    Window().RebuildTree();
 }
 
 bool TreeHasNodes()
 {
-    if (TreeHasNodesHook())
-        return TreeHasNodesHook()();
-    return !gOpenedDevices.isEmpty() || !gOpenedLonMarkObjects.isEmpty();
+    return Window().TreeHasNodes();
 }
 
-std::function<bool()> SetTreeHasNodesHook(std::function<bool()> hook)
+QString WindowCaption()
 {
-    return std::exchange(TreeHasNodesHook(), std::move(hook));
+    // A name that cannot be read ends its list; the caption is closed in every case.
+    QStringList names;
+    try {
+        for (const auto &device : std::as_const(gOpenedDevices))
+            names.append(device->Name());
+    } catch (const std::exception &e) {
+        LogFailure("caption", e);
+    }
+    try {
+        for (const auto &object : std::as_const(gOpenedLonMarkObjects))
+            names.append(object->Name());
+    } catch (const std::exception &e) {
+        LogFailure("caption", e);
+    }
+    return QStringLiteral("VDK - Controller [") + names.join(QStringLiteral(", "))
+        + QLatin1Char(']');
+}
+
+void EndPlugIn()
+{
+    // Released whole: with the process going on in tests, empty positions would only be traps.
+    gOpenedDevices.clear();
+    Try([] {
+        if (gSystem && gSystem->IsOpen())
+            gSystem->Close();
+    });
+    gSystem.reset();
+    Try([] {
+        if (gNetwork && gNetwork->IsOpen())
+            gNetwork->Close();
+    });
+    gNetwork.reset();
+    Try([] {
+        if (gObjectServer && gObjectServer->IsOpen())
+            gObjectServer->Close();
+    });
+    gNetworkOpen = false;
+    gNetworkName.clear();
+    gServerOpen = false;
+    // They belong to the server that goes with the window.
+    gOpenedLonMarkObjects.clear();
+    Window().Unload();
+    EndProcessHook()();
+}
+
+std::function<void()> SetEndProcessHook(std::function<void()> hook)
+{
+    return std::exchange(EndProcessHook(), std::move(hook));
 }

@@ -32,11 +32,19 @@ void ProcessLonMarkObjectCommand(
 // appended; what was open already, or was refused, is never in it.
 QStringList TakeNewlyOpened();
 
-// Clears and rebuilds the object tree, ending with the selection of the first node. The tree
-// installs its builder here; until then it does nothing.
+// Clears and rebuilds the object tree the main window shows (ending with the selection of the
+// first node); the window's caption names what is open from then on.
 void RebuildTree();
-std::function<void()> SetRebuildTreeHook(std::function<void()> hook);
-// Whether the object tree shows any node. Until the tree installs its own answer: whether any
-// device or object is open, which is what the tree would show.
+// Whether the object tree shows any node (without a tree window yet: whether any device or object
+// is open, which is what it would show).
 bool TreeHasNodes();
-std::function<bool()> SetTreeHasNodesHook(std::function<bool()> hook);
+
+// "VDK - Controller [" + the names of the opened devices and objects + "]".
+QString WindowCaption();
+
+// Releases the opened devices, closes the system, the network and the object server, unloads
+// the main window and ends the process. Every step runs even if an earlier one failed.
+void EndPlugIn();
+// How EndPlugIn ends the process; the default leaves the application's event loop. Tests
+// replace it so that the test process goes on. Returns the hook it replaces.
+std::function<void()> SetEndProcessHook(std::function<void()> hook);

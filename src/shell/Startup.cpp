@@ -5,7 +5,7 @@
 #include "shell/LnsRegistration.h"
 #include "core/PlugInState.h"
 #include "shell/RegistryRegistration.h"
-#include "shell/fMain.h"
+#include "shell/OpenedObjects.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -3,13 +3,13 @@
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"
+#include "core/IMainWindow.h"
 #include "core/ShellServices.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 #include "tree/NodeKeys.h"
 #include "tree/ftree.h"
 
@@ -96,11 +96,11 @@ QSize formInfo::sizeHint() const
 
 formInfo *formInfo::Load()
 {
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     // One left in a main window that is going away does not count.
     if (!gInfoWindow || gInfoWindow->window() != window) {
         auto *info = new formInfo;
-        QMdiSubWindow *sub = window->MdiArea()->addSubWindow(info);
+        QMdiSubWindow *sub = Window().MdiArea()->addSubWindow(info);
         const ftree *tree = LoadedTreeWindow();
         sub->move(tree ? tree->width() : 0, platform::TwipsToPixels(200));
         gInfoWindow = info;
@@ -213,21 +213,21 @@ void formInfo::chkEnabled_Click()
         return;
     CMouser mouser;
     mouser.SetBusy(this);
-    fMain *window = MainWindow();
-    window->SetStatusBarText(GetResString(932), 1, 0);
-    window->SetProgressbarRange(0, 2);
-    window->SetProgressbarValue(1);
+    IMainWindow &window = Window();
+    window.SetStatusBarText(GetResString(932), 1);
+    window.SetProgressbarRange(0, 2);
+    window.SetProgressbarValue(1);
     m_guard = true;
     try {
         m_shown->Request(chkEnabled->checkState() == Qt::Checked ? 7 : 1);
         m_guard = false;
-        window->SetProgressbarValue(1000);
-        window->SetStatusBarText(GetResString(933), 1, 0);
+        window.SetProgressbarValue(1000);
+        window.SetStatusBarText(GetResString(933), 1);
     } catch (const std::exception &) {
         // Error text of "formInfo.chkEnabled_Click" is built and dropped. The box then shows
         // what the device really has, not what the user asked for.
-        window->ShowStatusError(true);
-        window->SetStatusBarText(GetResString(934), 1, 0);
+        window.ShowStatusError(true);
+        window.SetStatusBarText(GetResString(934), 1);
         try {
             if (!m_read)
                 throw std::runtime_error("no read permission");
@@ -244,7 +244,7 @@ void formInfo::Form_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_guard)
         return;
     m_guard = true;
-    MainWindow()->MDIForm_KeyUp(KeyCode, Shift);
+    Window().KeyUp(KeyCode, Shift);
     m_guard = false;
 }
 
@@ -262,13 +262,12 @@ void RegisterInfoWindowEntries()
     const auto enabled = [](void (formInfo::*show)(const formInfo::ObjectPtr &, bool, bool)) {
         return [show](PageArgs &a) { (formInfo::Load()->*show)(a.obj, a.bWrite, a.bRead); };
     };
-    RegisterPageEntry(PageId::formInfo_ShowDevice, plain(&formInfo::ShowDevice));
-    RegisterPageEntry(PageId::formInfo_ShowNode, plain(&formInfo::ShowNode));
-    RegisterPageEntry(PageId::formInfo_ShowSensor, plain(&formInfo::ShowSensor));
-    RegisterPageEntry(PageId::formInfo_ShowController, plain(&formInfo::ShowController));
-    RegisterPageEntry(PageId::formInfo_ShowActor, plain(&formInfo::ShowActor));
-    RegisterPageEntry(PageId::formInfo_ShowSensorEnabled, enabled(&formInfo::ShowSensorEnabled));
-    RegisterPageEntry(
-        PageId::formInfo_ShowControllerEnabled, enabled(&formInfo::ShowControllerEnabled));
-    RegisterPageEntry(PageId::formInfo_ShowActorEnabled, enabled(&formInfo::ShowActorEnabled));
+    RegisterPageEntry(QStringLiteral("Dev"), plain(&formInfo::ShowDevice));
+    RegisterPageEntry(QStringLiteral("Nod"), plain(&formInfo::ShowNode));
+    RegisterPageEntry(QStringLiteral("BSe"), plain(&formInfo::ShowSensor));
+    RegisterPageEntry(QStringLiteral("BCo"), plain(&formInfo::ShowController));
+    RegisterPageEntry(QStringLiteral("BAc"), plain(&formInfo::ShowActor));
+    RegisterPageEntry(QStringLiteral("BSeEnabled"), enabled(&formInfo::ShowSensorEnabled));
+    RegisterPageEntry(QStringLiteral("BCoEnabled"), enabled(&formInfo::ShowControllerEnabled));
+    RegisterPageEntry(QStringLiteral("BAcEnabled"), enabled(&formInfo::ShowActorEnabled));
 }

@@ -3,6 +3,7 @@
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"
+#include "core/IMainWindow.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
@@ -12,8 +13,6 @@
 #include "platformwidgets/Colors.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 #include "tree/DestinationList.h"
 #include "tree/InfoWindow.h"
 #include "tree/NodeKeys.h"
@@ -35,6 +34,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cmath>
+
+// The splitter position the main window reads from the settings at its load.
+extern qint32 gDestWindowHeight;
 
 QString gSelectedNode;
 std::shared_ptr<lns::LonMarkObject> gSelectedLonMarkObject;
@@ -266,7 +268,7 @@ void ftree::closeEvent(QCloseEvent *event)
 {
     // Closed on its own, only a host command could bring it back: it goes with the main window,
     // which is busy while it unloads its windows.
-    if (const fMain *window = LoadedMainWindow(); window && !window->IsBusy()) {
+    if (Window().Widget() && !Window().IsBusy()) {
         event->ignore();
         return;
     }
@@ -290,10 +292,10 @@ void ftree::UpdateTree()
 {
     CMouser mouser;
     mouser.SetBusy();
-    fMain *window = MainWindow();
-    window->SetProgressbarRange(0, qint16(LastQueuePosition() + 1));
-    window->SetProgressbarValue(0);
-    window->SetStatusBarText(GetResString(1230), 1, 0);
+    IMainWindow &window = Window();
+    window.SetProgressbarRange(0, qint16(LastQueuePosition() + 1));
+    window.SetProgressbarValue(0);
+    window.SetStatusBarText(GetResString(1230), 1);
 
     // A rebuild mostly hands out the nodes the tree shows already: those items stay and take
     // the new texts, so only what changed is made or removed. New nodes grow apart from the
@@ -330,7 +332,7 @@ void ftree::UpdateTree()
                 topLevel.append(item);
             m_nodes.insert(node.key, item);
         },
-        [window](qint16 i) { window->SetProgressbarValue(i); });
+        [&window](qint16 i) { window.SetProgressbarValue(i); });
     if (fresh)
         trvObjects->addTopLevelItems(topLevel);
     else
@@ -344,8 +346,8 @@ void ftree::UpdateTree()
     qint16 button = 1, shift = 0;
     float x = 500, y = 100;
     trvObjects_MouseDown(button, shift, x, y);
-    window->SetProgressbarValue(10000);
-    window->SetStatusBarText(GetResString(903), 1, 0);
+    window.SetProgressbarValue(10000);
+    window.SetStatusBarText(GetResString(903), 1);
     SetTreeViewBackColor(trvObjects, 16777215);
 }
 
@@ -360,15 +362,15 @@ void ftree::SetTreeViewBackColor(QTreeWidget *tree, qint32 colour)
 
 void ftree::ItemSelected()
 {
-    fMain *window = MainWindow();
+    IMainWindow &window = Window();
     try {
-        window->SetImportConfigEnabled(false);
+        window.SetImportConfigEnabled(false);
         if (gSelectedNode.isEmpty())
             return;
         const QString key = gSelectedNode;
         DeriveSelectedObject(key, false);
         RefillDestinationList();
-        window->InitForms();
+        window.InitForms();
 
         bool bWrite = false;
         bool bRead = false;
@@ -381,8 +383,8 @@ void ftree::ItemSelected()
                 break;
             }
         }
-        window->ShowPropertyChild(bWrite, bRead);
-        window->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
+        window.ShowPropertyChild(bWrite, bRead);
+        window.SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
     } catch (const std::exception &) {
         // Error text of "ftree.ItemSelected" is built and dropped.
     }
@@ -393,7 +395,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
     if (m_busy)
         return;
     try {
-        if (!MainWindow()->QueryUnloadForms())
+        if (!Window().QueryUnloadForms())
             return;
         QTreeWidgetItem *item = trvObjects->itemAt(Px(int(x)), Px(int(y)));
         if (!item)
@@ -414,18 +416,17 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
 
 void ftree::ApplyContextMenuRule()
 {
-    fMain *window = MainWindow();
     bool show = gSelectedNode.left(5) == QLatin1String("Dev00");
     if (!show) {
-        for (INvForm *page : window->VisiblePages()) {
-            if (page->GetDisplayedCpItems()) {
+        for (QWidget *w : Window().VisiblePages()) {
+            if (auto *page = dynamic_cast<INvForm *>(w); page && page->GetDisplayedCpItems()) {
                 show = true;
                 break;
             }
         }
     }
     if (show)
-        window->menEdit()->popup(QCursor::pos());
+        Window().PopupEditMenu(QCursor::pos());
 }
 
 void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
@@ -444,7 +445,7 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
     if (KeyAscii != 13 && KeyAscii != 32)
         return;
     try {
-        if (!MainWindow()->QueryUnloadForms())
+        if (!Window().QueryUnloadForms())
             return;
         QTreeWidgetItem *item = trvObjects->currentItem();
         gSelectedNode = NodeKey(item);
@@ -472,7 +473,7 @@ void ftree::trvObjects_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_busy)
         return;
     m_busy = true;
-    MainWindow()->MDIForm_KeyUp(KeyCode, Shift);
+    Window().KeyUp(KeyCode, Shift);
     m_busy = false;
 }
 
@@ -484,7 +485,7 @@ void ftree::trvObjects_NodeClick()
     } catch (const std::exception &e) {
         LogFailure("tree node click", e);
     }
-    MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
+    Window().SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
 }
 
 void ftree::PinFrame()
@@ -749,14 +750,14 @@ void ftree::KeepDestinationColumns(const QStringList &keep)
 
 ftree *TreeWindow()
 {
-    fMain *window = MainWindow();
+    QWidget *window = Window().Load();
     // One left in a main window that is going away does not count.
     if (!gTreeWindow || gTreeWindow->window() != window) {
         auto *tree = new ftree;
         // A pane without title bar or border: always there, in its place, and whole in the room
         // the main window's fixed size leaves.
         QMdiSubWindow *sub
-            = window->MdiArea()->addSubWindow(tree, Qt::SubWindow | Qt::FramelessWindowHint);
+            = Window().MdiArea()->addSubWindow(tree, Qt::SubWindow | Qt::FramelessWindowHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(0, 0);
         gTreeWindow = tree;
@@ -768,48 +769,31 @@ ftree *TreeWindow()
 
 ftree *LoadedTreeWindow()
 {
-    if (!gTreeWindow || gTreeWindow->window() != LoadedMainWindow())
+    if (!gTreeWindow || gTreeWindow->window() != Window().Widget())
         return nullptr;
     return gTreeWindow;
 }
 
+bool GetSelectedDevices(QList<std::shared_ptr<lns::AppDevice>> &devices)
+{
+    ftree *tree = LoadedTreeWindow();
+    return tree && tree->GetSelectedDevices(devices);
+}
+
+bool GetSelectedObjects(QList<std::shared_ptr<lns::LonMarkObject>> &objects)
+{
+    ftree *tree = LoadedTreeWindow();
+    return tree && tree->GetSelectedObjects(objects);
+}
+
+void PressTree(float x, float y)
+{
+    qint16 button = 1, shift = 0;
+    if (ftree *tree = LoadedTreeWindow())
+        tree->trvObjects_MouseDown(button, shift, x, y);
+}
+
 void InstallObjectTree()
 {
-    SetRebuildTreeHook([] {
-        ftree *tree = TreeWindow();
-        tree->UpdateTree();
-    });
-    SetTreeHasNodesHook([] {
-        if (ftree *tree = LoadedTreeWindow())
-            return tree->trvObjects->topLevelItemCount() > 0;
-        // No tree window yet: it would show whatever is open.
-        return !gOpenedDevices.isEmpty() || !gOpenedLonMarkObjects.isEmpty();
-    });
-    TreeLink link;
-    link.SelectedNodeKey = [] { return gSelectedNode; };
-    link.SelectedLonMarkObject = [] { return gSelectedLonMarkObject; };
-    link.ShowTreeWindow = [] { TreeWindow(); };
-    link.KeepDestinationColumns = [](const QStringList &keep) {
-        if (ftree *tree = LoadedTreeWindow())
-            tree->KeepDestinationColumns(keep);
-    };
-    link.SaveColumnWidths = [] {
-        if (ftree *tree = LoadedTreeWindow())
-            tree->SaveColumnWidths();
-    };
-    link.GetSelectedDevices = [](QList<std::shared_ptr<lns::AppDevice>> &devices) {
-        ftree *tree = LoadedTreeWindow();
-        return tree && tree->GetSelectedDevices(devices);
-    };
-    link.GetSelectedObjects = [](QList<std::shared_ptr<lns::LonMarkObject>> &objects) {
-        ftree *tree = LoadedTreeWindow();
-        return tree && tree->GetSelectedObjects(objects);
-    };
-    link.PressTree = [](float x, float y) {
-        qint16 button = 1, shift = 0;
-        if (ftree *tree = LoadedTreeWindow())
-            tree->trvObjects_MouseDown(button, shift, x, y);
-    };
-    SetTreeLink(std::move(link));
     RegisterInfoWindowEntries();
 }

@@ -105,6 +105,13 @@ ftree *TreeWindow();
 // Null while no tree window exists.
 ftree *LoadedTreeWindow();
 
-// Installs the tree into the shell: the rebuild hooks, the main window's tree link and the info
-// window's page entries.
+// The ticked devices and objects of the loaded tree window's destination list; false (nothing)
+// without a tree window.
+bool GetSelectedDevices(QList<std::shared_ptr<lns::AppDevice>> &devices);
+bool GetSelectedObjects(QList<std::shared_ptr<lns::LonMarkObject>> &objects);
+// A left press on the loaded tree window at x, y (twips): selects the node there and opens its
+// page.
+void PressTree(float x, float y);
+
+// Registers the info window's page entries with the dispatch.
 void InstallObjectTree();

@@ -286,7 +286,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     ui::SetPacked(Cp(1, kChannel0, "TurnPulses"), "000A");
     int calls = 0;
     std::optional<ScopedPageEntry> assistant;
-    assistant.emplace(PageId::fWendeAssi_startTurnAssi, [&](PageArgs &a) {
+    assistant.emplace(kTurnPulseTool, [&](PageArgs &a) {
         ++calls;
         EXPECT_EQ(a.Number, 0);
         ui::SetPacked(a.obj->ConfigProperties()->Item(QStringLiteral("TurnPulses")), "0064");

@@ -1,5 +1,6 @@
 // The configuration files the whole way: the Edit menu, scripted file dialogs and messages, the
 // files on disk and the values on the simulated devices.
+#include "configfiles/CImpExpConfig.h"
 #include "configfiles/DeviceConfigFile.h"
 #include "datapoints/MatrixRecords.h"
 #include "sensor/SensorFixture.h"
@@ -57,11 +58,7 @@ protected:
     static QString Status() { return MainWindow()->StatusText(1); }
     // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
     // status the import leaves can be seen.
-    static void ImportOnly()
-    {
-        ASSERT_TRUE(bool(ConfigFiles().ImportDeviceConfigFromFile));
-        ConfigFiles().ImportDeviceConfigFromFile(gSelectedLonMarkObject);
-    }
+    static void ImportOnly() { CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject); }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
     {

@@ -1,7 +1,7 @@
 #include "core/CMouser.h"
 
 #include "datapoints/SpinEdit.h"
-#include "core/MainForm.h"
+#include "support/WidgetWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,13 +17,14 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // A window with one control of each kind the lock knows, in the states a page may leave them.
-struct Window
+struct Controls
 {
-    explicit Window(QWidget *w)
+    explicit Controls(QWidget *w)
         : widget(w)
     {
         auto *box = new QWidget;
@@ -99,15 +100,15 @@ protected:
     {
         m_main.reset(new QMainWindow);
         m_main->setObjectName(QStringLiteral("fMain"));
-        main = std::make_unique<Window>(m_main.get());
+        main = std::make_unique<Controls>(m_main.get());
         m_main->show();
-        SetMainForm(m_main.get());
+        m_window.emplace(m_main.get());
     }
-    void TearDown() override { SetMainForm(nullptr); }
+    void TearDown() override { m_window.reset(); }
 
     // Controls the lock takes are disabled (or hidden, for empty labels); the others keep their
     // state, and so does everything inside a spin edit.
-    static void ExpectLocked(const Window &w)
+    static void ExpectLocked(const Controls &w)
     {
         for (const char *name : { "cmdRead", "cmdOff", "chkOn", "chkOff", "txtValue", "txtVisible",
                  "cboKind", "hsbLevel", "grdValues", "dtpTime", "lblCaption" })
@@ -121,13 +122,14 @@ protected:
     }
 
     std::unique_ptr<QMainWindow> m_main;
-    std::unique_ptr<Window> main;
+    std::optional<WidgetWindow> m_window;
+    std::unique_ptr<Controls> main;
 };
 
 TEST_F(BusyCursor, LocksEveryWindowAndGivesBackEachControlsOwnState)
 {
     QDialog dialog; // a second loaded window, never shown
-    Window second(&dialog);
+    Controls second(&dialog);
     const QStringList before = main->State();
     const QStringList beforeSecond = second.State();
     SetMousePointer(m_main.get(), vbArrow);
@@ -183,7 +185,7 @@ TEST_F(BusyCursor, AWindowOpenedDuringALockIsFreedWithTheLockThatTookIt)
     CMouser outer;
     outer.SetBusy();
     QDialog dialog;
-    Window second(&dialog);
+    Controls second(&dialog);
     const QStringList before = second.State();
     {
         CMouser inner;
@@ -252,7 +254,7 @@ TEST_F(BusyCursor, ArrowDuringALockGivesTheHourglassBack)
 
 TEST_F(BusyCursor, LocksWithoutAMainWindow)
 {
-    SetMainForm(nullptr);
+    m_window->widget = nullptr;
     const QStringList before = main->State();
     {
         CMouser mouser;

@@ -1,10 +1,10 @@
 #include "core/SmallWindows.h"
 
-#include "platform/Settings.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "platform/Settings.h"
 #include "shell/LNSPlugInAPI.h"
-#include "core/MainForm.h"
+#include "support/WidgetWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -35,11 +36,11 @@ protected:
         m_item->setObjectName(QStringLiteral("menOptionsShowErrorMsg"));
         m_item->setCheckable(true);
         m_item->setChecked(true);
-        SetMainForm(&m_main);
+        m_window.emplace(&m_main);
     }
     void TearDown() override
     {
-        SetMainForm(nullptr);
+        m_window.reset();
         platform::DeleteSetting(kSection, kKey);
     }
 
@@ -49,6 +50,7 @@ protected:
     }
 
     QMainWindow m_main;
+    std::optional<WidgetWindow> m_window;
     QAction *m_item = nullptr;
 };
 

@@ -4,9 +4,11 @@
 // and the pages, and the reset of the process state (ResetPlugInState). New page tests use these.
 
 #include "lns/Lns.h"
+#include "mainwindow/MainWindowLink.h"
+#include "mainwindow/fMain.h"
 #include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
 #include "shell/PageDispatch.h"
-#include "shell/fMain.h"
 #include "support/PlugInStateReset.h"
 #include "support/PlugInTestSupport.h"
 #include "tree/ftree.h"
@@ -52,9 +54,9 @@ private:
 class ScopedPageEntry
 {
 public:
-    ScopedPageEntry(PageId page, PageEntry entry)
-        : m_page(page)
-        , m_previous(RegisterPageEntry(page, std::move(entry)))
+    ScopedPageEntry(const QString &word, PageEntry entry)
+        : m_page(word)
+        , m_previous(RegisterPageEntry(word, std::move(entry)))
     {
     }
     ~ScopedPageEntry() { RegisterPageEntry(m_page, std::move(m_previous)); }
@@ -62,8 +64,29 @@ public:
     ScopedPageEntry &operator=(const ScopedPageEntry &) = delete;
 
 private:
-    PageId m_page;
+    QString m_page;
     PageEntry m_previous;
+};
+
+// The main window with its tree rebuild replaced (counted, or nothing at all) while it lives;
+// the installed window comes back afterwards.
+class ScopedTreeRebuild : public MainWindowLink
+{
+public:
+    explicit ScopedTreeRebuild(std::function<void()> rebuild)
+        : m_rebuild(std::move(rebuild))
+        , m_previous(SetWindow(this))
+    {
+    }
+    ~ScopedTreeRebuild() override { SetWindow(m_previous); }
+    ScopedTreeRebuild(const ScopedTreeRebuild &) = delete;
+    ScopedTreeRebuild &operator=(const ScopedTreeRebuild &) = delete;
+
+    void RebuildTree() override { m_rebuild(); }
+
+private:
+    std::function<void()> m_rebuild;
+    IMainWindow *m_previous;
 };
 
 // What a user does on the tree window and the pages of the main window.

@@ -16,7 +16,7 @@
 #include "shell/OpenedObjects.h"
 #include "shell/Startup.h"
 #include "shell/TypeRecords.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"
 

@@ -211,7 +211,7 @@ public:
 
 TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
 {
-    const PageId id = DecodeNodeKey("BSeInOut03000").value(0).page;
+    const QString id = DecodeNodeKey("BSeInOut03000").value(0).page;
     const ScopedPageEntry refusing(
         id, [](PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
     OpenDevices({ DevA() });

@@ -9,7 +9,7 @@
 #include "shell/Features.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"

@@ -8,7 +8,7 @@
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        m_previousTree = SetRebuildTreeHook([this] { ++treeCount; });
+        m_tree.emplace([this] { ++treeCount; });
         m_previousRegister = SetRegisterPlugInWithLnsHook([this] {
             ++registerCount;
             registeringSeen = gRegistering;
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         PlugInTest::TearDown();
-        SetRebuildTreeHook(m_previousTree);
+        m_tree.reset();
         SetRegisterPlugInWithLnsHook(m_previousRegister);
     }
 
@@ -99,6 +99,6 @@ protected:
     bool registeringSeen = false;
 
 private:
-    std::function<void()> m_previousTree;
+    std::optional<ScopedTreeRebuild> m_tree;
     std::function<void()> m_previousRegister;
 };

@@ -4,6 +4,8 @@
 #include "shell/Features.h"
 #include "shell/PageDispatch.h"
 #include "support/FormStub.h"
+#include "tree/DestinationList.h"
+#include "tree/ftree.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,15 +30,18 @@ public:
     bool CustomQueryUnload(qint16 iButtons = 3) override
     {
         *m_log << QStringLiteral("%1 asked %2").arg(objectName()).arg(iButtons);
+        if (onAsk)
+            onAsk();
         return answer;
     }
+    std::function<void()> onAsk; // run when asked, to see what was done before
 
 private:
     QStringList *m_log;
 };
 
-// The host fixture with the network open, the tree link answering from members and the page
-// entries of the dispatch logging their calls.
+// The host fixture with the network open; the tests set the tree's selection and destination
+// list as a user's clicks would leave them.
 class MainWindowTest : public HostTest
 {
 protected:
@@ -45,21 +50,10 @@ protected:
         HostTest::SetUp();
         OpenNetwork();
         window = MainWindow();
-        TreeLink link;
-        link.SelectedNodeKey = [this] { return selectedKey; };
-        link.SelectedLonMarkObject = [this] { return selectedObject; };
-        link.KeepDestinationColumns = [this](const QStringList &keep) { keptColumns = keep; };
-        link.SaveColumnWidths = [this] { log << QStringLiteral("widths saved"); };
-        link.GetSelectedDevices = [this](QList<std::shared_ptr<lns::AppDevice>> &devices) {
-            devices = selectedDevices;
-            return true;
-        };
-        m_previousLink = SetTreeLink(link);
         m_previousFeatures = gFeatures;
     }
     void TearDown() override
     {
-        SetTreeLink(m_previousLink);
         gFeatures = m_previousFeatures;
         gMatrixViewOpen = false;
         gRegistering = false;
@@ -73,6 +67,22 @@ protected:
         return page;
     }
 
+    // The tree window's destination list with one ticked row per object (null: an empty
+    // entry, unticked), as a selection and the user's ticks leave it.
+    static void TickDestinations(const QList<std::shared_ptr<lns::LonMarkObject>> &objects)
+    {
+        ftree *tree = TreeWindow();
+        tree->lstDest->clear();
+        gDestObjects = objects;
+        for (const auto &object : objects)
+            (new QTreeWidgetItem(tree->lstDest))
+                ->setCheckState(0, object ? Qt::Checked : Qt::Unchecked);
+    }
+    std::shared_ptr<lns::LonMarkObject> ObjectOf(const QString &device) const
+    {
+        return Device(device)->Interface()->lonmarkObjects()->Item(2);
+    }
+
     std::shared_ptr<lns::AppDevice> Device(const QString &name) const
     {
         return gSystem->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices()->Item(name);
@@ -80,12 +90,7 @@ protected:
 
     fMain *window = nullptr;
     QStringList log;
-    QString selectedKey;
-    std::shared_ptr<lns::LonMarkObject> selectedObject;
-    QList<std::shared_ptr<lns::AppDevice>> selectedDevices;
-    QStringList keptColumns;
 
 private:
-    TreeLink m_previousLink;
     std::shared_ptr<CFeatures> m_previousFeatures;
 };

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
+#include <QTreeWidget>
 #include <list>
 
 namespace {
@@ -63,11 +64,8 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
     };
     gCommandQueue = { { 13, 7, Device1() } };
     // The functions behind the items are there; only the permissions decide.
-    const ScopedPageEntry search(PageId::fSearchMotors_Show, [](PageArgs &) {});
-    const ScopedPageEntry turn(PageId::fWendeAssi_startTurnAssi, [](PageArgs &) {});
-    ConfigFileLink files;
-    files.ImportDeviceConfigFromFile = [](const auto &) {};
-    const ConfigFileLink previous = SetConfigFileLink(files);
+    const ScopedPageEntry search(kMotorSearchTool, [](PageArgs &) {});
+    const ScopedPageEntry turn(kTurnPulseTool, [](PageArgs &) {});
     for (const auto &c : cases) {
         gFeatures = std::make_shared<CFeatures>();
         int n = 0;
@@ -92,65 +90,65 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
     gCommandQueue = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
-    SetConfigFileLink(previous);
 }
 
 TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 {
-    const ConfigFileLink previous = SetConfigFileLink({});
-    const ScopedPageEntry search(PageId::fSearchMotors_Show, nullptr);
-    const ScopedPageEntry turn(PageId::fWendeAssi_startTurnAssi, nullptr);
+    const ScopedPageEntry search(kMotorSearchTool, nullptr);
+    const ScopedPageEntry turn(kTurnPulseTool, nullptr);
     gFeatures = std::make_shared<CFeatures>();
     for (int text : { 1292, 466, 454 })
         gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
             ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
     gCommandQueue = { { 13, 7, Device1() } };
-    selectedDevices = { Device("VARDEK 1") };
-    AddPage("formSteps");
     window->Activate();
+    TickDestinations({ ObjectOf("VARDEK 1") });
     ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant);
     window->menEdit_Click();
-    for (const char *name : { "menEditSaveCurrent", "menEditSaveConfig", "menEditImportConfig",
-             "menSearchMotorsOfDevices", "menTurnPulses" })
+    for (const char *name : { "menSearchMotorsOfDevices", "menTurnPulses" })
         EXPECT_FALSE(Item(window, name)->isEnabled()) << name;
-    // Nor does a node selection enable the import.
-    window->SetImportConfigEnabled(true);
-    EXPECT_FALSE(Item(window, "menEditImportConfig")->isEnabled());
+    // The configuration files are part of the window: their items follow the permission.
+    for (const char *name : { "menEditSaveConfig", "menEditImportConfig" })
+        EXPECT_TRUE(Item(window, name)->isEnabled()) << name;
 
     // Reached all the same (a shortcut): a text of the language files, no class name.
     window->menSearchMotorsOfDevices_Click();
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
-    window->menEditImportConfig_Click();
+    window->SetStatusBarText("other", 1, 0);
+    window->menTurnPulses_Click();
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
-    SetConfigFileLink(previous);
 }
 
 TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
 {
-    int exports = 0;
-    ConfigFileLink files;
-    files.ExportDeviceConfigToFile = [&](const auto &) { ++exports; };
-    files.ExportDisplayedDataToFile = [&](INvForm *, const auto &) { ++exports; };
-    const ConfigFileLink previous = SetConfigFileLink(files);
-
+    // Each export asks for its file first; the user cancels and stops there. A dialog no
+    // export was expected to ask for fails the test.
+    const auto expectExport = [] {
+        platform::DialogScript::expectSaveFileCancel();
+        platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(1002));
+    };
     gFeatures = std::make_shared<CFeatures>();
     window->Activate();
     // Ctrl+S right after start: not granted, nothing exported.
     AddPage("formSteps");
+    TickDestinations({ ObjectOf("VARDEK 1") });
     window->menEditSaveCurrent_Click();
     window->menEditSaveConfig_Click();
-    EXPECT_EQ(exports, 0);
+    EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
+    TickDestinations({});
 
     gFeatures->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
     window->Activate();
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
-    selectedDevices = { nullptr, Device("VARDEK 2") };
+    TickDestinations({ nullptr, ObjectOf("VARDEK 2") });
     window->menEdit_Click();
     EXPECT_TRUE(Item(window, "menEditSaveConfig")->isEnabled());
+    expectExport();
+    expectExport();
     window->menEditSaveConfig_Click();
     window->menEditSaveCurrent_Click();
-    EXPECT_EQ(exports, 2);
+    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
     EXPECT_FALSE(window->IsBusy());
     EXPECT_EQ(window->StatusPicture(), 1);
 
@@ -159,7 +157,6 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     AddPage("formTime");
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled());
-    SetConfigFileLink(previous);
 }
 
 TEST_F(MainWindowTest, EveryEditItemHasAnAccessKeyOfItsOwn)
@@ -297,10 +294,10 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
 {
     QStringList calls;
     std::list<ScopedPageEntry> entries;
-    const auto record = [&](PageId page) {
+    const auto record = [&](const QString &page) {
         entries.emplace_back(page, [&calls, page](PageArgs &a) {
             calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                         .arg(PageName(page), a.obj ? a.obj->Name() : "-")
+                         .arg(page, a.obj ? a.obj->Name() : "-")
                          .arg(a.bWrite)
                          .arg(a.bRead)
                          .arg(a.Number)
@@ -309,45 +306,54 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
             a.bWrite = false;
         });
     };
-    record(PageId::formSteps_ShowForm);
-    record(PageId::formContactSet_ShowForm);
-    record(PageId::formControllerOutState_ShowForm);
+    record("BSeSndHrtbt");
+    record("DevContactSet");
+    record("BCoTypeOutput");
     const auto objects = Device("VARDEK 1")->Interface()->lonmarkObjects();
-    selectedObject = objects->Item(3);
+    gSelectedLonMarkObject = objects->Item(3);
+    // A column the last node's list had besides the two every page's list keeps.
+    QTreeWidget *dest = TreeWindow()->lstDest;
+    dest->setHeaderLabels({ GetResString(904), "Extra", GetResString(905) });
     const auto typeRecords = gTypeRecords;
     gTypeRecords = { {}, {} };
     gTypeRecords[1].Identity = "ID1";
 
     bool w = true, r = true;
-    selectedKey.clear(); // nothing selected: nothing happens
+    const auto columns = [dest] {
+        QStringList texts;
+        for (int c = 0; c < dest->columnCount(); ++c)
+            texts << dest->headerItem()->text(c);
+        return texts;
+    };
+    gSelectedNode.clear(); // nothing selected: nothing happens
     window->ShowPropertyChild(w, r);
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_TRUE(keptColumns.isEmpty());
+    EXPECT_EQ(columns().size(), 3);
 
-    selectedKey = "BSeSndHrtbt03000";
+    gSelectedNode = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_FALSE(w); // handed back by reference
-    EXPECT_EQ(keptColumns, QStringList({ GetResString(904), GetResString(905) }));
+    EXPECT_EQ(columns(), QStringList({ GetResString(904), GetResString(905) }));
     w = true;
-    selectedKey = "DevContactSet00000";
+    gSelectedNode = "DevContactSet00000";
     window->ShowPropertyChild(w, r);
-    selectedKey = "BCoTypeOutput00100502000";
+    gSelectedNode = "BCoTypeOutput00100502000";
     window->ShowPropertyChild(w, r);
-    selectedKey = "BCoTypeOutput00200502000"; // no such type record
+    gSelectedNode = "BCoTypeOutput00200502000"; // no such type record
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(calls,
-        QStringList({ "formSteps.ShowForm " + objects->Item(3)->Name() + " 1 1 2 0 ",
-            "formContactSet.ShowForm " + objects->Item(15)->Name() + " 1 1 0 0 ",
-            "formControllerOutState.ShowForm " + objects->Item(3)->Name() + " 0 1 8 5 ID1" }));
+        QStringList({ "BSeSndHrtbt " + objects->Item(3)->Name() + " 1 1 2 0 ",
+            "DevContactSet " + objects->Item(15)->Name() + " 1 1 0 0 ",
+            "BCoTypeOutput " + objects->Item(3)->Name() + " 0 1 8 5 ID1" }));
     EXPECT_FALSE(window->IsBusy());
 
     // A page without an entry opens nothing and says so in the user's language; the next
     // node does not inherit the text.
-    entries.emplace_back(PageId::formJVD_ShowForm, nullptr);
-    selectedKey = "BCoEinstellungenJVD00008";
+    entries.emplace_back("BCoEinstellungenJVD", nullptr);
+    gSelectedNode = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
-    selectedKey = "BSeSndHrtbt03000";
+    gSelectedNode = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(903));
 
@@ -359,8 +365,12 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     window->Activate();
     TestPage *page = AddPage("formA");
     page->answer = false;
+    QString widthAsked;
+    page->onAsk = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
+    TreeWindow()->lstDest->setColumnWidth(0, 100);
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(log, QStringList({ "widths saved", "formA asked 3" }));
+    EXPECT_EQ(log, QStringList({ "formA asked 3" }));
+    EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
     EXPECT_EQ(LoadedMainWindow(), window);
     EXPECT_TRUE(gNetwork && gNetwork->IsOpen());
     EXPECT_EQ(endCount, 0);
@@ -370,13 +380,17 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
 TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
 {
     window->Activate();
-    AddPage("formA");
+    QString widthAsked;
+    AddPage("formA")->onAsk
+        = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
+    TreeWindow()->lstDest->setColumnWidth(0, 100);
     gOpenedDevices = { Device("VARDEK 1") };
     const auto network = gNetwork;
     const auto system = gSystem;
     lns::ObjectServer *server = window->LcaOS;
     window->close();
-    EXPECT_EQ(log, QStringList({ "widths saved", "formA asked 3" }));
+    EXPECT_EQ(log, QStringList({ "formA asked 3" }));
+    EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
     EXPECT_TRUE(gOpenedDevices.isEmpty());
     EXPECT_FALSE(gSystem || gNetwork || gNetworkOpen || gServerOpen);
     EXPECT_FALSE(system->IsOpen());
@@ -394,8 +408,48 @@ TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
     gRegistering = true;
     window->close();
     EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth1"), "");
     EXPECT_EQ(endCount, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The layers below the window reach it through Window(): calls made while no window is loaded
+// (a page closing after the window went) do nothing and never bring a window back; the calls
+// that load it do.
+class WindowLinkTest : public PlugInTest
+{
+};
+
+TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
+{
+    ASSERT_EQ(LoadedMainWindow(), nullptr);
+    IMainWindow &link = Window();
+    bool write = true, read = true;
+    link.SetStatusBarText("text", 1);
+    link.SetProgressbarRange(0, 5);
+    link.SetProgressbarValue(3);
+    link.ShowStatusError(true);
+    link.SetImportConfigEnabled(true);
+    link.InitForms();
+    link.ShowPropertyChild(write, read);
+    link.PopupEditMenu({});
+    link.KeyUp(13, 0);
+    EXPECT_TRUE(link.QueryUnloadForms());
+    EXPECT_FALSE(link.IsBusy() || link.AllowLnfImport() || link.AllowJvdImport());
+    EXPECT_TRUE(link.VisiblePages().isEmpty());
+    EXPECT_EQ(link.Widget(), nullptr);
+    EXPECT_EQ(LoadedMainWindow(), nullptr);
+
+    fMain *window = MainWindow();
+    EXPECT_EQ(link.Widget(), window);
+    EXPECT_EQ(link.MdiArea(), window->MdiArea());
+    EXPECT_EQ(link.ObjectServer(), window->LcaOS);
+    link.SetStatusBarText("text", 1);
+    EXPECT_EQ(window->StatusText(1), "text");
+    link.Unload();
+    EXPECT_EQ(link.Widget(), nullptr);
+    EXPECT_NE(link.Load(), nullptr);
+    EXPECT_NE(LoadedMainWindow(), window);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-PageRequest Req(PageId page, qint16 number = 0, qint16 offset = 0)
+PageRequest Req(const char *page, qint16 number = 0, qint16 offset = 0)
 {
     PageRequest r { page };
     r.Number = number;
@@ -12,7 +12,7 @@ PageRequest Req(PageId page, qint16 number = 0, qint16 offset = 0)
     return r;
 }
 
-PageRequest TypeReq(PageId page, int record, qint16 element, qint16 number)
+PageRequest TypeReq(const char *page, int record, qint16 element, qint16 number)
 {
     PageRequest r { page };
     r.typeRecord = record;
@@ -23,38 +23,36 @@ PageRequest TypeReq(PageId page, int record, qint16 element, qint16 number)
 
 TEST(NodeKey, DecodesEveryPageOfTheTree)
 {
-    PageRequest contact { PageId::formContactSet_ShowForm };
+    PageRequest contact { "DevContactSet" };
     contact.deviceFirstActuator = true;
-    PageRequest inOut { PageId::formControllerInOut_ShowControllerInOut };
+    PageRequest inOut { "BCoInOut" };
     inOut.Flag = true;
     const struct
     {
         const char *key;
         QList<PageRequest> expected;
     } cases[] = {
-        { "Dev00000", { Req(PageId::formInfo_ShowDevice) } },
+        { "Dev00000", { Req("Dev") } },
         { "DevContactSet00000", { contact } },
-        { "DevLNF300001", { Req(PageId::formLNF1_ShowForm, 3) } },
-        { "Nod00001", { Req(PageId::formInfo_ShowNode) } },
-        { "NodVersion00001", { Req(PageId::formVersion_ShowVersion) } },
-        { "NodUhrzeit00001", { Req(PageId::formTime_ShowUhrzeit) } },
-        { "BSe01002", { Req(PageId::formInfo_ShowSensor) } },
-        { "BSeEnabled01002", { Req(PageId::formInfo_ShowSensorEnabled) } },
-        { "BSeSndHrtbt03000", { Req(PageId::formSteps_ShowForm, 2, 4) } },
-        { "BSeTastenfunktion03000", { Req(PageId::formSensorTastenfunktion_ShowForm) } },
+        { "DevLNF300001", { Req("DevLNF3", 3) } },
+        { "Nod00001", { Req("Nod") } },
+        { "NodVersion00001", { Req("NodVersion") } },
+        { "NodUhrzeit00001", { Req("NodUhrzeit") } },
+        { "BSe01002", { Req("BSe") } },
+        { "BSeEnabled01002", { Req("BSeEnabled") } },
+        { "BSeSndHrtbt03000", { Req("BSeSndHrtbt", 2, 4) } },
+        { "BSeTastenfunktion03000", { Req("BSeTastenfunktion") } },
         { "BCoInOut00008", { inOut } },
-        { "BCoEinstellungenJVD00008", { Req(PageId::formJVD_ShowForm, 8) } },
-        { "BCoEinstellungenFassade00008", { Req(PageId::formFacadeDir_ShowForm, 8) } },
-        { "BCoTypeFile00008", { Req(PageId::formConfigLoad_ShowForm, 8) } },
-        { "BAcDelta05015", { Req(PageId::formActrSMI_ShowForm) } },
-        { "BAcBehangparameter05015", { Req(PageId::formActrBlindConfig_ShowForm) } },
+        { "BCoEinstellungenJVD00008", { Req("BCoEinstellungenJVD", 8) } },
+        { "BCoEinstellungenFassade00008", { Req("BCoEinstellungenFassade", 8) } },
+        { "BCoTypeFile00008", { Req("BCoTypeFile", 8) } },
+        { "BAcDelta05015", { Req("BAcDelta") } },
+        { "BAcBehangparameter05015", { Req("BAcBehangparameter") } },
         // Controller type nodes: record and element digits.
-        { "BCoTypeInput00100302000", { TypeReq(PageId::formControllerInState_ShowForm, 1, 3, 0) } },
-        { "BCoTypeOutput00100502000",
-            { TypeReq(PageId::formControllerOutState_ShowForm, 1, 5, 8) } },
-        { "BCoTypeMatrix00202000",
-            { TypeReq(PageId::formControllerTransitState_ShowForm, 2, 0, 8) } },
-        { "BCoTypeRecHB00102000", { TypeReq(PageId::formControllerRecHb_ShowForm, 1, 0, 8) } },
+        { "BCoTypeInput00100302000", { TypeReq("BCoTypeInput", 1, 3, 0) } },
+        { "BCoTypeOutput00100502000", { TypeReq("BCoTypeOutput", 1, 5, 8) } },
+        { "BCoTypeMatrix00202000", { TypeReq("BCoTypeMatrix", 2, 0, 8) } },
+        { "BCoTypeRecHB00102000", { TypeReq("BCoTypeRecHB", 1, 0, 8) } },
         // Nothing opens: folders, type captions, unknown words, short or broken keys.
         { "BCoTypeInput00102000", {} },
         { "BCoTypeOutput00102000", {} },
@@ -75,19 +73,16 @@ TEST(NodeKey, DecodesEveryPageOfTheTree)
 TEST(NodeKey, RegistrationReplacesAndRemoves)
 {
     int first = 0, second = 0;
-    const PageEntry installed
-        = RegisterPageEntry(PageId::formVersion_ShowVersion, [&](PageArgs &) { ++first; });
-    EXPECT_TRUE(
-        bool(RegisterPageEntry(PageId::formVersion_ShowVersion, [&](PageArgs &) { ++second; })));
+    const PageEntry installed = RegisterPageEntry("NodVersion", [&](PageArgs &) { ++first; });
+    EXPECT_TRUE(bool(RegisterPageEntry("NodVersion", [&](PageArgs &) { ++second; })));
     PageArgs args;
-    EXPECT_TRUE(CallPageEntry(PageId::formVersion_ShowVersion, args));
+    EXPECT_TRUE(CallPageEntry("NodVersion", args));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    RegisterPageEntry(PageId::formVersion_ShowVersion, nullptr);
-    EXPECT_FALSE(IsPageRegistered(PageId::formVersion_ShowVersion));
-    EXPECT_FALSE(CallPageEntry(PageId::formVersion_ShowVersion, args));
-    EXPECT_FALSE(bool(RegisterPageEntry(PageId::formVersion_ShowVersion, installed)));
-    EXPECT_EQ(PageName(PageId::formControllerRecHb_ShowForm), "formControllerRecHb.ShowForm");
+    RegisterPageEntry("NodVersion", nullptr);
+    EXPECT_FALSE(IsPageRegistered("NodVersion"));
+    EXPECT_FALSE(CallPageEntry("NodVersion", args));
+    EXPECT_FALSE(bool(RegisterPageEntry("NodVersion", installed)));
 }
 
 } // namespace

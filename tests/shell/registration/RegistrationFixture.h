@@ -12,7 +12,7 @@
 #include "shell/LnsRegistration.h"
 #include "shell/OpenedObjects.h"
 #include "shell/RegistryRegistration.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 
 #include <QCoreApplication>
@@ -47,13 +47,13 @@ protected:
         }
         QFile::remove(Tool());
         ASSERT_TRUE(QFile::copy(QStringLiteral(XIF32BIN_PATH), Tool()));
-        m_previousTree = SetRebuildTreeHook([] {});
+        m_tree.emplace([] {});
     }
 
     void TearDown() override
     {
         PlugInTest::TearDown();
-        SetRebuildTreeHook(m_previousTree);
+        m_tree.reset();
     }
 
     // A closed network; with a device when `withDevice` (which brings the template "VARDEK").
@@ -150,5 +150,5 @@ protected:
     }
 
 private:
-    std::function<void()> m_previousTree;
+    std::optional<ScopedTreeRebuild> m_tree;
 };

@@ -6,7 +6,7 @@
 #include "platform/Settings.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/RegistryRegistration.h"
-#include "shell/fMain.h"
+#include "shell/OpenedObjects.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,2 +1,2 @@
 #include "datapoints/HexText.h"
-#include "shell/fMain.h"
+#include "shell/OpenedObjects.h"

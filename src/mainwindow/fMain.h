@@ -80,9 +80,6 @@ public:
     // The status timer's tick.
     void Timer1_Timer();
 
-    // "VDK - Controller [" + the names of the opened devices and objects + "]".
-    static QString BuildCaption();
-
     QMdiArea *MdiArea() const { return m_mdi; }
     // Re-entry guard: set while a page is dispatched, pages unload, an NV update is fanned out
     // or an edit command runs. NV updates arriving meanwhile are dropped.
@@ -161,9 +158,6 @@ fMain *MainWindow();
 // Null while no main window is loaded.
 fMain *LoadedMainWindow();
 
-// Releases the opened devices, closes the system, the network and the object server, unloads
-// the main window and ends the process. Every step runs even if an earlier one failed.
-void EndPlugIn();
-// How EndPlugIn ends the process; the default leaves the application's event loop. Tests
-// replace it so that the test process goes on. Returns the hook it replaces.
-std::function<void()> SetEndProcessHook(std::function<void()> hook);
+// Hides the loaded main window and deletes it once control returns to the event loop; the next
+// MainWindow() makes a new one. Its object server stops being gObjectServer.
+void UnloadMainWindow();

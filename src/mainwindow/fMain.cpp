@@ -1,9 +1,9 @@
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 
+#include "configfiles/CImpExpConfig.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"
-#include "core/MainForm.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"
 #include "datapoints/DisplayedCpItems.h"
@@ -18,6 +18,7 @@
 #include "shell/OpenedObjects.h"
 #include "shell/PageDispatch.h"
 #include "shell/TypeRecords.h"
+#include "tree/ftree.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,9 +35,6 @@
 #include <QStyle>
 #include <QTimer>
 
-bool gAllowTurnAssistant = false;
-bool gMatrixViewOpen = false;
-qint32 gDestWindowHeight = 0;
 QPointer<QAbstractButton> gReferenceCell;
 
 namespace {
@@ -46,12 +44,6 @@ const QString kSection = QStringLiteral("Optionen");
 constexpr int kWidthTwips = 11610;
 constexpr int kHeightTwips = 8000;
 constexpr int kMaxLanguages = 12;
-
-std::function<void()> &EndProcessHook()
-{
-    static std::function<void()> hook = [] { QCoreApplication::exit(0); };
-    return hook;
-}
 
 // Runs one step; a failure only skips that step.
 template <class F> void Try(F &&step)
@@ -215,7 +207,6 @@ fMain::fMain(QWidget *parent)
     connect(LcaOS, &lns::ObjectServer::MonitorError, this, &fMain::LcaOS_MonitorError);
 
     ShowStatusPollActive(false);
-    SetMainForm(this);
     RecallSettings();
 
     // Loading; a failing step does not stop the next.
@@ -239,8 +230,6 @@ fMain::fMain(QWidget *parent)
 
 fMain::~fMain()
 {
-    if (MainForm() == this)
-        SetMainForm(nullptr);
     if (gObjectServer == LcaOS)
         gObjectServer = nullptr;
 }
@@ -321,13 +310,10 @@ void fMain::Activate()
         return;
     hide();
     ReadFeaturePermissions();
-    setWindowTitle(BuildCaption());
+    setWindowTitle(WindowCaption());
     // The later steps are independent: one failing does not keep the window from showing.
     Try([this] { ResetWindowSize(); });
-    Try([] {
-        if (Tree().ShowTreeWindow)
-            Tree().ShowTreeWindow();
-    });
+    Try([] { TreeWindow(); });
     Try([this] {
         ShowProgressInStatusBar(true);
         SetStatusBarText(GetResString(903), 1, 0);
@@ -346,31 +332,11 @@ void fMain::changeEvent(QEvent *event)
         && !m_bBusy) {
         Try([this] {
             ReadFeaturePermissions();
-            setWindowTitle(BuildCaption());
+            setWindowTitle(WindowCaption());
             ReadShowErrorMsg();
             menEdit_Click();
         });
     }
-}
-
-QString fMain::BuildCaption()
-{
-    // A name that cannot be read ends its list; the caption is closed in every case.
-    QStringList names;
-    try {
-        for (const auto &device : std::as_const(gOpenedDevices))
-            names.append(device->Name());
-    } catch (const std::exception &e) {
-        LogFailure("caption", e);
-    }
-    try {
-        for (const auto &object : std::as_const(gOpenedLonMarkObjects))
-            names.append(object->Name());
-    } catch (const std::exception &e) {
-        LogFailure("caption", e);
-    }
-    return QStringLiteral("VDK - Controller [") + names.join(QStringLiteral(", "))
-        + QLatin1Char(']');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -437,17 +403,16 @@ void fMain::MDIForm_KeyUp(qint16, qint16) { }
 
 void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
 {
-    const QString key = Tree().SelectedNodeKey ? Tree().SelectedNodeKey() : QString();
+    const QString key = gSelectedNode;
     if (key.isEmpty())
         return;
     BusyScope busy(this);
     // What the last node's page said is not about this one.
     SetStatusBarText(GetResString(903), 1, 0);
     try {
-        if (Tree().KeepDestinationColumns)
-            Tree().KeepDestinationColumns({ GetResString(904), GetResString(905) });
-        const auto selected
-            = Tree().SelectedLonMarkObject ? Tree().SelectedLonMarkObject() : nullptr;
+        if (ftree *tree = LoadedTreeWindow())
+            tree->KeepDestinationColumns({ GetResString(904), GetResString(905) });
+        const auto selected = gSelectedLonMarkObject;
         for (const PageRequest &request : DecodeNodeKey(key)) {
             PageArgs args;
             args.obj = selected;
@@ -668,7 +633,7 @@ void fMain::menEdit_Click()
                 m_menEditSaveCurrent->setEnabled(true);
         }
         QList<std::shared_ptr<lns::AppDevice>> devices;
-        if (Tree().GetSelectedDevices && Tree().GetSelectedDevices(devices)
+        if (GetSelectedDevices(devices)
             && std::any_of(devices.cbegin(), devices.cend(), [](const auto &d) { return d; }))
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
@@ -685,11 +650,8 @@ void fMain::menEdit_Click()
 void fMain::DisableWhatIsNotBuilt()
 {
     const std::pair<QAction *, bool> items[] = {
-        { m_menEditSaveCurrent, bool(ConfigFiles().ExportDisplayedDataToFile) },
-        { m_menEditSaveConfig, bool(ConfigFiles().ExportDeviceConfigToFile) },
-        { m_menEditImportConfig, bool(ConfigFiles().ImportDeviceConfigFromFile) },
-        { m_menSearchMotorsOfDevices, IsPageRegistered(PageId::fSearchMotors_Show) },
-        { m_menTurnPulses, IsPageRegistered(PageId::fWendeAssi_startTurnAssi) },
+        { m_menSearchMotorsOfDevices, IsPageRegistered(kMotorSearchTool) },
+        { m_menTurnPulses, IsPageRegistered(kTurnPulseTool) },
     };
     for (const auto &[item, built] : items)
         if (!built)
@@ -712,12 +674,8 @@ void fMain::menEditSaveConfig_Click()
         if (!AskSaveChangedView(page))
             return;
     QList<std::shared_ptr<lns::AppDevice>> devices;
-    if (Tree().GetSelectedDevices && Tree().GetSelectedDevices(devices)) {
-        if (!ConfigFiles().ExportDeviceConfigToFile) {
-            SetStatusBarText(NotAvailableText(), 1, 0);
-            return;
-        }
-        ConfigFiles().ExportDeviceConfigToFile(devices);
+    if (GetSelectedDevices(devices)) {
+        CImpExpConfig().ExportDeviceConfigToFile(devices);
         ShowStatusPollActive(true);
     }
 }
@@ -728,16 +686,11 @@ void fMain::menEditSaveCurrent_Click()
         return;
     BusyScope busy(this);
     QList<std::shared_ptr<lns::LonMarkObject>> objects;
-    if (Tree().GetSelectedObjects)
-        Tree().GetSelectedObjects(objects);
+    GetSelectedObjects(objects);
     for (INvForm *page : VisiblePages()) {
         if (!AskSaveChangedView(page))
             return;
-        if (!ConfigFiles().ExportDisplayedDataToFile) {
-            SetStatusBarText(NotAvailableText(), 1, 0);
-            return;
-        }
-        ConfigFiles().ExportDisplayedDataToFile(page, objects);
+        CImpExpConfig().ExportDisplayedDataToFile(page, objects);
         ShowStatusPollActive(true);
     }
 }
@@ -746,12 +699,7 @@ void fMain::menEditImportConfig_Click()
 {
     if (!m_AllowConfigImport)
         return;
-    if (!ConfigFiles().ImportDeviceConfigFromFile) {
-        SetStatusBarText(NotAvailableText(), 1, 0);
-        return;
-    }
-    ConfigFiles().ImportDeviceConfigFromFile(
-        Tree().SelectedLonMarkObject ? Tree().SelectedLonMarkObject() : nullptr);
+    CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject);
     InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     RebuildTree();
@@ -762,7 +710,7 @@ void fMain::menSearchMotorsOfDevices_Click()
     if (!m_AllowMotorSearch)
         return;
     PageArgs args;
-    if (!CallPageEntry(PageId::fSearchMotors_Show, args))
+    if (!CallPageEntry(kMotorSearchTool, args))
         SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
@@ -772,7 +720,7 @@ void fMain::menTurnPulses_Click()
         return;
     PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
-    if (!CallPageEntry(PageId::fWendeAssi_startTurnAssi, args))
+    if (!CallPageEntry(kTurnPulseTool, args))
         SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
@@ -812,8 +760,8 @@ void fMain::closeEvent(QCloseEvent *event)
     mouser.SetBusy(nullptr);
     if (!gRegistering) {
         Try([] {
-            if (Tree().SaveColumnWidths)
-                Tree().SaveColumnWidths();
+            if (ftree *tree = LoadedTreeWindow())
+                tree->SaveColumnWidths();
         });
         if (!QueryUnloadForms()) {
             event->ignore();
@@ -844,43 +792,14 @@ fMain *LoadedMainWindow()
     return s_mainWindow;
 }
 
-void EndPlugIn()
+void UnloadMainWindow()
 {
-    // Released whole: with the process going on in tests, empty positions would only be traps.
-    gOpenedDevices.clear();
-    Try([] {
-        if (gSystem && gSystem->IsOpen())
-            gSystem->Close();
-    });
-    gSystem.reset();
-    Try([] {
-        if (gNetwork && gNetwork->IsOpen())
-            gNetwork->Close();
-    });
-    gNetwork.reset();
-    Try([] {
-        if (gObjectServer && gObjectServer->IsOpen())
-            gObjectServer->Close();
-    });
-    gNetworkOpen = false;
-    gNetworkName.clear();
-    gServerOpen = false;
-    // They belong to the server that goes with the window.
-    gOpenedLonMarkObjects.clear();
     if (fMain *window = s_mainWindow.data()) {
         s_mainWindow = nullptr;
         // Called from the window's own close handler, it must outlive that call.
         window->hide();
         window->deleteLater();
-        if (MainForm() == window)
-            SetMainForm(nullptr);
         if (gObjectServer == window->LcaOS)
             gObjectServer = nullptr;
     }
-    EndProcessHook()();
-}
-
-std::function<void()> SetEndProcessHook(std::function<void()> hook)
-{
-    return std::exchange(EndProcessHook(), std::move(hook));
 }

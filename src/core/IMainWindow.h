@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+class QMdiArea;
+class QPoint;
+class QString;
+class QWidget;
+namespace lns {
+class ObjectServer;
+}
+
+// What the layers below the main window use of it. The main window's library installs its own
+// at start-up; until then, and in a program without it, this default does nothing and answers
+// "no window". The calls act on the window while it is loaded; those that load it say so.
+class IMainWindow
+{
+public:
+    virtual ~IMainWindow() = default;
+
+    // The window, loaded (hidden) on first use.
+    virtual QWidget *Load() { return nullptr; }
+    // The window while it is loaded, else null: the default target of the busy cursor and the
+    // parent of small windows.
+    virtual QWidget *Widget() const { return nullptr; }
+    // The MDI area the pages and the tree window live in; loads the window.
+    virtual QMdiArea *MdiArea() { return nullptr; }
+    // The object server the window owns; loads the window.
+    virtual lns::ObjectServer *ObjectServer() { return nullptr; }
+    // Rebuilds caption, permissions and size, then shows the window; loads it.
+    virtual void Activate() { }
+    // Hides the window and lets it go; the next Load makes a new one.
+    virtual void Unload() { }
+    // Set while the window dispatches a page, unloads its pages or fans out an NV update.
+    virtual bool IsBusy() const { return false; }
+
+    // The status bar: text panel (1 to 3), progress bar, error picture.
+    virtual void SetStatusBarText(const QString &, qint16 /*panel*/) { }
+    virtual void SetProgressbarRange(qint16 /*min*/, qint16 /*max*/) { }
+    virtual void SetProgressbarValue(qint16) { }
+    virtual void ShowStatusError(bool) { }
+
+    // The pages. QueryUnloadForms: whether every visible page agrees to close.
+    virtual bool QueryUnloadForms() { return true; }
+    // Unloads every page.
+    virtual void InitForms() { }
+    // Opens the pages of the selected tree node with the node's permissions.
+    virtual void ShowPropertyChild(bool & /*bWrite*/, bool & /*bRead*/) { }
+    // The visible loaded windows that implement the page contract.
+    virtual QList<QWidget *> VisiblePages() const { return {}; }
+    // A key released on a page or the tree.
+    virtual void KeyUp(qint16 /*KeyCode*/, qint16 /*Shift*/) { }
+
+    // The Edit menu: the node selection's say on the import item, and the menu as a context menu.
+    virtual void SetImportConfigEnabled(bool) { }
+    virtual void PopupEditMenu(const QPoint &) { }
+    // The host's permissions the shading pages read.
+    virtual bool AllowLnfImport() const { return false; }
+    virtual bool AllowJvdImport() const { return false; }
+
+    // The object tree the window shows: rebuilt from the opened devices and objects (the caption
+    // follows), and whether it shows any node.
+    virtual void RebuildTree() { }
+    virtual bool TreeHasNodes() const { return false; }
+};
+
+// The installed main window, or the default that does nothing.
+IMainWindow &Window();
+// Installs a main window (null: the default again); returns the one it replaces.
+IMainWindow *SetWindow(IMainWindow *window);

@@ -1,0 +1,2 @@
+#include "controller/formConfigLoad.h"
+#include "mainwindow/fMain.h"

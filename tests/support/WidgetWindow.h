@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/IMainWindow.h"
+
+// A main window that is only a widget (the busy cursor's target, the owner of the menu items the
+// small windows tick), installed while it lives; the installed window comes back afterwards.
+class WidgetWindow : public IMainWindow
+{
+public:
+    explicit WidgetWindow(QWidget *widget)
+        : widget(widget)
+        , m_previous(SetWindow(this))
+    {
+    }
+    ~WidgetWindow() override { SetWindow(m_previous); }
+    WidgetWindow(const WidgetWindow &) = delete;
+    WidgetWindow &operator=(const WidgetWindow &) = delete;
+
+    QWidget *Widget() const override { return widget; }
+
+    QWidget *widget;
+
+private:
+    IMainWindow *m_previous;
+};
