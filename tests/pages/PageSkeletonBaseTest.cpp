@@ -4,7 +4,7 @@
 #include "lns/Lns.h"
 #include "pages/PageSkeleton.h"
 #include "shell/LNSPlugInAPI.h"
-#include "shell/fMain.h"
+#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 #include "support/TestEnv.h"
 
