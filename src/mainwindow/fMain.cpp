@@ -423,11 +423,8 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
             args.Element = request.Element;
             args.Flag = request.Flag;
             if (request.deviceFirstActuator) {
-                // Object collection, interface, device; then the device's first actuator block.
-                auto device = std::dynamic_pointer_cast<lns::AppDevice>(
-                    selected->Parent()->Parent()->Parent());
-                if (!device)
-                    throw std::runtime_error("no device");
+                // The device's first actuator block.
+                const auto device = lns::DeviceOfObject(selected);
                 args.obj = device->Interface()->lonmarkObjects()->Item(15);
             }
             if (request.typeRecord >= gTypeRecords.size())
