@@ -6,11 +6,11 @@
 // replacements must neither crash nor hang.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QStringList lines = LanguageFileLines(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
-    SetLanguageTexts(lines);
+    static const QStringList params { QStringLiteral("%1"), QStringLiteral("x") };
+    SetLanguageTexts(LanguageFileText(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))));
     for (int id : { 0, 1, 2, 992, 1500 })
-        (void)GetResString(id, { QStringLiteral("%1"), QStringLiteral("x") });
+        (void)GetResString(id, params);
     // The table is global: freeing it here leaves no allocation behind, so the fuzzer does not
     // take a larger table for a leak and run the input a second time.
     SetLanguageTexts({});

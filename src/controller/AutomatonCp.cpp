@@ -24,7 +24,15 @@ std::optional<QByteArray> FromHex(const QString &hex, int length)
 
 QString ToHex(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    // Straight into the text: a whole description file encodes 252 elements.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    QString hex(2 * bytes.size(), Qt::Uninitialized);
+    QChar *out = hex.data();
+    for (const char b : bytes) {
+        *out++ = QChar(kDigits[uchar(b) >> 4]);
+        *out++ = QChar(kDigits[uchar(b) & 0xF]);
+    }
+    return hex;
 }
 
 } // namespace recordbytes

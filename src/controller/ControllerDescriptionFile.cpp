@@ -8,6 +8,9 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -46,7 +49,7 @@ constexpr NumberField kRecHeartbeatFields[] = { kByte, kByte };
 // position (count + 1 for text after the last comma), 0 when there is none.
 struct NumberLine
 {
-    QList<double> values;
+    QVarLengthArray<double, 26> values; // the longest line's count: no heap copy
     int fault = 0;
 };
 
@@ -110,14 +113,15 @@ NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
     return result;
 }
 
-// Fields of an entry line whose every field is followed by a backslash.
+// Fields of an entry line whose every field is followed by a backslash, as views into the line.
+using EntryFields = QVarLengthArray<QStringView, 7>;
 struct EntryLine
 {
-    QStringList fields;
+    EntryFields fields;
     int fault = 0;
 };
 
-EntryLine ReadEntry(const QString &line, int count)
+EntryLine ReadEntry(QStringView line, int count)
 {
     EntryLine result;
     qsizetype pos = 0;
@@ -137,15 +141,21 @@ EntryLine ReadEntry(const QString &line, int count)
 
 // Entry fields are stored as written and read back as whole numbers, so only the plain decimal
 // form counts (no sign, blank or leading zero a reader might take otherwise).
-bool WholeIn(const QString &text, qint64 min, qint64 max)
+bool WholeUpTo(QStringView text, qint64 max)
 {
-    bool ok = false;
-    const qint64 v = text.size() <= 10 ? text.toLongLong(&ok) : 0;
-    return ok && v >= min && v <= max && QString::number(v) == text;
+    if (text.isEmpty() || text.size() > 10 || (text.size() > 1 && text.front() == u'0'))
+        return false;
+    qint64 v = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v <= max;
 }
 
 int CheckEntryFields(const QString &line, int count,
-    const std::function<bool(int field, const QStringList &fields)> &valid)
+    const std::function<bool(int field, const EntryFields &fields)> &valid)
 {
     const EntryLine entry = ReadEntry(line, count);
     for (int n = 1; n <= int(entry.fields.size()); ++n)
@@ -194,7 +204,14 @@ QString ControllerDescription::Value(const QString &section, const QString &key,
 
 QString ControllerDescription::Element(const QString &section, int e) const
 {
-    return Value(section, QLatin1Char('I') + QString::number(e), kElementBuffer);
+    // Every element of the file is looked up by such a key: it is built on the stack.
+    std::array<char, 12> digits {};
+    const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), e).ptr;
+    std::array<QChar, 13> key { QLatin1Char('I') };
+    qsizetype size = 1;
+    for (const char *d = digits.data(); d != end; ++d)
+        key[size++] = QLatin1Char(*d);
+    return Value(section, QString::fromRawData(key.data(), size), kElementBuffer);
 }
 
 QString ControllerDescription::Identity() const
@@ -222,6 +239,11 @@ ControllerTypeDescription ControllerDescription::TypeDescription() const
 QString ControllerDescription::Encoded(
     qint16 typeIndex, int e, const std::function<QString()> &encode) const
 {
+    if (m_encoded.isEmpty()) {
+        // Room for every element at once: a valid file is encoded whole.
+        m_encoded.reserve(InputStateCp.Dimension + TransitConditionCp.Dimension
+            + OutputStateCp.Dimension + HeartbeatReactionCp.Dimension);
+    }
     const QPair<qint16, int> key { typeIndex, e };
     auto it = m_encoded.find(key);
     if (it == m_encoded.end())
@@ -300,33 +322,33 @@ int CheckRecHeartbeatLine(const QString &line)
 
 int CheckInputStateNameLine(const QString &line)
 {
-    return CheckEntryFields(line, 5, [](int n, const QStringList &f) {
+    return CheckEntryFields(line, 5, [](int n, const EntryFields &f) {
         switch (n) {
         case 1:
             return true;
         case 5:
-            return WholeIn(f[n - 1], 0, 1);
+            return WholeUpTo(f[n - 1], 1);
         default:
-            return WholeIn(f[n - 1], 0, 255);
+            return WholeUpTo(f[n - 1], 255);
         }
     });
 }
 
 int CheckOutputStateNameLine(const QString &line)
 {
-    return CheckEntryFields(line, 7, [](int n, const QStringList &f) {
+    return CheckEntryFields(line, 7, [](int n, const EntryFields &f) {
         switch (n) {
         case 1:
             return true;
         case 2:
         case 3: // pictures of a state the type does not use may be any
-            return WholeIn(f[n - 1], 0, f[0] == QLatin1String("255") ? 255 : 6);
+            return WholeUpTo(f[n - 1], f[0] == QLatin1String("255") ? 255 : 6);
         case 4:
-            return WholeIn(f[n - 1], 0, 255);
+            return WholeUpTo(f[n - 1], 255);
         case 5:
-            return WholeIn(f[n - 1], 0, 16777215);
+            return WholeUpTo(f[n - 1], 16777215);
         default:
-            return WholeIn(f[n - 1], 0, 1);
+            return WholeUpTo(f[n - 1], 1);
         }
     });
 }
@@ -336,7 +358,7 @@ std::optional<InputStateElement> ParseInputStateLine(const QString &line)
     const NumberLine n = ReadNumbers(line, kInputStateFields);
     if (n.fault)
         return std::nullopt;
-    const QList<double> &t = n.values;
+    const auto &t = n.values;
     InputStateElement e;
     e.Selector = Byte(t[0]);
     e.ValueFormat = InputStateElement::MakeValueFormat(int(t[1]), t[2] != 0, int(t[3]));
@@ -368,7 +390,7 @@ std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
     const NumberLine n = ReadNumbers(line, kOutputStateFields);
     if (n.fault)
         return std::nullopt;
-    const QList<double> &t = n.values;
+    const auto &t = n.values;
     OutputStateElement e;
     e.State = Byte(t[0]);
     e.Source = Byte(t[1]);

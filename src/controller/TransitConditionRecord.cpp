@@ -5,6 +5,8 @@
 #include "datapoints/MatrixRecords.h"
 #include "platform/VbError.h"
 
+#include <algorithm>
+
 namespace {
 
 // Two hex digits at a position; nothing when they are not hex.
@@ -14,14 +16,21 @@ std::optional<int> ByteAt(const QString &hex, qsizetype pos)
     return b ? std::optional<int>(quint8(b->at(0))) : std::nullopt;
 }
 
+// The six condition bytes into `out`.
+void PackConditions(const std::array<quint8, 24> &conditions, char *out)
+{
+    std::fill_n(out, 6, '\0');
+    for (int n = 0; n < 24; ++n)
+        out[n / 4] = char(quint8(out[n / 4]) | (conditions[n] & 3) << (6 - 2 * (n % 4)));
+}
+
 } // namespace
 
 QString TransitionRow::ConditionHex() const
 {
-    QByteArray b(6, '\0');
-    for (int n = 0; n < 24; ++n)
-        b[n / 4] = char(quint8(b[n / 4]) | (Conditions[n] & 3) << (6 - 2 * (n % 4)));
-    return recordbytes::ToHex(b);
+    char b[6];
+    PackConditions(Conditions, b);
+    return recordbytes::ToHex(QByteArray::fromRawData(b, sizeof b));
 }
 
 std::optional<TransitionRow> TransitionRow::FromHex(const QString &text)
@@ -40,8 +49,11 @@ std::optional<TransitionRow> TransitionRow::FromHex(const QString &text)
 
 QString TransitionRow::ToHex() const
 {
-    return recordbytes::ToHex(QByteArray(1, char(From))) + ConditionHex()
-        + recordbytes::ToHex(QByteArray(1, char(To)));
+    char b[8];
+    b[0] = char(From);
+    PackConditions(Conditions, b + 1);
+    b[7] = char(To);
+    return recordbytes::ToHex(QByteArray::fromRawData(b, sizeof b));
 }
 
 TransitionEntry DecodeTransitionEntry(const QString &rowText)

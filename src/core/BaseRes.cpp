@@ -43,24 +43,33 @@ QString LanguageFilePath(int number)
     return LanguageFolder() + QStringLiteral("/Lang_%1.txt").arg(number, 2, 10, QChar('0'));
 }
 
-// The lines of language file `number`; false when it cannot be opened. Numbers outside 0..99
+// The text of language file `number`; false when it cannot be opened. Numbers outside 0..99
 // have no file: a setting such as 123 or -1 must not reach a differently named file.
-bool ReadLanguageFile(int number, QStringList *lines)
+bool ReadLanguageFile(int number, QString *text)
 {
     if (number < 0 || number > kLastLanguageNumber)
         return false;
     QFile file(LanguageFilePath(number));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    *lines = LanguageFileLines(file.readAll());
+    *text = LanguageFileText(file.readAll());
     return true;
 }
 
-// The text of a line is what stands before the first "//"; a line without one holds none.
-QString LineText(const QString &line)
+// Line 1 of a file: the language's name, and empty in a file that holds no language.
+QStringView FirstLine(QStringView fileText)
 {
-    const qsizetype end = line.indexOf(QLatin1String("//"));
-    return end < 0 ? QString() : line.left(end);
+    qsizetype end = 0;
+    while (end < fileText.size() && fileText[end] != u'\r' && fileText[end] != u'\n')
+        ++end;
+    return fileText.first(end);
+}
+
+// The text of a line is what stands before the first "//"; a line without one holds none.
+QString LineText(QStringView line)
+{
+    const qsizetype end = line.indexOf(u"//");
+    return end < 0 ? QString() : line.first(end).toString();
 }
 
 } // namespace
@@ -82,18 +91,18 @@ void LoadLanguage()
     gLanguages.clear();
     gStrings.clear();
 
-    QStringList lines;
+    QString text;
     for (int n = 0; n <= kLastLanguageNumber && gLanguages.size() < kMaxLanguages; ++n) {
-        if (ReadLanguageFile(n, &lines))
-            gLanguages.append({ LineText(lines.value(0)), qint16(n) });
+        if (ReadLanguageFile(n, &text))
+            gLanguages.append({ LineText(FirstLine(text)), qint16(n) });
     }
 
     // The configured language, else the first file whose first line holds anything. The
     // setting itself stays as it is.
     const qint16 configured = gLanguage;
-    bool found = ReadLanguageFile(configured, &lines) && !lines.value(0).isEmpty();
+    bool found = ReadLanguageFile(configured, &text) && !FirstLine(text).isEmpty();
     for (int n = 0; !found && n <= kLastLanguageNumber; ++n) {
-        found = ReadLanguageFile(n, &lines) && !lines.value(0).isEmpty();
+        found = ReadLanguageFile(n, &text) && !FirstLine(text).isEmpty();
         if (found)
             gLanguage = qint16(n);
     }
@@ -105,7 +114,7 @@ void LoadLanguage()
         gStrings.fill(notFound, kNotFoundTableSize);
         gStrings.last().clear();
     } else {
-        SetLanguageTexts(lines);
+        SetLanguageTexts(text);
     }
     // A box that names no title of its own carries the plug-in's name, as the others do.
     platform::SetDefaultDialogTitle(GetResString(850,
@@ -113,19 +122,20 @@ void LoadLanguage()
             QStringLiteral("9FFFB20C0A1B0401") }));
 }
 
-QStringList LanguageFileLines(const QByteArray &bytes)
+QString LanguageFileText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    // Lone LFs come from files edited on Linux.
-    return platform::SplitLines(utf8.decode(bytes), platform::LineEnds::Any);
+    return utf8.decode(bytes);
 }
 
-void SetLanguageTexts(const QStringList &lines)
+void SetLanguageTexts(QStringView fileText)
 {
+    // Lone LFs come from files edited on Linux. The lines are views: only texts are copied.
+    const QList<QStringView> lines = platform::SplitLineViews(fileText, platform::LineEnds::Any);
     gStrings.clear();
     gStrings.reserve(lines.size() + 2);
     gStrings.append(QString());
-    for (const QString &line : lines)
+    for (const QStringView line : lines)
         gStrings.append(LineText(line));
     gStrings.append(QString());
 }

@@ -29,9 +29,9 @@ QString LanguageFolder();
 void SetLanguageFolder(const QString &folder);
 
 void LoadLanguage();
-// A language file's bytes as its lines: UTF-8, a line ends at CR, CR LF or a lone LF.
-QStringList LanguageFileLines(const QByteArray &bytes);
-// The text table from the lines of the chosen language file (line n holds text n).
-void SetLanguageTexts(const QStringList &lines);
+// A language file's bytes as its text: UTF-8, a line ends at CR, CR LF or a lone LF.
+QString LanguageFileText(const QByteArray &bytes);
+// The text table from the text of the chosen language file (line n holds text n).
+void SetLanguageTexts(QStringView fileText);
 QString GetResString(int id, const QStringList &params = {});
 void LocaliseForm(QWidget *frm);

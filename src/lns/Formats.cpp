@@ -35,16 +35,22 @@ const std::array<const char *, 16> kRequestNames = {
         QStringLiteral("Invalid %1 value \"%2\": %3").arg(format, text.left(80), why));
 }
 
+// A table, not a chain of comparisons: interface files hold tens of thousands of hex digits.
+constexpr std::array<qint8, 128> kHexDigits = [] {
+    std::array<qint8, 128> digits {};
+    digits.fill(-1);
+    for (int d = 0; d < 10; ++d)
+        digits[size_t('0' + d)] = qint8(d);
+    for (int d = 0; d < 6; ++d) {
+        digits[size_t('a' + d)] = qint8(10 + d);
+        digits[size_t('A' + d)] = qint8(10 + d);
+    }
+    return digits;
+}();
+
 int HexDigit(QChar c)
 {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return c.unicode() < kHexDigits.size() ? kHexDigits[c.unicode()] : -1;
 }
 
 // Bytes of a count of fields, or an error naming the count.
@@ -195,16 +201,22 @@ int GivenLength(const QString &format, const QString &text)
     return 3; // SNVT_obj_request
 }
 
-QByteArray ParsePackedHex(const QString &text, int length)
+QByteArray ParsePackedHex(QStringView text, int length)
 {
     if (text == QLatin1String("-"))
         return QByteArray(length, '\0');
     if (text.size() != 2 * qsizetype(length))
         return {};
-    for (QChar c : text)
-        if (HexDigit(c) < 0)
+    // Straight into the result: an interface file has a value on every NV and CP line.
+    QByteArray bytes(length, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0)
             return {};
-    return QByteArray::fromHex(text.toLatin1());
+        out[i / 2] = char(hi * 16 + lo);
+    }
+    return bytes;
 }
 
 QByteArray ObjectStatusBytes(int objectIndex, bool invalidId, bool disabled, bool invalidRequest)

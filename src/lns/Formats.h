@@ -45,7 +45,7 @@ QByteArray DecodeValue(
 int GivenLength(const QString &format, const QString &text);
 
 // Packed hex of a device interface file ("-" is all zeros); a null array when malformed.
-QByteArray ParsePackedHex(const QString &text, int length);
+QByteArray ParsePackedHex(QStringView text, int length);
 
 // Status bytes of one LonMark object in the SNVT_obj_status layout.
 QByteArray ObjectStatusBytes(int objectIndex, bool invalidId, bool disabled, bool invalidRequest);

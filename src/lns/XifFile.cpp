@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace lns {
 
@@ -41,7 +42,7 @@ public:
 
     QByteArray Hex(int line, QStringView field, int length) const
     {
-        const QByteArray bytes = ParsePackedHex(field.toString(), length);
+        const QByteArray bytes = ParsePackedHex(field, length);
         if (bytes.isNull() || bytes.size() != length)
             Fail(line,
                 QStringLiteral("value \"%1\" is not %2 bytes of packed hex or \"-\"")
@@ -64,6 +65,10 @@ FieldList Fields(QStringView line, int maxFields)
     const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     const QStringView text = line.trimmed();
     FieldList fields;
+    // A field ends at the next blank or TAB, found by the library's search and searched for again
+    // only once passed: long hex values are not looked at character by character here.
+    qsizetype space = text.indexOf(QLatin1Char(' '));
+    qsizetype tab = text.indexOf(QLatin1Char('\t'));
     qsizetype i = 0;
     while (i < text.size()) {
         while (i < text.size() && blank(text[i]))
@@ -74,9 +79,13 @@ FieldList Fields(QStringView line, int maxFields)
             fields.append(text.mid(i));
             break;
         }
-        qsizetype j = i;
-        while (j < text.size() && !blank(text[j]))
-            ++j;
+        if (space >= 0 && space < i)
+            space = text.indexOf(QLatin1Char(' '), i);
+        if (tab >= 0 && tab < i)
+            tab = text.indexOf(QLatin1Char('\t'), i);
+        const qsizetype j = space < 0 ? (tab < 0 ? text.size() : tab)
+            : tab < 0                 ? space
+                                      : std::min(space, tab);
         fields.append(text.mid(i, j - i));
         i = j;
     }
@@ -193,19 +202,17 @@ XifFile XifFile::Parse(const QByteArray &data, const QString &source)
                     QStringLiteral("CP needs 7 fields: owner, type index, dimension, "
                                    "element length, flags, default value, name"));
             XifCp c;
-            const QString owner = f[1].toString();
+            const QStringView owner = f[1];
             if (owner == QLatin1String("device")) {
                 c.owner = XifCp::Device;
             } else if (owner.startsWith(QLatin1String("object:"))) {
                 c.owner = XifCp::Object;
-                c.ownerIndex = p.Number(
-                    n, QStringView(owner).mid(7), QStringLiteral("owner object"), 0, 65535);
+                c.ownerIndex = p.Number(n, owner.mid(7), QStringLiteral("owner object"), 0, 65535);
                 if (c.ownerIndex >= xif.objects.size())
                     p.Fail(n, QStringLiteral("object %1 is not defined above").arg(c.ownerIndex));
             } else if (owner.startsWith(QLatin1String("nv:"))) {
                 c.owner = XifCp::Nv;
-                c.ownerIndex
-                    = p.Number(n, QStringView(owner).mid(3), QStringLiteral("owner NV"), 0, 65535);
+                c.ownerIndex = p.Number(n, owner.mid(3), QStringLiteral("owner NV"), 0, 65535);
                 if (c.ownerIndex >= xif.nvs.size())
                     p.Fail(n, QStringLiteral("NV %1 is not defined above").arg(c.ownerIndex));
             } else {
@@ -225,7 +232,9 @@ XifFile XifFile::Parse(const QByteArray &data, const QString &source)
                 p.Fail(n, QStringLiteral("the value is longer than 65535 bytes"));
             c.defaultValue = p.Hex(n, f[6], c.dimension * c.elementLength);
             c.name = f[7].toString();
-            const QString key = owner + QLatin1Char('/') + c.name;
+            QString key;
+            key.reserve(owner.size() + 1 + c.name.size());
+            key.append(owner).append(QLatin1Char('/')).append(c.name);
             if (cpNames.contains(key))
                 p.Fail(n, QStringLiteral("CP name \"%1\" given twice for %2").arg(c.name, owner));
             cpNames.insert(key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -39,8 +40,24 @@ public:
     }
 
 private:
-    // Case-folded section name to case-folded key to value; first occurrences only.
-    QHash<QString, QHash<QString, QString>> m_sections;
+    // A key of a section met for the first time.
+    struct Entry
+    {
+        int section = 0;
+        int order = 0; // place in the file: of equal names the first wins
+        qsizetype nameStart = 0; // case-folded name in m_names
+        qsizetype nameSize = 0;
+        QString value;
+    };
+    QStringView Name(const Entry &entry) const;
+
+    // Case-folded section names met first to their number.
+    QHash<QString, int> m_sections;
+    // The case-folded key names one after another: a file of hundreds of keys allocates one
+    // buffer, not one per key.
+    QString m_names;
+    // In the order of section, name and place, for a binary search.
+    QList<Entry> m_entries;
 };
 
 } // namespace platform

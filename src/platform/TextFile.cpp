@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -14,6 +16,15 @@ constexpr char16_t kHighControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
 };
+
+// Every byte's character, so that decoding looks up rather than compares: files of tens of
+// kilobytes are decoded whole.
+constexpr std::array<char16_t, 256> kCodePage = [] {
+    std::array<char16_t, 256> page {};
+    for (int b = 0; b < 256; ++b)
+        page[size_t(b)] = b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b);
+    return page;
+}();
 
 int EncodeChar(char16_t c)
 {
@@ -37,10 +48,8 @@ QString DecodeWindows1252(const QByteArray &bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
-    for (const char b : bytes) {
-        const auto u = uchar(b);
-        *out++ = QChar(u >= 0x80 && u < 0xA0 ? kHighControls[u - 0x80] : char16_t(u));
-    }
+    for (const char b : bytes)
+        *out++ = QChar(kCodePage[uchar(b)]);
     return text;
 }
 
@@ -67,32 +76,52 @@ QByteArray EncodeWindows1252(const QString &text, bool *lossless)
     return bytes;
 }
 
-QStringList SplitLines(const QString &text, LineEnds ends)
+QList<QStringView> SplitLineViews(QStringView text, LineEnds ends)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
+    QList<QStringView> lines;
     const qsizetype n = text.size();
-    while (i < n) {
+    // The next CR and LF are found by the library's search, each searched for again only once
+    // passed: far cheaper than looking at every character here.
+    qsizetype cr = text.indexOf(u'\r');
+    qsizetype lf = text.indexOf(u'\n');
+    qsizetype start = 0;
+    qsizetype from = 0;
+    for (;;) {
+        if (cr >= 0 && cr < from)
+            cr = text.indexOf(u'\r', from);
+        if (lf >= 0 && lf < from)
+            lf = text.indexOf(u'\n', from);
+        const qsizetype i = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        if (i < 0)
+            break;
         int endLength = 0;
-        if (text.at(i) == u'\r') {
+        if (i == cr) {
             if (HasLineEnd(ends, LineEnds::CrLf) && i + 1 < n && text.at(i + 1) == u'\n')
                 endLength = 2;
             else if (HasLineEnd(ends, LineEnds::Cr))
                 endLength = 1;
-        } else if (text.at(i) == u'\n' && HasLineEnd(ends, LineEnds::Lf)) {
+        } else if (HasLineEnd(ends, LineEnds::Lf)) {
             endLength = 1;
         }
         if (endLength == 0) {
-            ++i;
+            from = i + 1;
             continue;
         }
-        lines.append(text.mid(start, i - start));
-        i += endLength;
-        start = i;
+        lines.append(text.sliced(start, i - start));
+        start = from = i + endLength;
     }
     if (start < n)
-        lines.append(text.mid(start));
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+QStringList SplitLines(const QString &text, LineEnds ends)
+{
+    const QList<QStringView> views = SplitLineViews(text, ends);
+    QStringList lines;
+    lines.reserve(views.size());
+    for (const QStringView line : views)
+        lines.append(line.toString());
     return lines;
 }
 

@@ -25,6 +25,8 @@ enum class LineEnds {
 // Lines as reading line by line up to the end of the text gives them: a last line end opens no
 // further line, so "a\r\n" is {"a"} and "" is {}.
 QStringList SplitLines(const QString &text, LineEnds ends);
+// The same lines as views into `text`, which must outlive them: no copy per line.
+QList<QStringView> SplitLineViews(QStringView text, LineEnds ends);
 
 bool ReadAnsiTextFile(const QString &path, QString *text, QString *error = nullptr);
 // Atomic: the file is either replaced as a whole or left as it was. The caller writes the line

@@ -241,6 +241,8 @@ TEST(DescriptionLines, EntryLineChecks)
         { CheckInputStateNameLine, "Wind\\256\\0\\0\\1\\", 2 },
         { CheckInputStateNameLine, "Wind\\0\\+1\\0\\1\\", 3 },
         { CheckInputStateNameLine, "Wind\\0\\0\\01\\1\\", 4 },
+        { CheckInputStateNameLine, "Wind\\ 1\\0\\0\\1\\", 2 },
+        { CheckInputStateNameLine, "Wind\\0\\\\0\\1\\", 3 },
         { CheckInputStateNameLine, "Wind\\0\\0\\0\\2\\", 5 },
         { CheckOutputStateNameLine, "Open\\6\\6\\2\\16777215\\1\\1\\", 0 },
         { CheckOutputStateNameLine, "Open\\7\\0\\2\\0\\1\\1\\", 2 },
@@ -248,6 +250,8 @@ TEST(DescriptionLines, EntryLineChecks)
         { CheckOutputStateNameLine, "Open\\0\\0\\256\\0\\0\\0\\", 4 },
         { CheckOutputStateNameLine, "Open\\0\\0\\0\\16777216\\0\\0\\", 5 },
         { CheckOutputStateNameLine, "Open\\0\\0\\0\\-1\\0\\0\\", 5 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\0\\00000000001\\0\\0\\", 5 },
+        { CheckOutputStateNameLine, "Open\\0\\0\\0\\1 \\0\\0\\", 5 },
         { CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\2\\0\\", 6 },
         { CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\0\\", 7 },
     };

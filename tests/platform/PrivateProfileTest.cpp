@@ -24,6 +24,9 @@ const char kIni[] = "Orphan=before any section\r\n"
                     "DUP=second\r\n"
                     "Umlaut=Gr\xfc\xdf"
                     "e\xa0\r\n"
+                    "Gr\xd6\xdf"
+                    "e=big\r\n"
+                    "LongKeyxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx=long\r\n"
                     "Equals=a=b\r\n"
                     "NoEquals\r\n"
                     "Number= 42xyz\r\n"
@@ -72,6 +75,10 @@ TEST_F(PrivateProfile, ReadsStringsAsTheSystemDoes)
         { "Global", "Dup", "first" },
         { "Global", "Umlaut", QStringLiteral("Grüße\u00a0") },
         { "Global", "Equals", "a=b" },
+        // Names beyond plain ASCII or of any length fold the same way.
+        { "Global", "GRÖßE", "big" },
+        { "GLOBAL", " LONGKEYXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\t",
+            "long" },
         { "Interface", "progid", "9FFFB20C0A1B0401" },
         // Absent: the default.
         { "Global", "Hidden", "<def>" },

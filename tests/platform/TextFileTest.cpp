@@ -76,10 +76,15 @@ TEST(SplitLines, FollowsTheChosenLineEnds)
         { "a\r\nb", LineEnds::Lf, { "a\r", "b" } },
         { "a\rb\nc\r\n", LineEnds::CrLf, { "a\rb\nc" } },
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(SplitLines(QString::fromLatin1(c.text), c.ends), c.expected)
-            << "text " << QString::fromLatin1(c.text).toUtf8().toPercentEncoding().constData()
-            << " ends " << int(c.ends);
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        QStringList viewed;
+        for (const QStringView line : SplitLineViews(text, c.ends))
+            viewed.append(line.toString());
+        for (const QStringList &lines : { SplitLines(text, c.ends), viewed })
+            EXPECT_EQ(lines, c.expected) << "text " << text.toUtf8().toPercentEncoding().constData()
+                                         << " ends " << int(c.ends);
+    }
 }
 
 TEST(AnsiTextFile, WritesAndReadsWindows1252Bytes)
