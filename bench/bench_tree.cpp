@@ -35,11 +35,11 @@ void TreeBuild(benchmark::State &state)
     const QString xif
         = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
     for (int i = 0; i < kDevices; ++i) {
-        gOpenedDevices.append(
+        gOpenedDevices().append(
             subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif));
-        gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+        gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     }
-    gNetworkName = name;
+    gNetworkName() = name;
     InitFeatures(nullptr);
     MainWindow();
     ftree *tree = TreeWindow();
@@ -74,8 +74,8 @@ void TreeBuild(benchmark::State &state)
                       .toStdString();
         state.SkipWithError(message.c_str());
     }
-    gOpenedDevices.clear();
-    gCommandQueue.clear();
+    gOpenedDevices().clear();
+    gCommandQueue().clear();
     EndPlugIn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window goes now
 }
@@ -100,8 +100,8 @@ void TreeFirstBuild(benchmark::State &state)
             subsystem->AppDevices()->Add(QStringLiteral("VARDEK %1").arg(i), xif);
     });
     for (int i = 0; i < kDevices; ++i)
-        gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
-    gNetworkName = name;
+        gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+    gNetworkName() = name;
     InitFeatures(nullptr);
     MainWindow();
     TreeWindow();
@@ -110,24 +110,24 @@ void TreeFirstBuild(benchmark::State &state)
     double totalMs = 0;
     for (auto _ : state) {
         // A network opened afresh: a graph of its own, nothing read yet.
-        gOpenedDevices.clear();
+        gOpenedDevices().clear();
         lns::ObjectServer fresh;
         fresh.Open();
         const auto network = fresh.Networks()->Item(name);
         network->Open();
         const auto devices = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices();
         for (int i = 1; i <= kDevices; ++i)
-            gOpenedDevices.append(devices->Item(i));
+            gOpenedDevices().append(devices->Item(i));
 
         const double start = ProcessCpuSeconds();
         if (whole)
-            for (const auto &device : std::as_const(gOpenedDevices))
+            for (const auto &device : std::as_const(gOpenedDevices()))
                 device->Interface()->NetworkVariables();
         RebuildTree();
         const double tookMs = 1000.0 * (ProcessCpuSeconds() - start);
         worstMs = std::max(worstMs, tookMs);
         totalMs += tookMs;
-        gOpenedDevices.clear();
+        gOpenedDevices().clear();
         network->Close();
     }
     state.counters["worst_cpu_ms"] = worstMs;
@@ -143,7 +143,7 @@ void TreeFirstBuild(benchmark::State &state)
             state.SkipWithError(message.c_str());
         }
     }
-    gCommandQueue.clear();
+    gCommandQueue().clear();
     EndPlugIn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -83,7 +83,7 @@ void formActrBlindConfig::Form_Load()
     cmdTurnAssi->setToolTip(GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
     cmdTurnAssi->setEnabled(
-        gAllowTurnAssistant && IsPageRegistered(PageId::fWendeAssi_startTurnAssi));
+        gAllowTurnAssistant() && IsPageRegistered(PageId::fWendeAssi_startTurnAssi));
 }
 
 void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)

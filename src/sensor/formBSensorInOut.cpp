@@ -59,7 +59,7 @@ formBSensorInOut *formBSensorInOut::Load()
 void formBSensorInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblSensorOutValue->setText(gInvalidText);
+    lblSensorOutValue->setText(gInvalidText());
     chkAutoPoll->setToolTip(GetResString(1227));
 }
 

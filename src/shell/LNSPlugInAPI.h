@@ -15,8 +15,8 @@ class CFeatures;
 // AutomationError too, see CommandProcessing.h).
 //
 // Property pairs (get / put), in the order of the dispatch interface:
-//   Features()             / SetFeatures(list)            the feature list gFeatures
-//   batch()                / Setbatch(value)              gBatch; a put of 0 processes the queue
+//   Features()             / SetFeatures(list)            the feature list gFeatures()
+//   batch()                / Setbatch(value)              gBatch(); a put of 0 processes the queue
 //   Visible()              / SetVisible(value)            the main window's visibility
 //   networkName()          / SetnetworkName(name)         opens server, network, first system
 //   NetworkInterfaceName() / SetNetworkInterfaceName(n)   per instance, no other effect

@@ -1,15 +1,25 @@
 #include "shell/OpenedObjects.h"
 
 #include "core/BaseRes.h"
+#include "core/Session.h"
 #include "lns/Lns.h"
 #include "shell/fMain.h"
 
 #include <QSet>
 
-QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
-QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
-
 namespace {
+
+struct OpenedState : SessionPart
+{
+    QList<std::shared_ptr<lns::AppDevice>> devices;
+    QList<std::shared_ptr<lns::LonMarkObject>> lonMarkObjects;
+    QStringList newlyOpened;
+};
+
+OpenedState &State()
+{
+    return CurrentSession().part<OpenedState>();
+}
 
 std::function<void()> &RebuildTreeHook()
 {
@@ -19,8 +29,7 @@ std::function<void()> &RebuildTreeHook()
 
 QStringList &NewlyOpened()
 {
-    static QStringList opened;
-    return opened;
+    return State().newlyOpened;
 }
 
 std::function<bool()> &TreeHasNodesHook()
@@ -56,6 +65,16 @@ QString ObjectText(const lns::LonMarkObject &object)
 
 } // namespace
 
+QList<std::shared_ptr<lns::AppDevice>> &gOpenedDevices()
+{
+    return State().devices;
+}
+
+QList<std::shared_ptr<lns::LonMarkObject>> &gOpenedLonMarkObjects()
+{
+    return State().lonMarkObjects;
+}
+
 void ProcessDeviceCommand(
     const QList<std::shared_ptr<lns::AppDevice>> &devices, const CommandTableRow &)
 {
@@ -64,14 +83,14 @@ void ProcessDeviceCommand(
     window->SetProgressbarRange(0, m);
     window->SetProgressbarValue(0);
     QSet<qint32> before;
-    for (const auto &device : std::as_const(gOpenedDevices))
+    for (const auto &device : std::as_const(gOpenedDevices()))
         before.insert(device->Handle());
-    gOpenedDevices = QList<std::shared_ptr<lns::AppDevice>>(m);
+    gOpenedDevices() = QList<std::shared_ptr<lns::AppDevice>>(m);
     for (qint16 i = 0; i < m; ++i) {
         const QString name = devices[i]->Name();
         window->SetProgressbarValue(i);
         window->SetStatusBarText(GetResString(1229, { QStringLiteral("%1"), name }), 1);
-        gOpenedDevices[i] = devices[i];
+        gOpenedDevices()[i] = devices[i];
         const qint32 handle = devices[i]->Handle();
         if (!before.contains(handle)) {
             before.insert(handle);
@@ -99,7 +118,7 @@ void ProcessLonMarkObjectCommand(
             window->SetStatusBarText(GetResString(1228, { QStringLiteral("%1"), name }), 1);
             const qint32 handle = DeviceHandle(*object);
             // The whole list is compared, so an object named twice in new commands opens once.
-            for (const auto &open : std::as_const(gOpenedLonMarkObjects)) {
+            for (const auto &open : std::as_const(gOpenedLonMarkObjects())) {
                 if (open->Name() == name && DeviceHandle(*open) == handle) {
                     known = true;
                     break;
@@ -108,12 +127,12 @@ void ProcessLonMarkObjectCommand(
         } catch (const std::exception &) {
         }
         if (!known) {
-            gOpenedLonMarkObjects.append(object);
+            gOpenedLonMarkObjects().append(object);
             added = true;
             NewlyOpened().append(ObjectText(*object));
         }
     }
-    window->SetProgressbarValue(qint16(gOpenedLonMarkObjects.size()));
+    window->SetProgressbarValue(qint16(gOpenedLonMarkObjects().size()));
     window->SetStatusBarText(GetResString(903), 1);
     if (added)
         RebuildTree();
@@ -142,7 +161,7 @@ bool TreeHasNodes()
 {
     if (TreeHasNodesHook())
         return TreeHasNodesHook()();
-    return !gOpenedDevices.isEmpty() || !gOpenedLonMarkObjects.isEmpty();
+    return !gOpenedDevices().isEmpty() || !gOpenedLonMarkObjects().isEmpty();
 }
 
 std::function<bool()> SetTreeHasNodesHook(std::function<bool()> hook)

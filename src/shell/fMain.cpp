@@ -4,6 +4,7 @@
 #include "core/CMouser.h"
 #include "core/MainForm.h"
 #include "core/PlugInState.h"
+#include "core/Session.h"
 #include "core/SmallWindows.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/INvForm.h"
@@ -33,10 +34,42 @@
 #include <QStyle>
 #include <QTimer>
 
-bool gAllowTurnAssistant = false;
-bool gMatrixViewOpen = false;
-qint32 gDestWindowHeight = 0;
-QPointer<QAbstractButton> gReferenceCell;
+namespace {
+
+struct MainWindowState : SessionPart
+{
+    bool allowTurnAssistant = false;
+    bool matrixViewOpen = false;
+    qint32 destWindowHeight = 0;
+    QPointer<QAbstractButton> referenceCell;
+};
+
+MainWindowState &WindowState()
+{
+    return CurrentSession().part<MainWindowState>();
+}
+
+} // namespace
+
+bool &gAllowTurnAssistant()
+{
+    return WindowState().allowTurnAssistant;
+}
+
+bool &gMatrixViewOpen()
+{
+    return WindowState().matrixViewOpen;
+}
+
+qint32 &gDestWindowHeight()
+{
+    return WindowState().destWindowHeight;
+}
+
+QPointer<QAbstractButton> &gReferenceCell()
+{
+    return WindowState().referenceCell;
+}
 
 namespace {
 
@@ -202,8 +235,8 @@ fMain::fMain(QWidget *parent)
     m_menPopReference = NewAction(m_menpopup, QStringLiteral("menPopReference"), true);
     m_menPopReference->setText(QStringLiteral("Referenzmotor"));
     connect(m_menPopReference, &QAction::triggered, this, [](bool checked) {
-        if (gReferenceCell)
-            gReferenceCell->setText(checked ? QStringLiteral("R") : QString());
+        if (gReferenceCell())
+            gReferenceCell()->setText(checked ? QStringLiteral("R") : QString());
     });
 
     connect(LcaOS, &lns::ObjectServer::NvUpdate, this,
@@ -226,7 +259,7 @@ fMain::fMain(QWidget *parent)
             kSection, QStringLiteral("DestWindowHeight"), QStringLiteral("3510"))
                                   .toInt(&ok);
         if (ok)
-            gDestWindowHeight = height;
+            gDestWindowHeight() = height;
     });
     ReadShowErrorMsg();
     ResetWindowSize();
@@ -239,8 +272,8 @@ fMain::~fMain()
 {
     if (MainForm() == this)
         SetMainForm(nullptr);
-    if (gObjectServer == LcaOS)
-        gObjectServer = nullptr;
+    if (gObjectServer() == LcaOS)
+        gObjectServer() = nullptr;
 }
 
 void fMain::SetMenuCaptions()
@@ -260,16 +293,16 @@ void fMain::SetMenuCaptions()
     findChild<QAction *>(QStringLiteral("menAbout"))->setText(GetResString(1110));
     for (QAction *item : std::as_const(m_menLanguage))
         item->setVisible(false);
-    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i) {
-        m_menLanguage[i]->setText(gLanguages[i].Name);
+    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i) {
+        m_menLanguage[i]->setText(gLanguages()[i].Name);
         m_menLanguage[i]->setVisible(true);
     }
 }
 
 void fMain::RecallSettings()
 {
-    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i)
-        m_menLanguage[i]->setChecked(gLanguages[i].Number == gLanguage);
+    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
+        m_menLanguage[i]->setChecked(gLanguages()[i].Number == gLanguage());
     platform::DoEvents();
 }
 
@@ -292,12 +325,12 @@ void fMain::ReadFeaturePermissions()
 {
     AllowLnfImport = AllowJvdImport = false;
     m_AllowConfigImport = m_AllowConfigExport = m_AllowMotorSearch = false;
-    gAllowTurnAssistant = false;
-    if (!gFeatures)
+    gAllowTurnAssistant() = false;
+    if (!gFeatures())
         return;
     const QString lnf = GetResString(1290), jvd = GetResString(1291), config = GetResString(1292),
                   search = GetResString(466), turn = GetResString(454);
-    for (const CFeaturePtr &row : *gFeatures) {
+    for (const CFeaturePtr &row : *gFeatures()) {
         const QString text = row->FeatureText();
         const qint16 permission = row->Berechtigung();
         if (permission == READ_AND_WRITE_PERMISSION) {
@@ -306,7 +339,7 @@ void fMain::ReadFeaturePermissions()
             m_AllowConfigImport |= text == config;
             m_AllowConfigExport |= text == config;
             m_AllowMotorSearch |= text == search;
-            gAllowTurnAssistant |= text == turn;
+            gAllowTurnAssistant() |= text == turn;
         } else if (permission == READ_ONLY_PERMISSION) {
             m_AllowConfigExport |= text == config;
         }
@@ -315,7 +348,7 @@ void fMain::ReadFeaturePermissions()
 
 void fMain::Activate()
 {
-    if (gMatrixViewOpen)
+    if (gMatrixViewOpen())
         return;
     hide();
     ReadFeaturePermissions();
@@ -340,7 +373,7 @@ void fMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     // Every later activation refreshes what the host may have changed; hiding and showing again
     // would only re-raise the activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen()
         && !m_bBusy) {
         Try([this] {
             ReadFeaturePermissions();
@@ -356,12 +389,12 @@ QString fMain::BuildCaption()
     // A name that cannot be read ends its list; the caption is closed in every case.
     QStringList names;
     try {
-        for (const auto &device : std::as_const(gOpenedDevices))
+        for (const auto &device : std::as_const(gOpenedDevices()))
             names.append(device->Name());
     } catch (...) {
     }
     try {
-        for (const auto &object : std::as_const(gOpenedLonMarkObjects))
+        for (const auto &object : std::as_const(gOpenedLonMarkObjects()))
             names.append(object->Name());
     } catch (...) {
     }
@@ -461,10 +494,10 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
                     throw std::runtime_error("no device");
                 args.obj = device->Interface()->lonmarkObjects()->Item(15);
             }
-            if (request.typeRecord >= gTypeRecords.size())
+            if (request.typeRecord >= gTypeRecords().size())
                 throw std::out_of_range("type record");
             if (request.typeRecord >= 0)
-                args.Identity = gTypeRecords[request.typeRecord].Identity;
+                args.Identity = gTypeRecords()[request.typeRecord].Identity;
             if (!CallPageEntry(request.page, args)) {
                 SetStatusBarText(NotAvailableText(), 1, 0);
                 continue;
@@ -666,8 +699,8 @@ void fMain::menEdit_Click()
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
         m_menEditImportConfig->setEnabled(m_AllowConfigImport);
-        m_menTurnPulses->setEnabled(gAllowTurnAssistant && !gCommandQueue.isEmpty()
-            && gCommandQueue.first().objectClassId == 7);
+        m_menTurnPulses->setEnabled(gAllowTurnAssistant() && !gCommandQueue().isEmpty()
+            && gCommandQueue().first().objectClassId == 7);
         DisableWhatIsNotBuilt();
     } catch (...) {
     }
@@ -759,7 +792,7 @@ void fMain::menSearchMotorsOfDevices_Click()
 
 void fMain::menTurnPulses_Click()
 {
-    if (!gAllowTurnAssistant)
+    if (!gAllowTurnAssistant())
         return;
     PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
@@ -780,12 +813,12 @@ void fMain::menAbout_Click()
 
 void fMain::menLanguage_Click(int index)
 {
-    if (index < 0 || index >= gLanguages.size() || index >= m_menLanguage.size())
+    if (index < 0 || index >= gLanguages().size() || index >= m_menLanguage.size())
         return;
-    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i)
+    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
         m_menLanguage[i]->setChecked(i == index);
     platform::SaveSetting(
-        kSection, QStringLiteral("Language"), QString::number(gLanguages[index].Number));
+        kSection, QStringLiteral("Language"), QString::number(gLanguages()[index].Number));
     platform::MsgBox(GetResString(1205), platform::vbInformation | platform::vbOKOnly);
 }
 
@@ -801,7 +834,7 @@ void fMain::closeEvent(QCloseEvent *event)
 {
     CMouser mouser;
     mouser.SetBusy(nullptr);
-    if (!gRegistering) {
+    if (!gRegistering()) {
         Try([] {
             if (Tree().SaveColumnWidths)
                 Tree().SaveColumnWidths();
@@ -838,26 +871,26 @@ fMain *LoadedMainWindow()
 void EndPlugIn()
 {
     // Released whole: with the process going on in tests, empty positions would only be traps.
-    gOpenedDevices.clear();
+    gOpenedDevices().clear();
     Try([] {
-        if (gSystem && gSystem->IsOpen())
-            gSystem->Close();
+        if (gSystem() && gSystem()->IsOpen())
+            gSystem()->Close();
     });
-    gSystem.reset();
+    gSystem().reset();
     Try([] {
-        if (gNetwork && gNetwork->IsOpen())
-            gNetwork->Close();
+        if (gNetwork() && gNetwork()->IsOpen())
+            gNetwork()->Close();
     });
-    gNetwork.reset();
+    gNetwork().reset();
     Try([] {
-        if (gObjectServer && gObjectServer->IsOpen())
-            gObjectServer->Close();
+        if (gObjectServer() && gObjectServer()->IsOpen())
+            gObjectServer()->Close();
     });
-    gNetworkOpen = false;
-    gNetworkName.clear();
-    gServerOpen = false;
+    gNetworkOpen() = false;
+    gNetworkName().clear();
+    gServerOpen() = false;
     // They belong to the server that goes with the window.
-    gOpenedLonMarkObjects.clear();
+    gOpenedLonMarkObjects().clear();
     if (fMain *window = s_mainWindow.data()) {
         s_mainWindow = nullptr;
         // Called from the window's own close handler, it must outlive that call.
@@ -865,9 +898,13 @@ void EndPlugIn()
         window->deleteLater();
         if (MainForm() == window)
             SetMainForm(nullptr);
-        if (gObjectServer == window->LcaOS)
-            gObjectServer = nullptr;
+        if (gObjectServer() == window->LcaOS)
+            gObjectServer() = nullptr;
     }
+    // The host's instances that are still alive count on into the next session.
+    const qint16 instances = gInstanceCount();
+    EndSession();
+    gInstanceCount() = instances;
     EndProcessHook()();
 }
 

@@ -20,13 +20,13 @@ class UpdateInfo;
 } // namespace lns
 
 // The turn-pulse assistant is granted; read by the Edit menu and the blind-parameter page.
-extern bool gAllowTurnAssistant;
+bool &gAllowTurnAssistant();
 // Set by the transition page while its matrix view is open: activation then does nothing.
-extern bool gMatrixViewOpen;
+bool &gMatrixViewOpen();
 // The tree window's splitter position in twips, read from "DestWindowHeight" at load.
-extern qint32 gDestWindowHeight;
+qint32 &gDestWindowHeight();
 // The motor matrix cell the contact-set page opened menpopup on.
-extern QPointer<QAbstractButton> gReferenceCell;
+QPointer<QAbstractButton> &gReferenceCell();
 
 // The plug-in's main window: an MDI parent holding the object server control, the menus, the
 // status bar, the tree window and the property pages.
@@ -162,7 +162,8 @@ fMain *MainWindow();
 fMain *LoadedMainWindow();
 
 // Releases the opened devices, closes the system, the network and the object server, unloads
-// the main window and ends the process. Every step runs even if an earlier one failed.
+// the main window, ends the session (core/Session.h) and ends the process. Every step runs even
+// if an earlier one failed.
 void EndPlugIn();
 // How EndPlugIn ends the process; the default leaves the application's event loop. Tests
 // replace it so that the test process goes on. Returns the hook it replaces.

@@ -100,12 +100,12 @@ template <class T> T OpenedAt(const QList<T> &list, qint16 i)
 
 std::shared_ptr<lns::AppDevice> OpenedDevice(qint16 i)
 {
-    return OpenedAt(gOpenedDevices, i);
+    return OpenedAt(gOpenedDevices(), i);
 }
 
 std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i)
 {
-    return OpenedAt(gOpenedLonMarkObjects, i);
+    return OpenedAt(gOpenedLonMarkObjects(), i);
 }
 
 std::shared_ptr<lns::AppDevice> DeviceOfObject(const std::shared_ptr<lns::Object> &object)

@@ -2,6 +2,7 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
+#include "core/Session.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
@@ -35,8 +36,30 @@
 #include <QTreeWidget>
 #include <cmath>
 
-QString gSelectedNode;
-std::shared_ptr<lns::LonMarkObject> gSelectedLonMarkObject;
+namespace {
+
+struct SelectionState : SessionPart
+{
+    QString node;
+    std::shared_ptr<lns::LonMarkObject> lonMarkObject;
+};
+
+SelectionState &Selection()
+{
+    return CurrentSession().part<SelectionState>();
+}
+
+} // namespace
+
+QString &gSelectedNode()
+{
+    return Selection().node;
+}
+
+std::shared_ptr<lns::LonMarkObject> &gSelectedLonMarkObject()
+{
+    return Selection().lonMarkObject;
+}
 
 namespace {
 
@@ -147,12 +170,12 @@ int Twips(double px)
     return int(std::nearbyint(px * platform::TwipsPerPixel));
 }
 
-// Sets gSelectedLonMarkObject from a node key; a prefix that names no object keeps it.
+// Sets gSelectedLonMarkObject() from a node key; a prefix that names no object keeps it.
 void DeriveSelectedObject(const QString &key, bool nodeClick)
 {
     const qint16 d = GetNodeKeyIndex(key);
     if (!IsDeviceMode()) {
-        gSelectedLonMarkObject = OpenedObject(d);
+        gSelectedLonMarkObject() = OpenedObject(d);
         return;
     }
     const QString prefix = key.left(3);
@@ -169,7 +192,7 @@ void DeriveSelectedObject(const QString &key, bool nodeClick)
     else if (prefix == QLatin1String("Met"))
         p = nodeClick ? 14 : m + 14;
     if (p)
-        gSelectedLonMarkObject = OpenedDevice(d)->Interface()->lonmarkObjects()->Item(p);
+        gSelectedLonMarkObject() = OpenedDevice(d)->Interface()->lonmarkObjects()->Item(p);
 }
 
 } // namespace
@@ -234,7 +257,7 @@ void ftree::Form_Load()
     lstDest->setHeaderLabels({ GetResString(904) });
     lstDest->setToolTip(GetResString(1235));
     lblSeparator->setToolTip(GetResString(1237));
-    Form_DragDrop(1, gDestWindowHeight);
+    Form_DragDrop(1, gDestWindowHeight());
     qint16 col = -1;
     try {
         RestoreColumnWidths(col);
@@ -361,9 +384,9 @@ void ftree::ItemSelected()
     fMain *window = MainWindow();
     try {
         window->SetImportConfigEnabled(false);
-        if (gSelectedNode.isEmpty())
+        if (gSelectedNode().isEmpty())
             return;
-        const QString key = gSelectedNode;
+        const QString key = gSelectedNode();
         DeriveSelectedObject(key, false);
         RefillDestinationList();
         window->InitForms();
@@ -380,7 +403,7 @@ void ftree::ItemSelected()
             }
         }
         window->ShowPropertyChild(bWrite, bRead);
-        window->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
+        window->SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
     } catch (const std::exception &) {
         // Error text of "ftree.ItemSelected" is built and dropped.
     }
@@ -398,7 +421,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
             item = trvObjects->itemAt(Px(int(x) + 500), Px(int(y)));
         if (!item)
             return;
-        gSelectedNode = NodeKey(item);
+        gSelectedNode() = NodeKey(item);
         trvObjects->setCurrentItem(item);
         ItemSelected();
         if (Button == 2) {
@@ -412,7 +435,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
 void ftree::ApplyContextMenuRule()
 {
     fMain *window = MainWindow();
-    bool show = gSelectedNode.left(5) == QLatin1String("Dev00");
+    bool show = gSelectedNode().left(5) == QLatin1String("Dev00");
     if (!show) {
         for (INvForm *page : window->VisiblePages()) {
             if (page->GetDisplayedCpItems()) {
@@ -427,7 +450,7 @@ void ftree::ApplyContextMenuRule()
 
 void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
 {
-    if (KeyCode != 93 || Shift != 0 || gSelectedNode.isEmpty())
+    if (KeyCode != 93 || Shift != 0 || gSelectedNode().isEmpty())
         return;
     try {
         ApplyContextMenuRule();
@@ -443,7 +466,7 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
         if (!MainWindow()->QueryUnloadForms())
             return;
         QTreeWidgetItem *item = trvObjects->currentItem();
-        gSelectedNode = NodeKey(item);
+        gSelectedNode() = NodeKey(item);
         if (!item)
             return;
         trvObjects->setCurrentItem(item);
@@ -473,12 +496,12 @@ void ftree::trvObjects_KeyUp(qint16 KeyCode, qint16 Shift)
 
 void ftree::trvObjects_NodeClick()
 {
-    gSelectedNode = NodeKey(trvObjects->currentItem());
+    gSelectedNode() = NodeKey(trvObjects->currentItem());
     try {
-        DeriveSelectedObject(gSelectedNode, true);
+        DeriveSelectedObject(gSelectedNode(), true);
     } catch (const std::exception &) {
     }
-    MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
+    MainWindow()->SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
 }
 
 void ftree::PinFrame()
@@ -515,9 +538,9 @@ bool ftree::eventFilter(QObject *watched, QEvent *event)
         qint16 shift = 0;
         float x = float(Twips(mouse->position().x()));
         float y = float(Twips(mouse->position().y()));
-        const QString before = gSelectedNode;
+        const QString before = gSelectedNode();
         trvObjects_MouseDown(button, shift, x, y);
-        if (!gSelectedNode.isEmpty() && gSelectedNode != before)
+        if (!gSelectedNode().isEmpty() && gSelectedNode() != before)
             trvObjects_NodeClick();
         KeepKeysWithTheTree();
         // The tree's own highlight moves only through the handler, so a refusal keeps it.
@@ -649,7 +672,7 @@ void ftree::RestoreColumnWidths(qint16 &col)
 
 void ftree::RefillDestinationList()
 {
-    const DestRefill refill = RefillDestinations(gSelectedNode, gSelectedLonMarkObject);
+    const DestRefill refill = RefillDestinations(gSelectedNode(), gSelectedLonMarkObject());
     if (!refill.rebuild)
         return;
     // The object column keeps its own width; the device column's is remembered for its return.
@@ -777,11 +800,11 @@ void InstallObjectTree()
         if (ftree *tree = LoadedTreeWindow())
             return tree->trvObjects->topLevelItemCount() > 0;
         // No tree window yet: it would show whatever is open.
-        return !gOpenedDevices.isEmpty() || !gOpenedLonMarkObjects.isEmpty();
+        return !gOpenedDevices().isEmpty() || !gOpenedLonMarkObjects().isEmpty();
     });
     TreeLink link;
-    link.SelectedNodeKey = [] { return gSelectedNode; };
-    link.SelectedLonMarkObject = [] { return gSelectedLonMarkObject; };
+    link.SelectedNodeKey = [] { return gSelectedNode(); };
+    link.SelectedLonMarkObject = [] { return gSelectedLonMarkObject(); };
     link.ShowTreeWindow = [] { TreeWindow(); };
     link.KeepDestinationColumns = [](const QStringList &keep) {
         if (ftree *tree = LoadedTreeWindow())

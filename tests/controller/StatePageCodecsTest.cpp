@@ -15,7 +15,7 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
     }
     LocaleScope locale { QLocale::c() };
 };
@@ -63,7 +63,7 @@ instate::Controls AsShown(int kind, const instate::Shown &s)
 
 TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 {
-    const QString inv = gInvalidText;
+    const QString inv = gInvalidText();
     const float invalidValue = instate::kValueInvalidSingle;
     struct Case
     {
@@ -138,7 +138,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     EXPECT_EQ(Decode(1, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false).delayUnit, -1);
     EXPECT_EQ(UnitText(0), GetResString(16));
     EXPECT_EQ(UnitText(1), GetResString(17));
-    EXPECT_EQ(UnitText(3), gInvalidText);
+    EXPECT_EQ(UnitText(3), gInvalidText());
 
     for (auto [position, code] : { std::pair(0, 0), { 1, 2 }, { 2, 3 }, { 3, 7 }, { -1, 255 } }) {
         EXPECT_EQ(ModeToCode(position), code);
@@ -146,7 +146,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
         EXPECT_EQ(TextToSpinValue(0, SpinValueToText(0, position, TagMode, false), TagMode, false),
             position);
     }
-    EXPECT_EQ(FindModeCode(gInvalidText), 1); // the invalid text of code 1 comes first
+    EXPECT_EQ(FindModeCode(gInvalidText()), 1); // the invalid text of code 1 comes first
     EXPECT_EQ(FindModeCode("nonsense"), 255);
 
     // The end of a time range keeps 11 seconds after its start on the 24-hour circle.
@@ -191,7 +191,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 {
     using namespace instate;
-    const QString inv = gInvalidText;
+    const QString inv = gInvalidText();
     struct
     {
         int kind, tag;
@@ -359,7 +359,7 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 TEST_F(StatePageCodecs, OutputSpinConversions)
 {
     using namespace outstate;
-    const QString inv = gInvalidText;
+    const QString inv = gInvalidText();
     struct
     {
         int tag;

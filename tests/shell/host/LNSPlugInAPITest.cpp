@@ -103,44 +103,44 @@ TEST_F(HostTest, NetworkNameOpensServerNetworkAndFirstSystem)
     EXPECT_EQ(api->networkName(), "");
     OpenNetwork();
     EXPECT_EQ(api->networkName(), NetName());
-    EXPECT_TRUE(gServerOpen);
-    EXPECT_TRUE(gNetworkOpen);
-    ASSERT_TRUE(gSystem);
-    EXPECT_TRUE(gSystem->IsOpen());
-    EXPECT_EQ(gSystem->NumericSetting(), 200);
-    EXPECT_FALSE(gObjectServer->Remote());
+    EXPECT_TRUE(gServerOpen());
+    EXPECT_TRUE(gNetworkOpen());
+    ASSERT_TRUE(gSystem());
+    EXPECT_TRUE(gSystem()->IsOpen());
+    EXPECT_EQ(gSystem()->NumericSetting(), 200);
+    EXPECT_FALSE(gObjectServer()->Remote());
 
     // The same name again keeps what is open.
-    const auto network = gNetwork;
-    const auto system = gSystem;
+    const auto network = gNetwork();
+    const auto system = gSystem();
     OpenNetwork();
-    EXPECT_EQ(gNetwork, network);
-    EXPECT_EQ(gSystem, system);
+    EXPECT_EQ(gNetwork(), network);
+    EXPECT_EQ(gSystem(), system);
 }
 
 TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    ASSERT_EQ(gOpenedDevices.size(), 1);
+    ASSERT_EQ(gOpenedDevices().size(), 1);
 
     EXPECT_AUTOMATION_ERROR(
         api->SetnetworkName("Missing"), 20006, "Cannot open the network Missing");
     EXPECT_EQ(api->networkName(), "");
-    EXPECT_FALSE(gNetworkOpen);
-    EXPECT_FALSE(gNetwork);
-    EXPECT_FALSE(gSystem);
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_FALSE(gNetworkOpen());
+    EXPECT_FALSE(gNetwork());
+    EXPECT_FALSE(gSystem());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
     // No command reaches the old system now; the refused ones are forgotten, so with the network
     // open again only what the host sends then is opened.
     EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, GetResString(623));
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
-    EXPECT_TRUE(gCommandQueue.isEmpty());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(gCommandQueue().isEmpty());
     OpenNetwork();
     api->Setbatch(0);
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
     api->SendCommand(13, 7, Device2());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
 }
@@ -154,33 +154,33 @@ TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)
 
     OpenNetwork();
     EXPECT_TRUE(api->Remote());
-    ASSERT_TRUE(gObjectServer->ActiveNetworkInterface());
-    EXPECT_EQ(gObjectServer->ActiveNetworkInterface()->Name(), "LON1");
-    EXPECT_EQ(gObjectServer->AccessFlags() & 0x30, 0); // read before the flag was switched
+    ASSERT_TRUE(gObjectServer()->ActiveNetworkInterface());
+    EXPECT_EQ(gObjectServer()->ActiveNetworkInterface()->Name(), "LON1");
+    EXPECT_EQ(gObjectServer()->AccessFlags() & 0x30, 0); // read before the flag was switched
 
     // The network is open already: another instance's put of its name changes nothing.
     second.SetnetworkName(NetName());
     EXPECT_TRUE(second.Remote());
-    EXPECT_TRUE(gNetworkOpen);
+    EXPECT_TRUE(gNetworkOpen());
 }
 
 TEST_F(HostTest, RemotePutReopensTheServerAndForgetsTheClosedNetwork)
 {
     OpenNetwork();
     api->SetRemote(false); // unchanged: the open network stays
-    EXPECT_TRUE(gNetworkOpen);
-    EXPECT_TRUE(gNetwork->IsOpen());
+    EXPECT_TRUE(gNetworkOpen());
+    EXPECT_TRUE(gNetwork()->IsOpen());
 
     api->SetRemote(true);
     EXPECT_TRUE(api->Remote());
-    EXPECT_TRUE(gObjectServer->IsOpen());
-    EXPECT_TRUE(gServerOpen);
-    EXPECT_FALSE(gNetworkOpen);
+    EXPECT_TRUE(gObjectServer()->IsOpen());
+    EXPECT_TRUE(gServerOpen());
+    EXPECT_FALSE(gNetworkOpen());
     EXPECT_EQ(api->networkName(), "");
 
     OpenNetwork();
-    EXPECT_TRUE(gNetworkOpen);
-    EXPECT_TRUE(gSystem->IsOpen());
+    EXPECT_TRUE(gNetworkOpen());
+    EXPECT_TRUE(gSystem()->IsOpen());
 }
 
 TEST_F(HostTest, FeaturesAreSharedAndNeverAbsent)
@@ -205,9 +205,9 @@ TEST_F(HostTest, SendAliasNamesAppends)
 {
     api->SendAliasNames("a/b", "Kitchen");
     api->SendAliasNames("a/c", "Hall");
-    ASSERT_EQ(gAliasNames.size(), 2);
-    EXPECT_EQ(gAliasNames[1].objectName, "a/c");
-    EXPECT_EQ(gAliasNames[1].aliasName, "Hall");
+    ASSERT_EQ(gAliasNames().size(), 2);
+    EXPECT_EQ(gAliasNames()[1].objectName, "a/c");
+    EXPECT_EQ(gAliasNames()[1].aliasName, "Hall");
 }
 
 TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
@@ -215,24 +215,24 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
     auto second = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gInstanceCount, 2);
+    EXPECT_EQ(gInstanceCount(), 2);
     api.reset();
-    EXPECT_EQ(gInstanceCount, 1);
+    EXPECT_EQ(gInstanceCount(), 1);
     EXPECT_EQ(endCount, 0);
-    const auto network = gNetwork;
+    const auto network = gNetwork();
 
     second.reset();
-    EXPECT_EQ(gInstanceCount, 0);
+    EXPECT_EQ(gInstanceCount(), 0);
     EXPECT_EQ(endCount, 1);
-    EXPECT_FALSE(gServerOpen);
-    EXPECT_FALSE(gNetworkOpen);
-    EXPECT_EQ(gNetworkName, ""); // no network is open
-    EXPECT_FALSE(gSystem);
-    EXPECT_FALSE(gNetwork);
+    EXPECT_FALSE(gServerOpen());
+    EXPECT_FALSE(gNetworkOpen());
+    EXPECT_EQ(gNetworkName(), ""); // no network is open
+    EXPECT_FALSE(gSystem());
+    EXPECT_FALSE(gNetwork());
     EXPECT_FALSE(network->IsOpen());
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(LoadedMainWindow(), nullptr);
-    EXPECT_EQ(gObjectServer, nullptr);
+    EXPECT_EQ(gObjectServer(), nullptr);
 }
 
 TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
@@ -242,11 +242,11 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
     EXPECT_EQ(endCount, 0);
     ASSERT_NE(LoadedMainWindow(), nullptr);
 
-    gCommandTable = {};
+    gCommandTable() = {};
     api = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gCommandTable[0].commandId, 13);
-    EXPECT_EQ(gInstanceCount, 1);
-    EXPECT_EQ(gObjectServer, MainWindow()->LcaOS);
+    EXPECT_EQ(gCommandTable()[0].commandId, 13);
+    EXPECT_EQ(gInstanceCount(), 1);
+    EXPECT_EQ(gObjectServer(), MainWindow()->LcaOS);
 }
 
 TEST_F(HostTest, CreationReadsTheLanguageSetting)
@@ -254,10 +254,10 @@ TEST_F(HostTest, CreationReadsTheLanguageSetting)
     api.reset();
     platform::SaveSetting("Optionen", "Language", "1");
     api = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gLanguage, 1);
+    EXPECT_EQ(gLanguage(), 1);
     platform::SaveSetting("Optionen", "Language", "0");
     LNSPlugInAPI second;
-    EXPECT_EQ(gLanguage, 0);
+    EXPECT_EQ(gLanguage(), 0);
 }
 
 TEST_F(HostTest, ShowingTheWindowNamesTheOpenedDevices)

@@ -55,14 +55,14 @@ protected:
             return true;
         };
         m_previousLink = SetTreeLink(link);
-        m_previousFeatures = gFeatures;
+        m_previousFeatures = gFeatures();
     }
     void TearDown() override
     {
         SetTreeLink(m_previousLink);
-        gFeatures = m_previousFeatures;
-        gMatrixViewOpen = false;
-        gRegistering = false;
+        gFeatures() = m_previousFeatures;
+        gMatrixViewOpen() = false;
+        gRegistering() = false;
         HostTest::TearDown();
     }
 
@@ -75,7 +75,11 @@ protected:
 
     std::shared_ptr<lns::AppDevice> Device(const QString &name) const
     {
-        return gSystem->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices()->Item(name);
+        return gSystem()
+            ->Subsystems()
+            ->Item(QStringLiteral("Subsystem 1"))
+            ->AppDevices()
+            ->Item(name);
     }
 
     fMain *window = nullptr;

@@ -22,11 +22,11 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
 {
     window->Activate();
     EXPECT_EQ(window->windowTitle(), "VDK - Controller []");
-    gOpenedDevices = { Device("VARDEK 1"), Device("VARDEK 2") };
-    gOpenedLonMarkObjects = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
+    gOpenedDevices() = { Device("VARDEK 1"), Device("VARDEK 2") };
+    gOpenedLonMarkObjects() = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
     window->Activate();
     EXPECT_EQ(window->windowTitle(),
-        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects[0]->Name() + "]");
+        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects()[0]->Name() + "]");
     EXPECT_EQ(window->StatusText(1), GetResString(903));
     EXPECT_EQ(window->size(), QSize(774, 533));
     // The host's size properties do not change it.
@@ -34,8 +34,8 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
     EXPECT_EQ(window->size(), QSize(774, 533));
 
     // While the matrix view is open, activation changes nothing.
-    gMatrixViewOpen = true;
-    gOpenedDevices = { Device("VARDEK 1") };
+    gMatrixViewOpen() = true;
+    gOpenedDevices() = { Device("VARDEK 1") };
     window->Activate();
     EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
 }
@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         { { { 1290, 1 }, { 1291, 2 }, { 466, 1 }, { 454, 1 }, { 903, 0 } }, false, false, false,
             false, false, false },
     };
-    gCommandQueue = { { 13, 7, Device1() } };
+    gCommandQueue() = { { 13, 7, Device1() } };
     // The functions behind the items are there; only the permissions decide.
     const ScopedPageEntry search(PageId::fSearchMotors_Show, [](PageArgs &) {});
     const ScopedPageEntry turn(PageId::fWendeAssi_startTurnAssi, [](PageArgs &) {});
@@ -69,10 +69,11 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
     files.ImportDeviceConfigFromFile = [](const auto &) {};
     const ConfigFileLink previous = SetConfigFileLink(files);
     for (const auto &c : cases) {
-        gFeatures = std::make_shared<CFeatures>();
+        gFeatures() = std::make_shared<CFeatures>();
         int n = 0;
         for (const Row &row : c.rows)
-            gFeatures->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
+            gFeatures()
+                ->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(row.permission);
         window->Activate();
         const int index = int(&c - cases);
@@ -81,7 +82,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_EQ(window->AllowConfigImport(), c.import) << index;
         EXPECT_EQ(window->AllowConfigExport(), c.exportConfig) << index;
         EXPECT_EQ(window->AllowMotorSearch(), c.search) << index;
-        EXPECT_EQ(gAllowTurnAssistant, c.turn) << index;
+        EXPECT_EQ(gAllowTurnAssistant(), c.turn) << index;
         // The items follow at once, without the Edit menu being opened.
         EXPECT_EQ(Item(window, "menEditImportConfig")->isEnabled(), c.import) << index;
         EXPECT_EQ(Item(window, "menSearchMotorsOfDevices")->isEnabled(), c.search) << index;
@@ -89,7 +90,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled()) << index;
     }
     // Object mode never offers the turn pulses.
-    gCommandQueue = { { 13, 28, Device1() + "/x" } };
+    gCommandQueue() = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
     SetConfigFileLink(previous);
@@ -100,15 +101,16 @@ TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
     const ConfigFileLink previous = SetConfigFileLink({});
     const ScopedPageEntry search(PageId::fSearchMotors_Show, nullptr);
     const ScopedPageEntry turn(PageId::fWendeAssi_startTurnAssi, nullptr);
-    gFeatures = std::make_shared<CFeatures>();
+    gFeatures() = std::make_shared<CFeatures>();
     for (int text : { 1292, 466, 454 })
-        gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+        gFeatures()
+            ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
             ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
-    gCommandQueue = { { 13, 7, Device1() } };
+    gCommandQueue() = { { 13, 7, Device1() } };
     selectedDevices = { Device("VARDEK 1") };
     AddPage("formSteps");
     window->Activate();
-    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant);
+    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant());
     window->menEdit_Click();
     for (const char *name : { "menEditSaveCurrent", "menEditSaveConfig", "menEditImportConfig",
              "menSearchMotorsOfDevices", "menTurnPulses" })
@@ -133,7 +135,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     files.ExportDisplayedDataToFile = [&](INvForm *, const auto &) { ++exports; };
     const ConfigFileLink previous = SetConfigFileLink(files);
 
-    gFeatures = std::make_shared<CFeatures>();
+    gFeatures() = std::make_shared<CFeatures>();
     window->Activate();
     // Ctrl+S right after start: not granted, nothing exported.
     AddPage("formSteps");
@@ -141,7 +143,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     window->menEditSaveConfig_Click();
     EXPECT_EQ(exports, 0);
 
-    gFeatures->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
+    gFeatures()->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
     window->Activate();
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
@@ -178,10 +180,10 @@ TEST_F(MainWindowTest, EveryEditItemHasAnAccessKeyOfItsOwn)
 
 TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
 {
-    const auto languages = gLanguages;
-    const qint16 language = gLanguage;
-    gLanguages = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
-    gLanguage = 1;
+    const auto languages = gLanguages();
+    const qint16 language = gLanguage();
+    gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
+    gLanguage() = 1;
     window->RecallSettings();
     EXPECT_TRUE(Item(window, "menLanguage(1)")->isChecked());
     EXPECT_FALSE(Item(window, "menLanguage(0)")->isChecked());
@@ -194,8 +196,8 @@ TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
         EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(), i == 2);
     EXPECT_EQ(platform::GetSetting("Optionen", "Language"), "7");
     EXPECT_EQ(Item(window, "menOptionsShowErrorMsg")->text(), caption);
-    gLanguages = languages;
-    gLanguage = language;
+    gLanguages() = languages;
+    gLanguage() = language;
 }
 
 TEST_F(MainWindowTest, ErrorMessageOptionFollowsTheSetting)
@@ -314,9 +316,9 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     record(PageId::formControllerOutState_ShowForm);
     const auto objects = Device("VARDEK 1")->Interface()->lonmarkObjects();
     selectedObject = objects->Item(3);
-    const auto typeRecords = gTypeRecords;
-    gTypeRecords = { {}, {} };
-    gTypeRecords[1].Identity = "ID1";
+    const auto typeRecords = gTypeRecords();
+    gTypeRecords() = { {}, {} };
+    gTypeRecords()[1].Identity = "ID1";
 
     bool w = true, r = true;
     selectedKey.clear(); // nothing selected: nothing happens
@@ -351,7 +353,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(903));
 
-    gTypeRecords = typeRecords;
+    gTypeRecords() = typeRecords;
 }
 
 TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
@@ -362,7 +364,7 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(log, QStringList({ "widths saved", "formA asked 3" }));
     EXPECT_EQ(LoadedMainWindow(), window);
-    EXPECT_TRUE(gNetwork && gNetwork->IsOpen());
+    EXPECT_TRUE(gNetwork() && gNetwork()->IsOpen());
     EXPECT_EQ(endCount, 0);
     EXPECT_FALSE(window->IsBusy());
 }
@@ -371,14 +373,14 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
 {
     window->Activate();
     AddPage("formA");
-    gOpenedDevices = { Device("VARDEK 1") };
-    const auto network = gNetwork;
-    const auto system = gSystem;
+    gOpenedDevices() = { Device("VARDEK 1") };
+    const auto network = gNetwork();
+    const auto system = gSystem();
     lns::ObjectServer *server = window->LcaOS;
     window->close();
     EXPECT_EQ(log, QStringList({ "widths saved", "formA asked 3" }));
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
-    EXPECT_FALSE(gSystem || gNetwork || gNetworkOpen || gServerOpen);
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_FALSE(gSystem() || gNetwork() || gNetworkOpen() || gServerOpen());
     EXPECT_FALSE(system->IsOpen());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_FALSE(server->IsOpen());
@@ -391,7 +393,7 @@ TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
 {
     window->Activate();
     AddPage("formA")->answer = false;
-    gRegistering = true;
+    gRegistering() = true;
     window->close();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(endCount, 1);
