@@ -9,7 +9,8 @@
 class CFeatures;
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
-// the process-wide state of PlugInState.h; only the network interface name is per instance.
+// the state of the running session (PlugInState.h, core/Session.h), which EndPlugIn ends; only the
+// network interface name is per instance.
 // Failures reach the caller as AutomationError; a member not listed as failing does not throw
 // AutomationError on its own (LNS or other errors of the command processing pass through as
 // AutomationError too, see CommandProcessing.h).

@@ -1,6 +1,13 @@
 #include "HostFixture.h"
+#include "controller/AutomatonViewTables.h"
+#include "datapoints/NvPollStates.h"
+#include "datapoints/SmallTables.h"
 #include "platform/Settings.h"
 #include "shell/Features.h"
+#include "shell/Startup.h"
+#include "shell/TypeRecords.h"
+#include "tree/DestinationList.h"
+#include "tree/ftree.h"
 
 #include <QApplication>
 
@@ -233,6 +240,66 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(LoadedMainWindow(), nullptr);
     EXPECT_EQ(gObjectServer(), nullptr);
+}
+
+// Whatever one instance left behind, from the lists of the host class to the selection and the
+// tables of the pages, is gone with the session, so nothing carries into the next start.
+TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
+{
+    OpenNetwork();
+    api->SendAliasNames("a/b", "Kitchen");
+    api->Setbatch(1);
+    api->SendCommand(13, 7, Device1());
+    ASSERT_EQ(gCommandQueue().size(), 1);
+    ASSERT_NE(gFeatures(), nullptr);
+    ASSERT_FALSE(gStrings().isEmpty());
+    NvPollStates::Item(3).UpdatesBlocked = true;
+    NextSequenceLow();
+    NextSequenceHigh();
+    gSelectedNode() = QStringLiteral("BSe00001");
+    gLastSelectedKey() = QStringLiteral("BSe00001");
+    gDestObjects().append(nullptr);
+    gTypeRecords().append(ControllerTypeRecord {});
+    ControllerTimerUnit() = 1;
+    gMatrixViewOpen() = true;
+    StateNames()[0] = QStringLiteral("Rest");
+    TransitionTable()[0].To = 7;
+
+    api.reset();
+    ASSERT_EQ(endCount, 1);
+    EXPECT_EQ(gInstanceCount(), 0);
+    EXPECT_EQ(gBatch(), 0);
+    EXPECT_TRUE(gCommandQueue().isEmpty());
+    EXPECT_EQ(gCommandTable()[0].commandId, 0);
+    EXPECT_TRUE(gAliasNames().isEmpty());
+    EXPECT_EQ(gFeatures(), nullptr);
+    EXPECT_EQ(gTypeRecords().size(), 1);
+    EXPECT_TRUE(gStrings().isEmpty());
+    EXPECT_FALSE(NvPollStates::Item(3).UpdatesBlocked);
+    EXPECT_EQ(NextSequenceLow(), "01");
+    EXPECT_EQ(NextSequenceHigh(), "10");
+    EXPECT_EQ(gSelectedNode(), "");
+    EXPECT_EQ(gLastSelectedKey(), "-1");
+    EXPECT_TRUE(gDestObjects().isEmpty());
+    EXPECT_EQ(ControllerTimerUnit(), -1);
+    EXPECT_FALSE(gMatrixViewOpen());
+    EXPECT_EQ(StateNames()[0], "");
+    EXPECT_EQ(TransitionTable()[0].To, TransitionEntry {}.To);
+}
+
+// The window's close ends the plug-in while the host still holds its instance: that instance
+// still counts, and its release ends the plug-in once more as before.
+TEST_F(HostTest, InstancesTheHostStillHoldsOutliveTheSessionTheWindowEnded)
+{
+    OpenNetwork();
+    api->SetVisible(true);
+    MainWindow()->close();
+    EXPECT_EQ(endCount, 1);
+    EXPECT_FALSE(gNetworkOpen());
+    EXPECT_EQ(gInstanceCount(), 1);
+    api.reset();
+    EXPECT_EQ(gInstanceCount(), 0);
+    EXPECT_EQ(endCount, 2);
 }
 
 TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
