@@ -66,10 +66,11 @@ struct Network
         server.Open();
         const auto network = server.Networks()->Add(QStringLiteral("BenchAutomaton"));
         network->Open();
-        gSystem = network->Systems()->Item(1);
+        gSystem() = network->Systems()->Item(1);
         const QString xif
             = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-        const auto device = gSystem->Subsystems()
+        const auto device = gSystem()
+                                ->Subsystems()
                                 ->Add(QStringLiteral("Sub"))
                                 ->AppDevices()
                                 ->Add(QStringLiteral("VARDEK 1"), xif);
@@ -78,9 +79,9 @@ struct Network
         const auto file = ControllerDescription::Load(
             QCoreApplication::applicationDirPath() + QStringLiteral("/devices/SunBlind.INI"));
         type = file.Identity();
-        if (!StoreControllerDescription(gSystem, file.TypeDescription(), { controller }))
+        if (!StoreControllerDescription(gSystem(), file.TypeDescription(), { controller }))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
-        TransitionTable = FullTable();
+        TransitionTable() = FullTable();
         BuildStateTables(type);
     }
     lns::ObjectServer server;

@@ -60,10 +60,10 @@ void OpenDevices(benchmark::State &state)
         const double start = ProcessCpuSeconds();
         const QStringList opened = OpenAsTheHostDoes(*plugIn, network, devices);
         cpu += ProcessCpuSeconds() - start;
-        if (opened.size() != devices || gOpenedDevices.size() != devices)
+        if (opened.size() != devices || gOpenedDevices().size() != devices)
             state.SkipWithError("not every device was opened");
         plugIn.reset();
-        gCommandQueue.clear();
+        gCommandQueue().clear();
         EndPlugIn();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -106,7 +106,7 @@ void OpenDevicesOneCommandEach(benchmark::State &state)
                 QJsonArray { 13, 7, QStringLiteral("Subsystem 1/VARDEK %1").arg(i) });
         cpu += ProcessCpuSeconds() - start;
         plugIn.reset();
-        gCommandQueue.clear();
+        gCommandQueue().clear();
         EndPlugIn();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

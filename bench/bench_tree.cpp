@@ -32,10 +32,10 @@ void TreeBuild(benchmark::State &state)
     lns::ObjectServer server;
     const BenchNetwork bench = OpenBenchNetwork(server, name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i) {
-        gOpenedDevices.append(bench.devices[i]);
-        gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+        gOpenedDevices().append(bench.devices[i]);
+        gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     }
-    gNetworkName = name;
+    gNetworkName() = name;
     InitFeatures(nullptr);
     MainWindow();
     ftree *tree = TreeWindow();
@@ -64,8 +64,8 @@ void TreeBuild(benchmark::State &state)
         QStringLiteral("worst %1 ms of CPU (mean %2 ms)")
             .arg(Figure(worstMs, 1), Figure(totalMs / double(state.iterations()), 1)),
         QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
-    gOpenedDevices.clear();
-    gCommandQueue.clear();
+    gOpenedDevices().clear();
+    gCommandQueue().clear();
     EndPlugIn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window goes now
 }
@@ -82,8 +82,8 @@ void TreeFirstBuild(benchmark::State &state)
     const QString name = QStringLiteral("BenchFirstTree%1%2").arg(kDevices).arg(whole ? "W" : "");
     MakeBenchNetwork(name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i)
-        gCommandQueue.append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
-    gNetworkName = name;
+        gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+    gNetworkName() = name;
     InitFeatures(nullptr);
     MainWindow();
     TreeWindow();
@@ -92,24 +92,24 @@ void TreeFirstBuild(benchmark::State &state)
     double totalMs = 0;
     for (auto _ : state) {
         // A network opened afresh: a graph of its own, nothing read yet.
-        gOpenedDevices.clear();
+        gOpenedDevices().clear();
         lns::ObjectServer fresh;
         fresh.Open();
         const auto network = fresh.Networks()->Item(name);
         network->Open();
         const auto devices = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices();
         for (int i = 1; i <= kDevices; ++i)
-            gOpenedDevices.append(devices->Item(i));
+            gOpenedDevices().append(devices->Item(i));
 
         const double start = ProcessCpuSeconds();
         if (whole)
-            for (const auto &device : std::as_const(gOpenedDevices))
+            for (const auto &device : std::as_const(gOpenedDevices()))
                 device->Interface()->NetworkVariables();
         RebuildTree();
         const double tookMs = 1000.0 * (ProcessCpuSeconds() - start);
         worstMs = std::max(worstMs, tookMs);
         totalMs += tookMs;
-        gOpenedDevices.clear();
+        gOpenedDevices().clear();
         network->Close();
     }
     state.counters["worst_cpu_ms"] = worstMs;
@@ -120,7 +120,7 @@ void TreeFirstBuild(benchmark::State &state)
             QStringLiteral("worst %1 ms of CPU").arg(Figure(worstMs, 1)),
             QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
     }
-    gCommandQueue.clear();
+    gCommandQueue().clear();
     EndPlugIn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -83,7 +83,7 @@ const ActuatorPage::Bound *ActuatorPage::Find(int tag) const
 
 QString ActuatorPage::InvalidText(const Bound &b) const
 {
-    return b.invalidText.isEmpty() ? gInvalidText : b.invalidText;
+    return b.invalidText.isEmpty() ? gInvalidText() : b.invalidText;
 }
 
 void ActuatorPage::AddItems(std::span<const CpItemDef> items)

@@ -249,7 +249,7 @@ void fWendeAssi::BuildObjectList(const LonMarkObjectPtr &lmobj)
     if (!AllChannels()) {
         channels << lmobj;
     } else {
-        for (const auto &device : gOpenedDevices)
+        for (const auto &device : gOpenedDevices())
             for (int j = 0; j < 6; ++j)
                 channels << device->Interface()->lonmarkObjects()->Item(
                     DeviceLayout::FirstActuator + 1 + j);

@@ -2,6 +2,7 @@
 
 #include "actuator/SettleLayouts.h"
 #include "core/BaseRes.h"
+#include "core/PlugInState.h"
 #include "datapoints/SpinEdit.h"
 #include "shell/PageDispatch.h"
 
@@ -12,8 +13,6 @@
 
 using namespace actuator;
 
-// The host's grant of the turn-pulse assistant, which the main window reads from the features.
-extern bool gAllowTurnAssistant;
 
 namespace {
 
@@ -83,7 +82,7 @@ void formActrBlindConfig::Form_Load()
     PageSkeleton::Form_Load();
     cmdTurnAssi->setToolTip(GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
-    cmdTurnAssi->setEnabled(gAllowTurnAssistant && IsPageRegistered(kTurnPulseTool));
+    cmdTurnAssi->setEnabled(gAllowTurnAssistant() && IsPageRegistered(kTurnPulseTool));
 }
 
 void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)

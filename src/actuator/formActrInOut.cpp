@@ -104,7 +104,7 @@ formActrInOut *formActrInOut::Load()
 void formActrInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblCtrlInOut->setText(gInvalidText);
+    lblCtrlInOut->setText(gInvalidText());
     chkAllAutoPoll->setToolTip(GetResString(1227));
     trio->SetUp();
     for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })

@@ -213,7 +213,7 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
 
 void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
 {
-    SystemRecordStore records(gSystem);
+    SystemRecordStore records(gSystem());
     ExportFiles(oDvcs.size(), 1001, 999, true, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &device = oDvcs.at(i);
         if (!device)
@@ -274,7 +274,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             return;
         }
         Status(GetResString(1250));
-        SystemRecordStore records(gSystem);
+        SystemRecordStore records(gSystem());
         const TransferReport report
             = ApplyDeviceConfig(file, oSelectedLmObj, records, [this] { Step(); });
         lock.ReleaseLinks();

@@ -1,34 +1,67 @@
 #include "controller/AutomatonViewTables.h"
 
 #include "core/BaseRes.h"
+#include "core/Session.h"
 #include "datapoints/MatrixRecords.h"
 
 #include <QSet>
 
-std::array<TransitionEntry, kTransitionRows> TransitionTable;
-std::array<QString, 24> StateNames;
-std::array<qint32, 24> StateBackColours;
-std::array<qint32, 24> StateForeColours;
+namespace {
+
+struct AutomatonViewState : SessionPart
+{
+    std::array<TransitionEntry, kTransitionRows> transitions {};
+    std::array<QString, 24> stateNames;
+    std::array<qint32, 24> stateBackColours {};
+    std::array<qint32, 24> stateForeColours {};
+};
+
+AutomatonViewState &State()
+{
+    return CurrentSession().part<AutomatonViewState>();
+}
+
+} // namespace
+
+std::array<TransitionEntry, kTransitionRows> &TransitionTable()
+{
+    return State().transitions;
+}
+
+std::array<QString, 24> &StateNames()
+{
+    return State().stateNames;
+}
+
+std::array<qint32, 24> &StateBackColours()
+{
+    return State().stateBackColours;
+}
+
+std::array<qint32, 24> &StateForeColours()
+{
+    return State().stateForeColours;
+}
 
 void RefreshStateNames(const QString &identity)
 {
     for (qint16 s = 0; s < 24; ++s)
-        StateNames[s] = GetMatrixField7(s, identity);
+        StateNames()[s] = GetMatrixField7(s, identity);
 }
 
 void BuildStateTables(const QString &identity)
 {
     RefreshStateNames(identity);
     for (qint16 s = 0; s < 24; ++s) {
-        StateBackColours[s] = GetMatrixFieldValue(s, identity);
-        StateForeColours[s] = GetMatrixFieldText(s, identity);
+        StateBackColours()[s] = GetMatrixFieldValue(s, identity);
+        StateForeColours()[s] = GetMatrixFieldText(s, identity);
     }
 }
 
 void MarkDuplicateTransitions()
 {
     QSet<QPair<qint16, qint16>> seen;
-    for (TransitionEntry &row : TransitionTable) {
+    for (TransitionEntry &row : TransitionTable()) {
         row.Duplicate = false;
         if (row.From == TransitionRow::EmptyFrom)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/TransitConditionRecord.h"
+#include "core/PlugInState.h"
 
 #include <QString>
 #include <array>
@@ -10,20 +11,18 @@
 // matrix view shows what the page that opened it filled.
 inline constexpr int kTransitionRows = 200;
 
-extern std::array<TransitionEntry, kTransitionRows> TransitionTable;
-extern std::array<QString, 24> StateNames;
-extern std::array<qint32, 24> StateBackColours;
-extern std::array<qint32, 24> StateForeColours;
+std::array<TransitionEntry, kTransitionRows> &TransitionTable();
+std::array<QString, 24> &StateNames();
+std::array<qint32, 24> &StateBackColours();
+std::array<qint32, 24> &StateForeColours();
 // Timer unit of the automaton (0 seconds, 1 minutes); -1 until a page has set it. The start-up
 // owns it (shell/Startup.h), as it resets it before any page runs.
-extern qint16 ControllerTimerUnit;
-// While the matrix view is open the main window's activation does nothing (mainwindow/fMain.h).
-extern bool gMatrixViewOpen;
+qint16 &ControllerTimerUnit();
 
-// StateNames from the controller type of the identity ("255" for unused states and for every
+// StateNames() from the controller type of the identity ("255" for unused states and for every
 // state when the type has no record).
 void RefreshStateNames(const QString &identity);
-// StateNames and both colour tables from the controller type of the identity.
+// StateNames() and both colour tables from the controller type of the identity.
 void BuildStateTables(const QString &identity);
 // Marks every used row whose From and To repeat those of an earlier used row.
 void MarkDuplicateTransitions();

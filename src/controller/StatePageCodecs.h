@@ -12,7 +12,7 @@
 // What the input state and output state pages do without their widgets: the spin-edit
 // conversions by tag and kind, the decoding of an element into the texts the controls show and
 // the encoding of what the controls hold back into an element. The texts come from the loaded
-// language file (gInvalidText for invalid values).
+// language file (gInvalidText() for invalid values).
 
 namespace instate {
 

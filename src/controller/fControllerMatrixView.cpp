@@ -122,7 +122,8 @@ fControllerMatrixView::fControllerMatrixView()
         l->setFrameShape(QFrame::Panel);
     // The timer's box holds the invalid text in either language; the unit follows it.
     const int timerWidth = std::max(lblTimer->width(),
-        lblTimer->fontMetrics().horizontalAdvance(gInvalidText) + 2 * lblTimer->frameWidth() + 12);
+        lblTimer->fontMetrics().horizontalAdvance(gInvalidText()) + 2 * lblTimer->frameWidth()
+            + 12);
     lblTimer->resize(timerWidth, lblTimer->height());
     lblAutoTimerUnit->move(lblTimer->geometry().right() + TwipsToPixels(60), lblAutoTimerUnit->y());
     lblAutoTimerUnit->resize(
@@ -254,12 +255,12 @@ void fControllerMatrixView::BuildTable(const QString &strMatrixKey)
     }
     lblTransitState[1]->setText(m_inputNames[23]);
     TransitionMatrixModel::Texts texts;
-    texts.Conditions = { gText12, GetResString(9), GetResString(8), GetResString(15) };
+    texts.Conditions = { gText12(), GetResString(9), GetResString(8), GetResString(15) };
     texts.FromTip = GetResString(5);
     texts.ToTip = GetResString(14);
     texts.NoName = GetResString(11);
-    m_model->Build(
-        TransitionTable, StateNames, StateBackColours, StateForeColours, m_inputNames, texts);
+    m_model->Build(TransitionTable(), StateNames(), StateBackColours(), StateForeColours(),
+        m_inputNames, texts);
     // A used input's column is at least as wide as its name in the header.
     QHeaderView *header = flgMatrix->horizontalHeader();
     for (int i = 0; i < 24; ++i)
@@ -277,10 +278,10 @@ void fControllerMatrixView::ShowStateLabel(QLabel *label, qint16 state)
 {
     if (state < 0 || state > 23)
         return;
-    label->setText(StateNames[state]);
-    label->setToolTip(StateNames[state]);
-    SetColours(label, platform::VbColor(StateBackColours[state]),
-        platform::VbColor(StateForeColours[state]));
+    label->setText(StateNames()[state]);
+    label->setToolTip(StateNames()[state]);
+    SetColours(label, platform::VbColor(StateBackColours()[state]),
+        platform::VbColor(StateForeColours()[state]));
 }
 
 bool fControllerMatrixView::IsRowMarked(int transition) const
@@ -395,18 +396,18 @@ void fControllerMatrixView::ShowAutomateState()
     if (!m_replyAccepted || !answer)
         return;
     const int s = answer->State;
-    const QString name = s >= 0 && s < 24 ? StateNames[s] : QString();
+    const QString name = s >= 0 && s < 24 ? StateNames()[s] : QString();
     if (!name.isEmpty() && name != QLatin1String("255")) {
         lblTransitState2->setText(name);
-        SetColours(lblTransitState2, platform::VbColor(StateBackColours[s]),
-            platform::VbColor(StateForeColours[s]));
+        SetColours(lblTransitState2, platform::VbColor(StateBackColours()[s]),
+            platform::VbColor(StateForeColours()[s]));
     } else {
         lblTransitState2->setText(UnnamedStateCaption(s));
         SetColours(lblTransitState2, Qt::white, Qt::red);
     }
     lblTransitState2->setToolTip(lblTransitState2->text());
     lblTransitState2->show();
-    lblTimer->setText(answer->Timer == 255 ? gInvalidText : QString::number(answer->Timer));
+    lblTimer->setText(answer->Timer == 255 ? gInvalidText() : QString::number(answer->Timer));
     lblTimer->show();
     lblAutoTimerUnit->show();
 }
@@ -426,9 +427,9 @@ void fControllerMatrixView::UpdateInStates_Timer()
         DrawInStates();
         m_lastTotalWidth = total;
     }
-    lblAutoTimerUnit->setText(ControllerTimerUnit == 0 ? GetResString(16)
-            : ControllerTimerUnit == 1                 ? GetResString(17)
-                                                       : QString::number(ControllerTimerUnit));
+    lblAutoTimerUnit->setText(ControllerTimerUnit() == 0 ? GetResString(16)
+            : ControllerTimerUnit() == 1                 ? GetResString(17)
+                                                         : QString::number(ControllerTimerUnit()));
 }
 
 void fControllerMatrixView::resizeEvent(QResizeEvent *event)
@@ -453,7 +454,7 @@ void fControllerMatrixView::closeEvent(QCloseEvent *event)
 {
     tmrAutoPoll->stop();
     tmrUpdateInStates->stop();
-    gMatrixViewOpen = false;
+    gMatrixViewOpen() = false;
     gMatrixView = nullptr; // going: the next opening loads a new window
     m_tableBuilt = false;
     m_tableKey.clear();

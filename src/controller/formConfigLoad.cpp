@@ -177,7 +177,7 @@ bool formConfigLoad::WriteChanges()
         view->close();
     }
     m_description = ControllerDescription::Load(m_file);
-    if (!ValidateIniFile(*m_description, gSystem)) {
+    if (!ValidateIniFile(*m_description, gSystem())) {
         m_description.reset();
         return false;
     }
@@ -202,7 +202,7 @@ bool formConfigLoad::WriteChanges()
                 // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
                     && (!chkWriteDefault[1]->isChecked()
-                        || StoreControllerDescription(gSystem, type, { target }));
+                        || StoreControllerDescription(gSystem(), type, { target }));
             } catch (const std::exception &e) {
                 // Said below for this block; the others are written all the same.
                 LogFailure("writing a controller description", e);

@@ -211,7 +211,7 @@ formControllerInOut *formControllerInOut::Load()
 void formControllerInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblSetpointPos->setText(gInvalidText);
+    lblSetpointPos->setText(gInvalidText());
     chkAllAutoPoll->setToolTip(GetResString(1227));
     m_captions[10]->setText(GetNvName(32, false));
     m_captions[1]->setText(GetNvName(33, false));
@@ -244,7 +244,7 @@ void formControllerInOut::Form_Load()
     for (const auto &s : setups)
         labels << s.label;
     // Each box shows the longest value it takes whole; the captions of a column line up.
-    QString longest = gInvalidText;
+    QString longest = gInvalidText();
     for (const QString &sample : { QStringLiteral("-32768"), QStringLiteral("-179.98") })
         if (sample.size() > longest.size())
             longest = sample;
@@ -280,7 +280,7 @@ void formControllerInOut::Form_Load()
         lblSetpointPos->fontMetrics().horizontalAdvance(QStringLiteral("SET_STATE 100 -359.98 ")));
     lblTransitState2->setMinimumWidth(
         lblTransitState2->fontMetrics().horizontalAdvance(UnnamedStateCaption(255) + u' '));
-    lblTimer->setMinimumWidth(lblTimer->fontMetrics().horizontalAdvance(gInvalidText + u' '));
+    lblTimer->setMinimumWidth(lblTimer->fontMetrics().horizontalAdvance(gInvalidText() + u' '));
     StartPolling(3000);
 }
 
@@ -463,7 +463,7 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
             trioFB->Show(hex, true);
             break;
         case 2: {
-            const auto texts = pages::DecodeSetting(hex, false, gInvalidText);
+            const auto texts = pages::DecodeSetting(hex, false, gInvalidText());
             if (!texts)
                 break;
             NvItems().Item(2)->DisplayValue(
@@ -545,12 +545,12 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 QString formControllerInOut::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
-    return ChannelSpinToText(iTag, lSpinValue, gInvalidText);
+    return ChannelSpinToText(iTag, lSpinValue, gInvalidText());
 }
 
 qint32 formControllerInOut::TextToSpinValue(const QString &strText, qint16 iTag)
 {
-    return ChannelTextToSpin(iTag, strText, gInvalidText);
+    return ChannelTextToSpin(iTag, strText, gInvalidText());
 }
 
 // ---- the automaton's state ----

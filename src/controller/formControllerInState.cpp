@@ -97,23 +97,23 @@ formControllerInState::formControllerInState()
     const int leftCaption = controller::CaptionTwips(SpinEditNvSel,
         { GetResString(43), GetResString(954), GetResString(47), GetResString(1295) });
     // The selector shows input names, the mode the mode texts: as wide as the longest.
-    QString longestName = gInvalidText;
+    QString longestName = gInvalidText();
     for (qint16 n = 0; n <= 100; ++n)
         if (const QString name = GetNvName(n, false); name.size() > longestName.size())
             longestName = name;
-    QString longestMode = gInvalidText;
+    QString longestMode = gInvalidText();
     for (int id : { 57, 59, 60, 63 })
         if (GetResString(id).size() > longestMode.size())
             longestMode = GetResString(id);
     controller::FitSpinEdit(SpinEditNvSel, 0, leftCaption, longestName);
     controller::FitSpinEdit(SpinEditMode, 0, leftCaption, longestMode);
-    controller::FitSpinEdit(SpinEditLength, 0, leftCaption, gInvalidText);
-    controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, gInvalidText);
+    controller::FitSpinEdit(SpinEditLength, 0, leftCaption, gInvalidText());
+    controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, gInvalidText());
     controller::FitSpinEdit(SpinEditIndex, 0,
-        controller::CaptionTwips(SpinEditIndex, { GetResString(46) }), gInvalidText);
+        controller::CaptionTwips(SpinEditIndex, { GetResString(46) }), gInvalidText());
     for (SpinEdit *spin : { SpinEditDelay, SpinEditFade })
         controller::FitSpinEdit(spin, 0,
-            controller::CaptionTwips(spin, { GetResString(45), GetResString(44) }), gInvalidText);
+            controller::CaptionTwips(spin, { GetResString(45), GetResString(44) }), gInvalidText());
     // A time picker stands in place of its value's box and up-down.
     for (int i = 0; i < 3; ++i) {
         dtpTime[i]->setParent(SpinEditValue[i]);
@@ -444,7 +444,7 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
     if (!element)
         return {};
     if (kind == InputKind::Fixed)
-        ControllerTimerUnit = optFadeMin->isChecked() ? 1 : 0;
+        ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
     return element->ToHex();
 }
 

@@ -123,8 +123,8 @@ formControllerOutState::formControllerOutState()
     FitTextBox(txtOutValue, QStringLiteral("DDDDDDDD"));
     spinStateEdit->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtStateEdit->sizeHint().height());
-    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(gInvalidText + u' '));
-    QString longest = gInvalidText;
+    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(gInvalidText() + u' '));
+    QString longest = gInvalidText();
     for (const QString &sample : { QStringLiteral("SET_STATE"), QStringLiteral("-359.98") })
         if (sample.size() > longest.size())
             longest = sample;
@@ -137,7 +137,7 @@ formControllerOutState::formControllerOutState()
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         controller::FitSpinEdit(spin, 1, above, longest);
     controller::FitSpinEdit(SpinEditDelay, 0,
-        controller::CaptionTwips(SpinEditDelay, { GetResString(6) }), gInvalidText);
+        controller::CaptionTwips(SpinEditDelay, { GetResString(6) }), gInvalidText());
     ButtonRow();
 
     for (SpinEdit *spin : findChildren<SpinEdit *>())
@@ -217,7 +217,7 @@ void formControllerOutState::ShowSourceControls()
 
 QString formControllerOutState::StateName(int state) const
 {
-    return state > 23 ? gInvalidText : GetMatrixField7(qint16(state), m_matrixKey);
+    return state > 23 ? gInvalidText() : GetMatrixField7(qint16(state), m_matrixKey);
 }
 
 void formControllerOutState::StatePickerChanged()
@@ -246,7 +246,7 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
         return;
     if (iItem == 1 && iElement == kAutomatonInputs - 1) {
         const std::optional<InputStateElement> e23 = InputStateElement::FromHex(strValue);
-        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : gInvalidText);
+        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : gInvalidText());
         return;
     }
     if (iItem != 2)

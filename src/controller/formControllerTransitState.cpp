@@ -196,11 +196,11 @@ void formControllerTransitState::DisplayValue(
     const QString &strValue, qint16 iItem, qint16 iElement)
 {
     if (iItem == 1 && iElement >= 0 && iElement < kTransitionRows) {
-        TransitionTable[iElement] = DecodeTransitionEntry(strValue);
+        TransitionTable()[iElement] = DecodeTransitionEntry(strValue);
         if (iElement == kTransitionRows - 1) {
             BuildStateTables(m_matrixKey);
             m_layout = LayoutTransitionGraph(
-                TransitionTable, StateNames, StateBackColours, StateForeColours);
+                TransitionTable(), StateNames(), StateBackColours(), StateForeColours());
             static_cast<TransitGraphView *>(fraPaint)->Reset();
             DrawTransitionGraph(true);
         }
@@ -209,7 +209,7 @@ void formControllerTransitState::DisplayValue(
         bool ok = false;
         const int digit = strValue.mid(37, 1).toInt(&ok, 16);
         if (ok)
-            ControllerTimerUnit = qint16(digit & 3);
+            ControllerTimerUnit() = qint16(digit & 3);
     }
     cmdMatrix->setEnabled(true);
 }
@@ -250,7 +250,7 @@ QRect formControllerTransitState::ArrowOnScreen(int k) const
 
 void formControllerTransitState::OpenMatrix(qint16 from, qint16 to, qint16 mode)
 {
-    gMatrixViewOpen = true;
+    gMatrixViewOpen() = true;
     fControllerMatrixView::Load()->ShowMatrix(m_lmObj, m_matrixKey, from, to, mode);
 }
 

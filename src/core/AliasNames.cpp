@@ -1,3 +1,8 @@
 #include "core/AliasNames.h"
 
-QList<AliasNameEntry> gAliasNames;
+#include "core/Session.h"
+
+QList<AliasNameEntry> &gAliasNames()
+{
+    return CurrentSession().aliasNames;
+}

@@ -10,4 +10,4 @@ struct AliasNameEntry
     QString aliasName;
 };
 
-extern QList<AliasNameEntry> gAliasNames;
+QList<AliasNameEntry> &gAliasNames();

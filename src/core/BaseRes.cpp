@@ -1,5 +1,6 @@
 #include "core/BaseRes.h"
 
+#include "core/Session.h"
 #include "platform/TextFile.h"
 #include "platformwidgets/Dialogs.h"
 
@@ -15,11 +16,30 @@
 #include <QStringDecoder>
 #include <QTextEdit>
 
-qint16 gLanguage = 0;
-QList<LanguageEntry> gLanguages;
-QStringList gStrings;
-QString gInvalidText;
-QString gText12;
+qint16 &gLanguage()
+{
+    return CurrentSession().texts.language;
+}
+
+QList<LanguageEntry> &gLanguages()
+{
+    return CurrentSession().texts.languages;
+}
+
+QStringList &gStrings()
+{
+    return CurrentSession().texts.strings;
+}
+
+QString &gInvalidText()
+{
+    return CurrentSession().texts.invalidText;
+}
+
+QString &gText12()
+{
+    return CurrentSession().texts.text12;
+}
 
 namespace {
 
@@ -88,31 +108,31 @@ void SetLanguageFolder(const QString &folder)
 
 void LoadLanguage()
 {
-    gLanguages.clear();
-    gStrings.clear();
+    gLanguages().clear();
+    gStrings().clear();
 
     QString text;
-    for (int n = 0; n <= kLastLanguageNumber && gLanguages.size() < kMaxLanguages; ++n) {
+    for (int n = 0; n <= kLastLanguageNumber && gLanguages().size() < kMaxLanguages; ++n) {
         if (ReadLanguageFile(n, &text))
-            gLanguages.append({ LineText(FirstLine(text)), qint16(n) });
+            gLanguages().append({ LineText(FirstLine(text)), qint16(n) });
     }
 
     // The configured language, else the first file whose first line holds anything. The
     // setting itself stays as it is.
-    const qint16 configured = gLanguage;
+    const qint16 configured = gLanguage();
     bool found = ReadLanguageFile(configured, &text) && !FirstLine(text).isEmpty();
     for (int n = 0; !found && n <= kLastLanguageNumber; ++n) {
         found = ReadLanguageFile(n, &text) && !FirstLine(text).isEmpty();
         if (found)
-            gLanguage = qint16(n);
+            gLanguage() = qint16(n);
     }
 
     if (!found) {
         // Every caption then names the missing file, which makes the fault plain to see.
-        gLanguage = configured;
+        gLanguage() = configured;
         const QString notFound = QStringLiteral("Languagefile No %1 not found").arg(configured);
-        gStrings.fill(notFound, kNotFoundTableSize);
-        gStrings.last().clear();
+        gStrings().fill(notFound, kNotFoundTableSize);
+        gStrings().last().clear();
     } else {
         SetLanguageTexts(text);
     }
@@ -132,20 +152,20 @@ void SetLanguageTexts(QStringView fileText)
 {
     // Lone LFs come from files edited on Linux. The lines are views: only texts are copied.
     const QList<QStringView> lines = platform::SplitLineViews(fileText, platform::LineEnds::Any);
-    gStrings.clear();
-    gStrings.reserve(lines.size() + 2);
-    gStrings.append(QString());
+    gStrings().clear();
+    gStrings().reserve(lines.size() + 2);
+    gStrings().append(QString());
     for (const QStringView line : lines)
-        gStrings.append(LineText(line));
-    gStrings.append(QString());
+        gStrings().append(LineText(line));
+    gStrings().append(QString());
 }
 
 QString GetResString(int id, const QStringList &params)
 {
     // Number 0 is never a text, whatever the table holds.
-    if (id <= 0 || id >= gStrings.size())
+    if (id <= 0 || id >= gStrings().size())
         return NoStringFound();
-    QString text = gStrings.at(id);
+    QString text = gStrings().at(id);
     for (qsizetype i = 0; i + 1 < params.size(); i += 2) {
         // An empty search text would insert the replacement between every character.
         if (!params.at(i).isEmpty())

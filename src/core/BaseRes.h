@@ -15,13 +15,13 @@ struct LanguageEntry
     qint16 Number = 0; // language number of the file
 };
 
-extern qint16 gLanguage; // language in use; set from the setting "Language" at start
-extern QList<LanguageEntry> gLanguages; // at most 11 entries, ascending number
-extern QStringList gStrings; // text table, indexed by text number
+qint16 &gLanguage(); // language in use; set from the setting "Language" at start
+QList<LanguageEntry> &gLanguages(); // at most 11 entries, ascending number
+QStringList &gStrings(); // text table, indexed by text number
 
-// Process-wide texts loaded once at start: text 992 ("Invalid") and text 12.
-extern QString gInvalidText;
-extern QString gText12;
+// Texts of the session loaded at start: text 992 ("Invalid") and text 12.
+QString &gInvalidText();
+QString &gText12();
 
 // Folder of the language files; defaults to "Language" beside the program. An empty folder
 // restores the default.

@@ -1,19 +1,84 @@
 #include "core/PlugInState.h"
 
-#include "lns/Lns.h"
+#include "core/Session.h"
 
-qint32 gBatch = 0;
-qint16 gInstanceCount = 0;
-lns::ObjectServer *gObjectServer = nullptr;
-bool gServerOpen = false;
-bool gNetworkOpen = false;
-QString gNetworkName;
-std::shared_ptr<lns::Network> gNetwork;
-std::shared_ptr<lns::System> gSystem;
-bool gRegistering = false;
-QString gLastSelectedKey;
-// The main window's state that the layers below it read or set (declared with the window, in
-// mainwindow/fMain.h), defined here so that they link without the window.
-bool gAllowTurnAssistant = false;
-bool gMatrixViewOpen = false;
-qint32 gDestWindowHeight = 0;
+qint32 &gBatch()
+{
+    return CurrentSession().host.batch;
+}
+
+qint16 &gInstanceCount()
+{
+    return CurrentSession().host.instanceCount;
+}
+
+lns::ObjectServer *&gObjectServer()
+{
+    return CurrentSession().host.objectServer;
+}
+
+bool &gServerOpen()
+{
+    return CurrentSession().host.serverOpen;
+}
+
+bool &gNetworkOpen()
+{
+    return CurrentSession().host.networkOpen;
+}
+
+QString &gNetworkName()
+{
+    return CurrentSession().host.networkName;
+}
+
+std::shared_ptr<lns::Network> &gNetwork()
+{
+    return CurrentSession().host.network;
+}
+
+std::shared_ptr<lns::System> &gSystem()
+{
+    return CurrentSession().host.system;
+}
+
+bool &gRegistering()
+{
+    return CurrentSession().host.registering;
+}
+
+QString &gLastSelectedKey()
+{
+    return CurrentSession().host.lastSelectedKey;
+}
+
+namespace {
+
+struct WindowFlags : SessionPart
+{
+    bool allowTurnAssistant = false;
+    bool matrixViewOpen = false;
+    qint32 destWindowHeight = 0;
+};
+
+WindowFlags &Flags()
+{
+    return CurrentSession().part<WindowFlags>();
+}
+
+} // namespace
+
+bool &gAllowTurnAssistant()
+{
+    return Flags().allowTurnAssistant;
+}
+
+bool &gMatrixViewOpen()
+{
+    return Flags().matrixViewOpen;
+}
+
+qint32 &gDestWindowHeight()
+{
+    return Flags().destWindowHeight;
+}

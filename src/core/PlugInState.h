@@ -16,16 +16,25 @@ inline QString PlugInName()
     return QStringLiteral("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401");
 }
 
-// Process-wide state of the host automation class, shared by all its instances.
-extern qint32 gBatch; // the batch property; 0 processes each command at once
-extern qint16 gInstanceCount; // live LNSPlugInAPI instances
-extern lns::ObjectServer *gObjectServer; // the main window's LcaOS; null while no window exists
-extern bool gServerOpen; // the plug-in has opened the object server
-extern bool gNetworkOpen; // the network named by networkName is open
-extern QString gNetworkName; // the open network's own name; "" when none is open
-extern std::shared_ptr<lns::Network> gNetwork;
-extern std::shared_ptr<lns::System> gSystem; // first system of gNetwork
-extern bool gRegistering; // set while the plug-in registers itself in an LNS database
+// State of the host automation class, shared by all its instances: accessors into the running
+// session (core/Session.h).
+qint32 &gBatch(); // the batch property; 0 processes each command at once
+qint16 &gInstanceCount(); // live LNSPlugInAPI instances
+lns::ObjectServer *&gObjectServer(); // the main window's LcaOS; null while no window exists
+bool &gServerOpen(); // the plug-in has opened the object server
+bool &gNetworkOpen(); // the network named by networkName is open
+QString &gNetworkName(); // the open network's own name; "" when none is open
+std::shared_ptr<lns::Network> &gNetwork();
+std::shared_ptr<lns::System> &gSystem(); // first system of gNetwork()
+bool &gRegistering(); // set while the plug-in registers itself in an LNS database
 // Trimmed key of the node that last rebuilt the destination list; "-1" makes the next selection
 // rebuild it (a new feature list does so).
-extern QString gLastSelectedKey;
+QString &gLastSelectedKey();
+
+// The main window's state that the layers below it read or set, in the session too.
+// The turn-pulse assistant is granted; read by the Edit menu and the blind-parameter page.
+bool &gAllowTurnAssistant();
+// Set by the transition page while its matrix view is open: activation then does nothing.
+bool &gMatrixViewOpen();
+// The tree window's splitter position in twips, read from "DestWindowHeight" at load.
+qint32 &gDestWindowHeight();

@@ -67,7 +67,7 @@ QString GetNvName(qint16 iSelector, bool bFlag)
     case 102:
         return GetResString(bFlag ? 111 : 73);
     default:
-        return gInvalidText;
+        return gInvalidText();
     }
 }
 
@@ -90,7 +90,7 @@ std::shared_ptr<lns::NetworkVariable> GetNvByLonmarkMemberIndex(
 
 QString GetTypeTextByKey(const QString &strName)
 {
-    for (const AliasNameEntry &entry : std::as_const(gAliasNames))
+    for (const AliasNameEntry &entry : std::as_const(gAliasNames()))
         if (entry.objectName == strName)
             return QStringLiteral(" (") + entry.aliasName + QLatin1Char(')');
     return {};

@@ -34,7 +34,7 @@ enum : qint16 {
 } // namespace DeviceLayout
 
 // Display name of a device NV (0 to 51) or of a pseudo input source of the controller's input
-// states (62 to 65 and 100 to 102, language texts); gInvalidText for anything else.
+// states (62 to 65 and 100 to 102, language texts); gInvalidText() for anything else.
 QString GetNvName(qint16 iSelector, bool bFlag);
 
 // The first NV of the object whose LonMarkMemberIndex equals iMember; none when nothing matches

@@ -29,12 +29,12 @@ QHash<QString, std::shared_ptr<lns::Extension>> RecordsByKey(const lns::System &
     return byKey;
 }
 
-// The record of gSystem that carries the identity; none when the object server fails.
+// The record of gSystem() that carries the identity; none when the object server fails.
 std::optional<ControllerMatrixRecord> FindRecord(const QString &identity)
 {
     try {
-        if (gSystem)
-            return FindMatrixRecord(*gSystem, identity);
+        if (gSystem())
+            return FindMatrixRecord(*gSystem(), identity);
     } catch (const lns::LnsError &) {
     }
     return std::nullopt;

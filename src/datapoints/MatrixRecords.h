@@ -11,7 +11,7 @@ class System;
 } // namespace lns
 
 // Readers of the controller type records: the record "HELVOR_Matrix" of a controller LonMark
-// object names its type (the identity); the system (gSystem) holds one record
+// object names its type (the identity); the system (gSystem()) holds one record
 // "HELVOR_Matrix_<k>", k = 1 to 100, per type, whose Value2 lists 24 input entries of five
 // fields and Value3 24 state entries of seven fields, each field ended by "\".
 // A failing object server gives the default; so does an identity that no record has.

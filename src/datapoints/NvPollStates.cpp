@@ -1,12 +1,22 @@
 #include "datapoints/NvPollStates.h"
 
+#include "core/Session.h"
 #include "platform/VbError.h"
 
 #include <array>
 
+namespace {
+
+struct PollState : SessionPart
+{
+    std::array<NvPollState, NvPollStates::Count> states;
+};
+
+} // namespace
+
 NvPollState &NvPollStates::Item(qint32 iDvcNv)
 {
-    static std::array<NvPollState, Count> states;
+    auto &states = CurrentSession().part<PollState>().states;
     if (!Contains(iDvcNv))
         throw platform::VbError(
             9, QStringLiteral("Subscript out of range: no poll state for NV index %1").arg(iDvcNv));

@@ -1,14 +1,23 @@
 #include "datapoints/SmallTables.h"
 
-#include "datapoints/HexText.h"
 #include "core/BaseRes.h"
+#include "core/Session.h"
+#include "datapoints/HexText.h"
 
 #include <QLocale>
 
 namespace {
 
-qint16 gSequenceLow = 0;
-qint16 gSequenceHigh = 0;
+struct SequenceState : SessionPart
+{
+    qint16 low = 0;
+    qint16 high = 0;
+};
+
+SequenceState &Sequence()
+{
+    return CurrentSession().part<SequenceState>();
+}
 
 int WeekdayTextNumber(int iWeekday)
 {
@@ -45,7 +54,7 @@ QString WindowsTimePicture(const QString &qtFormat)
 QString GetWeekdayName(qint16 iWeekday)
 {
     if (iWeekday < 0 || iWeekday > 6)
-        return gInvalidText;
+        return gInvalidText();
     return GetResString(WeekdayTextNumber(iWeekday));
 }
 
@@ -62,7 +71,7 @@ QString GetItemNumberText(qint16 iNumber)
 {
     if (iNumber >= 1 && iNumber <= 4)
         return GetResString(165) + QLatin1Char(' ') + QString::number(iNumber);
-    return iNumber == 5 ? GetResString(169) : gInvalidText;
+    return iNumber == 5 ? GetResString(169) : gInvalidText();
 }
 
 QString GetMotorManufacturerName(qint32 lNumber)
@@ -87,20 +96,21 @@ QString GetMotorManufacturerName(qint32 lNumber)
 
 QString NextSequenceLow()
 {
-    gSequenceLow = (gSequenceLow >= 0 && gSequenceLow <= 13) ? gSequenceLow + 1 : 0;
-    return ToHex2(gSequenceLow);
+    qint16 &low = Sequence().low;
+    low = (low >= 0 && low <= 13) ? low + 1 : 0;
+    return ToHex2(low);
 }
 
 QString NextSequenceHigh()
 {
-    gSequenceHigh = (gSequenceHigh >= 16 && gSequenceHigh <= 31) ? gSequenceHigh + 1 : 16;
-    return ToHex2(gSequenceHigh);
+    qint16 &high = Sequence().high;
+    high = (high >= 16 && high <= 31) ? high + 1 : 16;
+    return ToHex2(high);
 }
 
 void ResetSequenceCounters()
 {
-    gSequenceLow = 0;
-    gSequenceHigh = 0;
+    Sequence() = {};
 }
 
 QString GetLocaleTimeFormat()

@@ -5,11 +5,11 @@
 // Small lookup tables for coded values, the user's time format and the sequence counters of the
 // SMI service requests.
 
-// Weekday 0 is text 70, weekdays 1 to 6 are texts 64 to 69; gInvalidText otherwise.
+// Weekday 0 is text 70, weekdays 1 to 6 are texts 64 to 69; gInvalidText() otherwise.
 QString GetWeekdayName(qint16 iWeekday);
 // The weekday whose text equals strText exactly; 255 when none does.
 qint16 GetWeekdayIndex(const QString &strText);
-// Weeks 1 to 4: text 165, a blank and the number; week 5: text 169; gInvalidText otherwise.
+// Weeks 1 to 4: text 165, a blank and the number; week 5: text 169; gInvalidText() otherwise.
 QString GetItemNumberText(qint16 iNumber);
 QString GetMotorManufacturerName(qint32 lNumber);
 

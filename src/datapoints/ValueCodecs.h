@@ -4,8 +4,8 @@
 #include <optional>
 
 // Codecs between the text a control shows and the hex text of the device's values. Numbers follow
-// the user's locale. A decoder gives gInvalidText for the invalid code; an encoder turns exactly
-// gInvalidText into it. Encoders give "" for a text they cannot convert, so nothing is written.
+// the user's locale. A decoder gives gInvalidText() for the invalid code; an encoder turns exactly
+// gInvalidText() into it. Encoders give "" for a text they cannot convert, so nothing is written.
 
 // Whole numbers 0 to 200, hex = value x 10; invalid FFFF.
 QString EncodeTenths(const QString &strValue);
@@ -37,5 +37,5 @@ QString MapSNVTsceneToHex(const QString &strValue);
 
 // SNVT_occupancy.
 QString GetOccupancyName(qint16 iCode);
-// 0 to 3 for the exact names, -1 for gInvalidText, -2 otherwise.
+// 0 to 3 for the exact names, -1 for gInvalidText(), -2 otherwise.
 qint16 GetOccupancyCode(const QString &strValue);

@@ -5,6 +5,7 @@
 #include "core/CMouser.h"
 #include "core/Guard.h"
 #include "core/PlugInState.h"
+#include "core/Session.h"
 #include "core/SmallWindows.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/INvForm.h"
@@ -35,7 +36,20 @@
 #include <QStyle>
 #include <QTimer>
 
-QPointer<QAbstractButton> gReferenceCell;
+namespace {
+
+// The window's own part of the session.
+struct MainWindowState : SessionPart
+{
+    QPointer<QAbstractButton> referenceCell;
+};
+
+} // namespace
+
+QPointer<QAbstractButton> &gReferenceCell()
+{
+    return CurrentSession().part<MainWindowState>().referenceCell;
+}
 
 namespace {
 
@@ -196,8 +210,8 @@ fMain::fMain(QWidget *parent)
     m_menPopReference = NewAction(m_menpopup, QStringLiteral("menPopReference"), true);
     m_menPopReference->setText(QStringLiteral("Referenzmotor"));
     connect(m_menPopReference, &QAction::triggered, this, [](bool checked) {
-        if (gReferenceCell)
-            gReferenceCell->setText(checked ? QStringLiteral("R") : QString());
+        if (gReferenceCell())
+            gReferenceCell()->setText(checked ? QStringLiteral("R") : QString());
     });
 
     connect(LcaOS, &lns::ObjectServer::NvUpdate, this,
@@ -219,7 +233,7 @@ fMain::fMain(QWidget *parent)
             kSection, QStringLiteral("DestWindowHeight"), QStringLiteral("3510"))
                                   .toInt(&ok);
         if (ok)
-            gDestWindowHeight = height;
+            gDestWindowHeight() = height;
     });
     ReadShowErrorMsg();
     ResetWindowSize();
@@ -230,8 +244,8 @@ fMain::fMain(QWidget *parent)
 
 fMain::~fMain()
 {
-    if (gObjectServer == LcaOS)
-        gObjectServer = nullptr;
+    if (gObjectServer() == LcaOS)
+        gObjectServer() = nullptr;
 }
 
 void fMain::SetMenuCaptions()
@@ -251,16 +265,16 @@ void fMain::SetMenuCaptions()
     findChild<QAction *>(QStringLiteral("menAbout"))->setText(GetResString(1110));
     for (QAction *item : std::as_const(m_menLanguage))
         item->setVisible(false);
-    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i) {
-        m_menLanguage[i]->setText(gLanguages[i].Name);
+    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i) {
+        m_menLanguage[i]->setText(gLanguages()[i].Name);
         m_menLanguage[i]->setVisible(true);
     }
 }
 
 void fMain::RecallSettings()
 {
-    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i)
-        m_menLanguage[i]->setChecked(gLanguages[i].Number == gLanguage);
+    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
+        m_menLanguage[i]->setChecked(gLanguages()[i].Number == gLanguage());
     platform::DoEvents();
 }
 
@@ -283,12 +297,12 @@ void fMain::ReadFeaturePermissions()
 {
     AllowLnfImport = AllowJvdImport = false;
     m_AllowConfigImport = m_AllowConfigExport = m_AllowMotorSearch = false;
-    gAllowTurnAssistant = false;
-    if (!gFeatures)
+    gAllowTurnAssistant() = false;
+    if (!gFeatures())
         return;
     const QString lnf = GetResString(1290), jvd = GetResString(1291), config = GetResString(1292),
                   search = GetResString(466), turn = GetResString(454);
-    for (const CFeaturePtr &row : *gFeatures) {
+    for (const CFeaturePtr &row : *gFeatures()) {
         const QString text = row->FeatureText();
         const qint16 permission = row->Berechtigung();
         if (permission == READ_AND_WRITE_PERMISSION) {
@@ -297,7 +311,7 @@ void fMain::ReadFeaturePermissions()
             m_AllowConfigImport |= text == config;
             m_AllowConfigExport |= text == config;
             m_AllowMotorSearch |= text == search;
-            gAllowTurnAssistant |= text == turn;
+            gAllowTurnAssistant() |= text == turn;
         } else if (permission == READ_ONLY_PERMISSION) {
             m_AllowConfigExport |= text == config;
         }
@@ -306,7 +320,7 @@ void fMain::ReadFeaturePermissions()
 
 void fMain::Activate()
 {
-    if (gMatrixViewOpen)
+    if (gMatrixViewOpen())
         return;
     hide();
     ReadFeaturePermissions();
@@ -328,7 +342,7 @@ void fMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     // Every later activation refreshes what the host may have changed; hiding and showing again
     // would only re-raise the activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen()
         && !m_bBusy) {
         Try([this] {
             ReadFeaturePermissions();
@@ -403,7 +417,7 @@ void fMain::MDIForm_KeyUp(qint16, qint16) { }
 
 void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
 {
-    const QString key = gSelectedNode;
+    const QString key = gSelectedNode();
     if (key.isEmpty())
         return;
     BusyScope busy(this);
@@ -412,7 +426,7 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
     try {
         if (ftree *tree = LoadedTreeWindow())
             tree->KeepDestinationColumns({ GetResString(904), GetResString(905) });
-        const auto selected = gSelectedLonMarkObject;
+        const auto selected = gSelectedLonMarkObject();
         for (const PageRequest &request : DecodeNodeKey(key)) {
             PageArgs args;
             args.obj = selected;
@@ -427,10 +441,10 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
                 const auto device = lns::DeviceOfObject(selected);
                 args.obj = device->Interface()->lonmarkObjects()->Item(15);
             }
-            if (request.typeRecord >= gTypeRecords.size())
+            if (request.typeRecord >= gTypeRecords().size())
                 throw std::out_of_range("type record");
             if (request.typeRecord >= 0)
-                args.Identity = gTypeRecords[request.typeRecord].Identity;
+                args.Identity = gTypeRecords()[request.typeRecord].Identity;
             if (!CallPageEntry(request.page, args)) {
                 SetStatusBarText(NotAvailableText(), 1, 0);
                 continue;
@@ -635,8 +649,8 @@ void fMain::menEdit_Click()
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
         m_menEditImportConfig->setEnabled(m_AllowConfigImport);
-        m_menTurnPulses->setEnabled(gAllowTurnAssistant && !gCommandQueue.isEmpty()
-            && gCommandQueue.first().objectClassId == 7);
+        m_menTurnPulses->setEnabled(gAllowTurnAssistant() && !gCommandQueue().isEmpty()
+            && gCommandQueue().first().objectClassId == 7);
         DisableWhatIsNotBuilt();
     } catch (const std::exception &e) {
         // The items keep the state the steps before gave them.
@@ -696,7 +710,7 @@ void fMain::menEditImportConfig_Click()
 {
     if (!m_AllowConfigImport)
         return;
-    CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject);
+    CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
     InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     RebuildTree();
@@ -713,7 +727,7 @@ void fMain::menSearchMotorsOfDevices_Click()
 
 void fMain::menTurnPulses_Click()
 {
-    if (!gAllowTurnAssistant)
+    if (!gAllowTurnAssistant())
         return;
     PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
@@ -734,12 +748,12 @@ void fMain::menAbout_Click()
 
 void fMain::menLanguage_Click(int index)
 {
-    if (index < 0 || index >= gLanguages.size() || index >= m_menLanguage.size())
+    if (index < 0 || index >= gLanguages().size() || index >= m_menLanguage.size())
         return;
-    for (int i = 0; i < gLanguages.size() && i < m_menLanguage.size(); ++i)
+    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
         m_menLanguage[i]->setChecked(i == index);
     platform::SaveSetting(
-        kSection, QStringLiteral("Language"), QString::number(gLanguages[index].Number));
+        kSection, QStringLiteral("Language"), QString::number(gLanguages()[index].Number));
     platform::MsgBox(GetResString(1205), platform::vbInformation | platform::vbOKOnly);
 }
 
@@ -755,7 +769,7 @@ void fMain::closeEvent(QCloseEvent *event)
 {
     CMouser mouser;
     mouser.SetBusy(nullptr);
-    if (!gRegistering) {
+    if (!gRegistering()) {
         Try([] {
             if (ftree *tree = LoadedTreeWindow())
                 tree->SaveColumnWidths();
@@ -796,7 +810,7 @@ void UnloadMainWindow()
         // Called from the window's own close handler, it must outlive that call.
         window->hide();
         window->deleteLater();
-        if (gObjectServer == window->LcaOS)
-            gObjectServer = nullptr;
+        if (gObjectServer() == window->LcaOS)
+            gObjectServer() = nullptr;
     }
 }

@@ -19,14 +19,8 @@ class ObjectServer;
 class UpdateInfo;
 } // namespace lns
 
-// The turn-pulse assistant is granted; read by the Edit menu and the blind-parameter page.
-extern bool gAllowTurnAssistant;
-// Set by the transition page while its matrix view is open: activation then does nothing.
-extern bool gMatrixViewOpen;
-// The tree window's splitter position in twips, read from "DestWindowHeight" at load.
-extern qint32 gDestWindowHeight;
 // The motor matrix cell the contact-set page opened menpopup on.
-extern QPointer<QAbstractButton> gReferenceCell;
+QPointer<QAbstractButton> &gReferenceCell();
 
 // The plug-in's main window: an MDI parent holding the object server control, the menus, the
 // status bar, the tree window and the property pages.
@@ -159,5 +153,5 @@ fMain *MainWindow();
 fMain *LoadedMainWindow();
 
 // Hides the loaded main window and deletes it once control returns to the event loop; the next
-// MainWindow() makes a new one. Its object server stops being gObjectServer.
+// MainWindow() makes a new one. Its object server stops being gObjectServer().
 void UnloadMainWindow();

@@ -356,7 +356,8 @@ void PageSkeleton::Form_Load()
     if (txtSteps) {
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
-        lblSteps->setToolTip(pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText));
+        lblSteps->setToolTip(
+            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText()));
     }
 }
 
@@ -732,7 +733,8 @@ void PageSkeleton::AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayou
     int column, qint16 item, bool nvItem)
 {
     NewEditor(min, max, labelTag, item, nvItem);
-    FitTextBox(txtSteps, QStringList { gInvalidText, QString::number(min), QString::number(max) });
+    FitTextBox(
+        txtSteps, QStringList { gInvalidText(), QString::number(min), QString::number(max) });
     spinSteps->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtSteps->sizeHint().height());
     auto *box = new QHBoxLayout;
@@ -754,8 +756,8 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     lblSteps->setProperty("tag", QString::number(labelTag));
     txtSteps = new QLineEdit(this);
     txtSteps->setObjectName(QStringLiteral("txtSteps"));
-    if (!gInvalidText.isEmpty())
-        txtSteps->setMaxLength(int(gInvalidText.size()));
+    if (!gInvalidText().isEmpty())
+        txtSteps->setMaxLength(int(gInvalidText().size()));
     spinSteps = new SpinUpDown(this);
     spinSteps->setObjectName(QStringLiteral("spinSteps"));
     spinSteps->SetMin(min);
@@ -785,7 +787,7 @@ void PageSkeleton::SetEditorText(const QString &text)
 void PageSkeleton::spinSteps_Change()
 {
     const qint32 value = spinSteps->Value();
-    txtSteps->setText(value == spinSteps->Min() ? gInvalidText : QString::number(value));
+    txtSteps->setText(value == spinSteps->Min() ? gInvalidText() : QString::number(value));
 }
 
 void PageSkeleton::txtSteps_Change()
@@ -797,14 +799,14 @@ void PageSkeleton::txtSteps_Change()
         return;
     const qint32 min = spinSteps->Min();
     const qint32 max = spinSteps->Max();
-    if (text == QString::number(min) || text == gInvalidText) {
+    if (text == QString::number(min) || text == gInvalidText()) {
         // The minimum typed as a number shows as the invalid text at once, even when the up-down
         // holds the minimum already.
         m_busy = true;
         spinSteps->SetValue(min);
-        txtSteps->setText(gInvalidText);
+        txtSteps->setText(gInvalidText());
         m_busy = false;
-        text = m_lastText = gInvalidText;
+        text = m_lastText = gInvalidText();
         SetWriteEnabled(m_write);
         SetEditorItemChanged();
     } else if (const auto n = pages::EditorNumber(text); n && *n >= min && *n <= max) {
@@ -827,7 +829,7 @@ bool PageSkeleton::txtSteps_Validate()
     if (const auto n = pages::EditorNumber(text);
         n && *n > spinSteps->Min() && *n <= spinSteps->Max())
         cancel = false;
-    else if (text == gInvalidText)
+    else if (text == gInvalidText())
         cancel = false;
     if (text != m_lastText) {
         m_busy = true;

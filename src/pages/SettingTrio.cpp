@@ -69,7 +69,7 @@ void SettingTrio::SetUp()
 
 bool SettingTrio::Show(const QString &hex, bool strict, bool *valid)
 {
-    const auto texts = pages::DecodeSetting(hex, strict, gInvalidText);
+    const auto texts = pages::DecodeSetting(hex, strict, gInvalidText());
     if (!texts)
         return false;
     if (valid)
@@ -92,9 +92,10 @@ void SettingTrio::Command(qint16 function, const QString &rotationText)
 {
     const QScopedValueRollback<bool> showing(m_showing, true);
     OfferAllFunctions();
-    Function->SetText(pages::SettingPositionToText(SettingField::Function, function, gInvalidText));
-    Setting->SetText(gInvalidText);
-    Rotation->SetText(rotationText.isEmpty() ? gInvalidText : rotationText);
+    Function->SetText(
+        pages::SettingPositionToText(SettingField::Function, function, gInvalidText()));
+    Setting->SetText(gInvalidText());
+    Rotation->SetText(rotationText.isEmpty() ? gInvalidText() : rotationText);
 }
 
 void SettingTrio::OfferAllFunctions()
@@ -124,12 +125,12 @@ SettingField SettingTrio::Field(qint16 tag) const
 
 QString SettingTrio::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
-    return pages::SettingPositionToText(Field(iTag), lSpinValue, gInvalidText);
+    return pages::SettingPositionToText(Field(iTag), lSpinValue, gInvalidText());
 }
 
 qint32 SettingTrio::TextToSpinValue(const QString &strText, qint16 iTag)
 {
-    return pages::SettingTextToPosition(Field(iTag), strText, gInvalidText);
+    return pages::SettingTextToPosition(Field(iTag), strText, gInvalidText());
 }
 
 void SettingTrio::ReturnPressed()
@@ -144,8 +145,8 @@ void SettingTrio::OnChanged(SpinEdit *edit)
         const qint32 f = Function->GetSpinValue();
         // Down and up drive the blind; a setting or rotation sent with them would be stale.
         if (f == 2 || f == 3) {
-            Setting->SetText(gInvalidText);
-            Rotation->SetText(gInvalidText);
+            Setting->SetText(gInvalidText());
+            Rotation->SetText(gInvalidText());
         }
     }
     if (!m_showing)

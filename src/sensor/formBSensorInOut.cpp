@@ -58,7 +58,7 @@ formBSensorInOut *formBSensorInOut::Load()
 void formBSensorInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblSensorOutValue->setText(gInvalidText);
+    lblSensorOutValue->setText(gInvalidText());
     chkAutoPoll->setToolTip(GetResString(1227));
 }
 

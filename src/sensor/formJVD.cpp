@@ -322,8 +322,8 @@ void formJVD::SetAll(bool sunlit)
 
 void formJVD::btnRead_Click()
 {
-    lblDate->setText(gText12);
-    lblTime->setText(gText12);
+    lblDate->setText(gText12());
+    lblTime->setText(gText12());
     // Cancelled, or a write of the changes that failed: the table shown stays.
     if (!CustomQueryUnload(4)) {
         lblDate->clear();

@@ -14,12 +14,19 @@
 
 #include <QLabel>
 
-std::array<CommandTableRow, 20> gCommandTable;
-QList<CommandQueueEntry> gCommandQueue;
-
 namespace {
 
-QStringList s_pathElements; // of the last SplitObjectPath
+struct CommandState : SessionPart
+{
+    std::array<CommandTableRow, 20> table;
+    QList<CommandQueueEntry> queue;
+    QStringList pathElements; // of the last SplitObjectPath
+};
+
+CommandState &State()
+{
+    return CurrentSession().part<CommandState>();
+}
 
 std::function<void()> &RegisterHook()
 {
@@ -90,13 +97,23 @@ void DispatchCommand(const CommandTableRow &row, const QList<std::shared_ptr<lns
 
 } // namespace
 
+std::array<CommandTableRow, 20> &gCommandTable()
+{
+    return State().table;
+}
+
+QList<CommandQueueEntry> &gCommandQueue()
+{
+    return State().queue;
+}
+
 void InitCommandTable()
 {
     const QString blocks[] = { QStringLiteral("BlindsSwitch[%1]"),
         QStringLiteral("BlindsController[%1]"), QStringLiteral("BlindsActrSMI[%1]") };
-    gCommandTable = {};
+    gCommandTable() = {};
     for (int i = 0; i <= 18; ++i) {
-        CommandTableRow &row = gCommandTable[i];
+        CommandTableRow &row = gCommandTable()[i];
         row.commandId = 13;
         row.componentName = QStringLiteral("VDK - Controller QTV52804");
         row.typeCaption = QStringLiteral("VDK - Controller");
@@ -117,24 +134,24 @@ void InitCommandTable()
 void ProcessQueuedCommands()
 {
     // A batch released with nothing queued has nothing to do.
-    if (gCommandQueue.isEmpty())
+    if (gCommandQueue().isEmpty())
         return;
 
     Progress progress;
-    const CommandQueueEntry first = gCommandQueue.first();
+    const CommandQueueEntry first = gCommandQueue().first();
     if (first.commandId == 50) {
         progress.SetStatus(860);
         // A register command is done once: left at the head it would turn every later command
         // into another registration.
-        gCommandQueue.removeFirst();
-        gRegistering = true;
+        gCommandQueue().removeFirst();
+        gRegistering() = true;
         try {
             RegisterPlugInWithLns();
         } catch (...) {
-            gRegistering = false;
+            gRegistering() = false;
             throw;
         }
-        gRegistering = false;
+        gRegistering() = false;
         return;
     }
 
@@ -142,7 +159,7 @@ void ProcessQueuedCommands()
     const CommandTableRow *row = nullptr;
     bool known = false;
     for (int i = 0; i <= 18 && !row; ++i) {
-        const CommandTableRow &candidate = gCommandTable[i];
+        const CommandTableRow &candidate = gCommandTable()[i];
         if (candidate.commandId != first.commandId)
             continue;
         known = true;
@@ -152,7 +169,7 @@ void ProcessQueuedCommands()
     progress.Close();
     if (!row) {
         // A rejected command leaves the queue, so that it does not decide every later one.
-        gCommandQueue.removeFirst();
+        gCommandQueue().removeFirst();
         if (known)
             throw AutomationError(
                 20004, PlugInName(), QStringLiteral("Object type not supported for this command"));
@@ -163,8 +180,8 @@ void ProcessQueuedCommands()
     QList<CommandQueueEntry> kept { first };
     bool mixed = false;
     bool duplicate = false;
-    for (qsizetype i = 1; i < gCommandQueue.size() && !mixed; ++i) {
-        const CommandQueueEntry &entry = gCommandQueue[i];
+    for (qsizetype i = 1; i < gCommandQueue().size() && !mixed; ++i) {
+        const CommandQueueEntry &entry = gCommandQueue()[i];
         if (entry.objectClassId != first.objectClassId) {
             mixed = true;
             break;
@@ -180,7 +197,7 @@ void ProcessQueuedCommands()
     }
     // The queue is clean before the notices wait for the user: a command that arrives meanwhile
     // must not meet these entries again.
-    gCommandQueue = kept;
+    gCommandQueue() = kept;
     if (mixed)
         platform::MsgBox(GetResString(1207), platform::vbInformation, MessageTitle());
     if (duplicate)
@@ -192,8 +209,8 @@ void ProcessQueuedCommands()
     // good ones.
     QList<std::shared_ptr<lns::Object>> objects;
     QList<qsizetype> missing;
-    for (qsizetype i = 0; i < gCommandQueue.size(); ++i) {
-        const CommandQueueEntry &entry = gCommandQueue[i];
+    for (qsizetype i = 0; i < gCommandQueue().size(); ++i) {
+        const CommandQueueEntry &entry = gCommandQueue()[i];
         SplitObjectPath(entry.objectName);
         const auto object = GetLnsObjectByPath(entry.objectClassId);
         if (!object) {
@@ -211,7 +228,7 @@ void ProcessQueuedCommands()
     // Refused, also for want of an open network: left in the queue, such an entry would decide
     // the mode of every later command or be opened behind the host's back.
     for (qsizetype k = missing.size() - 1; k >= 0; --k)
-        gCommandQueue.removeAt(missing[k]);
+        gCommandQueue().removeAt(missing[k]);
 
     if (!objects.isEmpty())
         DispatchCommand(*row, objects);
@@ -243,23 +260,23 @@ QString SplitFirst(const QString &text, QChar separator, QString &rest)
 
 qint16 SplitObjectPath(const QString &objectName)
 {
-    s_pathElements.clear();
+    State().pathElements.clear();
     QString rest;
     QString part = SplitFirst(objectName, QLatin1Char('/'), rest);
     // The count stays within a 16-bit integer however long the name is.
-    while (!part.isEmpty() && s_pathElements.size() < 32767) {
-        s_pathElements.append(part);
+    while (!part.isEmpty() && State().pathElements.size() < 32767) {
+        State().pathElements.append(part);
         const QString next = rest;
         part = SplitFirst(next, QLatin1Char('/'), rest);
     }
-    return qint16(s_pathElements.size());
+    return qint16(State().pathElements.size());
 }
 
 QString GetPathElement(int index, bool bStripPrefix)
 {
-    if (index < 1 || index > s_pathElements.size())
+    if (index < 1 || index > State().pathElements.size())
         return QString();
-    const QString element = s_pathElements[index - 1];
+    const QString element = State().pathElements[index - 1];
     if (bStripPrefix) {
         QString rest;
         SplitFirst(element, QLatin1Char(':'), rest);
@@ -271,16 +288,16 @@ QString GetPathElement(int index, bool bStripPrefix)
 
 std::shared_ptr<lns::Object> GetLnsObjectByPath(qint16 objectClassId)
 {
-    const int n = int(s_pathElements.size());
+    const int n = int(State().pathElements.size());
     try {
-        if (!gSystem)
+        if (!gSystem())
             return nullptr;
         if (objectClassId == 7) {
-            const auto subsystem = gSystem->Subsystems()->Item(GetPathElement(n - 1, true));
+            const auto subsystem = gSystem()->Subsystems()->Item(GetPathElement(n - 1, true));
             return subsystem->AppDevices()->Item(GetPathElement(n, true));
         }
         if (objectClassId == 28) {
-            const auto subsystem = gSystem->Subsystems()->Item(GetPathElement(n - 2, true));
+            const auto subsystem = gSystem()->Subsystems()->Item(GetPathElement(n - 2, true));
             const auto device = subsystem->AppDevices()->Item(GetPathElement(n - 1, true));
             return device->Interface()->lonmarkObjects()->Item(GetPathElement(n, true));
         }

@@ -25,7 +25,7 @@ struct CommandTableRow
 };
 
 // Positions 0 to 18 are filled by InitCommandTable; 19 stays empty and is never searched.
-extern std::array<CommandTableRow, 20> gCommandTable;
+std::array<CommandTableRow, 20> &gCommandTable();
 void InitCommandTable();
 
 // A command as the host sent it.
@@ -38,7 +38,7 @@ struct CommandQueueEntry
 
 // Every accepted command of the process, in order. Entry 0 fixes whether the plug-in works on
 // devices (class 7) or LonMark objects.
-extern QList<CommandQueueEntry> gCommandQueue;
+QList<CommandQueueEntry> &gCommandQueue();
 
 // Processes the whole queue: checks entry 0 against the command table, drops duplicates and
 // entries of another class, resolves every name and opens the objects. Throws AutomationError
@@ -62,7 +62,7 @@ QString SplitFirst(const QString &text, QChar separator, QString &rest);
 qint16 SplitObjectPath(const QString &objectName);
 // 1-based element; with bStripPrefix a "prefix:" in front of a name is dropped.
 QString GetPathElement(int index, bool bStripPrefix);
-// The device (class 7) or LonMark object (class 28) the element list names in gSystem; null
+// The device (class 7) or LonMark object (class 28) the element list names in gSystem(); null
 // when there is none. Never throws.
 std::shared_ptr<lns::Object> GetLnsObjectByPath(qint16 objectClassId);
 // "1.5" gives 1 and 50, "1.10" 1 and 10, "2" 2 and 0.

@@ -1,14 +1,27 @@
 #include "shell/Features.h"
 
-#include "datapoints/HexText.h"
-#include "platform/VbError.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
+#include "core/Session.h"
+#include "datapoints/HexText.h"
+#include "platform/VbError.h"
 #include "shell/TypeRecords.h"
 
 #include <cmath>
 
-std::shared_ptr<CFeatures> gFeatures;
+namespace {
+
+struct FeatureState : SessionPart
+{
+    std::shared_ptr<CFeatures> features;
+};
+
+} // namespace
+
+std::shared_ptr<CFeatures> &gFeatures()
+{
+    return CurrentSession().part<FeatureState>().features;
+}
 
 namespace {
 
@@ -87,9 +100,9 @@ void CFeatures::Remove(const QVariant &vntIndexKey)
 
 std::shared_ptr<CFeatures> CurrentFeatures()
 {
-    if (!gFeatures)
-        gFeatures = std::make_shared<CFeatures>();
-    return gFeatures;
+    if (!gFeatures())
+        gFeatures() = std::make_shared<CFeatures>();
+    return gFeatures();
 }
 
 namespace {
@@ -198,8 +211,8 @@ void InitFeatures(lns::ObjectServer *server)
     // Built aside and swapped in whole, so a failure leaves the previous list in place.
     auto list = std::make_shared<CFeatures>();
     AddFixedRows(*list, kRowsBeforeTypes);
-    for (int i = 0; i < gTypeRecords.size() && i <= kMaxTypeRecord; ++i) {
-        const ControllerTypeRecord &record = gTypeRecords[i];
+    for (int i = 0; i < gTypeRecords().size() && i <= kMaxTypeRecord; ++i) {
+        const ControllerTypeRecord &record = gTypeRecords()[i];
         if (record.ProfileName.isEmpty())
             break;
         if (record.Controllertype != QLatin1String("22003")
@@ -209,11 +222,11 @@ void InitFeatures(lns::ObjectServer *server)
     }
     AddFixedRows(*list, kRowsAfterTypes);
 
-    gFeatures = list;
-    gLastSelectedKey = QStringLiteral("-1");
+    gFeatures() = list;
+    gLastSelectedKey() = QStringLiteral("-1");
 }
 
 void InitFeatures()
 {
-    InitFeatures(gObjectServer);
+    InitFeatures(gObjectServer());
 }

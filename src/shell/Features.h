@@ -89,14 +89,14 @@ private:
 
 // The process-wide list; may be null until something sets it. Replaced by InitFeatures and by
 // the host's Features put.
-extern std::shared_ptr<CFeatures> gFeatures;
-// gFeatures, created empty when it is unset.
+std::shared_ptr<CFeatures> &gFeatures();
+// gFeatures(), created empty when it is unset.
 std::shared_ptr<CFeatures> CurrentFeatures();
 
 // InitFeatures also sets gLastSelectedKey (the destination list's) to "-1", so the next
 // selection refills the list.
 
-// Rebuilds the controller type records and then gFeatures from scratch, dropping any list the
+// Rebuilds the controller type records and then gFeatures() from scratch, dropping any list the
 // host handed over (every permission is 0 again). Errors of the list or the texts pass on.
 void InitFeatures();
 // The same with the type records read through the given server (null: no type records).

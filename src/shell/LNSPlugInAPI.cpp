@@ -74,21 +74,21 @@ public:
 void ForgetNetwork()
 {
     try {
-        if (gSystem && gSystem->IsOpen())
-            gSystem->Close();
+        if (gSystem() && gSystem()->IsOpen())
+            gSystem()->Close();
     } catch (const std::exception &) {
     }
     try {
-        if (gNetwork && gNetwork->IsOpen())
-            gNetwork->Close();
+        if (gNetwork() && gNetwork()->IsOpen())
+            gNetwork()->Close();
     } catch (const std::exception &) {
     }
-    gSystem.reset();
-    gNetwork.reset();
-    gNetworkOpen = false;
-    gNetworkName.clear();
-    gOpenedDevices.clear();
-    gOpenedLonMarkObjects.clear();
+    gSystem().reset();
+    gNetwork().reset();
+    gNetworkOpen() = false;
+    gNetworkName().clear();
+    gOpenedDevices().clear();
+    gOpenedLonMarkObjects().clear();
 }
 
 } // namespace
@@ -99,23 +99,23 @@ LNSPlugInAPI::LNSPlugInAPI()
     const qint16 language = platform::GetSetting(
         QStringLiteral("Optionen"), QStringLiteral("Language"), QStringLiteral("0"))
                                 .toShort(&ok);
-    gLanguage = ok ? language : 0;
-    if (gInstanceCount == 0) {
+    gLanguage() = ok ? language : 0;
+    if (gInstanceCount() == 0) {
         InitCommandTable();
-        gServerOpen = false;
-        gNetworkOpen = false;
+        gServerOpen() = false;
+        gNetworkOpen() = false;
         // The window comes first: the type records are read through its object server.
-        gObjectServer = Window().ObjectServer();
-        InitFeatures(gObjectServer);
+        gObjectServer() = Window().ObjectServer();
+        InitFeatures(gObjectServer());
     }
-    ++gInstanceCount;
+    ++gInstanceCount();
 }
 
 LNSPlugInAPI::~LNSPlugInAPI()
 {
-    --gInstanceCount;
-    if (gInstanceCount <= 0) {
-        gInstanceCount = 0;
+    --gInstanceCount();
+    if (gInstanceCount() <= 0) {
+        gInstanceCount() = 0;
         const QWidget *window = Window().Widget();
         if (!window || !window->isVisible())
             EndPlugIn();
@@ -129,30 +129,30 @@ std::shared_ptr<CFeatures> LNSPlugInAPI::Features() const
 
 void LNSPlugInAPI::SetFeatures(const std::shared_ptr<CFeatures> &features)
 {
-    gFeatures = features;
+    gFeatures() = features;
 }
 
 qint32 LNSPlugInAPI::batch() const
 {
-    return gBatch;
+    return gBatch();
 }
 
 void LNSPlugInAPI::Setbatch(qint32 value)
 {
-    gBatch = value;
+    gBatch() = value;
     if (value == 0)
         AsAutomationError(ProcessQueuedCommands);
 }
 
 void LNSPlugInAPI::SendAliasNames(const QString &objectName, const QString &aliasName)
 {
-    gAliasNames.append({ objectName, aliasName });
+    gAliasNames().append({ objectName, aliasName });
 }
 
 void LNSPlugInAPI::SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName)
 {
-    gCommandQueue.append({ commandId, objectClassId, objectName });
-    if (gBatch == 0)
+    gCommandQueue().append({ commandId, objectClassId, objectName });
+    if (gBatch() == 0)
         AsAutomationError(ProcessQueuedCommands);
 }
 
@@ -171,28 +171,28 @@ void LNSPlugInAPI::SetVisible(bool value)
 
 QString LNSPlugInAPI::networkName() const
 {
-    return gNetworkName;
+    return gNetworkName();
 }
 
 void LNSPlugInAPI::SetnetworkName(const QString &name)
 {
     BusyPointer busy;
-    if (name == gNetworkName && gNetworkOpen)
+    if (name == gNetworkName() && gNetworkOpen())
         return;
     lns::ObjectServer *server = Window().ObjectServer();
-    gObjectServer = server;
+    gObjectServer() = server;
     try {
         const bool remote = server->Remote();
         const bool wanted = !m_networkInterfaceName.isEmpty();
         if (remote != wanted) {
             if (server->IsOpen()) {
                 server->Close();
-                gServerOpen = false;
+                gServerOpen() = false;
             }
             server->SetRemote(wanted);
         }
         bool internet = false;
-        if (!gServerOpen) {
+        if (!gServerOpen()) {
             if (server->IsOpen())
                 server->Close();
             server->SetOpenOption(false);
@@ -203,23 +203,23 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
                 server->SetAccessFlags(flags);
             }
             server->Open();
-            gServerOpen = true;
+            gServerOpen() = true;
         }
         if (!m_networkInterfaceName.isEmpty() && !internet)
             server->SetActiveNetworkInterface(
                 server->NetworkInterfaces()->Item(m_networkInterfaceName));
-        gNetwork = server->Networks()->Item(name);
-        gNetwork->Open();
-        gNetworkName = gNetwork->Name();
-        gSystem = gNetwork->Systems()->Item(1);
-        gSystem->Open();
+        gNetwork() = server->Networks()->Item(name);
+        gNetwork()->Open();
+        gNetworkName() = gNetwork()->Name();
+        gSystem() = gNetwork()->Systems()->Item(1);
+        gSystem()->Open();
         if (internet) {
-            gSystem->SetInternetSwitch(true);
-            gSystem->SetInternetValue(0);
-            gSystem->SetInternetSwitch(false);
+            gSystem()->SetInternetSwitch(true);
+            gSystem()->SetInternetValue(0);
+            gSystem()->SetInternetSwitch(false);
         }
-        gNetworkOpen = true;
-        gSystem->SetNumericSetting(200);
+        gNetworkOpen() = true;
+        gSystem()->SetNumericSetting(200);
     } catch (const std::exception &) {
         // Nothing of the old network may stay in use: commands would act on its system.
         ForgetNetwork();
@@ -250,14 +250,14 @@ void LNSPlugInAPI::SetRemote(bool value)
     if (server->Remote() == value)
         return;
     AsAutomationError([&] {
-        gServerOpen = server->IsOpen();
-        if (gServerOpen) {
+        gServerOpen() = server->IsOpen();
+        if (gServerOpen()) {
             server->Close();
             // The network is closed now: the host opens it again through networkName.
             ForgetNetwork();
         }
         server->SetRemote(value);
-        if (gServerOpen)
+        if (gServerOpen())
             server->Open();
     });
 }

@@ -9,14 +9,15 @@
 class CFeatures;
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
-// the process-wide state of PlugInState.h; only the network interface name is per instance.
+// the state of the running session (PlugInState.h, core/Session.h), which EndPlugIn ends; only the
+// network interface name is per instance.
 // Failures reach the caller as AutomationError; a member not listed as failing does not throw
 // AutomationError on its own (LNS or other errors of the command processing pass through as
 // AutomationError too, see CommandProcessing.h).
 //
 // Property pairs (get / put), in the order of the dispatch interface:
-//   Features()             / SetFeatures(list)            the feature list gFeatures
-//   batch()                / Setbatch(value)              gBatch; a put of 0 processes the queue
+//   Features()             / SetFeatures(list)            the feature list gFeatures()
+//   batch()                / Setbatch(value)              gBatch(); a put of 0 processes the queue
 //   Visible()              / SetVisible(value)            the main window's visibility
 //   networkName()          / SetnetworkName(name)         opens server, network, first system
 //   NetworkInterfaceName() / SetNetworkInterfaceName(n)   per instance, no other effect

@@ -106,12 +106,12 @@ bool ImportXif(const QString &xif, lns::DeviceTemplate &deviceTemplate)
 std::shared_ptr<lns::DeviceTemplate> TemplateFor(
     qint16 i, QHash<QString, std::shared_ptr<lns::DeviceTemplate>> &known)
 {
-    const CommandTableRow &row = gCommandTable[i];
+    const CommandTableRow &row = gCommandTable()[i];
     const QString programId = row.programId.toUpper();
     if (known.contains(programId))
         return known[programId];
     std::shared_ptr<lns::DeviceTemplate> found;
-    const auto templates = gSystem->TemplateLibrary()->deviceTemplates();
+    const auto templates = gSystem()->TemplateLibrary()->deviceTemplates();
     try {
         found = templates->ItemByProgramId(programId);
     } catch (const lns::LnsError &e) {
@@ -125,7 +125,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
             // Another template holds the name: this one keeps its own.
         }
     } else {
-        lns::Transaction creation(*gSystem);
+        lns::Transaction creation(*gSystem());
         const QString name = FreeName(row.xifBaseName, [&](const QString &n) {
             for (const auto &t : *templates)
                 if (t->Name() == n)
@@ -133,7 +133,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
             return false;
         });
         auto created = templates->Add(name, 1);
-        const QString xif = FindXifFile(gSystem->ImportFolder(), programId);
+        const QString xif = FindXifFile(gSystem()->ImportFolder(), programId);
         if ((!xif.isEmpty() && ImportXif(xif, *created)) || RequestXifImport(i, created)) {
             creation.Commit();
             found = created;
@@ -146,13 +146,13 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
 std::shared_ptr<lns::ComponentAppCollection> ListFor(
     qint16 i, QHash<QString, std::shared_ptr<lns::DeviceTemplate>> &known)
 {
-    const CommandTableRow &row = gCommandTable[i];
+    const CommandTableRow &row = gCommandTable()[i];
     switch (row.targetKind) {
     case 1:
         // The server keeps no list of its own here.
         return nullptr;
     case 2:
-        return gSystem->componentApps();
+        return gSystem()->componentApps();
     case 3:
     case 4: {
         const auto deviceTemplate = TemplateFor(i, known);
@@ -248,18 +248,18 @@ private:
 
 void RegisterPlugInInLnsDatabase()
 {
-    if (!gSystem)
+    if (!gSystem())
         throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("No network is open"));
     Hourglass hourglass;
     // A registration that stops half way (the network closed, the process ended) keeps nothing.
-    lns::Transaction registration(*gSystem);
+    lns::Transaction registration(*gSystem());
     QHash<QString, std::shared_ptr<lns::DeviceTemplate>> templates;
     QStringList failures;
     for (qint16 i = 0; i <= 18; ++i) {
-        const CommandTableRow &row = gCommandTable[i];
+        const CommandTableRow &row = gCommandTable()[i];
         bool done = false;
         try {
-            lns::Transaction change(*gSystem);
+            lns::Transaction change(*gSystem());
             if (const auto list = ListFor(i, templates)) {
                 ShowStatus(CommandText(863, row));
                 AddOrUpdateEntry(row, *list);
@@ -283,8 +283,8 @@ void RegisterPlugInInLnsDatabase()
 
 bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &deviceTemplate)
 {
-    const CommandTableRow &r = gCommandTable[row];
-    const QString folder = gSystem->ImportFolder();
+    const CommandTableRow &r = gCommandTable()[row];
+    const QString folder = gSystem()->ImportFolder();
     for (;;) {
         const int answer = platform::MsgBox(
             GetResString(
@@ -430,9 +430,9 @@ void RemoveFromDeviceTemplates(const lns::System &system)
 
 void RemovePlugInFromNetwork(const QString &networkName)
 {
-    if (!gObjectServer)
+    if (!gObjectServer())
         throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("The object server is not open"));
-    const auto network = gObjectServer->Networks()->Item(networkName);
+    const auto network = gObjectServer()->Networks()->Item(networkName);
     const bool wasOpen = network->IsOpen();
     network->Open();
     try {
@@ -453,11 +453,11 @@ void RemovePlugInFromNetwork(const QString &networkName)
 
 bool GetNetworkNames(QStringList &names)
 {
-    if (!gObjectServer)
+    if (!gObjectServer())
         return false;
     try {
         names = QStringList { QString() };
-        const auto networks = gObjectServer->Networks();
+        const auto networks = gObjectServer()->Networks();
         for (const auto &network : *networks)
             names << network->Name();
         return true;
@@ -484,10 +484,10 @@ QStringList RemovePlugInFromAllNetworks()
 
 void RemovePlugInFromAllNetworksOfServer()
 {
-    gObjectServer = Window().ObjectServer();
-    const bool wasOpen = gObjectServer->IsOpen();
+    gObjectServer() = Window().ObjectServer();
+    const bool wasOpen = gObjectServer()->IsOpen();
     try {
-        gObjectServer->Open();
+        gObjectServer()->Open();
     } catch (const lns::LnsError &e) {
         qWarning("The plug-in could not be removed from the LNS networks: %s",
             qPrintable(e.description()));
@@ -496,7 +496,7 @@ void RemovePlugInFromAllNetworksOfServer()
     for (const QString &failure : RemovePlugInFromAllNetworks())
         qWarning("The plug-in could not be removed from the LNS network %s", qPrintable(failure));
     if (!wasOpen)
-        gObjectServer->Close();
+        gObjectServer()->Close();
 }
 
 // ---- dlgRemovePluginLnsDb ----
@@ -532,9 +532,9 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     try {
-        gObjectServer = Window().ObjectServer();
-        if (!gObjectServer->IsOpen()) {
-            gObjectServer->Open();
+        gObjectServer() = Window().ObjectServer();
+        if (!gObjectServer()->IsOpen()) {
+            gObjectServer()->Open();
             m_openedServer = true;
         }
         QStringList names;
@@ -550,8 +550,8 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
 
 dlgRemovePluginLnsDb::~dlgRemovePluginLnsDb()
 {
-    if (m_openedServer && gObjectServer)
-        gObjectServer->Close();
+    if (m_openedServer && gObjectServer())
+        gObjectServer()->Close();
 }
 
 void dlgRemovePluginLnsDb::btnRemove_Click()

@@ -17,10 +17,10 @@ class QPushButton;
 
 // The plug-in's commands in LNS network databases: registration (host command 50) and removal.
 
-// Adds or updates the plug-in's component applications for every row of gCommandTable in the
-// database of gSystem, creating and importing the device template when it is missing. The
+// Adds or updates the plug-in's component applications for every row of gCommandTable() in the
+// database of gSystem(), creating and importing the device template when it is missing. The
 // changes are one transaction: a failed row is left out (status text 862; the failures are shown
-// at the end), and a network closed half way keeps nothing. Throws LnsError when gSystem is not
+// at the end), and a network closed half way keeps nothing. Throws LnsError when gSystem() is not
 // open or its changes could not be saved.
 void RegisterPlugInInLnsDatabase();
 // Asks for the device interface files of command table row `row` until they are found and

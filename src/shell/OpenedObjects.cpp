@@ -4,16 +4,26 @@
 #include "core/Guard.h"
 #include "core/IMainWindow.h"
 #include "core/PlugInState.h"
+#include "core/Session.h"
 #include "lns/Lns.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <QWidget>
 
-QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
-QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
-
 namespace {
+
+struct OpenedState : SessionPart
+{
+    QList<std::shared_ptr<lns::AppDevice>> devices;
+    QList<std::shared_ptr<lns::LonMarkObject>> lonMarkObjects;
+    QStringList newlyOpened;
+};
+
+OpenedState &State()
+{
+    return CurrentSession().part<OpenedState>();
+}
 
 std::function<void()> &EndProcessHook()
 {
@@ -33,8 +43,7 @@ template <class F> void Try(F &&step)
 
 QStringList &NewlyOpened()
 {
-    static QStringList opened;
-    return opened;
+    return State().newlyOpened;
 }
 
 qint32 DeviceHandle(const lns::LonMarkObject &object)
@@ -60,6 +69,16 @@ QString ObjectText(const lns::LonMarkObject &object)
 
 } // namespace
 
+QList<std::shared_ptr<lns::AppDevice>> &gOpenedDevices()
+{
+    return State().devices;
+}
+
+QList<std::shared_ptr<lns::LonMarkObject>> &gOpenedLonMarkObjects()
+{
+    return State().lonMarkObjects;
+}
+
 void ProcessDeviceCommand(
     const QList<std::shared_ptr<lns::AppDevice>> &devices, const CommandTableRow &)
 {
@@ -69,14 +88,14 @@ void ProcessDeviceCommand(
     window.SetProgressbarRange(0, m);
     window.SetProgressbarValue(0);
     QSet<qint32> before;
-    for (const auto &device : std::as_const(gOpenedDevices))
+    for (const auto &device : std::as_const(gOpenedDevices()))
         before.insert(device->Handle());
-    gOpenedDevices = QList<std::shared_ptr<lns::AppDevice>>(m);
+    gOpenedDevices() = QList<std::shared_ptr<lns::AppDevice>>(m);
     for (qint16 i = 0; i < m; ++i) {
         const QString name = devices[i]->Name();
         window.SetProgressbarValue(i);
         window.SetStatusBarText(GetResString(1229, { QStringLiteral("%1"), name }), 1);
-        gOpenedDevices[i] = devices[i];
+        gOpenedDevices()[i] = devices[i];
         const qint32 handle = devices[i]->Handle();
         if (!before.contains(handle)) {
             before.insert(handle);
@@ -105,7 +124,7 @@ void ProcessLonMarkObjectCommand(
             window.SetStatusBarText(GetResString(1228, { QStringLiteral("%1"), name }), 1);
             const qint32 handle = DeviceHandle(*object);
             // The whole list is compared, so an object named twice in new commands opens once.
-            for (const auto &open : std::as_const(gOpenedLonMarkObjects)) {
+            for (const auto &open : std::as_const(gOpenedLonMarkObjects())) {
                 if (open->Name() == name && DeviceHandle(*open) == handle) {
                     known = true;
                     break;
@@ -114,12 +133,12 @@ void ProcessLonMarkObjectCommand(
         } catch (const std::exception &) {
         }
         if (!known) {
-            gOpenedLonMarkObjects.append(object);
+            gOpenedLonMarkObjects().append(object);
             added = true;
             NewlyOpened().append(ObjectText(*object));
         }
     }
-    window.SetProgressbarValue(qint16(gOpenedLonMarkObjects.size()));
+    window.SetProgressbarValue(qint16(gOpenedLonMarkObjects().size()));
     window.SetStatusBarText(GetResString(903), 1);
     if (added)
         RebuildTree();
@@ -148,13 +167,13 @@ QString WindowCaption()
     // A name that cannot be read ends its list; the caption is closed in every case.
     QStringList names;
     try {
-        for (const auto &device : std::as_const(gOpenedDevices))
+        for (const auto &device : std::as_const(gOpenedDevices()))
             names.append(device->Name());
     } catch (const std::exception &e) {
         LogFailure("caption", e);
     }
     try {
-        for (const auto &object : std::as_const(gOpenedLonMarkObjects))
+        for (const auto &object : std::as_const(gOpenedLonMarkObjects()))
             names.append(object->Name());
     } catch (const std::exception &e) {
         LogFailure("caption", e);
@@ -166,27 +185,31 @@ QString WindowCaption()
 void EndPlugIn()
 {
     // Released whole: with the process going on in tests, empty positions would only be traps.
-    gOpenedDevices.clear();
+    gOpenedDevices().clear();
     Try([] {
-        if (gSystem && gSystem->IsOpen())
-            gSystem->Close();
+        if (gSystem() && gSystem()->IsOpen())
+            gSystem()->Close();
     });
-    gSystem.reset();
+    gSystem().reset();
     Try([] {
-        if (gNetwork && gNetwork->IsOpen())
-            gNetwork->Close();
+        if (gNetwork() && gNetwork()->IsOpen())
+            gNetwork()->Close();
     });
-    gNetwork.reset();
+    gNetwork().reset();
     Try([] {
-        if (gObjectServer && gObjectServer->IsOpen())
-            gObjectServer->Close();
+        if (gObjectServer() && gObjectServer()->IsOpen())
+            gObjectServer()->Close();
     });
-    gNetworkOpen = false;
-    gNetworkName.clear();
-    gServerOpen = false;
+    gNetworkOpen() = false;
+    gNetworkName().clear();
+    gServerOpen() = false;
     // They belong to the server that goes with the window.
-    gOpenedLonMarkObjects.clear();
+    gOpenedLonMarkObjects().clear();
     Window().Unload();
+    // The host's instances that are still alive count on into the next session.
+    const qint16 instances = gInstanceCount();
+    EndSession();
+    gInstanceCount() = instances;
     EndProcessHook()();
 }
 

@@ -13,11 +13,11 @@ class LonMarkObject;
 struct CommandTableRow;
 
 // The devices of the last device command; replaced whole by every device command.
-extern QList<std::shared_ptr<lns::AppDevice>> gOpenedDevices;
+QList<std::shared_ptr<lns::AppDevice>> &gOpenedDevices();
 // The LonMark objects of all object commands, in the order they were opened; only grows.
-extern QList<std::shared_ptr<lns::LonMarkObject>> gOpenedLonMarkObjects;
+QList<std::shared_ptr<lns::LonMarkObject>> &gOpenedLonMarkObjects();
 
-// Replaces gOpenedDevices and rebuilds the tree. Failures pass on; the devices placed so far
+// Replaces gOpenedDevices() and rebuilds the tree. Failures pass on; the devices placed so far
 // stay and the tree is not rebuilt then.
 void ProcessDeviceCommand(
     const QList<std::shared_ptr<lns::AppDevice>> &devices, const CommandTableRow &row);

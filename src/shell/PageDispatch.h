@@ -48,7 +48,7 @@ struct PageRequest
     qint16 Number = 0;
     qint16 Offset = 0;
     qint16 Element = 0;
-    int typeRecord = -1; // index into gTypeRecords whose Identity is handed over; -1 none
+    int typeRecord = -1; // index into gTypeRecords() whose Identity is handed over; -1 none
     bool Flag = false;
 
     bool operator==(const PageRequest &) const = default;

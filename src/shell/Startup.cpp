@@ -1,9 +1,10 @@
 #include "shell/Startup.h"
 
-#include "platform/Settings.h"
 #include "core/BaseRes.h"
-#include "shell/LnsRegistration.h"
 #include "core/PlugInState.h"
+#include "core/Session.h"
+#include "platform/Settings.h"
+#include "shell/LnsRegistration.h"
 #include "shell/RegistryRegistration.h"
 #include "shell/OpenedObjects.h"
 
@@ -11,9 +12,12 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-qint16 ControllerTimerUnit = -1;
-
 namespace {
+
+struct StartupState : SessionPart
+{
+    qint16 controllerTimerUnit = -1;
+};
 
 std::function<void()> &RemovalHook()
 {
@@ -32,6 +36,11 @@ std::function<void(QWidget *)> &RemovalDialogHook()
 
 } // namespace
 
+qint16 &ControllerTimerUnit()
+{
+    return CurrentSession().part<StartupState>().controllerTimerUnit;
+}
+
 std::function<void()> SetRemovePlugInFromAllNetworks(std::function<void()> hook)
 {
     return std::exchange(
@@ -48,7 +57,7 @@ void ReadLanguageSetting()
 {
     bool ok = false;
     const int language = platform::GetSetting("Optionen", "Language", "0").trimmed().toInt(&ok);
-    gLanguage = ok && language >= 0 && language <= 99 ? qint16(language) : 0;
+    gLanguage() = ok && language >= 0 && language <= 99 ? qint16(language) : 0;
 }
 
 bool IsAutomationStart(const QStringList &arguments)
@@ -66,13 +75,18 @@ QString NormalisedCommandLine(const QStringList &arguments)
     return arguments.join(u' ').trimmed().toLower();
 }
 
-StartResult Main(const QStringList &arguments)
+void LoadStartTexts()
 {
     ReadLanguageSetting();
     LoadLanguage();
-    gInvalidText = GetResString(992);
-    gText12 = GetResString(12);
-    ControllerTimerUnit = -1;
+    gInvalidText() = GetResString(992);
+    gText12() = GetResString(12);
+}
+
+StartResult Main(const QStringList &arguments)
+{
+    LoadStartTexts();
+    ControllerTimerUnit() = -1;
 
     if (IsAutomationStart(arguments))
         return StartResult::Automation;
@@ -99,7 +113,7 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget *parent)
     , m_bExit(new QPushButton(this))
 {
     setObjectName("fRegisterPlugIn");
-    gRegistering = true;
+    gRegistering() = true;
     const QList<std::pair<QPushButton *, const char *>> buttons
         = { { m_bRegister, "bRegister" }, { m_bDeregister, "bDeregister" }, { m_bExit, "bExit" } };
     auto *layout = new QHBoxLayout(this);

@@ -10,11 +10,14 @@ class QPushButton;
 // recognition of the automation start.
 
 // Unit of the controller timers; -1 until a controller page learns it.
-extern qint16 ControllerTimerUnit;
+qint16 &ControllerTimerUnit();
 
-// gLanguage = the setting "Optionen"/"Language" (default "0"); a text that is not a number
+// gLanguage() = the setting "Optionen"/"Language" (default "0"); a text that is not a number
 // reads as 0.
 void ReadLanguageSetting();
+// The texts a session starts with: the language of the setting, its text table, gInvalidText()
+// (text 992) and gText12(). Main begins with them.
+void LoadStartTexts();
 
 // True when the arguments hold "-Embedding" or "/Embedding" (any case): the process was started
 // to serve automation clients.

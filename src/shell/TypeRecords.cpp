@@ -1,13 +1,26 @@
 #include "shell/TypeRecords.h"
 
+#include "core/PlugInState.h"
+#include "core/Session.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
-#include "core/PlugInState.h"
 
 #include <exception>
 #include <limits>
 
-QList<ControllerTypeRecord> gTypeRecords { ControllerTypeRecord {} };
+namespace {
+
+struct TypeRecordState : SessionPart
+{
+    QList<ControllerTypeRecord> records { ControllerTypeRecord {} };
+};
+
+} // namespace
+
+QList<ControllerTypeRecord> &gTypeRecords()
+{
+    return CurrentSession().part<TypeRecordState>().records;
+}
 
 namespace {
 
@@ -146,11 +159,11 @@ void ReadTypeRecords(lns::ObjectServer *server)
 
     if (records.isEmpty())
         records.append(ControllerTypeRecord {});
-    gTypeRecords = records;
+    gTypeRecords() = records;
 }
 
 void ReadTypeRecords()
 {
     // The main window's server; while it does not exist there is nothing to read.
-    ReadTypeRecords(gObjectServer);
+    ReadTypeRecords(gObjectServer());
 }

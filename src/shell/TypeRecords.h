@@ -40,9 +40,9 @@ struct ControllerTypeRecord
 
 // Index 0 up. Never empty: when no record was accepted it holds one blank record, and readers
 // stop at the first record with an empty ProfileName.
-extern QList<ControllerTypeRecord> gTypeRecords;
+QList<ControllerTypeRecord> &gTypeRecords();
 
-// Rebuilds gTypeRecords through the plug-in's object server. When a network is open, only its
+// Rebuilds gTypeRecords() through the plug-in's object server. When a network is open, only its
 // first system is read; otherwise every network is opened, its first system read and the
 // network closed again. The server and the networks are left open or closed as they were found.
 // Nothing is reported: a network or record that cannot be read adds no records.

@@ -1,11 +1,24 @@
 #include "tree/DestinationList.h"
 
+#include "core/Session.h"
 #include "datapoints/DeviceLayout.h"
 #include "lns/Lns.h"
 #include "tree/NodeKeys.h"
 #include "tree/TreeBuilder.h"
 
-QList<std::shared_ptr<lns::LonMarkObject>> gDestObjects;
+namespace {
+
+struct DestinationState : SessionPart
+{
+    QList<std::shared_ptr<lns::LonMarkObject>> objects;
+};
+
+} // namespace
+
+QList<std::shared_ptr<lns::LonMarkObject>> &gDestObjects()
+{
+    return CurrentSession().part<DestinationState>().objects;
+}
 
 namespace {
 
@@ -64,7 +77,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
     const qint16 d = GetNodeKeyIndex(nodeKey);
     const qint16 n = LastQueuePosition();
     const QString trimmed = TrimNodeKey(nodeKey);
-    const bool changed = trimmed != gLastSelectedKey;
+    const bool changed = trimmed != gLastSelectedKey();
     const qint32 block = FirstBlockPosition(prefix);
     const bool isMet = prefix == QLatin1String("Met");
     const bool isDev = prefix == QLatin1String("Dev");
@@ -133,15 +146,15 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
     }
 
     if (collect)
-        gDestObjects = collected;
+        gDestObjects() = collected;
     DestRefill result;
     result.rebuild = rebuild;
     result.columns = columns;
     if (!rebuild)
         return result;
 
-    for (int i = 0; i < gDestObjects.size(); ++i) {
-        const ObjectPtr &obj = gDestObjects[i];
+    for (int i = 0; i < gDestObjects().size(); ++i) {
+        const ObjectPtr &obj = gDestObjects()[i];
         DestRow row;
         if (deviceText) {
             const auto device = (n == 0) ? OpenedDevice(d) : OpenedDevice(qint16(i));
@@ -154,7 +167,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
             row.deviceName = lns::DeviceOfObject(obj)->Name();
         result.rows.append(row);
     }
-    gLastSelectedKey = trimmed;
+    gLastSelectedKey() = trimmed;
     return result;
 }
 
@@ -165,7 +178,7 @@ bool SelectedObjects(const QList<bool> &ticks, QList<ObjectPtr> &objs)
     QList<ObjectPtr> result(ticks.size());
     for (int i = 0; i < ticks.size(); ++i)
         if (ticks[i])
-            result[i] = gDestObjects.value(i);
+            result[i] = gDestObjects().value(i);
     objs = result;
     return true;
 }
@@ -180,7 +193,7 @@ bool SelectedDevices(const QList<bool> &ticks, QList<std::shared_ptr<lns::AppDev
         for (int i = 0; i < ticks.size(); ++i) {
             if (!ticks[i])
                 continue;
-            const auto device = lns::DeviceOfObject(gDestObjects.value(i));
+            const auto device = lns::DeviceOfObject(gDestObjects().value(i));
             if (given.contains(device->Handle()))
                 continue;
             given.append(device->Handle());

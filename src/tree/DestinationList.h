@@ -12,7 +12,7 @@ class LonMarkObject;
 } // namespace lns
 
 // The objects behind the destination list's rows, row r at entry r - 1; an entry may be empty.
-extern QList<std::shared_ptr<lns::LonMarkObject>> gDestObjects;
+QList<std::shared_ptr<lns::LonMarkObject>> &gDestObjects();
 
 struct DestRow
 {
@@ -29,10 +29,10 @@ struct DestRefill
     QList<DestRow> rows;
 };
 
-// Collects gDestObjects for the selected node and tells how the rows look, remembering the
+// Collects gDestObjects() for the selected node and tells how the rows look, remembering the
 // node's trimmed key when the rows are rebuilt. The tick by name compares the object's name
 // and the device it sits on (not only the device's name), so a namesake device is not ticked.
-// Failures throw; gDestObjects then holds what was collected so far.
+// Failures throw; gDestObjects() then holds what was collected so far.
 DestRefill RefillDestinations(
     const QString &nodeKey, const std::shared_ptr<lns::LonMarkObject> &selected);
 

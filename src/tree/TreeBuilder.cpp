@@ -17,13 +17,13 @@
 
 bool IsDeviceMode()
 {
-    return !gCommandQueue.isEmpty()
-        && gCommandQueue.first().objectClassId == lns::ClassIds::AppDevice;
+    return !gCommandQueue().isEmpty()
+        && gCommandQueue().first().objectClassId == lns::ClassIds::AppDevice;
 }
 
 qint16 LastQueuePosition()
 {
-    return qint16(gCommandQueue.size() - 1);
+    return qint16(gCommandQueue().size() - 1);
 }
 
 namespace {
@@ -169,7 +169,7 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
                     const auto subsystem = object->Parent()->Parent()->Parent()->Parent()->Parent();
                     const auto *sub = dynamic_cast<const lns::Subsystem *>(subsystem.get());
                     const QString path = sub ? sub->Path() : QString();
-                    objectPathPrefix = gNetworkName + "/" + path + "/" + deviceName + "/";
+                    objectPathPrefix = gNetworkName() + "/" + path + "/" + deviceName + "/";
                 }
                 const QString name = object->Name();
                 text = name + GetTypeTextByKey(objectPathPrefix + name);

@@ -4,6 +4,8 @@
 #include "core/CMouser.h"
 #include "core/Guard.h"
 #include "core/IMainWindow.h"
+#include "core/PlugInState.h"
+#include "core/Session.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
@@ -35,11 +37,30 @@
 #include <QTreeWidget>
 #include <cmath>
 
-// The splitter position the main window reads from the settings at its load.
-extern qint32 gDestWindowHeight;
+namespace {
 
-QString gSelectedNode;
-std::shared_ptr<lns::LonMarkObject> gSelectedLonMarkObject;
+struct SelectionState : SessionPart
+{
+    QString node;
+    std::shared_ptr<lns::LonMarkObject> lonMarkObject;
+};
+
+SelectionState &Selection()
+{
+    return CurrentSession().part<SelectionState>();
+}
+
+} // namespace
+
+QString &gSelectedNode()
+{
+    return Selection().node;
+}
+
+std::shared_ptr<lns::LonMarkObject> &gSelectedLonMarkObject()
+{
+    return Selection().lonMarkObject;
+}
 
 namespace {
 
@@ -150,12 +171,12 @@ int Twips(double px)
     return int(std::nearbyint(px * platform::TwipsPerPixel));
 }
 
-// Sets gSelectedLonMarkObject from a node key; a prefix that names no object keeps it.
+// Sets gSelectedLonMarkObject() from a node key; a prefix that names no object keeps it.
 void DeriveSelectedObject(const QString &key, bool nodeClick)
 {
     const qint16 d = GetNodeKeyIndex(key);
     if (!IsDeviceMode()) {
-        gSelectedLonMarkObject = OpenedObject(d);
+        gSelectedLonMarkObject() = OpenedObject(d);
         return;
     }
     const QString prefix = key.left(3);
@@ -172,7 +193,7 @@ void DeriveSelectedObject(const QString &key, bool nodeClick)
     else if (prefix == QLatin1String("Met"))
         p = nodeClick ? 14 : m + 14;
     if (p)
-        gSelectedLonMarkObject = OpenedDevice(d)->Interface()->lonmarkObjects()->Item(p);
+        gSelectedLonMarkObject() = OpenedDevice(d)->Interface()->lonmarkObjects()->Item(p);
 }
 
 } // namespace
@@ -237,7 +258,7 @@ void ftree::Form_Load()
     lstDest->setHeaderLabels({ GetResString(904) });
     lstDest->setToolTip(GetResString(1235));
     lblSeparator->setToolTip(GetResString(1237));
-    Form_DragDrop(1, gDestWindowHeight);
+    Form_DragDrop(1, gDestWindowHeight());
     qint16 col = -1;
     try {
         RestoreColumnWidths(col);
@@ -365,9 +386,9 @@ void ftree::ItemSelected()
     IMainWindow &window = Window();
     try {
         window.SetImportConfigEnabled(false);
-        if (gSelectedNode.isEmpty())
+        if (gSelectedNode().isEmpty())
             return;
-        const QString key = gSelectedNode;
+        const QString key = gSelectedNode();
         DeriveSelectedObject(key, false);
         RefillDestinationList();
         window.InitForms();
@@ -384,7 +405,7 @@ void ftree::ItemSelected()
             }
         }
         window.ShowPropertyChild(bWrite, bRead);
-        window.SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
+        window.SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
     } catch (const std::exception &) {
         // Error text of "ftree.ItemSelected" is built and dropped.
     }
@@ -402,7 +423,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
             item = trvObjects->itemAt(Px(int(x) + 500), Px(int(y)));
         if (!item)
             return;
-        gSelectedNode = NodeKey(item);
+        gSelectedNode() = NodeKey(item);
         trvObjects->setCurrentItem(item);
         ItemSelected();
         if (Button == 2) {
@@ -416,7 +437,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
 
 void ftree::ApplyContextMenuRule()
 {
-    bool show = gSelectedNode.left(5) == QLatin1String("Dev00");
+    bool show = gSelectedNode().left(5) == QLatin1String("Dev00");
     if (!show) {
         for (QWidget *w : Window().VisiblePages()) {
             if (auto *page = dynamic_cast<INvForm *>(w); page && page->GetDisplayedCpItems()) {
@@ -431,7 +452,7 @@ void ftree::ApplyContextMenuRule()
 
 void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
 {
-    if (KeyCode != 93 || Shift != 0 || gSelectedNode.isEmpty())
+    if (KeyCode != 93 || Shift != 0 || gSelectedNode().isEmpty())
         return;
     try {
         ApplyContextMenuRule();
@@ -448,7 +469,7 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
         if (!Window().QueryUnloadForms())
             return;
         QTreeWidgetItem *item = trvObjects->currentItem();
-        gSelectedNode = NodeKey(item);
+        gSelectedNode() = NodeKey(item);
         if (!item)
             return;
         trvObjects->setCurrentItem(item);
@@ -479,13 +500,13 @@ void ftree::trvObjects_KeyUp(qint16 KeyCode, qint16 Shift)
 
 void ftree::trvObjects_NodeClick()
 {
-    gSelectedNode = NodeKey(trvObjects->currentItem());
+    gSelectedNode() = NodeKey(trvObjects->currentItem());
     try {
-        DeriveSelectedObject(gSelectedNode, true);
+        DeriveSelectedObject(gSelectedNode(), true);
     } catch (const std::exception &e) {
         LogFailure("tree node click", e);
     }
-    Window().SetImportConfigEnabled(gSelectedLonMarkObject != nullptr);
+    Window().SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
 }
 
 void ftree::PinFrame()
@@ -522,9 +543,9 @@ bool ftree::eventFilter(QObject *watched, QEvent *event)
         qint16 shift = 0;
         float x = float(Twips(mouse->position().x()));
         float y = float(Twips(mouse->position().y()));
-        const QString before = gSelectedNode;
+        const QString before = gSelectedNode();
         trvObjects_MouseDown(button, shift, x, y);
-        if (!gSelectedNode.isEmpty() && gSelectedNode != before)
+        if (!gSelectedNode().isEmpty() && gSelectedNode() != before)
             trvObjects_NodeClick();
         KeepKeysWithTheTree();
         // The tree's own highlight moves only through the handler, so a refusal keeps it.
@@ -656,7 +677,7 @@ void ftree::RestoreColumnWidths(qint16 &col)
 
 void ftree::RefillDestinationList()
 {
-    const DestRefill refill = RefillDestinations(gSelectedNode, gSelectedLonMarkObject);
+    const DestRefill refill = RefillDestinations(gSelectedNode(), gSelectedLonMarkObject());
     if (!refill.rebuild)
         return;
     // The object column keeps its own width; the device column's is remembered for its return.

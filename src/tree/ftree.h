@@ -19,9 +19,9 @@ class LonMarkObject;
 } // namespace lns
 
 // Key of the selected tree node; empty while none is selected.
-extern QString gSelectedNode;
+QString &gSelectedNode();
 // The LonMark object of the selected node; handed to every page.
-extern std::shared_ptr<lns::LonMarkObject> gSelectedLonMarkObject;
+std::shared_ptr<lns::LonMarkObject> &gSelectedLonMarkObject();
 
 // The tree window: the object tree, the splitter bar, the destination list and its two buttons.
 // Positions are kept in twips; the node key of a tree item is its Qt::UserRole data.

@@ -50,8 +50,8 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     EXPECT_EQ(page->lblActrInOut0->text(), "nviSetpointPos_1");
     EXPECT_EQ(page->lblActrInOut1->text(), "nvoSetpointFb_1");
     EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_UP");
-    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText);
-    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->lblCtrlInOut->text(), MapHexToSNVTsetting("01C80000"));
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnMaxAngle->isEnabled());
@@ -71,7 +71,7 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     // Down and up clear setting and rotation, so the blind is driven with nothing stale.
     Enter(page->SpinEditFunction, "SET_DOWN");
     EXPECT_TRUE(page->SpinEditFunction->Commit()); // the typed name is taken
-    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText());
     page->btnWrite->click();
     EXPECT_EQ(NvHex(2, 40), "02FF7FFF");
     // Leaving after the write asks nothing (a question would fail the test).

@@ -29,7 +29,7 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
         BuildSuiteNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
     static void TearDownTestSuite() { RemoveSuiteNetwork(NetName()); }
@@ -60,7 +60,8 @@ protected:
     // Object `index` (0-based LonMark index) of opened device `device` (1-based).
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
     {
-        return gOpenedDevices.at(device - 1)
+        return gOpenedDevices()
+            .at(device - 1)
             ->Interface()
             ->lonmarkObjects()
             ->Item(index + 1)
@@ -123,7 +124,7 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     auto *page = ui::Page<formActrTiming>("formActrTiming");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + GetResString(991));
-    EXPECT_EQ(page->SpinEditTimingDelay->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditTimingDelay->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->SpinEditTimingHold->GetTextValue(), "2.4");
     EXPECT_EQ(page->SpinEditTimingBreak->GetTextValue(), "0.45");
     EXPECT_EQ(page->SpinEditShortPulse->GetTextValue(), "255");
@@ -234,13 +235,13 @@ TEST_F(ActuatorPagesTest, BlindParametersShowOutOfRangeValuesAndWriteThemBackUnc
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->SpinEditMaxDown->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditMaxDown->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), "80.02");
     EXPECT_EQ(page->SpinEditPrefAngle->GetTextValue(), "20480"); // as it is
     EXPECT_EQ(page->SpinEditTurnPulse->GetTextValue(), "65535");
     EXPECT_EQ(page->SpinEditNoTurn->GetTextValue(), "5");
     EXPECT_EQ(page->SpinEditSndOnDeltaLength->GetTextValue(), "200");
-    EXPECT_EQ(page->SpinEditSndOnDeltaAngle->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditSndOnDeltaAngle->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->txtNoTurnComment->text(), GetResString(469));
     EXPECT_FALSE(page->cmdTurnAssi->isEnabled()); // no assistant to start
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -256,13 +257,13 @@ TEST_F(ActuatorPagesTest, BlindParametersShowOutOfRangeValuesAndWriteThemBackUnc
     } angles[] = { { "360", "4650" }, { "-359.98", "B9B1" }, { "90.02", "1195" }, { "360.01", "" },
         { "-360", "" }, { "Invalid", "7FFF" } };
     for (const auto &a : angles) {
-        Enter(page->SpinEditMaxDown, a.text == QLatin1String("Invalid") ? gInvalidText : a.text);
+        Enter(page->SpinEditMaxDown, a.text == QLatin1String("Invalid") ? gInvalidText() : a.text);
         EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), QLatin1String(a.hex)) << a.text;
         EXPECT_EQ(page->btnWrite->isEnabled(), *a.hex != 0) << a.text;
     }
     Enter(page->SpinEditMaxUp, "360");
     QTest::keyClick(Box(page->SpinEditMaxUp), Qt::Key_Up); // past the top: invalid
-    EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), gInvalidText());
     Enter(page->SpinEditMaxDown, "-359.98");
     Enter(page->SpinEditNoTurn, "70000");
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -292,7 +293,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
         ui::SetPacked(a.obj->ConfigProperties()->Item(QStringLiteral("TurnPulses")), "0064");
     });
     api->SetVisible(true); // the button is clicked where the user sees it
-    gAllowTurnAssistant = true;
+    gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
@@ -305,7 +306,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     assistant.reset();
 
     // Without the permission the button stays off.
-    gAllowTurnAssistant = false;
+    gAllowTurnAssistant() = false;
     ui::Select("BAcBehangparameter01000");
     page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);

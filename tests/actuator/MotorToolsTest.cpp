@@ -61,7 +61,8 @@ protected:
         InstallActuatorPages(); // another test may have replaced an entry
         TwoDeviceNetworkTest::SetUp();
         for (int text : { 466, 454 })
-            gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+            gFeatures()
+                ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
         MainWindow()->Activate();
         platform::ResetInputState();
@@ -265,7 +266,7 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
     ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "03");
     ui::SetPacked(Cp(1, 14, "MotorMask"), "0008");
     ui::SetPacked(Cp(1, 14, "TurnPulses"), "0040");
-    gAllowTurnAssistant = true;
+    gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);

@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
         BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
         QFile::remove(Template());
         QFile::rename(DbFile(NetName()), Template());
@@ -55,7 +55,7 @@ protected:
     // The main window shown, as the host shows it: a page is laid out only when shown. (Tests
     // that need no layout leave it hidden: every repaint of a shown window costs time.)
     void ShowMainWindow() { api->SetVisible(true); }
-    static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices.at(n - 1); }
+    static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices().at(n - 1); }
     // The CP of the device's LonMark object at 0-based index.
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
     {

@@ -5,6 +5,7 @@
 #include "datapoints/MatrixRecords.h"
 #include "sensor/SensorFixture.h"
 #include "shell/PageDispatch.h"
+#include "shell/TypeRecords.h"
 
 #include <QAction>
 #include <QMenu>
@@ -58,7 +59,7 @@ protected:
     static QString Status() { return MainWindow()->StatusText(1); }
     // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
     // status the import leaves can be seen.
-    static void ImportOnly() { CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject); }
+    static void ImportOnly() { CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject()); }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
     {
@@ -92,7 +93,7 @@ protected:
     static QStringList ObjectValues(int device)
     {
         QStringList values;
-        for (const auto &object : *gOpenedDevices.at(device - 1)->Interface()->lonmarkObjects())
+        for (const auto &object : *gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects())
             for (const auto &cp : *object->ConfigProperties())
                 values << object->ProgrammaticName() + u'/' + cp->Name() + u'=' + Packed(cp);
         return values;
@@ -112,7 +113,7 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
 {
     Open(3);
     // A loaded controller type on device 1; its record goes along in the file.
-    ASSERT_NE(StoreMatrixRecord(*gSystem, { kIdentity, "in\\", "st\\" }),
+    ASSERT_NE(StoreMatrixRecord(*gSystem(), { kIdentity, "in\\", "st\\" }),
         MatrixStoreResult::StoredDifferently);
     GiveControllerType(1);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
@@ -170,8 +171,9 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     EXPECT_EQ(
         Object(3, 7)->Extensions()->Item(QStringLiteral("HELVOR_Matrix"))->Value1(), kIdentity);
     // The type records, the feature list and the tree were built again; the first node is open.
-    EXPECT_EQ(gTypeRecords.first().Identity, kIdentity);
-    EXPECT_EQ(gSelectedNode, Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
+    EXPECT_EQ(gTypeRecords().first().Identity, kIdentity);
+    EXPECT_EQ(
+        gSelectedNode(), Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
 }
 
 TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
@@ -231,13 +233,13 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     DialogScript::finish();
 
     // The device refuses writes: texts 1246/1247 and the incomplete warning, no success.
-    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Channel().SetOffline(*gOpenedDevices().at(1), true);
     Press("BCoEinstellungenFassade00001");
     DialogScript::expectOpenFile(File("dev1.KDC"));
     DialogScript::expectMsgBox(vbOK, GetResString(1247));
     DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
     Choose("menEditImportConfig");
-    Channel().SetOffline(*gOpenedDevices.at(1), false);
+    Channel().SetOffline(*gOpenedDevices().at(1), false);
 }
 
 // A file saved from a device whose objects this device does not have: the warning says so and

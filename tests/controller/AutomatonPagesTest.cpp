@@ -78,7 +78,7 @@ protected:
     {
         lns::NetworkDb db(
             QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite"), false);
-        lns::StoreAutomatonState(db, gOpenedDevices.at(device - 1)->Handle(), controller, state);
+        lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, state);
     }
     static void Click(QWidget *w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
 };
@@ -123,7 +123,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
         = tree->itemAt(platform::TwipsToPixels(100), platform::TwipsToPixels(500));
     ASSERT_NE(pressed, nullptr);
     EXPECT_NE(pressed, tree->topLevelItem(0));
-    EXPECT_EQ(gSelectedNode, ftree::NodeKey(pressed));
+    EXPECT_EQ(gSelectedNode(), ftree::NodeKey(pressed));
 
     // The type's nodes are in the tree: the graph of controller 0.
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
@@ -134,15 +134,16 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ASSERT_EQ(nodes.size(), 13); // the root and twelve transitions, all reachable
     EXPECT_EQ(nodes[0].Name, "Rest");
     EXPECT_EQ(nodes[1].Name, "Sun shade");
-    EXPECT_EQ(ControllerTimerUnit, 1);
+    EXPECT_EQ(ControllerTimerUnit(), 1);
 
     // A click on the box of "Sun shade": every transition from or to state 1 is marked.
     Click(graph->fraPaint, graph->BoxOnScreen(1).center());
     auto *view = fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(gMatrixViewOpen);
+    EXPECT_TRUE(gMatrixViewOpen());
     for (int t = 0; t < 12; ++t)
-        EXPECT_EQ(view->IsRowMarked(t), TransitionTable[t].From == 1 || TransitionTable[t].To == 1)
+        EXPECT_EQ(
+            view->IsRowMarked(t), TransitionTable()[t].From == 1 || TransitionTable()[t].To == 1)
             << t;
     EXPECT_EQ(view->lblMatrix[1]->text(), "Sun shade");
     EXPECT_FALSE(view->lblMatrix[2]->isVisibleTo(view));
@@ -151,7 +152,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     EXPECT_EQ(view->flgMatrix->columnWidth(5), 0); // input 4 is not used
     // The device has no state set: state 0, no valid timer, all inputs 0.
     EXPECT_EQ(view->lblTransitState2->text(), "Rest");
-    EXPECT_EQ(view->lblTimer->text(), gInvalidText);
+    EXPECT_EQ(view->lblTimer->text(), gInvalidText());
     EXPECT_EQ(view->InStateLabels().size(), 4);
 
     // A click on the arrow into "Wind alarm" under "Sun shade" (row 5: 1 -> 2) marks that row.
@@ -208,13 +209,13 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     ui::ClickOn(loader->chkWriteDefault[1]); // no transition conditions
     for (int row = 1; row <= 18; ++row)
         Tick(row, row == 1 || row == 7 || row == 13);
-    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Channel().SetOffline(*gOpenedDevices().at(1), true);
     platform::DialogScript::expectMsgBox(
         platform::vbOK, GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
     ui::ClickOn(loader->btnWrite);
     EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
     QCoreApplication::processEvents();
-    Channel().SetOffline(*gOpenedDevices.at(1), false);
+    Channel().SetOffline(*gOpenedDevices().at(1), false);
     EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
 
     // Without the transition conditions the blocks take the ticked CPs but no type: a type name
@@ -249,7 +250,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
 {
     const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(StoreControllerDescription(gSystem, file.TypeDescription(), { Object(1, 7) }));
+    ASSERT_TRUE(StoreControllerDescription(gSystem(), file.TypeDescription(), { Object(1, 7) }));
     for (const AutomatonCp *cp : kCps)
         SetCp(1, *cp, Encoded(*cp));
     InitFeatures();
@@ -288,8 +289,8 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
     // state that names no state shows as such.
     QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
-    EXPECT_FALSE(gMatrixViewOpen);
-    TransitionTable[150] = TransitionEntry { 1, 40, "000000000000", false };
+    EXPECT_FALSE(gMatrixViewOpen());
+    TransitionTable()[150] = TransitionEntry { 1, 40, "000000000000", false };
     ui::ClickOn(graph->cmdMatrix);
     view = fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
@@ -315,13 +316,13 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents();
     EXPECT_EQ(fControllerMatrixView::Loaded(), nullptr);
-    EXPECT_FALSE(gMatrixViewOpen);
+    EXPECT_FALSE(gMatrixViewOpen());
 }
 
 TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)
 {
     const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(StoreControllerDescription(gSystem, file.TypeDescription(), { Object(1, 7) }));
+    ASSERT_TRUE(StoreControllerDescription(gSystem(), file.TypeDescription(), { Object(1, 7) }));
     // Rows 0 -> 1, 0 -> 30 (no such state), 1 -> 2; the rest empty.
     QString rows = TransitionRow { 0, {}, 1 }.ToHex() + TransitionRow { 0, {}, 30 }.ToHex()
         + TransitionRow { 1, {}, 2 }.ToHex();

@@ -181,19 +181,19 @@ TEST(TransitConditionRecord, DefaultRowIsEmptyAndTabFormReadsTheSame)
 
 TEST(AutomatonViewTables, DuplicatesAreMarkedOnTheLaterRowsOnly)
 {
-    EXPECT_EQ(ControllerTimerUnit, -1); // nothing has set it yet
-    TransitionTable.fill(TransitionEntry {});
-    TransitionTable[0] = DecodeTransitionEntry(QStringLiteral("0100000000000002"));
-    TransitionTable[1] = DecodeTransitionEntry(QStringLiteral("0240000000000001"));
-    TransitionTable[5] = DecodeTransitionEntry(QStringLiteral("0180000000000002"));
-    TransitionTable[6] = DecodeTransitionEntry(QStringLiteral("FF00000000000002"));
-    TransitionTable[7] = DecodeTransitionEntry(QStringLiteral("FF00000000000002"));
+    EXPECT_EQ(ControllerTimerUnit(), -1); // nothing has set it yet
+    TransitionTable().fill(TransitionEntry {});
+    TransitionTable()[0] = DecodeTransitionEntry(QStringLiteral("0100000000000002"));
+    TransitionTable()[1] = DecodeTransitionEntry(QStringLiteral("0240000000000001"));
+    TransitionTable()[5] = DecodeTransitionEntry(QStringLiteral("0180000000000002"));
+    TransitionTable()[6] = DecodeTransitionEntry(QStringLiteral("FF00000000000002"));
+    TransitionTable()[7] = DecodeTransitionEntry(QStringLiteral("FF00000000000002"));
     MarkDuplicateTransitions();
-    EXPECT_FALSE(TransitionTable[0].Duplicate);
-    EXPECT_FALSE(TransitionTable[1].Duplicate);
-    EXPECT_TRUE(TransitionTable[5].Duplicate);
-    EXPECT_FALSE(TransitionTable[7].Duplicate); // empty rows never count
-    TransitionTable.fill(TransitionEntry {});
+    EXPECT_FALSE(TransitionTable()[0].Duplicate);
+    EXPECT_FALSE(TransitionTable()[1].Duplicate);
+    EXPECT_TRUE(TransitionTable()[5].Duplicate);
+    EXPECT_FALSE(TransitionTable()[7].Duplicate); // empty rows never count
+    TransitionTable().fill(TransitionEntry {});
 }
 
 // ---- output state record ----

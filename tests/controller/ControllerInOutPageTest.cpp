@@ -61,7 +61,7 @@ protected:
         lns::AutomatonState s;
         s.State = quint8(state);
         s.Timer = quint8(timer);
-        lns::StoreAutomatonState(db, gOpenedDevices.at(device - 1)->Handle(), controller, s);
+        lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, s);
     }
     static bool Bold(SpinEdit *spin) { return spin->findChild<QLabel *>("Label1")->font().bold(); }
     static formControllerInOut *Open()
@@ -77,24 +77,24 @@ TEST_F(ControllerInOutPageTest, ShowsTheChannelAndTheSharedInputsAsRead)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(973));
     EXPECT_EQ(page->trio->Function->GetTextValue(), "SET_UP");
-    EXPECT_EQ(page->trio->Setting->GetTextValue(), gInvalidText);
-    EXPECT_EQ(page->trio->Rotation->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->trio->Setting->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->trio->Rotation->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->lblSetpointPos->text(), "SET_UP 50 -2.5");
-    EXPECT_EQ(page->trioFB->Setting->GetTextValue(), gInvalidText); // 201 shown strictly
+    EXPECT_EQ(page->trioFB->Setting->GetTextValue(), gInvalidText()); // 201 shown strictly
     EXPECT_EQ(page->lblSetpointPos->palette().color(QPalette::Window), QColor(192, 192, 192));
     EXPECT_EQ(page->SpinEditWind0->GetTextValue(), "12");
-    EXPECT_EQ(page->SpinEditWind1->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditWind1->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->SpinEditLux0->GetTextValue(), "1");
     EXPECT_EQ(page->SpinEditElev0->GetTextValue(), "45");
     EXPECT_EQ(page->SpinEditAzi0->GetTextValue(), "-90");
-    EXPECT_EQ(page->SpinEditLux1->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditLux1->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->txtScene0->text(), "SC_LEARN 7");
     EXPECT_EQ(page->spinScene0->Value(), 7);
     EXPECT_EQ(page->txtScene1->text(), "SC_NUL 0");
     EXPECT_EQ(page->SpinEditOcc0->GetTextValue(), "4");
-    EXPECT_EQ(page->SpinEditOcc1->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditOcc1->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->SpinEditTermLoad0->GetTextValue(), "-163.84");
-    EXPECT_EQ(page->SpinEditTermLoad1->GetTextValue(), gInvalidText);
+    EXPECT_EQ(page->SpinEditTermLoad1->GetTextValue(), gInvalidText());
     EXPECT_EQ(page->Caption(2)->text(), "nviLuxAstro0");
     for (QWidget *w : std::initializer_list<QWidget *> { page->txtScene0, page->spinScene1,
              page->cmdDown, page->btnReset, page->chkAllAutoPoll, page->chkPollState })
@@ -137,7 +137,7 @@ TEST_F(ControllerInOutPageTest, AnItemThatFailedIsNotSentToTheNextItemsTargets)
     ASSERT_NE(page, nullptr);
     ui::Tick(1, true);
     ui::Tick(7, true);
-    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Channel().SetOffline(*gOpenedDevices().at(1), true);
     Channel().ClearCallLog();
     Enter(page->trio->Function, "SET_STOP");
     Enter(page->SpinEditWind1, "7");
@@ -324,7 +324,7 @@ TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
     // State 3 of the controller's type is white on dark grey.
     const QString identity = QStringLiteral("9FFFB20C0A1B0401\\22003\\Grey\\1\\1.0\\");
     AddExtension(Object(1, 7)->Extensions(), QStringLiteral("HELVOR_Matrix"), identity);
-    AddExtension(gSystem->Extensions(), QStringLiteral("HELVOR_Matrix_1"), identity,
+    AddExtension(gSystem()->Extensions(), QStringLiteral("HELVOR_Matrix_1"), identity,
         QStringLiteral("x\\"),
         QString("255\\x\\x\\x\\0\\0\\x\\").repeated(3) + "Dark\\x\\x\\x\\4210752\\1\\x\\");
     SetState(1, 0, 3, 10);
@@ -344,7 +344,7 @@ TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
     EXPECT_NE(label->palette().color(QPalette::WindowText), white);
 
     Object(1, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
-    gSystem->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
+    gSystem()->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
 }
 
 // While the device does not answer, state and timer show as unknown, with the error in the
@@ -357,7 +357,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     page->chkPollState->click();
     EXPECT_EQ(page->lblTimer->text(), "10");
 
-    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    Channel().SetOffline(*gOpenedDevices().at(0), true);
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTransitState2->text(), GetResString(1418));
     EXPECT_EQ(page->lblTimer->text(), GetResString(1418));
@@ -365,7 +365,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTimer->text(), GetResString(1418));
 
-    Channel().SetOffline(*gOpenedDevices.at(0), false);
+    Channel().SetOffline(*gOpenedDevices().at(0), false);
     SetState(1, 0, 6, 11);
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 6");

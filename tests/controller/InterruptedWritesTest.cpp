@@ -37,8 +37,8 @@ protected:
     // No type records, no claims, fresh automaton CPs.
     static void ClearTypes()
     {
-        for (const auto &record : gSystem->Extensions()->Items())
-            gSystem->Extensions()->Remove(record->Key());
+        for (const auto &record : gSystem()->Extensions()->Items())
+            gSystem()->Extensions()->Remove(record->Key());
         for (int d = 1; d <= 2; ++d) {
             WithdrawMatrixClaim(Object(d, 7));
             for (const AutomatonCp *cp : kCps)
@@ -85,7 +85,7 @@ protected:
         // The old type as its write leaves it.
         ClearTypes();
         const ControllerTypeDescription type = ControllerDescription::Load(kOld).TypeDescription();
-        StoreMatrixRecord(*gSystem, { type.Identity, type.Inputs, type.States });
+        StoreMatrixRecord(*gSystem(), { type.Identity, type.Inputs, type.States });
         for (int d = 1; d <= 2; ++d) {
             for (int i = 0; i < 4; ++i)
                 CpOf(d, *kCps[i])
@@ -138,7 +138,7 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     Tally tally;
     const auto write = [] {
         try {
-            WriteDescriptionIntoBlock(gSystem, Object(1, 7), ControllerDescription::Load(kNew));
+            WriteDescriptionIntoBlock(gSystem(), Object(1, 7), ControllerDescription::Load(kNew));
         } catch (const lns::LnsError &) {
         }
     };

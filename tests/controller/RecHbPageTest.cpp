@@ -67,7 +67,7 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
         BuildNetwork(
             kNet, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } }, StoreTypes);
     }
@@ -97,7 +97,8 @@ protected:
 
     static std::shared_ptr<lns::ConfigProperty> RecordCp(int device)
     {
-        return gOpenedDevices.at(device - 1)
+        return gOpenedDevices()
+            .at(device - 1)
             ->Interface()
             ->lonmarkObjects()
             ->Item(QStringLiteral("BlindsController[0]"))
@@ -137,7 +138,7 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
     EXPECT_EQ(page->TypeKey(), kTypeA);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(92));
     EXPECT_EQ(page->lblNextState->text(), GetResString(93));
-    EXPECT_EQ(StateNames[3], "Scene");
+    EXPECT_EQ(StateNames()[3], "Scene");
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
     const auto texts = [](QComboBox *combo) {
@@ -147,10 +148,10 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
         return list;
     };
     EXPECT_EQ(texts(page->Combos[0]),
-        QStringList({ "Rest=0", "Wind=1", "Scene=3", "Wind=4", gInvalidText + "=255" }));
+        QStringList({ "Rest=0", "Wind=1", "Scene=3", "Wind=4", gInvalidText() + "=255" }));
     EXPECT_EQ(texts(page->Combos[3]),
-        QStringList({ "Rest=0", "Wind=1", "2=2", "Scene=3", "Wind=4", gInvalidText + "=255" }));
-    const QString shown[] = { "255", "1", gInvalidText, "10" };
+        QStringList({ "Rest=0", "Wind=1", "2=2", "Scene=3", "Wind=4", gInvalidText() + "=255" }));
+    const QString shown[] = { "255", "1", gInvalidText(), "10" };
     const int states[] = { 255, 3, 4, 2 };
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(page->SpinEdits[k]->GetTextValue(), shown[k]) << k;
@@ -186,7 +187,7 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
 TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
 {
     SetRecord(1, "FFFFFFFFFFFFFFFF");
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices.at(0), true);
+    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices().at(0), true);
     formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEdits[1]->GetTextValue(), "0");
@@ -195,7 +196,7 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     Pick(page->Combos[1], Qt::Key_Home);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 1), QString());
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices.at(0), false);
+    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices().at(0), false);
     page->SyncDbToCurrentView();
     EXPECT_EQ(ui::Packed(RecordCp(1)), "FFFFFFFFFFFFFFFF");
 

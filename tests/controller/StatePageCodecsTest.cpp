@@ -15,7 +15,7 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
     }
     LocaleScope locale { QLocale::c() };
 };
@@ -63,7 +63,7 @@ instate::Controls AsShown(InputKind kind, const instate::Shown &s)
 
 TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 {
-    const QString inv = gInvalidText;
+    const QString inv = gInvalidText();
     const float invalidValue = instate::kValueInvalidSingle;
     struct Case
     {
@@ -139,7 +139,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     EXPECT_EQ(Decode(InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false).delayUnit, -1);
     EXPECT_EQ(UnitText(0), GetResString(16));
     EXPECT_EQ(UnitText(1), GetResString(17));
-    EXPECT_EQ(UnitText(3), gInvalidText);
+    EXPECT_EQ(UnitText(3), gInvalidText());
 
     for (auto [position, code] : { std::pair(0, 0), { 1, 2 }, { 2, 3 }, { 3, 7 }, { -1, 255 } }) {
         EXPECT_EQ(ModeToCode(position), code);
@@ -149,7 +149,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
                 SpinValueToText(InputKind::Generic, position, TagMode, false), TagMode, false),
             position);
     }
-    EXPECT_EQ(FindModeCode(gInvalidText), 1); // the invalid text of code 1 comes first
+    EXPECT_EQ(FindModeCode(gInvalidText()), 1); // the invalid text of code 1 comes first
     EXPECT_EQ(FindModeCode("nonsense"), 255);
 
     // The end of a time range keeps 11 seconds after its start on the 24-hour circle.
@@ -196,7 +196,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 {
     using namespace instate;
-    const QString inv = gInvalidText;
+    const QString inv = gInvalidText();
     struct
     {
         int kind, tag;
@@ -364,7 +364,7 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 TEST_F(StatePageCodecs, OutputSpinConversions)
 {
     using namespace outstate;
-    const QString inv = gInvalidText;
+    const QString inv = gInvalidText();
     struct
     {
         int tag;

@@ -166,7 +166,7 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     Step(page->SpinEditNvSel, "Down");
     EXPECT_EQ(page->SpinEditNvSel->GetSpinValue(), 51);
     Step(page->SpinEditNvSel, "Up");
-    ui::Type(Text(page->SpinEditValue[2]), gInvalidText);
+    ui::Type(Text(page->SpinEditValue[2]), gInvalidText());
     Step(page->SpinEditMode, "Up");
     Tick(7, true);
     page->btnWrite->click();
@@ -178,7 +178,7 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     // The invalid value reads back as invalid, not as a number.
     ui::Select("BCoTypeInput00000700001");
     page = Page<formControllerInState>("formControllerInState");
-    EXPECT_EQ(Text(page->SpinEditValue[2])->text(), gInvalidText);
+    EXPECT_EQ(Text(page->SpinEditValue[2])->text(), gInvalidText());
 }
 
 TEST_F(StatePagesTest, TimeAndFixedInputs)
@@ -211,10 +211,10 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
     ui::ClickOn(page->optFadeMin);
     page->btnWrite->click();
-    EXPECT_EQ(ControllerTimerUnit, 1);
+    EXPECT_EQ(ControllerTimerUnit(), 1);
     read[23] = InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x21 }.ToHex();
     EXPECT_EQ(All(2, InputStateCp), read.join(""));
-    ControllerTimerUnit = -1;
+    ControllerTimerUnit() = -1;
 }
 
 TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
@@ -225,9 +225,9 @@ TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), InputStateCp.DefaultElement);
     // A read that fails leaves nothing to write back.
-    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    Channel().SetOffline(*gOpenedDevices().at(0), true);
     page->btnRead_Click();
-    Channel().SetOffline(*gOpenedDevices.at(0), false);
+    Channel().SetOffline(*gOpenedDevices().at(0), false);
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "");
 }
@@ -306,7 +306,7 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
     Step(page->spinStateEdit, "Up");
     Step(page->spinStateEdit, "Up"); // 3 is named "Raw"
     Step(page->spinStateEdit, "Up"); // nothing named above: none
-    EXPECT_EQ(page->txtStateEdit->text(), gInvalidText);
+    EXPECT_EQ(page->txtStateEdit->text(), gInvalidText());
     Step(page->spinStateEdit, "Down");
     EXPECT_EQ(page->txtStateEdit->text(), "Raw");
 

@@ -40,19 +40,19 @@ class LanguageTextsScope
 {
 public:
     LanguageTextsScope()
-        : m_strings(gStrings)
-        , m_invalid(gInvalidText)
+        : m_strings(gStrings())
+        , m_invalid(gInvalidText())
     {
         QStringList texts;
         for (int n = 0; n < 1300; ++n)
             texts << QStringLiteral("T%1").arg(n);
-        gStrings = texts;
-        gInvalidText = QStringLiteral("Invalid");
+        gStrings() = texts;
+        gInvalidText() = QStringLiteral("Invalid");
     }
     ~LanguageTextsScope()
     {
-        gStrings = m_strings;
-        gInvalidText = m_invalid;
+        gStrings() = m_strings;
+        gInvalidText() = m_invalid;
     }
 
 private:

@@ -144,7 +144,7 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
 TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
 {
     api->SendCommand(13, 7, "PageNet/System/Subsystem 1/VARDEK 1");
-    const auto object = gOpenedDevices.at(0)->Interface()->lonmarkObjects()->Item(2);
+    const auto object = gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(2);
     EntryPage *page = EntryPage::Load();
     page->OpenPage(object, true, true, 973);
     EXPECT_EQ(page->ran,

@@ -18,7 +18,7 @@ const char *const kPreset = "00000E10020200003A00020000AA00";
 
 std::shared_ptr<lns::NetworkVariable> ClockNv(int device)
 {
-    return gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(2);
+    return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(2);
 }
 
 QLineEdit *Field(SpinEdit *edit)
@@ -199,7 +199,7 @@ TEST_F(ClockPageTest, ChangeQuestionComesEveryTimeChangesAreUnsent)
     EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
     EXPECT_EQ(DialogScript::shown().size(), 3);
     ui::Press(QStringLiteral("NodVersion00000")); // nothing changed: no question
-    EXPECT_EQ(gSelectedNode, "NodVersion00000");
+    EXPECT_EQ(gSelectedNode(), "NodVersion00000");
 }
 
 TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)

@@ -38,9 +38,9 @@ TEST_F(KeyFunctionPageTest, ReadsEditsAndWritesTheThreeCommandsToEveryTickedSens
     EXPECT_EQ(page->setting[0].text->text(), "50");
     EXPECT_EQ(page->rotation[0].text->text(), "1");
     EXPECT_EQ(page->cboSensorFunction[1]->currentText(), "SET_NUL");
-    EXPECT_EQ(page->setting[1].text->text(), gInvalidText);
-    EXPECT_EQ(page->rotation[1].text->text(), gInvalidText);
-    EXPECT_EQ(page->cboSensorFunction[2]->currentText(), gInvalidText);
+    EXPECT_EQ(page->setting[1].text->text(), gInvalidText());
+    EXPECT_EQ(page->rotation[1].text->text(), gInvalidText());
+    EXPECT_EQ(page->cboSensorFunction[2]->currentText(), gInvalidText());
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_FALSE(page->GetDisplayedCpItems()->Item(1)->Changed());
 
@@ -50,10 +50,10 @@ TEST_F(KeyFunctionPageTest, ReadsEditsAndWritesTheThreeCommandsToEveryTickedSens
     Type(page->rotation[2].text, "-10");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 2), "02C8FE0C");
     Type(page->rotation[0].text, "127"); // the invalid step shows the invalid text
-    EXPECT_EQ(page->rotation[0].text->text(), gInvalidText);
+    EXPECT_EQ(page->rotation[0].text->text(), gInvalidText());
     Type(page->rotation[1].text, "-128");
     Type(page->setting[1].text, "-1");
-    EXPECT_EQ(page->setting[1].text->text(), gInvalidText);
+    EXPECT_EQ(page->setting[1].text->text(), gInvalidText());
 
     Tick(7, true); // sensor 0 of device 2
     Tick(13, true); // sensor 0 of device 3
@@ -65,7 +65,7 @@ TEST_F(KeyFunctionPageTest, ReadsEditsAndWritesTheThreeCommandsToEveryTickedSens
     // What is written reads back the same, -128 degrees included.
     page->btnRead->click();
     EXPECT_EQ(page->rotation[1].text->text(), "-128");
-    EXPECT_EQ(page->rotation[0].text->text(), gInvalidText);
+    EXPECT_EQ(page->rotation[0].text->text(), gInvalidText());
     EXPECT_EQ(page->cboSensorFunction[2]->currentText(), "SET_DOWN");
     EXPECT_FALSE(page->btnWrite->isEnabled());
 }
@@ -112,13 +112,13 @@ TEST_F(KeyFunctionPageTest, ArrowKeysWrapThroughTheInvalidStepAndReturnWrites)
     QLineEdit *rotation = page->rotation[0].text;
     EXPECT_EQ(rotation->text(), "126");
     QTest::keyClick(rotation, Qt::Key_Up);
-    EXPECT_EQ(rotation->text(), gInvalidText);
+    EXPECT_EQ(rotation->text(), gInvalidText());
     QTest::keyClick(rotation, Qt::Key_Up);
     EXPECT_EQ(rotation->text(), "-128");
     QLineEdit *setting = page->setting[1].text;
     EXPECT_EQ(setting->text(), "100");
     QTest::keyClick(setting, Qt::Key_Up);
-    EXPECT_EQ(setting->text(), gInvalidText);
+    EXPECT_EQ(setting->text(), gInvalidText());
     QTest::keyClick(setting, Qt::Key_Down);
     EXPECT_EQ(setting->text(), "100");
 
@@ -163,7 +163,7 @@ TEST_F(KeyFunctionPageTest, ARefusedEntryIsNamedWithItsRangeAndKeepsTheFocus)
             GetResString(1399,
                 { "%1", GetResString(c.row == 1 ? 1171 : 1170), "%2",
                     GetResString(c.caption).remove('&'), "%4", QString::number(c.low), "%5",
-                    QString::number(c.high), "%6", gInvalidText, "%3", c.text }))
+                    QString::number(c.high), "%6", gInvalidText(), "%3", c.text }))
             << c.text;
         EXPECT_EQ(QApplication::focusWidget(), edit) << c.text;
         EXPECT_TRUE(page->btnWrite->isEnabled());

@@ -40,7 +40,7 @@ TEST_F(HeartbeatPage, ShowsTheDeviceValueAndWritesToEveryTickedTarget)
     EXPECT_EQ(Text(), "30");
     EXPECT_EQ(page->spinSteps->Value(), 30);
     EXPECT_EQ(page->lblSteps->text(), GetResString(1182));
-    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + gInvalidText);
+    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + gInvalidText());
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnRead->isEnabled());
     EXPECT_TRUE(page->btnReset->isEnabled());
@@ -81,13 +81,13 @@ TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
     EXPECT_EQ(page->spinSteps->Value(), 254);
     EXPECT_FALSE(ShowsError(page->txtSteps));
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
-    EXPECT_EQ(Text(), gInvalidText);
+    EXPECT_EQ(Text(), gInvalidText());
     QTest::keyClick(page->txtSteps, Qt::Key_Down);
     EXPECT_EQ(Text(), "254");
 
     // The minimum typed as a number is the invalid value.
     Type(page->txtSteps, "0");
-    EXPECT_EQ(Text(), gInvalidText);
+    EXPECT_EQ(Text(), gInvalidText());
     EXPECT_EQ(page->spinSteps->Value(), 0);
     EXPECT_FALSE(ShowsError(page->txtSteps));
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "FF");
@@ -148,7 +148,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     Type(page->txtSteps, "45");
     DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
     pressOther();
-    EXPECT_EQ(gSelectedNode, "BSeSndHrtbt00000");
+    EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
     ASSERT_EQ(Page<formSteps>("formSteps"), page);
     EXPECT_EQ(Text(), "45");
     ASSERT_EQ(DialogScript::shown().size(), 1);
@@ -157,7 +157,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     // No drops the change.
     DialogScript::expectMsgBox(platform::vbNo);
     pressOther();
-    EXPECT_EQ(gSelectedNode, other);
+    EXPECT_EQ(gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
 
     // Yes writes first.
@@ -166,7 +166,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     Type(page->txtSteps, "46");
     DialogScript::expectMsgBox(platform::vbYes);
     pressOther();
-    EXPECT_EQ(gSelectedNode, other);
+    EXPECT_EQ(gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2E");
 }
 
@@ -174,7 +174,7 @@ TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
 {
     OpenPage();
     Type(page->txtSteps, "45");
-    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    Channel().SetOffline(*gOpenedDevices().at(0), true);
     DialogScript::expectMsgBox(platform::vbYes);
     EXPECT_FALSE(page->CustomQueryUnload(3));
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
@@ -186,7 +186,7 @@ TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)
     OpenPage();
     Type(page->txtSteps, "45");
     Tick(7, true);
-    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    Channel().SetOffline(*gOpenedDevices().at(0), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(NvCp(2, 4, "SendHeartbeat")), "2D");
     EXPECT_TRUE(page->btnWrite->isEnabled());

@@ -37,7 +37,7 @@ protected:
     static void SetUpTestSuite()
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
         BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }
@@ -85,7 +85,7 @@ protected:
     // The device's LonMark object (0-based index) as the opened devices hold it.
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
     {
-        return gOpenedDevices.at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+        return gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
     }
     static std::shared_ptr<lns::ConfigProperty> ObjectCp(int device, int index, const char *name)
     {
@@ -93,7 +93,8 @@ protected:
     }
     static std::shared_ptr<lns::ConfigProperty> NvCp(int device, int nvIndex, const char *name)
     {
-        return gOpenedDevices.at(device - 1)
+        return gOpenedDevices()
+            .at(device - 1)
             ->Interface()
             ->NetworkVariables()
             ->Item(nvIndex + 1)

@@ -16,7 +16,7 @@ namespace {
 void SetNv(int device, int nvIndex, const char *tabList)
 {
     const auto nv
-        = gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(nvIndex + 1);
+        = gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(nvIndex + 1);
     nv->SetFormat(QStringLiteral("RAW_HEX"));
     nv->SetValue(QLatin1String(tabList));
 }
@@ -131,12 +131,12 @@ TEST_F(SensorTest, FacadeDirectionShowsDegreesAndWritesToEveryTickedTarget)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(1322));
     EXPECT_EQ(page->txtSteps->text(), "90");
-    EXPECT_EQ(page->lblSteps->toolTip(), "0, 1, ...359, " + gInvalidText);
+    EXPECT_EQ(page->lblSteps->toolTip(), "0, 1, ...359, " + gInvalidText());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "1194");
 
     Type(page->txtSteps, "359");
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
-    EXPECT_EQ(page->txtSteps->text(), gInvalidText);
+    EXPECT_EQ(page->txtSteps->text(), gInvalidText());
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
     EXPECT_EQ(page->txtSteps->text(), "0");
     Type(page->txtSteps, "360");
@@ -163,11 +163,11 @@ TEST_F(SensorTest, FacadeDirectionFailureOnAMiddleTargetIsReported)
     Press("BCoEinstellungenFassade00000");
     auto *page = Page<formFacadeDir>("formFacadeDir");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->txtSteps->text(), gInvalidText);
+    EXPECT_EQ(page->txtSteps->text(), gInvalidText());
     Type(page->txtSteps, "180");
     Tick(7, true);
     Tick(13, true);
-    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Channel().SetOffline(*gOpenedDevices().at(1), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(1, 7, "FacadeDirection")), "2328");
     EXPECT_EQ(Packed(ObjectCp(3, 7, "FacadeDirection")), "2328");
@@ -176,7 +176,7 @@ TEST_F(SensorTest, FacadeDirectionFailureOnAMiddleTargetIsReported)
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
 
     // Once the device is back, a second write reaches every target.
-    Channel().SetOffline(*gOpenedDevices.at(1), false);
+    Channel().SetOffline(*gOpenedDevices().at(1), false);
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "7FFF");
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "2328");

@@ -110,9 +110,9 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + GetResString(983) + " 2");
     EXPECT_EQ(page->flgSun->item(0, 0)->text(), GetResString(947));
     EXPECT_EQ(page->flgSun->item(1, 3)->text(), GetResString(955));
-    const QStringList rows[]
-        = { { "45", "90", "25", "-45" }, { gInvalidText, gInvalidText, gInvalidText, gInvalidText },
-              { "10", "11", "2", "-128" }, { gInvalidText, "0", "0", "0" } };
+    const QStringList rows[] = { { "45", "90", "25", "-45" },
+        { gInvalidText(), gInvalidText(), gInvalidText(), gInvalidText() },
+        { "10", "11", "2", "-128" }, { gInvalidText(), "0", "0", "0" } };
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(Cell(page, row, col), rows[row][col]) << row << " " << col;
@@ -132,7 +132,7 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(page->Editor(), nullptr);
     EXPECT_EQ(Column(page, 2),
-        QStringList({ "25", gInvalidText, "2", "0", "40", "40", "40", "40", "0", "2" }));
+        QStringList({ "25", gInvalidText(), "2", "0", "40", "40", "40", "40", "0", "2" }));
     EXPECT_TRUE(page->btnWrite->isEnabled());
 
     // Device 1 is ticked with its own node; devices 2 and 3 as well.
@@ -196,10 +196,10 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
         int key;
         QStringList shown;
     } steps[] = {
-        { 1, "90", Qt::Key_Up, { gInvalidText, "0" } },
+        { 1, "90", Qt::Key_Up, { gInvalidText(), "0" } },
         { 1, "90", Qt::Key_Down, { "89", "88" } },
-        { 3, "-128", Qt::Key_Down, { gInvalidText, "126" } },
-        { 3, "126", Qt::Key_Up, { gInvalidText, "-128" } },
+        { 3, "-128", Qt::Key_Down, { gInvalidText(), "126" } },
+        { 3, "126", Qt::Key_Up, { gInvalidText(), "-128" } },
     };
     for (const auto &s : steps) {
         ClickCell(page->flgSun, kFixed + 5, s.col);
@@ -218,9 +218,9 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
     ClickCell(page->flgSun, kFixed + 9, 3);
     QTest::keyClick(page->flgSun, Qt::Key_Minus);
     editor = page->Editor();
-    editor->setText(gInvalidText);
+    editor->setText(gInvalidText());
     QTest::keyClick(editor, Qt::Key_Enter);
-    EXPECT_EQ(Cell(page, 9, 3), gInvalidText);
+    EXPECT_EQ(Cell(page, 9, 3), gInvalidText());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 9), "0102037F");
     EXPECT_EQ(page->flgSun->currentRow(), kFixed);
     EXPECT_EQ(page->flgSun->currentColumn(), 0);
@@ -240,7 +240,7 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
     page->flgSun->verticalScrollBar()->setValue(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(page->Editor(), nullptr);
-    EXPECT_EQ(Cell(page, 1, 2), gInvalidText);
+    EXPECT_EQ(Cell(page, 1, 2), gInvalidText());
 }
 
 TEST_F(ShadingPagesTest, SlatTrackingGridKeysMoveFromCellToCell)
@@ -365,12 +365,12 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
 
     Tick(9, true); // controller 2 of device 2
     Tick(15, true); // controller 2 of device 3
-    Channel().SetOffline(*gOpenedDevices.at(1), true);
+    Channel().SetOffline(*gOpenedDevices().at(1), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(3, 9, "AnnualShading")), expected.toHex());
     // A target that failed keeps the change and Write, though the last one took it.
     EXPECT_TRUE(page->btnWrite->isEnabled());
-    Channel().SetOffline(*gOpenedDevices.at(1), false);
+    Channel().SetOffline(*gOpenedDevices().at(1), false);
     page->btnWrite->click();
     for (int d = 1; d <= 3; ++d)
         EXPECT_EQ(Packed(ObjectCp(d, 9, "AnnualShading")), expected.toHex()) << d;
@@ -382,11 +382,11 @@ TEST_F(ShadingPagesTest, AnnualShadingReadThatFailsLeavesTheTableUnknownUntilSet
 {
     OpenDevices(2);
     Press("BCoEinstellungenFassade00000");
-    Channel().SetOffline(*gOpenedDevices.at(0), true);
+    Channel().SetOffline(*gOpenedDevices().at(0), true);
     Press("BCoEinstellungenJVD00000");
     auto *page = Page<formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
-    Channel().SetOffline(*gOpenedDevices.at(0), false);
+    Channel().SetOffline(*gOpenedDevices().at(0), false);
     EXPECT_FALSE(page->TableKnown());
     const QPoint at = page->Picture1->CellRect(0, 0).center();
     Mouse(page->Picture1, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);

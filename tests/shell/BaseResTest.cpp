@@ -29,14 +29,14 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         SetLanguageFolder(m_dir.path());
-        gLanguage = 0;
+        gLanguage() = 0;
     }
     void TearDown() override
     {
         SetLanguageFolder(QString());
-        gLanguage = m_language;
-        gLanguages = m_languages;
-        gStrings = m_strings;
+        gLanguage() = m_language;
+        gLanguages() = m_languages;
+        gStrings() = m_strings;
         platform::SetDefaultDialogTitle(m_dialogTitle);
     }
 
@@ -57,16 +57,16 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    qint16 m_language = gLanguage;
-    QList<LanguageEntry> m_languages = gLanguages;
-    QStringList m_strings = gStrings;
+    qint16 m_language = gLanguage();
+    QList<LanguageEntry> m_languages = gLanguages();
+    QStringList m_strings = gStrings();
     QString m_dialogTitle = platform::SetDefaultDialogTitle(QString());
 };
 
 QList<qint16> Numbers()
 {
     QList<qint16> numbers;
-    for (const LanguageEntry &entry : std::as_const(gLanguages))
+    for (const LanguageEntry &entry : std::as_const(gLanguages()))
         numbers.append(entry.Number);
     return numbers;
 }
@@ -75,16 +75,16 @@ TEST_F(LanguageTexts, MissingConfiguredLanguageFallsBackToFirstUsableFile)
 {
     WriteNumbered(0, "English", "en", 3);
     WriteNumbered(5, "Fünf", "five", 3);
-    gLanguage = 3;
+    gLanguage() = 3;
     LoadLanguage();
     EXPECT_EQ(Numbers(), QList<qint16>({ 0, 5 }));
-    EXPECT_EQ(gLanguages.at(1).Name, QStringLiteral("Fünf"));
-    EXPECT_EQ(gLanguage, 0);
+    EXPECT_EQ(gLanguages().at(1).Name, QStringLiteral("Fünf"));
+    EXPECT_EQ(gLanguage(), 0);
     EXPECT_EQ(GetResString(2), QStringLiteral("en2"));
 
-    gLanguage = 5;
+    gLanguage() = 5;
     LoadLanguage();
-    EXPECT_EQ(gLanguage, 5);
+    EXPECT_EQ(gLanguage(), 5);
     EXPECT_EQ(GetResString(2), QStringLiteral("five2"));
 }
 
@@ -92,12 +92,12 @@ TEST_F(LanguageTexts, FileWithEmptyFirstLineIsListedButNotUsed)
 {
     Write(1, "\r\nleer//2\r\n");
     Write(2, "//1\r\nzwei//2\r\n"); // first line holds something, though no name
-    gLanguage = 1;
+    gLanguage() = 1;
     LoadLanguage();
     EXPECT_EQ(Numbers(), QList<qint16>({ 1, 2 }));
-    EXPECT_EQ(gLanguages.at(0).Name, QString());
-    EXPECT_EQ(gLanguages.at(1).Name, QString());
-    EXPECT_EQ(gLanguage, 2);
+    EXPECT_EQ(gLanguages().at(0).Name, QString());
+    EXPECT_EQ(gLanguages().at(1).Name, QString());
+    EXPECT_EQ(gLanguage(), 2);
     EXPECT_EQ(GetResString(2), QStringLiteral("zwei"));
 }
 
@@ -105,9 +105,9 @@ TEST_F(LanguageTexts, LanguageNumberOutsideFileRangeFallsBack)
 {
     WriteNumbered(0, "English", "en", 2);
     for (qint16 configured : { qint16(-1), qint16(100), qint16(123) }) {
-        gLanguage = configured;
+        gLanguage() = configured;
         LoadLanguage();
-        EXPECT_EQ(gLanguage, 0) << configured;
+        EXPECT_EQ(gLanguage(), 0) << configured;
     }
 }
 
@@ -116,27 +116,27 @@ TEST_F(LanguageTexts, AtMostElevenLanguagesAreListed)
     for (int n = 0; n <= 11; ++n)
         WriteNumbered(n, "L" + QByteArray::number(n), "t", 2);
     LoadLanguage();
-    ASSERT_EQ(gLanguages.size(), 11);
-    EXPECT_EQ(gLanguages.first().Number, 0);
-    EXPECT_EQ(gLanguages.last().Number, 10);
-    EXPECT_EQ(gLanguages.last().Name, QStringLiteral("L10"));
+    ASSERT_EQ(gLanguages().size(), 11);
+    EXPECT_EQ(gLanguages().first().Number, 0);
+    EXPECT_EQ(gLanguages().last().Number, 10);
+    EXPECT_EQ(gLanguages().last().Name, QStringLiteral("L10"));
 
     // Language 11 has a file but no menu entry; it is still used when configured.
-    gLanguage = 11;
+    gLanguage() = 11;
     LoadLanguage();
-    EXPECT_EQ(gLanguage, 11);
-    EXPECT_EQ(gLanguages.size(), 11);
+    EXPECT_EQ(gLanguage(), 11);
+    EXPECT_EQ(gLanguages().size(), 11);
 }
 
 TEST_F(LanguageTexts, NoFileMakesEveryTextNameTheMissingFile)
 {
     for (qint16 configured : { qint16(0), qint16(7) }) {
-        gLanguage = configured;
+        gLanguage() = configured;
         LoadLanguage();
         const QString notFound = QStringLiteral("Languagefile No %1 not found").arg(configured);
-        EXPECT_EQ(gLanguage, configured);
-        EXPECT_TRUE(gLanguages.isEmpty());
-        EXPECT_EQ(gStrings.size(), 1501);
+        EXPECT_EQ(gLanguage(), configured);
+        EXPECT_TRUE(gLanguages().isEmpty());
+        EXPECT_EQ(gStrings().size(), 1501);
         EXPECT_EQ(GetResString(1), notFound);
         EXPECT_EQ(GetResString(992), notFound);
         EXPECT_EQ(GetResString(1499, { "%1", "x" }), notFound);
@@ -178,9 +178,9 @@ TEST_F(LanguageTexts, LinesEndAtCrCrLfAndLf)
         "\xEF\xBB\xBF"
         "Deutsch//1\rCR//2\r\nCRLF//3\nLF//4\n\r//6\r\n\r\nSchließen//8\r\n");
     LoadLanguage();
-    ASSERT_EQ(gLanguages.size(), 1);
-    EXPECT_EQ(gLanguages.first().Name, QStringLiteral("Deutsch")); // byte order mark dropped
-    EXPECT_EQ(gStrings.size(), 1 + 8 + 1); // the final CR LF opens no ninth line
+    ASSERT_EQ(gLanguages().size(), 1);
+    EXPECT_EQ(gLanguages().first().Name, QStringLiteral("Deutsch")); // byte order mark dropped
+    EXPECT_EQ(gStrings().size(), 1 + 8 + 1); // the final CR LF opens no ninth line
     const QStringList expected = { "Deutsch", "CR", "CRLF", "LF", kNone, kNone, kNone,
         QStringLiteral("Schließen"), kNone };
     for (int id = 1; id <= 9; ++id)
@@ -196,7 +196,7 @@ TEST_F(LanguageTexts, BrokenBytesSpoilOnlyTheirOwnText)
     const char raw[] = "English//1\r\nbad \xFF\xFE byte//2\r\nnul\0here//3\r\nfine//4\r\n";
     Write(0, QByteArray(raw, sizeof raw - 1));
     LoadLanguage();
-    EXPECT_EQ(gLanguage, 0);
+    EXPECT_EQ(gLanguage(), 0);
     EXPECT_EQ(GetResString(2), QStringLiteral("bad \uFFFD\uFFFD byte"));
     EXPECT_EQ(GetResString(3), QString::fromUtf8("nul\0here", 8));
     EXPECT_EQ(GetResString(4), QStringLiteral("fine"));
@@ -229,7 +229,7 @@ TEST_F(LanguageTexts, NumbersOutsideTheTableGiveNoString)
 {
     WriteNumbered(0, "English", "t", 5);
     LoadLanguage();
-    EXPECT_EQ(gStrings.size(), 7); // entry 0, lines 1 to 5, one empty entry after them
+    EXPECT_EQ(gStrings().size(), 7); // entry 0, lines 1 to 5, one empty entry after them
     EXPECT_EQ(GetResString(5), QStringLiteral("t5"));
     for (int id : { 0, -1, 6, 7, 32767, 1 << 30 })
         EXPECT_EQ(GetResString(id), kNone) << id;

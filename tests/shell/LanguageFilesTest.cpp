@@ -22,18 +22,18 @@ protected:
     }
     void TearDown() override
     {
-        gLanguage = m_language;
-        gLanguages = m_languages;
-        gStrings = m_strings;
+        gLanguage() = m_language;
+        gLanguages() = m_languages;
+        gStrings() = m_strings;
     }
 
     static QStringList Load(qint16 language)
     {
-        gLanguage = language;
+        gLanguage() = language;
         LoadLanguage();
-        EXPECT_EQ(gLanguage, language)
+        EXPECT_EQ(gLanguage(), language)
             << "Lang_0" << language << ".txt missing in " << LanguageFolder().toStdString();
-        return gStrings;
+        return gStrings();
     }
 
     static QStringList RawLines(const QString &name)
@@ -56,20 +56,20 @@ protected:
         return found;
     }
 
-    qint16 m_language = gLanguage;
-    QList<LanguageEntry> m_languages = gLanguages;
-    QStringList m_strings = gStrings;
+    qint16 m_language = gLanguage();
+    QList<LanguageEntry> m_languages = gLanguages();
+    QStringList m_strings = gStrings();
     QStringList m_english;
     QStringList m_german;
 };
 
 TEST_F(ShippedLanguageFiles, OfferEnglishAndGerman)
 {
-    ASSERT_EQ(gLanguages.size(), 2);
-    EXPECT_EQ(gLanguages.at(0).Name, QStringLiteral("English"));
-    EXPECT_EQ(gLanguages.at(0).Number, 0);
-    EXPECT_EQ(gLanguages.at(1).Name, QStringLiteral("Deutsch"));
-    EXPECT_EQ(gLanguages.at(1).Number, 1);
+    ASSERT_EQ(gLanguages().size(), 2);
+    EXPECT_EQ(gLanguages().at(0).Name, QStringLiteral("English"));
+    EXPECT_EQ(gLanguages().at(0).Number, 0);
+    EXPECT_EQ(gLanguages().at(1).Name, QStringLiteral("Deutsch"));
+    EXPECT_EQ(gLanguages().at(1).Number, 1);
 }
 
 TEST_F(ShippedLanguageFiles, HoldTheTextsShownToUsers)

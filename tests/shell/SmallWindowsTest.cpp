@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         SetLanguageFolder(QString());
-        gLanguage = 0;
+        gLanguage() = 0;
         LoadLanguage();
         platform::DeleteSetting(kSection, kKey);
         m_item = m_main.menuBar()

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         SetLanguageFolder(QString());
-        gLanguage = 0;
+        gLanguage() = 0;
         LoadLanguage();
         spin = new SpinEdit(&m_page);
         spin->setObjectName(QStringLiteral("SpinEditValue"));

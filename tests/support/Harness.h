@@ -112,7 +112,7 @@ inline void Select(const QString &key)
 {
     Tree()->trvObjects->expandAll();
     Press(key);
-    ASSERT_EQ(gSelectedNode, key);
+    ASSERT_EQ(gSelectedNode(), key);
 }
 
 // Ticks or clears row `row` (1-based) of the destination list.

@@ -18,7 +18,7 @@ protected:
     static void BuildDevices(const QString &network)
     {
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
         BuildNetwork(network, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
     }
     void OpenDevices(const QString &network)
@@ -45,11 +45,11 @@ protected:
     static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
     {
-        return gOpenedDevices.at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+        return gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
     }
     static std::shared_ptr<lns::NetworkVariable> Nv(int device, int index)
     {
-        return gOpenedDevices.at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
+        return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
     }
     static void SetNv(int device, int index, const QString &hex)
     {

@@ -1,26 +1,17 @@
 #pragma once
 
-// Puts the plug-in's process-wide state back as a fresh process has it, so that the tests of
-// one executable run in any order: the window ended and deleted, the network closed, every list
-// emptied, nothing selected, the settings file gone and the texts in English. The hooks and page
-// entries a fixture replaces are restored by that fixture.
+// Puts the plug-in back as a fresh process has it, so that the tests of one executable run in
+// any order: the plug-in ended (window deleted, network closed) and its session ended, which
+// takes every list, the selection and the texts with it; then the settings file goes and the
+// English texts load as the start-up loads them. The hooks and page entries a fixture replaces are
+// restored by that fixture.
 
-#include "core/AliasNames.h"
 #include "core/BaseRes.h"
-#include "core/PlugInState.h"
-#include "datapoints/NvPollStates.h"
-#include "datapoints/SmallTables.h"
+#include "core/Session.h"
 #include "platform/Settings.h"
-#include "shell/CommandProcessing.h"
-#include "shell/Features.h"
-#include "shell/OpenedObjects.h"
 #include "shell/Startup.h"
-#include "shell/TypeRecords.h"
-#include "mainwindow/fMain.h"
-#include "tree/DestinationList.h"
-#include "tree/ftree.h"
+#include "shell/fMain.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -33,40 +24,10 @@ inline void ResetPlugInState()
     EndPlugIn();
     SetEndProcessHook(end);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    gObjectServer = nullptr;
-    gServerOpen = false;
-    gNetworkOpen = false;
-    gNetworkName.clear();
-    gNetwork.reset();
-    gSystem.reset();
-    gRegistering = false;
-    gBatch = 0;
-    gInstanceCount = 0;
-    gCommandTable = {};
-    gCommandQueue.clear();
-    gOpenedDevices.clear();
-    gOpenedLonMarkObjects.clear();
-    gAliasNames.clear();
-    gFeatures.reset();
-    gTypeRecords = { ControllerTypeRecord {} };
-    ControllerTimerUnit = -1;
-
-    gAllowTurnAssistant = false;
-    gMatrixViewOpen = false;
-    gDestWindowHeight = 0;
-    gReferenceCell = nullptr;
-    gDestObjects.clear();
-    gLastSelectedKey = QStringLiteral("-1");
-    gSelectedNode.clear();
-    gSelectedLonMarkObject.reset();
-
-    for (qint16 i = 0; i < NvPollStates::Count; ++i)
-        NvPollStates::Item(i) = {};
-    ResetSequenceCounters();
+    // Again: the deleted windows' last touches, and the instance count EndPlugIn carries on.
+    EndSession();
 
     QFile::remove(platform::SettingsFilePath());
     SetLanguageFolder(QString());
-    gLanguage = 0;
-    LoadLanguage();
+    LoadStartTexts();
 }

@@ -31,8 +31,8 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
     // Six sensors with five nodes each, per device.
     EXPECT_EQ(keys.filter(QRegularExpression("^BSe.*001$")).size(), 30);
 
-    EXPECT_EQ(gSelectedNode, "Dev00000");
-    EXPECT_EQ(gSelectedLonMarkObject->Index(), 0);
+    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(gSelectedLonMarkObject()->Index(), 0);
     EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
     EXPECT_EQ(MainWindow()->ProgressValue(), MainWindow()->ProgressMaximum());
     auto *info = MainWindow()->findChild<QWidget *>("formInfo");
@@ -64,7 +64,7 @@ TEST_F(TreeTest, HostFeatureListWithProfilesAndAHiddenRow)
     EXPECT_EQ(Text("BCoTypeInput00000202000"), "Wind");
     EXPECT_EQ(Tree()->Node("BCoTypeInput00000202000")->parent(), Tree()->Node("BCoType00002000"));
     EXPECT_EQ(Tree()->Node("BCoTypeInput00000102000"), nullptr) << "text 255 is left out";
-    EXPECT_EQ(gSelectedNode, "Dev00000");
+    EXPECT_EQ(gSelectedNode(), "Dev00000");
 }
 
 TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
@@ -72,7 +72,7 @@ TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
     api->SetFeatures(std::make_shared<CFeatures>());
     OpenDevices({ DevA() });
     EXPECT_EQ(Nodes()->topLevelItemCount(), 0);
-    EXPECT_TRUE(gSelectedNode.isEmpty());
+    EXPECT_TRUE(gSelectedNode().isEmpty());
     EXPECT_FALSE(TreeHasNodes());
 }
 
@@ -81,7 +81,7 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     api->SendCommand(13, 28, DevA() + "/BlindsController[2]");
     api->SendCommand(13, 28, DevB() + "/BlindsSwitch[1]");
     api->SendCommand(13, 28, DevB() + "/NodeObject"); // type 0: no node
-    ASSERT_EQ(gOpenedLonMarkObjects.size(), 3);
+    ASSERT_EQ(gOpenedLonMarkObjects().size(), 3);
 
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
     EXPECT_EQ(Text("BCo00000"), "BlindsController[2]   /Dev A");
@@ -90,8 +90,8 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     EXPECT_EQ(Tree()->Node("BCo01000"), nullptr) << "instance 0 only";
     for (const QString &key : Keys())
         EXPECT_TRUE(key.endsWith("000") || key.endsWith("001")) << key.toStdString();
-    EXPECT_EQ(gSelectedNode, "BCo00000");
-    EXPECT_EQ(gSelectedLonMarkObject->Name(), "BlindsController[2]");
+    EXPECT_EQ(gSelectedNode(), "BCo00000");
+    EXPECT_EQ(gSelectedLonMarkObject()->Name(), "BlindsController[2]");
 }
 
 TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
@@ -106,11 +106,11 @@ TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
     QTest::mouseClick(
         tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() - 8, rect.center().y()));
     EXPECT_TRUE(second->isExpanded());
-    EXPECT_EQ(gSelectedNode, "Dev00000");
+    EXPECT_EQ(gSelectedNode(), "Dev00000");
 
     // The text selects the node; a double click closes the branch again.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(gSelectedNode, "Dev00001");
+    EXPECT_EQ(gSelectedNode(), "Dev00001");
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(second->isExpanded());
 }
@@ -180,7 +180,7 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
     EXPECT_NE(ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
     // Enter opens the node's page and leaves the keys with the tree as well.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode, ftree::NodeKey(Nodes()->currentItem()));
+    EXPECT_EQ(gSelectedNode(), ftree::NodeKey(Nodes()->currentItem()));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Nodes());
 }
@@ -252,10 +252,10 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
         EXPECT_FALSE((*it)->isExpanded()) << ftree::NodeKey(*it).toStdString();
 
     // The first device closed: every key of the others moves down by one.
-    gOpenedDevices.removeFirst();
-    gCommandQueue.removeFirst();
+    gOpenedDevices().removeFirst();
+    gCommandQueue().removeFirst();
     RebuildTree();
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
-    EXPECT_EQ(gSelectedNode, "Dev00000");
+    EXPECT_EQ(gSelectedNode(), "Dev00000");
 }

@@ -67,9 +67,9 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        gLanguage = qint16(GetParam());
+        gLanguage() = qint16(GetParam());
         LoadLanguage();
-        gInvalidText = GetResString(992);
+        gInvalidText() = GetResString(992);
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
         api = std::make_unique<LNSPlugInAPI>();
@@ -78,7 +78,8 @@ protected:
             api->SendCommand(
                 13, 7, DevicePathIn(kNet, "Subsystem 1", "VARDEK " + QString::number(n)));
         for (int text : { 466, 454 })
-            gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+            gFeatures()
+                ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
         api->SetVisible(true);
     }

@@ -32,12 +32,12 @@ using FeatureListTest = TypeRecordsTest;
 
 TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
 {
-    gLastSelectedKey = QStringLiteral("BSe00001");
+    gLastSelectedKey() = QStringLiteral("BSe00001");
     InitFeatures(server.get());
 
     const auto list = CurrentFeatures();
     ASSERT_EQ(list->Count(), 33);
-    EXPECT_EQ(gLastSelectedKey, QStringLiteral("-1"));
+    EXPECT_EQ(gLastSelectedKey(), QStringLiteral("-1"));
 
     struct Row
     {
@@ -168,7 +168,7 @@ TEST_F(FeatureListTest, OnlyUsedElementsBecomeRows)
 
 TEST_F(FeatureListTest, HostListReplacesTheListUntilTheNextRebuild)
 {
-    gFeatures.reset();
+    gFeatures().reset();
     // A reader that finds no list creates an empty one and keeps it.
     const auto empty = CurrentFeatures();
     EXPECT_EQ(empty->Count(), 0);
@@ -177,20 +177,20 @@ TEST_F(FeatureListTest, HostListReplacesTheListUntilTheNextRebuild)
     InitFeatures(server.get());
     // The host restricts a row of the built list, then hands over a list of its own.
     CurrentFeatures()->Item(17)->SetBerechtigung(NO_PERMISSION);
-    EXPECT_EQ(gFeatures->Item(17)->Berechtigung(), NO_PERMISSION);
+    EXPECT_EQ(gFeatures()->Item(17)->Berechtigung(), NO_PERMISSION);
 
     auto host = std::make_shared<CFeatures>();
     host->Add("Dev00", "Mine", QUAD_PASSIVE, QUAD_ACTIVE, 1, "", "Root")
         ->SetBerechtigung(READ_ONLY_PERMISSION);
-    gFeatures = host;
+    gFeatures() = host;
     EXPECT_EQ(CurrentFeatures()->Count(), 1);
     EXPECT_EQ(CurrentFeatures()->Item(1)->Berechtigung(), READ_ONLY_PERMISSION);
 
     // A rebuild drops the host's list and every permission is 0 again.
     InitFeatures(server.get());
-    EXPECT_NE(gFeatures, host);
-    EXPECT_EQ(gFeatures->Count(), 33);
-    for (const CFeaturePtr &row : *gFeatures)
+    EXPECT_NE(gFeatures(), host);
+    EXPECT_EQ(gFeatures()->Count(), 33);
+    for (const CFeaturePtr &row : *gFeatures())
         EXPECT_EQ(row->Berechtigung(), READ_AND_WRITE_PERMISSION);
     EXPECT_EQ(host->Count(), 1);
     EXPECT_EQ(host->Item(1)->Berechtigung(), READ_ONLY_PERMISSION);
@@ -247,11 +247,11 @@ TEST_F(FeatureListTest, RecordsPastThreeDigitsGetNoRows)
     AddNetwork(QStringLiteral("N1"), records);
 
     // The plug-in's own server.
-    gObjectServer = server.get();
+    gObjectServer() = server.get();
     InitFeatures();
-    gObjectServer = nullptr;
+    gObjectServer() = nullptr;
 
-    ASSERT_EQ(gTypeRecords.size(), 1001);
+    ASSERT_EQ(gTypeRecords().size(), 1001);
     const QStringList keys = Keys(*CurrentFeatures());
     EXPECT_EQ(keys.size(), 33 + 1000 * 5);
     EXPECT_EQ(keys.count(QStringLiteral("BCoType000&&")), 1);

@@ -54,7 +54,7 @@ protected:
     {
         server.reset();
         ClearDbFolder();
-        gTypeRecords = { ControllerTypeRecord {} };
+        gTypeRecords() = { ControllerTypeRecord {} };
     }
 
     static void ClearDbFolder()

@@ -7,15 +7,15 @@ namespace {
 QStringList Identities()
 {
     QStringList ids;
-    for (const ControllerTypeRecord &r : gTypeRecords)
+    for (const ControllerTypeRecord &r : gTypeRecords())
         ids << r.Identity;
     return ids;
 }
 
 void ExpectOneBlankRecord()
 {
-    ASSERT_EQ(gTypeRecords.size(), 1);
-    const ControllerTypeRecord &r = gTypeRecords[0];
+    ASSERT_EQ(gTypeRecords().size(), 1);
+    const ControllerTypeRecord &r = gTypeRecords()[0];
     EXPECT_TRUE(r.Identity.isEmpty() && r.ProfileName.isEmpty() && r.Caption.isEmpty());
     EXPECT_EQ(r.Revision, 0);
     EXPECT_EQ(r.Inputs[0].Kind, 0);
@@ -61,8 +61,8 @@ TEST_F(TypeRecordsTest, IdentityFields)
             ExpectOneBlankRecord();
             continue;
         }
-        ASSERT_EQ(gTypeRecords.size(), 1);
-        const ControllerTypeRecord &r = gTypeRecords[0];
+        ASSERT_EQ(gTypeRecords().size(), 1);
+        const ControllerTypeRecord &r = gTypeRecords()[0];
         EXPECT_EQ(r.Identity, c.identity);
         EXPECT_EQ(r.ProfileName, c.identity);
         EXPECT_EQ(r.ProgId, QStringLiteral("9FFFB20C0A1B0401"));
@@ -90,7 +90,7 @@ TEST_F(TypeRecordsTest, QualifyingKeysAndDuplicateIdentities)
         });
     ReadTypeRecords(server.get());
     EXPECT_EQ(Identities(), QStringList({ id("Plain"), id("Numbered"), id("Old") }));
-    EXPECT_EQ(gTypeRecords[1].Inputs[0].Kind, kUnusedKind);
+    EXPECT_EQ(gTypeRecords()[1].Inputs[0].Kind, kUnusedKind);
 }
 
 TEST_F(TypeRecordsTest, ElementsFromEntries)
@@ -106,8 +106,8 @@ TEST_F(TypeRecordsTest, ElementsFromEntries)
         QStringLiteral("Odd\\x\\70000\\-1\\4294967296\\9\\1.0\\"));
     AddNetwork("N1", { { "HELVOR_Matrix_1", kIdentity, inputs, states } });
     ReadTypeRecords(server.get());
-    ASSERT_EQ(gTypeRecords.size(), 1);
-    const ControllerTypeRecord &r = gTypeRecords[0];
+    ASSERT_EQ(gTypeRecords().size(), 1);
+    const ControllerTypeRecord &r = gTypeRecords()[0];
 
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(r.Inputs[j].Name, QStringLiteral("In%1").arg(j));
@@ -156,16 +156,16 @@ TEST_F(TypeRecordsTest, ShortAndMissingValues)
                 QString(20000, '\\') },
         });
     ReadTypeRecords(server.get());
-    ASSERT_EQ(gTypeRecords.size(), 2);
+    ASSERT_EQ(gTypeRecords().size(), 2);
     // Value2 ends inside the name of input 3.
-    const ControllerTypeRecord &r = gTypeRecords[0];
+    const ControllerTypeRecord &r = gTypeRecords()[0];
     for (int j = 0; j < 24; ++j)
         EXPECT_EQ(r.Inputs[j].Kind, j < 3 ? j : kUnusedKind) << j;
     for (const TypeElement &e : r.States) {
         EXPECT_EQ(e.Name, QString());
         EXPECT_EQ(e.Kind, kUnusedKind);
     }
-    for (const TypeElement &e : gTypeRecords[1].Inputs)
+    for (const TypeElement &e : gTypeRecords()[1].Inputs)
         EXPECT_EQ(e.Kind, kUnusedKind);
 }
 
@@ -190,13 +190,13 @@ TEST_F(TypeRecordsTest, EveryNetworkWhenNoneIsOpen)
     ReadTypeRecords(server.get());
     EXPECT_EQ(Identities(), QStringList({ id("A"), id("B") }));
     // The identity A comes from the network at the lower position.
-    EXPECT_EQ(gTypeRecords[0].Inputs[1].Kind, kUnusedKind);
+    EXPECT_EQ(gTypeRecords()[0].Inputs[1].Kind, kUnusedKind);
     EXPECT_FALSE(server->IsOpen());
 
     // With the server open it stays open, and the networks are closed again.
     server->Open();
     ReadTypeRecords(server.get());
-    EXPECT_EQ(gTypeRecords.size(), 2);
+    EXPECT_EQ(gTypeRecords().size(), 2);
     EXPECT_TRUE(server->IsOpen());
     for (const auto &network : server->Networks()->Items())
         EXPECT_FALSE(network->IsOpen()) << network->Name().toStdString();

@@ -41,7 +41,7 @@ TEST(CommandTable, HoldsTheDeviceRowAndEighteenObjectRows)
         { 18, 28, 4, "BlindsActrSMI[5]" },
     };
     for (const auto &c : cases) {
-        const CommandTableRow &row = gCommandTable[c.position];
+        const CommandTableRow &row = gCommandTable()[c.position];
         EXPECT_EQ(row.commandId, 13) << c.position;
         EXPECT_EQ(row.classId, c.classId) << c.position;
         EXPECT_EQ(row.targetKind, c.targetKind) << c.position;
@@ -52,8 +52,8 @@ TEST(CommandTable, HoldsTheDeviceRowAndEighteenObjectRows)
         EXPECT_EQ(row.programId, "9FFFB20C0A1B0401");
         EXPECT_EQ(row.xifBaseName, "70315926");
     }
-    EXPECT_EQ(gCommandTable[19].commandId, 0);
-    EXPECT_EQ(gCommandTable[19].componentName, "");
+    EXPECT_EQ(gCommandTable()[19].commandId, 0);
+    EXPECT_EQ(gCommandTable()[19].componentName, "");
 }
 
 TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
@@ -64,7 +64,7 @@ TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
     EXPECT_FALSE(ProgressWindowOpen());
     EXPECT_AUTOMATION_ERROR(api->SendCommand(14, 7, Device1()), 20003, "Command not supported");
     EXPECT_FALSE(ProgressWindowOpen());
-    EXPECT_TRUE(gCommandQueue.isEmpty());
+    EXPECT_TRUE(gCommandQueue().isEmpty());
 
     api->SendCommand(13, 7, Device1());
     EXPECT_FALSE(ProgressWindowOpen());
@@ -79,8 +79,8 @@ TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
     api->SendCommand(50, 99, "anything");
     EXPECT_EQ(registerCount, 1);
     EXPECT_TRUE(registeringSeen);
-    EXPECT_FALSE(gRegistering);
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_FALSE(gRegistering());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(treeCount, 0);
 
     api->SendCommand(13, 7, Device1());
@@ -99,7 +99,7 @@ TEST_F(HostTest, DeviceCommandsReplaceTheOpenedDevicesAndDropDuplicates)
 
     ExpectMessage(1233);
     api->SendCommand(13, 7, Device1());
-    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_EQ(gCommandQueue().size(), 2);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
     EXPECT_EQ(treeCount, 3); // a device command always rebuilds
 }
@@ -123,8 +123,8 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     EXPECT_EQ(OpenedObjectNames(),
         QStringList({ "VARDEK 1/BlindsController[0]", "VARDEK 1/BlindsSwitch[2]",
             "VARDEK 1/BlindsController[0]" }));
-    EXPECT_NE(gOpenedLonMarkObjects[0]->Parent()->Parent()->Parent(),
-        gOpenedLonMarkObjects[2]->Parent()->Parent()->Parent());
+    EXPECT_NE(gOpenedLonMarkObjects()[0]->Parent()->Parent()->Parent(),
+        gOpenedLonMarkObjects()[2]->Parent()->Parent()->Parent());
     EXPECT_EQ(treeCount, 3);
     EXPECT_EQ(MainWindow()->ProgressValue(), 3);
 }
@@ -136,13 +136,13 @@ TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
     api->Setbatch(1);
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsController[0]"));
     api->SendCommand(13, 7, Device2()); // after the mixed one: dropped as well
-    EXPECT_EQ(gCommandQueue.size(), 3);
+    EXPECT_EQ(gCommandQueue().size(), 3);
 
     ExpectMessage(1207);
     api->Setbatch(0);
-    EXPECT_EQ(gCommandQueue.size(), 1);
+    EXPECT_EQ(gCommandQueue().size(), 1);
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
-    EXPECT_TRUE(gOpenedLonMarkObjects.isEmpty());
+    EXPECT_TRUE(gOpenedLonMarkObjects().isEmpty());
     EXPECT_EQ(platform::DialogScript::shown().last().buttons, platform::vbInformation);
 }
 
@@ -151,7 +151,7 @@ TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
     OpenNetwork();
     EXPECT_AUTOMATION_ERROR(
         api->SendCommand(13, 7, DevicePath("Subsystem 1", "Nobody")), 20005, GetResString(623));
-    EXPECT_TRUE(gCommandQueue.isEmpty());
+    EXPECT_TRUE(gCommandQueue().isEmpty());
     EXPECT_EQ(treeCount, 0);
 
     api->SendCommand(13, 7, Device1());
@@ -163,7 +163,7 @@ TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
     api->SendCommand(13, 7, Device2());
     EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20005, GetResString(623));
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
-    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_EQ(gCommandQueue().size(), 2);
 }
 
 TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
@@ -176,7 +176,7 @@ TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
     EXPECT_EQ(api->batch(), 5);
     api->SendCommand(13, 7, Device1());
     api->SendCommand(13, 7, Device2());
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
     api->Setbatch(0);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
     EXPECT_EQ(treeCount, 1);
@@ -186,12 +186,12 @@ TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
 TEST_F(HostTest, CommandsWithoutOpenNetworkAreRefusedAndForgotten)
 {
     EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, GetResString(623));
-    EXPECT_TRUE(gCommandQueue.isEmpty());
+    EXPECT_TRUE(gCommandQueue().isEmpty());
 
     OpenNetwork();
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 2", "BlindsController[0]"));
     EXPECT_EQ(OpenedObjectNames(), QStringList { "VARDEK 2/BlindsController[0]" });
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
 }
 
@@ -214,7 +214,7 @@ TEST_F(HostTest, ACommandDuringTheDuplicateNoticeIsServedOnItsOwn)
     platform::SetDialogNotifier(previous);
     EXPECT_TRUE(nested);
     EXPECT_EQ(platform::DialogScript::shown().size(), 1);
-    EXPECT_EQ(gCommandQueue.size(), 2);
+    EXPECT_EQ(gCommandQueue().size(), 2);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
 }
 
@@ -325,7 +325,7 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
 
     EXPECT_EQ(opened(send(7, Device1())), QStringList { "VARDEK 1" });
     EXPECT_EQ(opened(send(7, DevicePath("Subsystem 2", "VARDEK 1"))), QStringList { "VARDEK 1" });
-    EXPECT_EQ(gOpenedDevices.size(), 2);
+    EXPECT_EQ(gOpenedDevices().size(), 2);
 
     // Devices open already and an object: the object is refused, nothing is new.
     const int builds = treeCount;
@@ -337,7 +337,7 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
     ExpectMessage(1233);
     EXPECT_EQ(opened(plugIn->Put("batch", 0)), QStringList {});
     EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
-    EXPECT_TRUE(gOpenedLonMarkObjects.isEmpty());
+    EXPECT_TRUE(gOpenedLonMarkObjects().isEmpty());
 
     // A batch opens what is new in it, and builds the tree once.
     plugIn->Put("batch", 1);

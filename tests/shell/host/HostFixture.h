@@ -52,7 +52,7 @@ protected:
         m_tree.emplace([this] { ++treeCount; });
         m_previousRegister = SetRegisterPlugInWithLnsHook([this] {
             ++registerCount;
-            registeringSeen = gRegistering;
+            registeringSeen = gRegistering();
         });
         api = std::make_unique<LNSPlugInAPI>();
     }
@@ -80,14 +80,14 @@ protected:
     static QStringList OpenedDeviceNames()
     {
         QStringList names;
-        for (const auto &device : std::as_const(gOpenedDevices))
+        for (const auto &device : std::as_const(gOpenedDevices()))
             names << device->Name();
         return names;
     }
     static QStringList OpenedObjectNames()
     {
         QStringList names;
-        for (const auto &object : std::as_const(gOpenedLonMarkObjects))
+        for (const auto &object : std::as_const(gOpenedLonMarkObjects()))
             names
                 << static_cast<lns::AppDevice *>(object->Parent()->Parent()->Parent().get())->Name()
                     + "/" + object->Name();

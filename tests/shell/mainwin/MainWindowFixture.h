@@ -50,13 +50,13 @@ protected:
         HostTest::SetUp();
         OpenNetwork();
         window = MainWindow();
-        m_previousFeatures = gFeatures;
+        m_previousFeatures = gFeatures();
     }
     void TearDown() override
     {
-        gFeatures = m_previousFeatures;
-        gMatrixViewOpen = false;
-        gRegistering = false;
+        gFeatures() = m_previousFeatures;
+        gMatrixViewOpen() = false;
+        gRegistering() = false;
         HostTest::TearDown();
     }
 
@@ -73,7 +73,7 @@ protected:
     {
         ftree *tree = TreeWindow();
         tree->lstDest->clear();
-        gDestObjects = objects;
+        gDestObjects() = objects;
         for (const auto &object : objects)
             (new QTreeWidgetItem(tree->lstDest))
                 ->setCheckState(0, object ? Qt::Checked : Qt::Unchecked);
@@ -85,7 +85,11 @@ protected:
 
     std::shared_ptr<lns::AppDevice> Device(const QString &name) const
     {
-        return gSystem->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices()->Item(name);
+        return gSystem()
+            ->Subsystems()
+            ->Item(QStringLiteral("Subsystem 1"))
+            ->AppDevices()
+            ->Item(name);
     }
 
     fMain *window = nullptr;

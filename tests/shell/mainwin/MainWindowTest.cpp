@@ -23,11 +23,11 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
 {
     window->Activate();
     EXPECT_EQ(window->windowTitle(), "VDK - Controller []");
-    gOpenedDevices = { Device("VARDEK 1"), Device("VARDEK 2") };
-    gOpenedLonMarkObjects = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
+    gOpenedDevices() = { Device("VARDEK 1"), Device("VARDEK 2") };
+    gOpenedLonMarkObjects() = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
     window->Activate();
     EXPECT_EQ(window->windowTitle(),
-        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects[0]->Name() + "]");
+        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects()[0]->Name() + "]");
     EXPECT_EQ(window->StatusText(1), GetResString(903));
     EXPECT_EQ(window->size(), QSize(774, 533));
     // The host's size properties do not change it.
@@ -35,8 +35,8 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
     EXPECT_EQ(window->size(), QSize(774, 533));
 
     // While the matrix view is open, activation changes nothing.
-    gMatrixViewOpen = true;
-    gOpenedDevices = { Device("VARDEK 1") };
+    gMatrixViewOpen() = true;
+    gOpenedDevices() = { Device("VARDEK 1") };
     window->Activate();
     EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
 }
@@ -62,15 +62,16 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         { { { 1290, 1 }, { 1291, 2 }, { 466, 1 }, { 454, 1 }, { 903, 0 } }, false, false, false,
             false, false, false },
     };
-    gCommandQueue = { { 13, 7, Device1() } };
+    gCommandQueue() = { { 13, 7, Device1() } };
     // The functions behind the items are there; only the permissions decide.
     const ScopedPageEntry search(kMotorSearchTool, [](PageArgs &) {});
     const ScopedPageEntry turn(kTurnPulseTool, [](PageArgs &) {});
     for (const auto &c : cases) {
-        gFeatures = std::make_shared<CFeatures>();
+        gFeatures() = std::make_shared<CFeatures>();
         int n = 0;
         for (const Row &row : c.rows)
-            gFeatures->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
+            gFeatures()
+                ->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(row.permission);
         window->Activate();
         const int index = int(&c - cases);
@@ -79,7 +80,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_EQ(window->AllowConfigImport(), c.import) << index;
         EXPECT_EQ(window->AllowConfigExport(), c.exportConfig) << index;
         EXPECT_EQ(window->AllowMotorSearch(), c.search) << index;
-        EXPECT_EQ(gAllowTurnAssistant, c.turn) << index;
+        EXPECT_EQ(gAllowTurnAssistant(), c.turn) << index;
         // The items follow at once, without the Edit menu being opened.
         EXPECT_EQ(Item(window, "menEditImportConfig")->isEnabled(), c.import) << index;
         EXPECT_EQ(Item(window, "menSearchMotorsOfDevices")->isEnabled(), c.search) << index;
@@ -87,7 +88,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled()) << index;
     }
     // Object mode never offers the turn pulses.
-    gCommandQueue = { { 13, 28, Device1() + "/x" } };
+    gCommandQueue() = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
 }
@@ -96,14 +97,15 @@ TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 {
     const ScopedPageEntry search(kMotorSearchTool, nullptr);
     const ScopedPageEntry turn(kTurnPulseTool, nullptr);
-    gFeatures = std::make_shared<CFeatures>();
+    gFeatures() = std::make_shared<CFeatures>();
     for (int text : { 1292, 466, 454 })
-        gFeatures->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+        gFeatures()
+            ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
             ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
-    gCommandQueue = { { 13, 7, Device1() } };
+    gCommandQueue() = { { 13, 7, Device1() } };
     window->Activate();
     TickDestinations({ ObjectOf("VARDEK 1") });
-    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant);
+    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant());
     window->menEdit_Click();
     for (const char *name : { "menSearchMotorsOfDevices", "menTurnPulses" })
         EXPECT_FALSE(Item(window, name)->isEnabled()) << name;
@@ -127,7 +129,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
         platform::DialogScript::expectSaveFileCancel();
         platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(1002));
     };
-    gFeatures = std::make_shared<CFeatures>();
+    gFeatures() = std::make_shared<CFeatures>();
     window->Activate();
     // Ctrl+S right after start: not granted, nothing exported.
     AddPage("formSteps");
@@ -137,7 +139,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
     TickDestinations({});
 
-    gFeatures->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
+    gFeatures()->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
     window->Activate();
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
@@ -175,10 +177,10 @@ TEST_F(MainWindowTest, EveryEditItemHasAnAccessKeyOfItsOwn)
 
 TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
 {
-    const auto languages = gLanguages;
-    const qint16 language = gLanguage;
-    gLanguages = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
-    gLanguage = 1;
+    const auto languages = gLanguages();
+    const qint16 language = gLanguage();
+    gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
+    gLanguage() = 1;
     window->RecallSettings();
     EXPECT_TRUE(Item(window, "menLanguage(1)")->isChecked());
     EXPECT_FALSE(Item(window, "menLanguage(0)")->isChecked());
@@ -191,8 +193,8 @@ TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
         EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(), i == 2);
     EXPECT_EQ(platform::GetSetting("Optionen", "Language"), "7");
     EXPECT_EQ(Item(window, "menOptionsShowErrorMsg")->text(), caption);
-    gLanguages = languages;
-    gLanguage = language;
+    gLanguages() = languages;
+    gLanguage() = language;
 }
 
 TEST_F(MainWindowTest, ErrorMessageOptionFollowsTheSetting)
@@ -310,13 +312,13 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     record("DevContactSet");
     record("BCoTypeOutput");
     const auto objects = Device("VARDEK 1")->Interface()->lonmarkObjects();
-    gSelectedLonMarkObject = objects->Item(3);
+    gSelectedLonMarkObject() = objects->Item(3);
     // A column the last node's list had besides the two every page's list keeps.
     QTreeWidget *dest = TreeWindow()->lstDest;
     dest->setHeaderLabels({ GetResString(904), "Extra", GetResString(905) });
-    const auto typeRecords = gTypeRecords;
-    gTypeRecords = { {}, {} };
-    gTypeRecords[1].Identity = "ID1";
+    const auto typeRecords = gTypeRecords();
+    gTypeRecords() = { {}, {} };
+    gTypeRecords()[1].Identity = "ID1";
 
     bool w = true, r = true;
     const auto columns = [dest] {
@@ -325,21 +327,21 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
             texts << dest->headerItem()->text(c);
         return texts;
     };
-    gSelectedNode.clear(); // nothing selected: nothing happens
+    gSelectedNode().clear(); // nothing selected: nothing happens
     window->ShowPropertyChild(w, r);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(columns().size(), 3);
 
-    gSelectedNode = "BSeSndHrtbt03000";
+    gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_FALSE(w); // handed back by reference
     EXPECT_EQ(columns(), QStringList({ GetResString(904), GetResString(905) }));
     w = true;
-    gSelectedNode = "DevContactSet00000";
+    gSelectedNode() = "DevContactSet00000";
     window->ShowPropertyChild(w, r);
-    gSelectedNode = "BCoTypeOutput00100502000";
+    gSelectedNode() = "BCoTypeOutput00100502000";
     window->ShowPropertyChild(w, r);
-    gSelectedNode = "BCoTypeOutput00200502000"; // no such type record
+    gSelectedNode() = "BCoTypeOutput00200502000"; // no such type record
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(calls,
         QStringList({ "BSeSndHrtbt " + objects->Item(3)->Name() + " 1 1 2 0 ",
@@ -350,14 +352,14 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     // A page without an entry opens nothing and says so in the user's language; the next
     // node does not inherit the text.
     entries.emplace_back("BCoEinstellungenJVD", nullptr);
-    gSelectedNode = "BCoEinstellungenJVD00008";
+    gSelectedNode() = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(1329));
-    gSelectedNode = "BSeSndHrtbt03000";
+    gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), GetResString(903));
 
-    gTypeRecords = typeRecords;
+    gTypeRecords() = typeRecords;
 }
 
 TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
@@ -372,7 +374,7 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
     EXPECT_EQ(LoadedMainWindow(), window);
-    EXPECT_TRUE(gNetwork && gNetwork->IsOpen());
+    EXPECT_TRUE(gNetwork() && gNetwork()->IsOpen());
     EXPECT_EQ(endCount, 0);
     EXPECT_FALSE(window->IsBusy());
 }
@@ -384,15 +386,15 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
     AddPage("formA")->onAsk
         = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
     TreeWindow()->lstDest->setColumnWidth(0, 100);
-    gOpenedDevices = { Device("VARDEK 1") };
-    const auto network = gNetwork;
-    const auto system = gSystem;
+    gOpenedDevices() = { Device("VARDEK 1") };
+    const auto network = gNetwork();
+    const auto system = gSystem();
     lns::ObjectServer *server = window->LcaOS;
     window->close();
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
-    EXPECT_TRUE(gOpenedDevices.isEmpty());
-    EXPECT_FALSE(gSystem || gNetwork || gNetworkOpen || gServerOpen);
+    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_FALSE(gSystem() || gNetwork() || gNetworkOpen() || gServerOpen());
     EXPECT_FALSE(system->IsOpen());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_FALSE(server->IsOpen());
@@ -405,7 +407,7 @@ TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
 {
     window->Activate();
     AddPage("formA")->answer = false;
-    gRegistering = true;
+    gRegistering() = true;
     window->close();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth1"), "");

@@ -156,16 +156,16 @@ TEST_F(RegistrationTest, ANetworkClosedHalfWayKeepsNothing)
     QTimer watcher;
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!gNetwork || !gNetwork->IsOpen() || !gRegistering)
+        if (!gNetwork() || !gNetwork()->IsOpen() || !gRegistering())
             return;
         const auto t
-            = gSystem->TemplateLibrary()->deviceTemplates()->ItemByProgramId("9FFFB20C0A1B0401");
+            = gSystem()->TemplateLibrary()->deviceTemplates()->ItemByProgramId("9FFFB20C0A1B0401");
         written = t->componentApps()->Count();
         const auto objects = t->Interface()->lonmarkObjects();
         for (const auto &o : *objects)
             written += o->componentApps()->Count();
         if (written >= 10)
-            gNetwork->Close();
+            gNetwork()->Close();
     });
     watcher.start();
     EXPECT_THROW(Register(), AutomationError);

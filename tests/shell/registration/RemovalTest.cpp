@@ -73,7 +73,7 @@ TEST_F(Removal, DialogCleansTheChosenNetworksOnly)
     dialog->findChild<QPushButton *>("btnOk")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     dialog.reset();
-    EXPECT_FALSE(gObjectServer->IsOpen());
+    EXPECT_FALSE(gObjectServer()->IsOpen());
 }
 
 TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
@@ -91,5 +91,5 @@ TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
         EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
     ASSERT_EQ(warnings.messages().size(), 1);
     EXPECT_TRUE(warnings.messages()[0].contains("N0 broken"));
-    EXPECT_FALSE(gObjectServer->IsOpen());
+    EXPECT_FALSE(gObjectServer()->IsOpen());
 }

@@ -47,9 +47,9 @@ protected:
         SetEndProcessHook(m_endProcess);
         SetLanguageFolder(QString());
         platform::DeleteSetting("Optionen", "Language");
-        gLanguage = 0;
+        gLanguage() = 0;
         LoadLanguage();
-        gRegistering = false;
+        gRegistering() = false;
         Registry::deleteKey("SOFTWARE");
     }
 
@@ -138,12 +138,12 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
         platform::SaveSetting("Optionen", "Language", c.setting);
-        ControllerTimerUnit = 5;
+        ControllerTimerUnit() = 5;
         ASSERT_EQ(Main({}), StartResult::Dialog);
-        EXPECT_EQ(gLanguage, c.language);
-        EXPECT_EQ(gInvalidText, QString::fromUtf8(c.invalid));
-        EXPECT_EQ(gText12, GetResString(12));
-        EXPECT_EQ(ControllerTimerUnit, -1);
+        EXPECT_EQ(gLanguage(), c.language);
+        EXPECT_EQ(gInvalidText(), QString::fromUtf8(c.invalid));
+        EXPECT_EQ(gText12(), GetResString(12));
+        EXPECT_EQ(ControllerTimerUnit(), -1);
         fRegisterPlugIn *dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton *>("bRegister")->text(),
@@ -159,16 +159,16 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
     ASSERT_NE(ShownDialog(), nullptr);
     EXPECT_EQ(
         ShownDialog()->findChild<QPushButton *>("bExit")->text(), "Languagefile No 3 not found");
-    EXPECT_EQ(gInvalidText, "Languagefile No 3 not found");
+    EXPECT_EQ(gInvalidText(), "Languagefile No 3 not found");
 }
 
 TEST_F(Startup, RegisterDialogButtons)
 {
-    gRegistering = false;
+    gRegistering() = false;
     ASSERT_EQ(Main({}), StartResult::Dialog);
     fRegisterPlugIn *dialog = ShownDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(gRegistering);
+    EXPECT_TRUE(gRegistering());
     EXPECT_EQ(dialog->windowTitle(), "HELVOR QTV52804 for program ID 9FFFB20C0A1B0401");
     auto *bRegister = dialog->findChild<QPushButton *>("bRegister");
     auto *bDeregister = dialog->findChild<QPushButton *>("bDeregister");
