@@ -1,7 +1,9 @@
 #include "shell/CommandProcessing.h"
 
 #include "core/BaseRes.h"
+#include "core/IMainWindow.h"
 #include "core/PlugInState.h"
+#include "core/Session.h"
 #include "core/SmallWindows.h"
 #include "lns/Lns.h"
 #include "platform/Timing.h"
@@ -10,7 +12,6 @@
 #include "shell/LNSPlugInAPI.h"
 #include "shell/LnsRegistration.h"
 #include "shell/OpenedObjects.h"
-#include "core/IMainWindow.h"
 
 #include <QLabel>
 

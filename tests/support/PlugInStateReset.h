@@ -8,9 +8,10 @@
 
 #include "core/BaseRes.h"
 #include "core/Session.h"
+#include "mainwindow/fMain.h"
 #include "platform/Settings.h"
+#include "shell/OpenedObjects.h"
 #include "shell/Startup.h"
-#include "shell/fMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
