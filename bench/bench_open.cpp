@@ -11,10 +11,10 @@
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
+#include "mainwindow/fMain.h"
 #include "shell/AutomationServer.h"
 #include "shell/CommandProcessing.h"
 #include "shell/OpenedObjects.h"
-#include "mainwindow/fMain.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -10,12 +10,11 @@
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
+#include "mainwindow/fMain.h"
 #include "platform/Settings.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
-#include "mainwindow/fMain.h"
 #include "tree/ftree.h"
 
 #include <QApplication>

@@ -13,7 +13,6 @@
 
 using namespace actuator;
 
-
 namespace {
 
 QPointer<formActrBlindConfig> gInstance;

@@ -1,5 +1,6 @@
 #include "configfiles/ConfigTransfer.h"
 
+#include "core/Guard.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/INvForm.h"
 #include "datapoints/MatrixRecords.h"
@@ -143,7 +144,8 @@ private:
         try {
             if (const auto extension = GetMatrixExtensionRecord(object))
                 record = records.Find(extension->Value1());
-        } catch (const lns::LnsError &) {
+        } catch (const lns::LnsError &e) {
+            LogFallback("matrix record of a block", e);
         }
         if (record && !m_out.WriteExtensionBlock(*record))
             m_report.problems.append(

@@ -1,5 +1,6 @@
 #include "configfiles/ControllerRecordStore.h"
 
+#include "core/Guard.h"
 #include "lns/Lns.h"
 
 namespace configfiles {
@@ -14,7 +15,8 @@ std::optional<ControllerMatrixRecord> SystemRecordStore::Find(const QString &ide
     try {
         if (m_system)
             return FindMatrixRecord(*m_system, identity);
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("controller record lookup", e);
     }
     return std::nullopt;
 }
@@ -34,7 +36,8 @@ ControllerRecordStore::StoreResult SystemRecordStore::Store(const ControllerMatr
         case MatrixStoreResult::NoFreeSlot:
             return StoreResult::NoFreeSlot;
         }
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFailure("controller record store", e);
     }
     return StoreResult::Failed;
 }

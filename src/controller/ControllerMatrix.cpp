@@ -3,6 +3,7 @@
 #include "controller/AutomatonCp.h"
 #include "controller/ControllerDescriptionFile.h"
 #include "core/BaseRes.h"
+#include "core/Guard.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"
@@ -25,7 +26,8 @@ std::optional<QString> IdentityOf(const LonMarkObjectPtr &object)
         if (const auto record = GetMatrixExtensionRecord(object);
             record && !record->Value1().isEmpty())
             return record->Value1();
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("identity of a block", e);
     }
     return std::nullopt;
 }

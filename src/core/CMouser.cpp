@@ -1,7 +1,7 @@
 #include "core/CMouser.h"
 
-#include "platform/Timing.h"
 #include "core/IMainWindow.h"
+#include "platform/Timing.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>

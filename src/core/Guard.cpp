@@ -18,3 +18,8 @@ void LogFailure(const char *where, const std::exception &e)
 {
     qCWarning(lcUi).noquote() << where << "failed:" << FailureText(e);
 }
+
+void LogFallback(const char *where, const std::exception &e)
+{
+    qCDebug(lcUi).noquote() << where << "not available:" << FailureText(e);
+}

@@ -14,6 +14,9 @@ QString FailureText(const std::exception &e);
 
 // Logs a failure that ended the work `where` names.
 void LogFailure(const char *where, const std::exception &e);
+// Logs, for debugging only, a failure that has a documented fallback (a lookup that finds
+// nothing, an optional step): the work goes on without it.
+void LogFallback(const char *where, const std::exception &e);
 
 // The window side's one error policy. The work of a slot, event handler or entry runs inside
 // Guarded at its boundary: a failure is logged, handed to `onFailure` with its text (which shows

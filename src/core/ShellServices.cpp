@@ -1,5 +1,6 @@
 #include "core/ShellServices.h"
 
+#include "core/Guard.h"
 #include "lns/Lns.h"
 #include "platformwidgets/InputState.h"
 
@@ -21,7 +22,8 @@ QString FindExtension(const std::shared_ptr<lns::Object> &obj, const QString &ke
                 continue;
             return part == 1 ? record->Value1() : part == 2 ? record->Value2() : record->Value3();
         }
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("extension record lookup", e);
     }
     return QString();
 }
@@ -70,7 +72,8 @@ void SetLabelName(
         font.setBold(true);
         lbl->setFont(font);
         lbl->setVisible(bFlag);
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("label name", e);
     }
 }
 

@@ -1,11 +1,11 @@
 #include "core/SmallWindows.h"
 
-#include "platform/Settings.h"
-#include "platform/Timing.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
-#include "core/PlugInState.h"
 #include "core/IMainWindow.h"
+#include "core/PlugInState.h"
+#include "platform/Settings.h"
+#include "platform/Timing.h"
 
 #include <QAction>
 #include <QApplication>

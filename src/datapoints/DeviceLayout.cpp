@@ -1,8 +1,9 @@
 #include "datapoints/DeviceLayout.h"
 
-#include "lns/Lns.h"
 #include "core/AliasNames.h"
 #include "core/BaseRes.h"
+#include "core/Guard.h"
+#include "lns/Lns.h"
 
 #include <array>
 
@@ -83,7 +84,8 @@ std::shared_ptr<lns::NetworkVariable> GetNvByLonmarkMemberIndex(
             if (nv->LonMarkMemberIndex() == iMember)
                 return nv;
         }
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("NV of a member", e);
     }
     return nullptr;
 }
@@ -103,7 +105,8 @@ QString GetObjectTypeText(const std::shared_ptr<lns::Object> &oObject)
     QString path;
     try {
         path = QLatin1Char('/') + oObject->Name();
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("CP of a member", e);
     }
     // Walk up to the network; a chain without one ends at the top of the graph.
     std::shared_ptr<lns::Object> ancestor = oObject;
@@ -125,7 +128,8 @@ QString GetObjectTypeText(const std::shared_ptr<lns::Object> &oObject)
                 path = ancestor->Name() + path;
                 break;
             }
-        } catch (const lns::LnsError &) {
+        } catch (const lns::LnsError &e) {
+            LogFallback("CP of a member", e);
         }
     }
     return GetTypeTextByKey(path);
@@ -136,7 +140,8 @@ qint16 GetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice)
     try {
         if (oDevice)
             (void)oDevice->State();
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("device state", e);
     }
     return 3;
 }
@@ -146,6 +151,7 @@ void SetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice, qint32 lStat
     try {
         if (oDevice)
             oDevice->SetState(qint16(lState));
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFailure("device state change", e);
     }
 }

@@ -103,7 +103,8 @@ public:
         if (m_format != lns::Format::RawHexPacked) {
             try {
                 m_cp->SetFormat(m_format);
-            } catch (const lns::LnsError &) {
+            } catch (const lns::LnsError &e) {
+                LogFallback("value format of a CP", e);
             }
         }
     }
@@ -344,7 +345,8 @@ DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
         // The database keeps the value the device did not take.
         try {
             cp->StoreRawValues(0, dimension, buffer);
-        } catch (const lns::LnsError &) {
+        } catch (const lns::LnsError &e) {
+            LogFailure("keeping an unwritten value", e);
         }
         return WriteResult::Failed;
     }

@@ -78,7 +78,8 @@ QString MonitoringKey(const lns::NetworkVariable &nv)
                 network = o->Name();
                 break;
             }
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("monitoring key of an NV", e);
     }
     return QStringLiteral("%1/%2/%3").arg(network).arg(device->Handle()).arg(nv.Index());
 }

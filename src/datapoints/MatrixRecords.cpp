@@ -1,5 +1,6 @@
 #include "datapoints/MatrixRecords.h"
 
+#include "core/Guard.h"
 #include "core/PlugInState.h"
 #include "core/ShellServices.h"
 #include "datapoints/CodecSupport.h"
@@ -35,7 +36,8 @@ std::optional<ControllerMatrixRecord> FindRecord(const QString &identity)
     try {
         if (gSystem())
             return FindMatrixRecord(*gSystem(), identity);
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("controller record lookup", e);
     }
     return std::nullopt;
 }
@@ -100,7 +102,8 @@ std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<l
     try {
         if (const auto extensions = GetExtensions(obj))
             return extensions->Item(QStringLiteral("HELVOR_Matrix"));
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        LogFallback("matrix extension record", e);
     }
     return nullptr;
 }

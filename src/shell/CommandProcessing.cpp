@@ -1,6 +1,7 @@
 #include "shell/CommandProcessing.h"
 
 #include "core/BaseRes.h"
+#include "core/Guard.h"
 #include "core/IMainWindow.h"
 #include "core/PlugInState.h"
 #include "core/Session.h"
@@ -302,7 +303,8 @@ std::shared_ptr<lns::Object> GetLnsObjectByPath(qint16 objectClassId)
             const auto device = subsystem->AppDevices()->Item(GetPathElement(n - 1, true));
             return device->Interface()->lonmarkObjects()->Item(GetPathElement(n, true));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFallback("object of a command path", e);
     }
     return nullptr;
 }

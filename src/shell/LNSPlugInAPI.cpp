@@ -1,16 +1,17 @@
 #include "shell/LNSPlugInAPI.h"
 
+#include "core/AliasNames.h"
+#include "core/BaseRes.h"
+#include "core/Guard.h"
+#include "core/IMainWindow.h"
+#include "core/PlugInState.h"
 #include "lns/Lns.h"
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/VbError.h"
-#include "core/AliasNames.h"
-#include "core/BaseRes.h"
-#include "core/IMainWindow.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
-#include "core/PlugInState.h"
 
 #include <QWidget>
 #include <cmath>
@@ -76,12 +77,14 @@ void ForgetNetwork()
     try {
         if (gSystem() && gSystem()->IsOpen())
             gSystem()->Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("closing the system", e);
     }
     try {
         if (gNetwork() && gNetwork()->IsOpen())
             gNetwork()->Close();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("closing the network", e);
     }
     gSystem().reset();
     gNetwork().reset();

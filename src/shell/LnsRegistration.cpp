@@ -2,8 +2,6 @@
 
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
-#include "shell/CommandProcessing.h"
-#include "shell/LNSPlugInAPI.h"
 #include "core/IMainWindow.h"
 #include "core/PlugInState.h"
 #include "core/SmallWindows.h"

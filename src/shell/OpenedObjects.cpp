@@ -130,7 +130,8 @@ void ProcessLonMarkObjectCommand(
                     break;
                 }
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            LogFallback("comparing opened objects", e);
         }
         if (!known) {
             gOpenedLonMarkObjects().append(object);

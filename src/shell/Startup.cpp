@@ -5,8 +5,8 @@
 #include "core/Session.h"
 #include "platform/Settings.h"
 #include "shell/LnsRegistration.h"
-#include "shell/RegistryRegistration.h"
 #include "shell/OpenedObjects.h"
+#include "shell/RegistryRegistration.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "shell/TypeRecords.h"
 
+#include "core/Guard.h"
 #include "core/PlugInState.h"
 #include "core/Session.h"
 #include "datapoints/HexText.h"
@@ -115,7 +116,8 @@ template <class F> void IgnoringErrors(F &&step)
 {
     try {
         step();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogFailure("type record step", e);
     }
 }
 

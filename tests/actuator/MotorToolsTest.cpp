@@ -187,8 +187,7 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
         MainWindow()->LcaOS->Channel().ClearCallLog();
         PaintWatch watch(w->rtbSearchReport->viewport(), [&] {
             return w->IsSearching() && w->rtbSearchReport->toPlainText().isEmpty()
-                && w->lblAbort->isVisible()
-                && MainWindow()->LcaOS->Channel().CallLog().isEmpty();
+                && w->lblAbort->isVisible() && MainWindow()->LcaOS->Channel().CallLog().isEmpty();
         });
         w->cmdSearch->click();
         EXPECT_TRUE(watch.seen);

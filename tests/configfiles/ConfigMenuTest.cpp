@@ -59,7 +59,10 @@ protected:
     static QString Status() { return MainWindow()->StatusText(1); }
     // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
     // status the import leaves can be seen.
-    static void ImportOnly() { CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject()); }
+    static void ImportOnly()
+    {
+        CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
+    }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
     {

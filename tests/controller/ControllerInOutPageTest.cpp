@@ -368,7 +368,8 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     Channel().SetOffline(*gOpenedDevices().at(0), false);
     SetState(1, 0, 6, 11);
     page->PollTimer_Timer();
-    EXPECT_EQ(page->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 6");
+    EXPECT_EQ(
+        page->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 6");
     EXPECT_EQ(page->lblTimer->text(), "11");
     EXPECT_NE(MainWindow()->StatusPicture(), 3);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/VbError.h"
 #include "core/BaseRes.h"
+#include "platform/VbError.h"
 
 #include <QLocale>
 #include <QString>

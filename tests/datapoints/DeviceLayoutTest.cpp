@@ -1,8 +1,8 @@
 #include "datapoints/DeviceLayout.h"
 
 #include "CodecTestSupport.h"
-#include "lns/Lns.h"
 #include "core/AliasNames.h"
+#include "lns/Lns.h"
 
 #include <QCoreApplication>
 #include <QDir>

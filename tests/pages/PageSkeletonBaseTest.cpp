@@ -2,9 +2,9 @@
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
+#include "mainwindow/fMain.h"
 #include "pages/PageSkeleton.h"
 #include "shell/LNSPlugInAPI.h"
-#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 #include "support/TestEnv.h"
 

@@ -1,8 +1,8 @@
 #include "core/BaseRes.h"
 
 #include <QDirIterator>
-#include <QMap>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -138,8 +138,8 @@ TEST_F(ShippedLanguageFiles, NumberEveryLineAndMatchEachOther)
 // language files.
 TEST_F(ShippedLanguageFiles, HoldEveryTextTheProgramAsksFor)
 {
-    static const QRegularExpression asked(QStringLiteral(
-        R"(GetResString\(\s*(\d+)|"tag",\s*QString(?:Literal\("|::number\()(\d+))"));
+    static const QRegularExpression asked(
+        QStringLiteral(R"(GetResString\(\s*(\d+)|"tag",\s*QString(?:Literal\("|::number\()(\d+))"));
     QMap<int, QString> used; // text number, first file that asks for it
     QDirIterator files(QStringLiteral(VARDEK_SOURCE_DIR), { "*.cpp", "*.h" }, QDir::Files,
         QDirIterator::Subdirectories);

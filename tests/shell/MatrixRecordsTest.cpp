@@ -1,8 +1,8 @@
 #include "datapoints/MatrixRecords.h"
 
 #include "ShellNetwork.h"
-#include "platform/VbError.h"
 #include "core/PlugInState.h"
+#include "platform/VbError.h"
 
 namespace {
 

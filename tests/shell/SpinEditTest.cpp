@@ -1,8 +1,8 @@
 #include "datapoints/SpinEdit.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/IConvert.h"
 #include "platform/VbError.h"
-#include "core/BaseRes.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,16 +1,16 @@
+#include "support/TestRunner.h"
+
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
-#include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,8 +68,8 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const std::lock_guard lock(m_mutex);
             if (m_running && Clock::now() - m_started > std::chrono::seconds(m_limit)) {
-                std::fprintf(stderr, "\n%s still runs after %d s: ended as hung\n",
-                    m_name.c_str(), m_limit);
+                std::fprintf(
+                    stderr, "\n%s still runs after %d s: ended as hung\n", m_name.c_str(), m_limit);
                 std::fflush(stderr);
                 std::_Exit(124);
             }

@@ -1,8 +1,8 @@
 #include "shell/Features.h"
 
 #include "TypeRecordsFixture.h"
-#include "platform/VbError.h"
 #include "core/PlugInState.h"
+#include "platform/VbError.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -4,11 +4,11 @@
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
+#include "mainwindow/fMain.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
-#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
 #include "lns/XfbFile.h"
+#include "mainwindow/fMain.h"
 #include "platform/Registry.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
@@ -12,7 +13,6 @@
 #include "shell/LnsRegistration.h"
 #include "shell/OpenedObjects.h"
 #include "shell/RegistryRegistration.h"
-#include "mainwindow/fMain.h"
 #include "support/Harness.h"
 
 #include <QCoreApplication>

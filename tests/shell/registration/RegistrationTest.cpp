@@ -1,6 +1,6 @@
 #include "RegistrationFixture.h"
-#include "shell/AutomationError.h"
 #include "core/SmallWindows.h"
+#include "shell/AutomationError.h"
 
 #include <QApplication>
 #include <QFileInfo>

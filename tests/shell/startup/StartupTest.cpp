@@ -5,8 +5,8 @@
 #include "platform/Registry.h"
 #include "platform/Settings.h"
 #include "platformwidgets/Dialogs.h"
-#include "shell/RegistryRegistration.h"
 #include "shell/OpenedObjects.h"
+#include "shell/RegistryRegistration.h"
 
 #include <QApplication>
 #include <QPushButton>
