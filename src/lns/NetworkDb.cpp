@@ -140,7 +140,8 @@ QVariant ColumnValue(sqlite3_stmt *statement, int column)
 } // namespace
 
 NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkName)
-    : m_connection(QStringLiteral("lns-network-%1").arg(++g_connections))
+    : m_serial(++g_connections)
+    , m_connection(QStringLiteral("lns-network-%1").arg(m_serial))
     , m_path(path)
 {
     if (create) {
@@ -357,6 +358,11 @@ QList<QVariantList> NetworkDb::Rows(const QString &sql, std::initializer_list<QV
     return rows;
 }
 
+NetworkDb::Seen NetworkDb::Version()
+{
+    return { m_serial, Value(QStringLiteral("PRAGMA data_version")).toLongLong(), m_undone };
+}
+
 void NetworkDb::EndChangesAfter(int changes)
 {
     g_lastCommit = changes < 0 ? -1 : g_commits + changes;
@@ -391,12 +397,14 @@ void NetworkDb::Commit()
         ++g_commits;
     } catch (...) {
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        ++m_undone;
         throw;
     }
 }
 
 void NetworkDb::Rollback()
 {
+    ++m_undone;
     if (--m_depth > 0) {
         sqlite3_exec(m_handle, "ROLLBACK TO s", nullptr, nullptr, nullptr);
         sqlite3_exec(m_handle, "RELEASE s", nullptr, nullptr, nullptr);

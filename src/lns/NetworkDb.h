@@ -69,6 +69,20 @@ public:
 
     QString NetworkName() const { return m_name; }
 
+    // What this connection has seen of the database. It stays the same while only this
+    // connection's committed changes touch the database; another connection's commit, or a
+    // transaction or savepoint rolled back here, changes it. State read from the database and
+    // kept between transactions is still good while it stays the same.
+    struct Seen
+    {
+        int connection = 0;
+        qint64 others = -1; // PRAGMA data_version
+        qint64 undone = 0; // rollbacks on this connection
+
+        bool operator==(const Seen &) const = default;
+    };
+    Seen Version();
+
     // Fault hook of the tests: after `changes` further committed transactions of this process
     // every later change fails (Err::Database) before it starts, as if the process had ended
     // there; a negative number lifts it. Commits() counts the committed transactions.
@@ -93,6 +107,7 @@ private:
     bool Step(sqlite3_stmt *statement, const QString &sql);
     void Release();
 
+    int m_serial;
     QString m_connection;
     QString m_path;
     QString m_name;
@@ -100,6 +115,7 @@ private:
     sqlite3 *m_handle = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
     int m_depth = 0;
+    qint64 m_undone = 0;
 };
 
 } // namespace lns

@@ -55,6 +55,38 @@ public:
 
 ServiceResponder *gTestResponders[2] = { nullptr, nullptr };
 
+// The NV a request came in on and the device's nvoService, as last looked up on a connection:
+// a device's NVs never change, and finding nvoService by name reads every NV of the device.
+struct ServicePair
+{
+    NetworkDb::Seen seen;
+    qint32 device = 0;
+    int inIndex = -1;
+    int inLength = 0;
+    int outIndex = -1; // -1: the device has no nvoService
+    int outLength = 0;
+};
+ServicePair g_pair;
+
+const ServicePair &PairOf(SimDevice &device, int index)
+{
+    NetworkDb &db = device.Db();
+    const NetworkDb::Seen seen = db.Version();
+    if (g_pair.seen == seen && g_pair.device == device.Handle() && g_pair.inIndex == index)
+        return g_pair;
+    ServicePair pair { {}, device.Handle(), index, int(device.NvValue(index).size()) };
+    const auto out
+        = db.Rows(QStringLiteral("SELECT idx, length FROM nvs WHERE device_id=? AND name=?"),
+            { device.Handle(), QStringLiteral("nvoService") });
+    if (!out.isEmpty()) {
+        pair.outIndex = int(out[0][0].toLongLong());
+        pair.outLength = int(out[0][1].toLongLong());
+    }
+    pair.seen = seen;
+    g_pair = pair;
+    return g_pair;
+}
+
 ServiceResponder &Answering(ServiceProtocol protocol)
 {
     ServiceResponder *test = gTestResponders[int(protocol)];
@@ -98,35 +130,30 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,
     ServiceResponder &automaton, ServiceResponder &smi)
 {
-    const int length = int(device.NvValue(index).size());
-    if (request.size() < kMinRequest || request.size() > std::min(kMaxRequest, length))
-        throw LnsError(Err::InvalidValue,
-            QStringLiteral("A service request has %1 to %2 bytes, not %3")
-                .arg(kMinRequest)
-                .arg(std::min(kMaxRequest, length))
-                .arg(request.size()));
-    const QByteArray padded = request + QByteArray(length - request.size(), '\0');
-    device.Db().Write([&] {
+    NetworkDb &db = device.Db();
+    db.Write([&] {
+        const ServicePair pair = PairOf(device, index);
+        if (request.size() < kMinRequest || request.size() > std::min(kMaxRequest, pair.inLength))
+            throw LnsError(Err::InvalidValue,
+                QStringLiteral("A service request has %1 to %2 bytes, not %3")
+                    .arg(kMinRequest)
+                    .arg(std::min(kMaxRequest, pair.inLength))
+                    .arg(request.size()));
+        const QByteArray padded = request + QByteArray(pair.inLength - request.size(), '\0');
         device.SetNvValue(index, padded);
         const auto protocol = ProtocolOfRequest(padded);
         if (!protocol)
             return;
         const QByteArray answer
             = (*protocol == ServiceProtocol::Smi ? smi : automaton).Respond(device, padded);
-        if (answer.isEmpty())
+        if (answer.isEmpty() || pair.outIndex < 0)
             return;
-        const auto out = device.Db().Rows(
-            QStringLiteral("SELECT idx, length FROM nvs WHERE device_id=? AND name=?"),
-            { device.Handle(), QStringLiteral("nvoService") });
-        if (out.isEmpty())
-            return;
-        const int outLength = out[0][1].toInt();
-        if (answer.size() > outLength)
+        if (answer.size() > pair.outLength)
             throw LnsError(Err::InvalidValue,
                 QStringLiteral("The service answer has %1 bytes, nvoService %2")
                     .arg(answer.size())
-                    .arg(outLength));
-        device.SetNvValue(out[0][0].toInt(), answer + QByteArray(outLength - answer.size(), '\0'));
+                    .arg(pair.outLength));
+        device.SetNvValue(pair.outIndex, answer + QByteArray(pair.outLength - answer.size(), '\0'));
     });
 }
 

@@ -5,12 +5,48 @@
 #include "lns/NetworkDb.h"
 #include "lns/ServiceDispatch.h"
 
+#include <QHash>
+
 namespace lns {
 
 namespace {
 
 constexpr int kSnvtObjRequest = 92;
 constexpr int kSnvtObjStatus = 93;
+
+// An NV's name, type, object and length never change once the device exists: they are read
+// once per connection and kept while nothing but its own committed changes touched the
+// database. Devices run on the thread of the object server.
+struct NvInfo
+{
+    NetworkDb::Seen seen;
+    QString name;
+    int snvt = 0;
+    int object = 0;
+    int length = 0;
+};
+QHash<quint64, NvInfo> g_nvs;
+
+NvInfo InfoOf(NetworkDb &db, qint32 device, int index)
+{
+    const quint64 key = quint64(quint32(device)) << 32 | quint32(index);
+    const NetworkDb::Seen seen = db.Version();
+    if (const auto it = g_nvs.constFind(key); it != g_nvs.cend() && it->seen == seen)
+        return *it;
+    const QList<QVariantList> rows
+        = db.Rows(QStringLiteral(
+                      "SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
+            { device, index });
+    if (rows.isEmpty()) {
+        g_nvs.remove(key);
+        throw LnsError(
+            Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(device).arg(index));
+    }
+    const NvInfo nv { seen, rows[0][0].toString(), int(rows[0][1].toLongLong()),
+        int(rows[0][2].toLongLong()), int(rows[0][3].toLongLong()) };
+    g_nvs.insert(key, nv);
+    return nv;
+}
 
 } // namespace
 
@@ -56,24 +92,14 @@ void SimDevice::WriteNv(int index, const QByteArray &raw)
 {
     // The NV is looked up inside the write's transaction: no read transaction of its own.
     m_db.Write([&] {
-        const QList<QVariantList> rows = m_db.Rows(
-            QStringLiteral(
-                "SELECT name, snvt, object_idx, length FROM nvs WHERE device_id=? AND idx=?"),
-            { m_handle, index });
-        if (rows.isEmpty())
-            throw LnsError(
-                Err::NotFound, QStringLiteral("Device %1 has no NV %2").arg(m_handle).arg(index));
-        const QString name = rows[0][0].toString();
-        const int snvt = int(rows[0][1].toLongLong());
-        const int object = int(rows[0][2].toLongLong());
-        const int length = int(rows[0][3].toLongLong());
-        if (name == QLatin1String("nviService")) {
+        const NvInfo nv = InfoOf(m_db, m_handle, index);
+        if (nv.name == QLatin1String("nviService")) {
             DispatchServiceRequest(*this, index, raw);
             return;
         }
-        const bool padded = name == QLatin1String("nvoService") && raw.size() < length;
-        SetNvValue(index, padded ? raw + QByteArray(length - raw.size(), '\0') : raw);
-        if (snvt == kSnvtObjRequest && object == 0 && raw.size() == 3)
+        const bool padded = nv.name == QLatin1String("nvoService") && raw.size() < nv.length;
+        SetNvValue(index, padded ? raw + QByteArray(nv.length - raw.size(), '\0') : raw);
+        if (nv.snvt == kSnvtObjRequest && nv.object == 0 && raw.size() == 3)
             ObjectRequest((quint8(raw[0]) << 8) | quint8(raw[1]), quint8(raw[2]));
     });
 }

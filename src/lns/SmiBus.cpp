@@ -328,6 +328,16 @@ StoredBus ReadStoredBus(NetworkDb &db, qint32 device)
     return stored;
 }
 
+// The bus of each device as the last exchange on a connection left it, so that the next exchange
+// reads nothing unless the database changed otherwise meanwhile (another connection, a rollback
+// here). Exchanges run on the thread of the object server.
+struct KeptBus
+{
+    NetworkDb::Seen seen;
+    StoredBus stored;
+};
+QHash<qint32, KeptBus> g_kept;
+
 void WriteSettings(NetworkDb &db, qint32 device, const SmiBus &bus)
 {
     db.Run(QStringLiteral("INSERT OR REPLACE INTO smi_bus(device_id, lines, silent, "
@@ -356,8 +366,13 @@ bool SameSettings(const SmiBus &a, const SmiBus &b)
 // took an address.
 void WriteChanges(NetworkDb &db, qint32 device, const StoredBus &before, const SmiBus &after)
 {
-    if (!before.hasSettings || !SameSettings(before.bus, after))
+    if (!before.hasSettings)
         WriteSettings(db, device, after);
+    else if (!SameSettings(before.bus, after))
+        db.Run(QStringLiteral("UPDATE smi_bus SET lines=?, silent=?, wrong_byte=?, stale=?, "
+                              "refuse=?, last_reply=? WHERE device_id=?"),
+            { after.lines, int(after.silent), int(after.wrongByte), int(after.stale), after.refuse,
+                after.lastReply.isNull() ? QByteArray("") : after.lastReply, device });
     if (after.motors.size() != before.bus.motors.size()) {
         WriteAllMotors(db, device, after);
         return;
@@ -381,6 +396,7 @@ SmiBus LoadSmiBus(NetworkDb &db, qint32 device)
 
 void StoreSmiBus(NetworkDb &db, qint32 device, const SmiBus &bus)
 {
+    g_kept.remove(device);
     db.Write([&] {
         WriteSettings(db, device, bus);
         WriteAllMotors(db, device, bus);
@@ -403,10 +419,20 @@ QByteArray AnswerSmiBus(SimDevice &device, const QByteArray &request)
     const qint32 handle = device.Handle();
     QByteArray reply;
     db.Write([&] {
-        const StoredBus stored = ReadStoredBus(db, handle);
-        SmiBus bus = stored.bus;
+        const NetworkDb::Seen seen = db.Version();
+        // Taken out while it changes: a failure below leaves no entry to trust.
+        KeptBus kept = g_kept.take(handle);
+        if (!(kept.seen == seen))
+            kept = { seen, ReadStoredBus(db, handle) };
+        SmiBus bus = kept.stored.bus;
         reply = AnswerSmiRequest(bus, request);
-        WriteChanges(db, handle, stored, bus);
+        WriteChanges(db, handle, kept.stored, bus);
+        // Replies never add or remove motors; if they did, the rows would be new.
+        if (bus.motors.size() == kept.stored.bus.motors.size()) {
+            kept.stored.bus = std::move(bus);
+            kept.stored.hasSettings = true;
+            g_kept.insert(handle, std::move(kept));
+        }
     });
     return reply;
 }

@@ -1,8 +1,12 @@
 #include "lns/SmiBus.h"
 
 #include "LnsFixture.h"
+#include "lns/Context.h"
+#include "lns/LnsError.h"
+#include "lns/SimDevice.h"
 
 #include <QProcess>
+#include <functional>
 
 using namespace lns;
 
@@ -221,6 +225,68 @@ TEST_F(SmiBusStorage, ExchangesLeaveTheStateOfTheBusInMemory)
     const QString listed = QString::fromLocal8Bit(host.readAllStandardOutput());
     for (const SmiMotor &m : memory.motors)
         EXPECT_TRUE(listed.contains(SmiMotorText(m))) << listed.toStdString();
+}
+
+// The device keeps the bus between exchanges; the next exchange still answers from what the
+// database holds after a change made otherwise: by another connection, another process, a
+// store on this connection, or an exchange whose transaction was rolled back.
+TEST_F(SmiBusStorage, TheNextExchangeSeesChangesMadeOtherwise)
+{
+    const auto device = AddDevice("Dev", VardekXif());
+    const qint32 handle = device->Handle();
+    NetworkDb &db = device->Ref().ctx->Db();
+    SimDevice sim(db, handle);
+    const QString path = QDir(ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
+    // Motor information of address 7: refused while no motor has it.
+    const auto address7
+        = [&] { return AnswerSmiBus(sim, Hex("1011033700")).left(4).toHex().toUpper(); };
+    const auto giveAddress7 = [&](NetworkDb &on) {
+        SmiBus bus = LoadSmiBus(on, handle);
+        bus.motors[0].address = 7;
+        StoreSmiBus(on, handle, bus);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        QByteArray after;
+    } cases[] = {
+        { "another connection",
+            [&] {
+                NetworkDb other(path, false);
+                giveAddress7(other);
+            },
+            "10110318" },
+        { "another process",
+            [&] {
+                QProcess host;
+                host.start(QCoreApplication::applicationDirPath() + "/lns-host",
+                    { "set-motor", name, "Sub/Dev", "00001000", "2", "1", "7" });
+                ASSERT_TRUE(host.waitForFinished(60000));
+                EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+            },
+            "10110318" },
+        { "a store on this connection", [&] { giveAddress7(db); }, "10110318" },
+        { "a rolled-back exchange",
+            [&] {
+                EXPECT_LNS_ERROR(db.Write([&] {
+                    EXPECT_EQ(AnswerSmiBus(sim, Hex("05330942FD000010003C07")).left(4).toHex(),
+                        "05330918");
+                    EXPECT_EQ(address7(), "10110318");
+                    throw LnsError(Err::Database, QStringLiteral("the exchange failed later"));
+                }),
+                    Err::Database);
+            },
+            "1011FE00" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSmiBus(*device, TestBus());
+        EXPECT_EQ(address7(), "1011FE00");
+        c.change();
+        EXPECT_EQ(address7(), c.after);
+        EXPECT_EQ(LoadSmiBus(db, handle).motors[0].address, c.after == "1011FE00" ? -1 : 7);
+    }
 }
 
 TEST(SmiMotorText, ParsesWhatItWritesAndRefusesTheRest)
