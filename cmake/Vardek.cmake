@@ -16,6 +16,8 @@ endfunction()
 function(vardek_add_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${B_SOURCES})
-    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+    # The bench support runs every benchmark under a QApplication, also those of widget-free
+    # libraries.
+    target_link_libraries(${name} PRIVATE ${B_LIBS} Qt6::Widgets benchmark::benchmark)
     add_dependencies(${name} runtime_files)
 endfunction()
