@@ -4,10 +4,10 @@
 
 #include "BenchSupport.h"
 #include "controller/AutomatonViewTables.h"
-#include "controller/ControllerDescriptionFile.h"
-#include "controller/ControllerMatrix.h"
 #include "controller/TransitionGraph.h"
 #include "controller/fControllerMatrixView.h"
+#include "controllerfile/ControllerDescriptionFile.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "core/PlugInState.h"
 #include "lns/Lns.h"
 

@@ -5,7 +5,7 @@
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 # platformwidgets sits above lns: the object server and the services it uses need no window
 # system.
-set(layers platform lns platformwidgets core datapoints shell tree pages)
+set(layers platform lns platformwidgets core datapoints controllerfile shell tree pages)
 set(page_folders sensor controller actuator configfiles)
 set(top_layer mainwindow)
 

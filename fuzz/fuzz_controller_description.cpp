@@ -1,5 +1,5 @@
-#include "controller/AutomatonCp.h"
-#include "controller/ControllerDescriptionFile.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 
 #include <cstdlib>
 #include <utility>

@@ -2,8 +2,8 @@
 // a controller block of a network as the description loader does (the block's type claim
 // withdrawn, the four automaton CPs, the system's type record, the claim set again), without the
 // plug-in's window. The demo uses it to give its first controller a type.
-#include "controller/ControllerDescriptionFile.h"
-#include "controller/ControllerMatrix.h"
+#include "controllerfile/ControllerDescriptionFile.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "lns/Lns.h"
 
 #include <QCoreApplication>

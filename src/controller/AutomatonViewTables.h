@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/TransitConditionRecord.h"
+#include "controllerfile/TransitConditionRecord.h"
 #include "core/PlugInState.h"
 
 #include <QString>

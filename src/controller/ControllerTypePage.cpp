@@ -1,6 +1,6 @@
 #include "controller/ControllerTypePage.h"
 
-#include "controller/ControllerMatrix.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "platform/Geometry.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/HeartbeatReactionRecord.h"
+#include "controllerfile/HeartbeatReactionRecord.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controller/InputStateRecord.h"
-#include "controller/OutputStateRecord.h"
+#include "controllerfile/InputStateRecord.h"
+#include "controllerfile/OutputStateRecord.h"
 
 #include <QString>
 #include <QTime>

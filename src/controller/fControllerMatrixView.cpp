@@ -1,8 +1,8 @@
 #include "controller/fControllerMatrixView.h"
 
 #include "controller/AutomatonRequest.h"
-#include "controller/ControllerMatrix.h"
 #include "controller/TransitionMatrixModel.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"

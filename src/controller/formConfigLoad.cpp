@@ -1,7 +1,7 @@
 #include "controller/formConfigLoad.h"
 
-#include "controller/AutomatonCp.h"
 #include "controller/fControllerMatrixView.h"
+#include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "core/Guard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller/ControllerDescriptionFile.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 #include "pages/PageSkeleton.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "controller/formControllerInState.h"
 
-#include "controller/AutomatonCp.h"
 #include "controller/AutomatonViewTables.h"
 #include "controller/SpinEditFit.h"
+#include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controller/ControllerTypePage.h"
-#include "controller/InputStateRecord.h"
 #include "controller/StatePageCodecs.h"
+#include "controllerfile/InputStateRecord.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "controller/formControllerOutState.h"
 
-#include "controller/AutomatonCp.h"
 #include "controller/SpinEditFit.h"
+#include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/MatrixRecords.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controller/ControllerTypePage.h"
-#include "controller/OutputStateRecord.h"
 #include "controller/StatePageCodecs.h"
+#include "controllerfile/OutputStateRecord.h"
 
 #include <array>
 

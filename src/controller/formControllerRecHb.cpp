@@ -1,8 +1,8 @@
 #include "controller/formControllerRecHb.h"
 
 #include "controller/AutomatonViewTables.h"
-#include "controller/ControllerMatrix.h"
 #include "controller/SpinEditFit.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"

@@ -1,12 +1,12 @@
 // The description loader, the transition graph and the matrix view with the automaton's live
 // state, the whole way from the tree to the simulated device.
-#include "controller/AutomatonCp.h"
 #include "controller/AutomatonViewTables.h"
-#include "controller/ControllerDescriptionFile.h"
 #include "controller/TransitionMatrixModel.h"
 #include "controller/fControllerMatrixView.h"
 #include "controller/formConfigLoad.h"
 #include "controller/formControllerTransitState.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 #include "core/ShellServices.h"
 #include "lns/AutomatonResponder.h"
 #include "platform/Geometry.h"

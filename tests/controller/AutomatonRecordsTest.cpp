@@ -1,9 +1,9 @@
-#include "controller/AutomatonCp.h"
 #include "controller/AutomatonViewTables.h"
-#include "controller/HeartbeatReactionRecord.h"
-#include "controller/InputStateRecord.h"
-#include "controller/OutputStateRecord.h"
-#include "controller/TransitConditionRecord.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/HeartbeatReactionRecord.h"
+#include "controllerfile/InputStateRecord.h"
+#include "controllerfile/OutputStateRecord.h"
+#include "controllerfile/TransitConditionRecord.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controller/AutomatonCp.h"
-#include "controller/ControllerMatrix.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "datapoints/DataPointFixture.h"
 #include "datapoints/MatrixRecords.h"
 #include "lns/Lns.h"

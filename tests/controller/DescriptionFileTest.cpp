@@ -1,5 +1,5 @@
 #include "ControllerFixture.h"
-#include "controller/ControllerDescriptionFile.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 #include "platform/TextFile.h"
 
 #include <QMap>

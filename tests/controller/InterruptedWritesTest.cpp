@@ -1,9 +1,9 @@
 // A controller description written by the tool's routine or by the loader page, ended after each
 // single database transaction as a killed process would end it: every block is left as it was or
 // claiming no type, never naming a type whose four automaton CPs it does not hold.
-#include "controller/AutomatonCp.h"
-#include "controller/ControllerDescriptionFile.h"
 #include "controller/formConfigLoad.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 #include "core/ShellServices.h"
 #include "lns/NetworkDb.h"
 #include "sensor/SensorFixture.h"

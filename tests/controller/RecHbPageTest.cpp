@@ -1,7 +1,7 @@
 // The heartbeat reaction page of a controller type, opened from its tree node.
 #include "controller/AutomatonViewTables.h"
-#include "controller/ControllerMatrix.h"
 #include "controller/formControllerRecHb.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "core/AliasNames.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"

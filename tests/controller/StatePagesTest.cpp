@@ -1,9 +1,9 @@
 // The input state and output state pages, opened from the controller type's tree nodes.
-#include "controller/AutomatonCp.h"
 #include "controller/AutomatonViewTables.h"
-#include "controller/ControllerMatrix.h"
 #include "controller/formControllerInState.h"
 #include "controller/formControllerOutState.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/ControllerMatrix.h"
 #include "datapoints/SpinEdit.h"
 #include "sensor/SensorFixture.h"
 

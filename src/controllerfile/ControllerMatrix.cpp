@@ -1,7 +1,7 @@
-#include "controller/ControllerMatrix.h"
+#include "controllerfile/ControllerMatrix.h"
 
-#include "controller/AutomatonCp.h"
-#include "controller/ControllerDescriptionFile.h"
+#include "controllerfile/AutomatonCp.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 #include "core/BaseRes.h"
 #include "core/Guard.h"
 #include "datapoints/DisplayedCpItems.h"

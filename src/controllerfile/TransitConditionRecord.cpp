@@ -1,6 +1,6 @@
-#include "controller/TransitConditionRecord.h"
+#include "controllerfile/TransitConditionRecord.h"
 
-#include "controller/AutomatonCp.h"
+#include "controllerfile/AutomatonCp.h"
 #include "datapoints/HexText.h"
 #include "datapoints/MatrixRecords.h"
 #include "platform/VbError.h"

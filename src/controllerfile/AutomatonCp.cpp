@@ -1,4 +1,4 @@
-#include "controller/AutomatonCp.h"
+#include "controllerfile/AutomatonCp.h"
 
 #include "datapoints/DisplayedCpItems.h"
 

@@ -1,6 +1,6 @@
-#include "controller/InputStateRecord.h"
+#include "controllerfile/InputStateRecord.h"
 
-#include "controller/AutomatonCp.h"
+#include "controllerfile/AutomatonCp.h"
 
 #include <QtEndian>
 #include <cstring>

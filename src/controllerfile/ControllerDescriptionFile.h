@@ -1,10 +1,10 @@
 #pragma once
 
-#include "controller/ControllerMatrix.h"
-#include "controller/HeartbeatReactionRecord.h"
-#include "controller/InputStateRecord.h"
-#include "controller/OutputStateRecord.h"
-#include "controller/TransitConditionRecord.h"
+#include "controllerfile/ControllerMatrix.h"
+#include "controllerfile/HeartbeatReactionRecord.h"
+#include "controllerfile/InputStateRecord.h"
+#include "controllerfile/OutputStateRecord.h"
+#include "controllerfile/TransitConditionRecord.h"
 #include "platform/PrivateProfile.h"
 
 #include <QHash>

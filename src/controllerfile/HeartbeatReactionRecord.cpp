@@ -1,6 +1,6 @@
-#include "controller/HeartbeatReactionRecord.h"
+#include "controllerfile/HeartbeatReactionRecord.h"
 
-#include "controller/AutomatonCp.h"
+#include "controllerfile/AutomatonCp.h"
 
 HeartbeatReaction HeartbeatReaction::Make(std::optional<int> minutes, std::optional<int> state)
 {

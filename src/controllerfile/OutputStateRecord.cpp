@@ -1,6 +1,6 @@
-#include "controller/OutputStateRecord.h"
+#include "controllerfile/OutputStateRecord.h"
 
-#include "controller/AutomatonCp.h"
+#include "controllerfile/AutomatonCp.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
-#include "controller/ControllerDescriptionFile.h"
+#include "controllerfile/ControllerDescriptionFile.h"
 
-#include "controller/AutomatonCp.h"
+#include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "datapoints/ValueCodecs.h"
 #include "lns/LnsError.h"

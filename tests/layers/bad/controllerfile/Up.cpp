@@ -1,0 +1,3 @@
+#include "controllerfile/AutomatonCp.h"
+#include "datapoints/HexText.h"
+#include "controller/ControllerPages.h"
