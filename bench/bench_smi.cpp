@@ -20,6 +20,7 @@
 #include "platform/Timing.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,16 +76,27 @@ int Search(const actuator::SmiLink &link)
     return end == actuator::SmiRunEnd::Done && placed == kMotors ? search.Exchanges() : -1;
 }
 
-// Runs the search once per iteration on the motors `reset` puts back; the CPU time per exchange.
+// The process's CPU time spent in the kernel (file locks and writes of the database).
+double SystemCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the search once per iteration on the motors `reset` puts back; the CPU time per exchange,
+// and the kernel's part of it beside.
 double RunSearches(
     benchmark::State &state, const actuator::SmiLink &link, const std::function<void()> &reset)
 {
-    double exchanges = 0, cpu = 0;
+    double exchanges = 0, cpu = 0, system = 0;
     for (auto _ : state) {
         reset();
         const double start = ProcessCpuSeconds();
+        const double systemStart = SystemCpuSeconds();
         const int n = Search(link);
         cpu += ProcessCpuSeconds() - start;
+        system += SystemCpuSeconds() - systemStart;
         if (n < 0) {
             state.SkipWithError("the search did not place all twelve motors");
             return 0;
@@ -95,6 +107,7 @@ double RunSearches(
     state.counters["estimate_exchanges"] = kEstimate;
     const double us = 1e6 * cpu / exchanges;
     state.counters["cpu_us_per_exchange"] = us;
+    state.counters["sys_us_per_exchange"] = 1e6 * system / exchanges;
     return us;
 }
 

@@ -53,7 +53,8 @@ void Channel::Run(
             QStringLiteral("%1 %2 of device \"%3\": %4")
                 .arg(record.operation, record.target, device.name, why));
     };
-    if (m_offline.contains(Key(device))) {
+    // The key is built only when some device is offline: most runs have none.
+    if (!m_offline.isEmpty() && m_offline.contains(Key(device))) {
         platform::Sleep(m_timeout);
         fail(Err::NoResponse, QStringLiteral("the device does not answer"));
     }

@@ -133,14 +133,20 @@ QByteArray DecodeValue(const QString &format, const QString &text, int length, b
         return Padded(out, length);
     }
     if (format == Format::RawHex || format == Format::Raw) {
-        // Views into the text: no copy of each field.
-        const QList<QStringView> fields = QStringView(text).split(u'\t');
-        CheckCount(format, text, fields.size(), length, padShort);
+        // Fields are views walked in place: no list of them, no copy of each.
+        const qsizetype count = text.count(u'\t') + 1;
+        CheckCount(format, text, count, length, padShort);
         QByteArray out;
-        out.reserve(std::max<qsizetype>(fields.size(), length));
-        for (QStringView f : fields) {
+        out.reserve(std::max<qsizetype>(count, length));
+        const bool hex = format == Format::RawHex;
+        for (qsizetype start = 0; start <= text.size();) {
+            qsizetype end = text.indexOf(u'\t', start);
+            if (end < 0)
+                end = text.size();
+            const QStringView f = QStringView(text).sliced(start, end - start);
+            start = end + 1;
             int value = 0;
-            if (format == Format::RawHex) {
+            if (hex) {
                 if (f.isEmpty() || f.size() > 2)
                     Invalid(format, text,
                         QStringLiteral("field \"%1\" is not 1 or 2 hex digits").arg(f));

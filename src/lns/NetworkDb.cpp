@@ -17,6 +17,7 @@ namespace {
 // The schema's version, in PRAGMA user_version. Version 1 kept its number in meta('schema') and
 // left the simulated device's tables to its responders, which made them when first used.
 constexpr int kSchema = 2;
+constexpr int kNewPageSize = 1024;
 
 const char *const kTables[] = {
     "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -91,8 +92,13 @@ int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         return sqlite3_bind_blob(
             statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
-    case QMetaType::Bool:
+    // The common integers read in place: QVariant's conversion costs more than the bind.
     case QMetaType::Int:
+        return sqlite3_bind_int64(statement, index, *static_cast<const int *>(value.constData()));
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(
+            statement, index, *static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::Bool:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -100,7 +106,6 @@ int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong:
         return sqlite3_bind_int64(statement, index, value.toLongLong());
     case QMetaType::Double:
@@ -167,6 +172,11 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (!m_handle)
             Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
+        // Small pages for a new file: an exchange of the simulated device changes a few short
+        // rows on four pages, and each commit copies and checksums whole pages into the WAL. An
+        // existing file keeps its own page size.
+        if (create)
+            Value(QStringLiteral("PRAGMA page_size=%1").arg(kNewPageSize));
         Value(QStringLiteral("PRAGMA journal_mode=WAL"));
         // NORMAL keeps every commit across a crash of the process; only power loss may cost the
         // last transactions.
@@ -360,7 +370,14 @@ QList<QVariantList> NetworkDb::Rows(const QString &sql, std::initializer_list<QV
 
 NetworkDb::Seen NetworkDb::Version()
 {
-    return { m_serial, Value(QStringLiteral("PRAGMA data_version")).toLongLong(), m_undone };
+    // A transaction reads one snapshot, so data_version is asked once per transaction.
+    if (m_depth == 0 || m_dataVersion < 0) {
+        const qint64 version = Value(QStringLiteral("PRAGMA data_version")).toLongLong();
+        if (m_depth > 0)
+            m_dataVersion = version;
+        return { m_serial, version, m_undone };
+    }
+    return { m_serial, m_dataVersion, m_undone };
 }
 
 void NetworkDb::EndChangesAfter(int changes)
@@ -382,6 +399,8 @@ void NetworkDb::Begin()
     // failing when its read turns into a write.
     // Savepoints nest strictly, so one name serves every depth: RELEASE and ROLLBACK TO act on the
     // innermost one.
+    if (m_depth == 0)
+        m_dataVersion = -1;
     Run(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT s"));
     ++m_depth;
 }

@@ -116,6 +116,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     int m_depth = 0;
     qint64 m_undone = 0;
+    qint64 m_dataVersion = -1; // asked in the running transaction; -1: not yet
 };
 
 } // namespace lns

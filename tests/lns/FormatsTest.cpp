@@ -56,6 +56,7 @@ TEST(Formats, RejectsWrongFieldCountsAndDigits)
         { Format::RawHex, "0A\t1B\t2C", 2, false }, // too many
         { Format::RawHex, "0G\t1B", 2, false }, // not hex
         { Format::RawHex, "\t1B", 2, false }, // empty field
+        { Format::RawHex, "0A\t", 2, false }, // empty last field
         { Format::RawHex, "100\t1", 2, false }, // three digits
         { Format::RawHex, "0A 1B", 2, false }, // blank is no separator
         { Format::RawHex, "+1\t1", 2, false }, // sign
