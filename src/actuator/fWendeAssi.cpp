@@ -315,10 +315,7 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
     for (QPushButton *b : { cmdOK, cmdAbort })
         b->setEnabled(false);
     actuator::TurnLink link;
-    // The turn steps build their requests from the records' hex texts.
-    link.exchange = [](const LonMarkObjectPtr &object, const QString &request) {
-        return actuator::ExchangeSmiRequest(object, QByteArray::fromHex(request.toLatin1()));
-    };
+    link.exchange = actuator::ExchangeSmiRequest;
     link.aborted = actuator::EscapePressed;
     platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
     actuator::TurnPulseSteps steps(m_records, AllChannels(), link);
