@@ -423,7 +423,10 @@ void fWendeAssi::closeEvent(QCloseEvent *event)
 
 void fWendeAssi::keyPressEvent(QKeyEvent *event)
 {
-    // Esc ends a position reading; it does not close the window.
-    if (event->key() != Qt::Key_Escape)
+    // Esc is the close button's key, with its question. While a step runs the button is off:
+    // Esc then only ends a position reading.
+    if (event->key() == Qt::Key_Escape)
+        cmdAbort->click();
+    else
         QDialog::keyPressEvent(event);
 }
