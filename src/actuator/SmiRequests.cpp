@@ -15,14 +15,21 @@ constexpr quint8 kShortService = 0x03; // line probe, motor information, jog
 constexpr quint8 kProbeService = 0x04;
 constexpr quint8 kCompareService = 0x07;
 constexpr quint8 kAssignService = 0x09;
+constexpr quint8 kStepService = 0x04;
+constexpr quint8 kGroupTravelService = 0x06;
+constexpr quint8 kGroupStepService = 0x07;
 constexpr quint8 kLineProbeCommand = 0x40;
 constexpr int kInformationCommand = 3;
 constexpr int kProbeCommand = 4; // manufacturer probe and address assignment
 constexpr int kCompareCommand = 2;
-constexpr int kJogCommand = 5;
+constexpr int kJogCommand = 5; // jog, travel and step
+constexpr int kPositionCommand = 7;
+constexpr int kGroupCommand = 4;
 constexpr quint8 kProbeMarker = 0x3C;
 constexpr quint8 kCompareMarker = 0x7D;
 constexpr quint8 kAssignMarker = 0xFD;
+constexpr quint8 kPositionAsked = 0x05;
+constexpr quint8 kGroupMarker = 0xC0;
 
 // The frame of a request: its four header bytes, zeros after them.
 QByteArray Frame(quint8 transaction, quint8 lines, quint8 service, int command, int low)
@@ -39,6 +46,19 @@ void PutId(QByteArray &frame, int at, quint32 id)
 {
     for (int i = 0; i < 4; ++i)
         frame[at + i] = char(id >> (24 - 8 * i));
+}
+
+// A request to a group of motors: the marker and the mask of motors (high byte first) after the
+// header, then the direction.
+QByteArray GroupFrame(
+    quint8 transaction, quint8 lines, quint8 service, quint16 motors, int direction)
+{
+    QByteArray frame = Frame(transaction, lines, service, kGroupCommand, 0);
+    frame[4] = char(kGroupMarker);
+    frame[5] = char(motors >> 8);
+    frame[6] = char(motors & 0xFF);
+    frame[7] = char(direction);
+    return frame;
 }
 
 quint8 SequenceByte(const QString &digits)
@@ -130,6 +150,37 @@ QByteArray Encode(const MotorJog &request)
     return frame;
 }
 
+QByteArray Encode(const PositionQuery &request)
+{
+    QByteArray frame
+        = Frame(request.transaction, request.lines, kShortService, kPositionCommand, request.motor);
+    frame[4] = char(kPositionAsked);
+    return frame;
+}
+
+QByteArray Encode(const GroupTravel &request)
+{
+    return GroupFrame(request.transaction, request.lines, kGroupTravelService, request.motors,
+        int(request.direction));
+}
+
+QByteArray Encode(const MotorStep &request)
+{
+    QByteArray frame
+        = Frame(request.transaction, request.lines, kStepService, kJogCommand, request.motor);
+    frame[4] = char(request.direction);
+    frame[5] = char(request.pulses);
+    return frame;
+}
+
+QByteArray Encode(const GroupStep &request)
+{
+    QByteArray frame = GroupFrame(request.transaction, request.lines, kGroupStepService,
+        request.motors, int(request.direction));
+    frame[8] = char(request.pulses);
+    return frame;
+}
+
 SmiReply SmiReply::Decode(const QByteArray &bytes, quint8 transaction)
 {
     SmiReply reply;
@@ -145,11 +196,6 @@ SmiReply SmiReply::Decode(const QByteArray &bytes, quint8 transaction)
     return reply;
 }
 
-QString NibbleHex(int value)
-{
-    return QString::number(value, 16).toUpper();
-}
-
 ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request)
 {
     return ExchangeServiceRequest(object, request);
@@ -159,11 +205,6 @@ bool EscapePressed()
 {
     platform::DoEvents();
     return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
-}
-
-QString FrameSmiRequest(const QString &pieces)
-{
-    return (pieces + QString(kSmiRequestDigits, u'0')).left(kSmiRequestDigits);
 }
 
 QString SearchCandidate::Text() const

@@ -13,8 +13,6 @@
 namespace actuator {
 
 constexpr int kSmiRequestLength = kServiceRequestLength;
-// Hex digits of a request in the turn steps' text frames.
-constexpr int kSmiRequestDigits = 2 * kSmiRequestLength;
 
 // 11h, 22h, 44h for line 1, 2, 3; 0 for any other line.
 quint8 SmiLineMask(int line);
@@ -66,12 +64,46 @@ struct MotorInformation
     quint8 lines = 0;
     int address = 0; // 0 to 15
 };
+// Also the turn steps' travel of one motor to its lower end (JogDirection::Down).
 struct MotorJog
 {
     quint8 transaction = 0x02;
     quint8 lines = 0;
-    int slot = 0; // 1 to 12, the motor's address
+    int slot = 0; // 1 to 15, the motor's address
     JogDirection direction = JogDirection::Stop;
+};
+
+// The turn steps' requests: a motor's position, the travel of a group of motors (bit a of
+// `motors` the motor with address a) and steps of n pulses of one motor or a group.
+enum class StepDirection { Up = 0x21, Down = 0x22 };
+struct PositionQuery
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    int motor = 0; // 1 to 15
+};
+struct GroupTravel
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    quint16 motors = 0;
+    JogDirection direction = JogDirection::Stop;
+};
+struct MotorStep
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    int motor = 0; // 1 to 15
+    StepDirection direction = StepDirection::Up;
+    quint8 pulses = 0;
+};
+struct GroupStep
+{
+    quint8 transaction = 0;
+    quint8 lines = 0;
+    quint16 motors = 0;
+    StepDirection direction = StepDirection::Up;
+    quint8 pulses = 0;
 };
 
 // The 20 bytes of a request.
@@ -81,6 +113,10 @@ QByteArray Encode(const IdComparison &request);
 QByteArray Encode(const AddressAssignment &request);
 QByteArray Encode(const MotorInformation &request);
 QByteArray Encode(const MotorJog &request);
+QByteArray Encode(const PositionQuery &request);
+QByteArray Encode(const GroupTravel &request);
+QByteArray Encode(const MotorStep &request);
+QByteArray Encode(const GroupStep &request);
 
 // A reply: byte 0 echoes the transaction byte, 1 the lines, 2 the service code (FEh: refused),
 // 3 the status (bits 10h and 08h: acknowledged), 4 to 7 the results (E0h yes, FFh no). A byte the
@@ -98,6 +134,7 @@ struct SmiReply
     };
     static constexpr int kYes = 0xE0;
     static constexpr int kNo = 0xFF;
+    static constexpr int kPositionAnswer = 0x45;
 
     int transaction = -1;
     int lines = -1;
@@ -113,13 +150,13 @@ struct SmiReply
     // The field is there and has neither bit 10h nor 08h.
     bool Clean(Field field) const { return fields[field] >= 0 && (fields[field] & 0x18) == 0; }
     bool Is(Field field, int value) const { return fields[field] == value; }
+    // A position answer has 45h in field 0 and the position in fields 1 and 2, high byte first;
+    // -1 for any other reply.
+    int Position() const
+    {
+        return fields[0] == kPositionAnswer && fields[2] >= 0 ? fields[1] << 8 | fields[2] : -1;
+    }
 };
-
-// The pieces joined and brought to exactly 40 digits (zeros added, or cut): the turn steps'
-// requests, built from their records' hex texts.
-QString FrameSmiRequest(const QString &pieces);
-// One hex digit for 0 to 15 (more for larger values: callers keep to 0 to 15).
-QString NibbleHex(int value);
 
 // One request on the service NV pair of the device that holds `object`.
 ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request);

@@ -4,7 +4,6 @@
 #include "core/BaseRes.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
-#include "datapoints/SmallTables.h"
 #include "lns/Lns.h"
 
 namespace actuator {
@@ -15,22 +14,11 @@ constexpr int kTypeLineMap = 40;
 constexpr int kTypeMotorMask = 29;
 constexpr int kTypeReferenceMotor = 30;
 constexpr int kTypeTurnPulses = 41;
-constexpr quint8 kPositionAnswer = 0x45;
 
 LonMarkObjectPtr ServiceBlockOf(const LonMarkObjectPtr &object)
 {
     return lns::DeviceOfObject(object)->Interface()->lonmarkObjects()->Item(
         DeviceLayout::SharedInputs + 1);
-}
-
-int Hex(const QString &text)
-{
-    return text.toInt(nullptr, 16);
-}
-
-QString Hex4(int value)
-{
-    return ToHex4(qint32(value));
 }
 
 int Word(const QByteArray &raw)
@@ -51,7 +39,8 @@ TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel)
         if (cp->TypeIndex() != kTypeLineMap)
             continue;
         cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
-        record.LineMap = (QStringLiteral("00") + cp->ElementValue(element)).right(2).toUpper();
+        const QByteArray lines = HexToByteArray(cp->ElementValue(element));
+        record.LineMap = lines.isEmpty() ? 0 : quint8(lines.back());
     }
     const auto cps = channel->ConfigProperties();
     int mask = -1;
@@ -67,16 +56,16 @@ TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel)
         }
     }
     if (mask >= 0)
-        record.OtherMotors = OtherMotorsText(mask, record.ReferenceMotor);
+        record.OtherMotors = OtherMotorsMask(mask, record.ReferenceMotor);
     return record;
 }
 
-QString OtherMotorsText(int motorMask, int referenceMotor)
+quint16 OtherMotorsMask(int motorMask, int referenceMotor)
 {
     // Cleared rather than subtracted: a mask without the reference bit stays as it is.
     if (referenceMotor >= 1 && referenceMotor <= 15)
         motorMask &= ~(1 << referenceMotor);
-    return Hex4(motorMask);
+    return quint16(motorMask);
 }
 
 int TurnStepSize(int sliderPosition)
@@ -87,46 +76,8 @@ int TurnStepSize(int sliderPosition)
 
 bool CanDrive(const TurnChannelRecord &record)
 {
-    return record.ReferenceMotor >= 1 && record.ReferenceMotor <= 15 && record.LineMap.size() == 2
-        && record.LineMap != QLatin1String("00") && record.OtherMotors.size() == 4;
-}
-
-QString PositionQueryRequest(const QString &sequence, const QString &lines, int motor)
-{
-    return FrameSmiRequest(sequence + lines + QStringLiteral("037") + NibbleHex(motor) + "0500");
-}
-
-QString MotorTravelRequest(const QString &sequence, const QString &lines, int motor)
-{
-    return FrameSmiRequest(sequence + lines + QStringLiteral("035") + NibbleHex(motor) + "0200");
-}
-
-QString GroupTravelRequest(
-    const QString &sequence, const QString &lines, const QString &mask, int direction)
-{
-    return FrameSmiRequest(
-        sequence + lines + QStringLiteral("0640C0") + mask + ToHex2(qint16(direction)));
-}
-
-QString MotorStepRequest(
-    const QString &sequence, const QString &lines, int motor, int code, int pulses)
-{
-    return FrameSmiRequest(sequence + lines + QStringLiteral("045") + NibbleHex(motor)
-        + QString::number(code) + ToHex2(qint16(pulses)));
-}
-
-QString GroupStepRequest(
-    const QString &sequence, const QString &lines, const QString &mask, int code, int pulses)
-{
-    return FrameSmiRequest(sequence + lines + QStringLiteral("0740C0") + mask
-        + QString::number(code) + ToHex2(qint16(pulses)));
-}
-
-qint32 PositionOfReply(const QByteArray &reply)
-{
-    if (reply.size() < 7 || quint8(reply[4]) != kPositionAnswer)
-        return -1;
-    return quint8(reply[5]) << 8 | quint8(reply[6]);
+    return record.ReferenceMotor >= 1 && record.ReferenceMotor <= 15 && record.LineMap != 0
+        && record.OtherMotors;
 }
 
 QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &records)
@@ -142,20 +93,23 @@ QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &recor
             devices.append({ device });
             it = devices.end() - 1;
         }
-        it->Lines = ToHex2(qint16(Hex(it->Lines) | Hex(r.LineMap)));
-        it->ReferenceMask = Hex4(Hex(it->ReferenceMask) | 1 << r.ReferenceMotor);
-        it->OtherMask = Hex4(Hex(it->OtherMask) | Hex(r.OtherMotors));
+        it->Lines |= r.LineMap;
+        it->ReferenceMask |= quint16(1 << r.ReferenceMotor);
+        it->OtherMask |= *r.OtherMotors;
     }
     return devices;
 }
 
-ServiceReply TurnPulseSteps::Send(
-    const LonMarkObjectPtr &object, const std::function<QString(const QString &)> &build)
+SmiReply TurnPulseSteps::Send(
+    const LonMarkObjectPtr &object, const std::function<QByteArray(quint8 transaction)> &build)
 {
-    const ServiceReply reply = m_link.exchange(object, build(NextSequenceLow()));
-    if (!reply.ok() && !m_notes.contains(reply.text))
+    const quint8 transaction = NextTransactionLow();
+    const ServiceReply reply = m_link.exchange(object, build(transaction));
+    if (reply.ok())
+        return SmiReply::Decode(reply.bytes, transaction);
+    if (!m_notes.contains(reply.text))
         m_notes << reply.text;
-    return reply;
+    return {};
 }
 
 bool TurnPulseSteps::Drivable(const TurnChannelRecord &record)
@@ -181,12 +135,12 @@ bool TurnPulseSteps::ReadPosition(TurnChannelRecord &record, Into into)
     const auto aborted = [&] { return m_link.aborted && m_link.aborted(); };
     if (aborted())
         return false;
-    const ServiceReply reply = Send(ServiceBlockOf(record.Channel), [&](const QString &seq) {
-        return PositionQueryRequest(seq, record.LineMap, record.ReferenceMotor);
+    const SmiReply reply = Send(ServiceBlockOf(record.Channel), [&](quint8 transaction) {
+        return Encode(PositionQuery { transaction, record.LineMap, record.ReferenceMotor });
     });
     if (aborted())
         return false;
-    value = reply.ok() ? PositionOfReply(reply.bytes) : -1;
+    value = reply.Position();
     return true;
 }
 
@@ -199,7 +153,7 @@ void TurnPulseSteps::ReadPositions()
 
 bool TurnPulseSteps::Run(TurnStep step, int sliderPosition)
 {
-    const int pulses = TurnStepSize(sliderPosition);
+    const auto pulses = quint8(TurnStepSize(sliderPosition));
     const QList<TurnDeviceRecord> devices = BuildDeviceRecords(m_records);
     if (m_all && std::none_of(m_records.cbegin(), m_records.cend(), [](const TurnChannelRecord &r) {
             return r.Selected;
@@ -215,35 +169,42 @@ bool TurnPulseSteps::Run(TurnStep step, int sliderPosition)
     case TurnStep::Travel:
         if (m_all) {
             for (const TurnDeviceRecord &d : devices) {
-                Send(deviceBlock(d), [&](const QString &seq) {
-                    return GroupTravelRequest(seq, d.Lines, d.ReferenceMask, 2);
+                Send(deviceBlock(d), [&](quint8 transaction) {
+                    return Encode(
+                        GroupTravel { transaction, d.Lines, d.ReferenceMask, JogDirection::Down });
                 });
-                Send(deviceBlock(d), [&](const QString &seq) {
-                    return GroupTravelRequest(seq, d.Lines, d.OtherMask, 1);
+                Send(deviceBlock(d), [&](quint8 transaction) {
+                    return Encode(
+                        GroupTravel { transaction, d.Lines, d.OtherMask, JogDirection::Up });
                 });
             }
         } else if (!m_records.isEmpty() && CanDrive(m_records[0])) {
             const TurnChannelRecord &r = m_records[0];
-            Send(ServiceBlockOf(r.Channel), [&](const QString &seq) {
-                return MotorTravelRequest(seq, r.LineMap, r.ReferenceMotor);
+            Send(ServiceBlockOf(r.Channel), [&](quint8 transaction) {
+                return Encode(
+                    MotorJog { transaction, r.LineMap, r.ReferenceMotor, JogDirection::Down });
             });
-            Send(ServiceBlockOf(r.Channel), [&](const QString &seq) {
-                return GroupTravelRequest(seq, r.LineMap, r.OtherMotors, 1);
+            Send(ServiceBlockOf(r.Channel), [&](quint8 transaction) {
+                return Encode(
+                    GroupTravel { transaction, r.LineMap, *r.OtherMotors, JogDirection::Up });
             });
         }
         break;
     case TurnStep::StepDown:
     case TurnStep::StepUp: {
-        const int code = step == TurnStep::StepUp ? 21 : 22;
+        const StepDirection direction
+            = step == TurnStep::StepUp ? StepDirection::Up : StepDirection::Down;
         if (m_all) {
             for (const TurnDeviceRecord &d : devices)
-                Send(deviceBlock(d), [&](const QString &seq) {
-                    return GroupStepRequest(seq, d.Lines, d.ReferenceMask, code, pulses);
+                Send(deviceBlock(d), [&](quint8 transaction) {
+                    return Encode(
+                        GroupStep { transaction, d.Lines, d.ReferenceMask, direction, pulses });
                 });
         } else if (!m_records.isEmpty() && CanDrive(m_records[0])) {
             const TurnChannelRecord &r = m_records[0];
-            Send(ServiceBlockOf(r.Channel), [&](const QString &seq) {
-                return MotorStepRequest(seq, r.LineMap, r.ReferenceMotor, code, pulses);
+            Send(ServiceBlockOf(r.Channel), [&](quint8 transaction) {
+                return Encode(
+                    MotorStep { transaction, r.LineMap, r.ReferenceMotor, direction, pulses });
             });
         }
         break;
@@ -284,11 +245,14 @@ QString WriteTurnPulses(const QList<TurnChannelRecord> &records, bool allChannel
             continue; // not measured: the stored value stays
         const QString name = lns::DeviceOfObject(r.Channel)->Name() + u'\\' + r.Channel->Name();
         try {
+            QByteArray pulses(2, '\0');
+            pulses[0] = char(r.NewTurnPulses >> 8);
+            pulses[1] = char(r.NewTurnPulses & 0xFF);
             const auto cps = r.Channel->ConfigProperties();
             for (int i = 1; i <= cps->Count(); ++i) {
                 const auto cp = cps->Item(i);
                 if (cp->TypeIndex() == kTypeTurnPulses)
-                    cp->SetRawValues(0, cp->Dimension(), HexToByteArray(ToHex4(r.NewTurnPulses)));
+                    cp->SetRawValues(0, cp->Dimension(), pulses);
             }
         } catch (const std::exception &e) {
             return GetResString(1341,

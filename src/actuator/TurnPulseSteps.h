@@ -1,12 +1,13 @@
 #pragma once
 
-#include "datapoints/ServiceExchange.h"
+#include "actuator/SmiRequests.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lns {
 class AppDevice;
@@ -20,9 +21,9 @@ namespace actuator {
 struct TurnChannelRecord
 {
     LonMarkObjectPtr Channel;
-    QString LineMap; // 2 hex digits; "" when the device has none for the channel
+    quint8 LineMap = 0; // the channel's SMI lines (11h line 1 ...); 0 when the device has none
     qint16 ReferenceMotor = 0; // slot 1 to 12; 255 none
-    QString OtherMotors; // 4 hex digits: the motor mask without the reference motor's bit
+    std::optional<quint16> OtherMotors; // the motor mask without the reference motor's bit
     qint32 TurnPulses = 0;
     qint32 NewTurnPulses = -1; // -1 not measured
     qint32 Position = -1;
@@ -35,9 +36,9 @@ struct TurnChannelRecord
 struct TurnDeviceRecord
 {
     std::shared_ptr<lns::AppDevice> Device;
-    QString Lines = QStringLiteral("00");
-    QString ReferenceMask = QStringLiteral("0000");
-    QString OtherMask = QStringLiteral("0000");
+    quint8 Lines = 0;
+    quint16 ReferenceMask = 0;
+    quint16 OtherMask = 0;
 };
 
 // The record of `channel` (an actuator channel object) with the CPs read: the line map element
@@ -46,33 +47,19 @@ struct TurnDeviceRecord
 TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel);
 
 // The mask without the reference motor's bit (kept whole when there is no reference motor).
-QString OtherMotorsText(int motorMask, int referenceMotor);
+quint16 OtherMotorsMask(int motorMask, int referenceMotor);
 // 1, 4, 8, 16, 32 pulses for the slider's positions 0 to 4; 0 otherwise.
 int TurnStepSize(int sliderPosition);
 // True when the channel can be driven: a reference motor of slots 1 to 15 and a line map.
 bool CanDrive(const TurnChannelRecord &record);
-
-QString PositionQueryRequest(const QString &sequence, const QString &lines, int motor);
-QString MotorTravelRequest(const QString &sequence, const QString &lines, int motor);
-// direction 2 the lower end, 1 the upper.
-QString GroupTravelRequest(
-    const QString &sequence, const QString &lines, const QString &mask, int direction);
-// code 21 up, 22 down (as the simulated bus reads them).
-QString MotorStepRequest(
-    const QString &sequence, const QString &lines, int motor, int code, int pulses);
-QString GroupStepRequest(
-    const QString &sequence, const QString &lines, const QString &mask, int code, int pulses);
-
-// The position of a position answer (byte 4 is 45), else -1.
-qint32 PositionOfReply(const QByteArray &reply);
 
 // The device records of the selected, drivable channels, in the order their devices first come.
 QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &records);
 
 struct TurnLink
 {
-    // One request (40 hex digits) to the device that holds `object`, and its reply.
-    std::function<ServiceReply(const LonMarkObjectPtr &object, const QString &request)> exchange;
+    // One request (SmiRequests.h) to the device that holds `object`, and its reply.
+    std::function<ServiceReply(const LonMarkObjectPtr &object, const QByteArray &request)> exchange;
     // True when the user asked to stop (Esc); asked around every position query.
     std::function<bool()> aborted;
 };
@@ -108,8 +95,10 @@ private:
     enum class Into { Position, LowerEnd, MinAngle };
     // False when Esc ended the reading; the record's value is then unset.
     bool ReadPosition(TurnChannelRecord &record, Into into);
-    ServiceReply Send(
-        const LonMarkObjectPtr &object, const std::function<QString(const QString &)> &build);
+    // The reply to the request `build` makes with the next transaction byte; an empty reply
+    // (every field -1) when there was none, which is noted.
+    SmiReply Send(
+        const LonMarkObjectPtr &object, const std::function<QByteArray(quint8 transaction)> &build);
     bool Acting(const TurnChannelRecord &record) const { return !m_all || record.Selected; }
     bool Drivable(const TurnChannelRecord &record);
 

@@ -315,10 +315,7 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
     for (QPushButton *b : { cmdOK, cmdAbort })
         b->setEnabled(false);
     actuator::TurnLink link;
-    // The turn steps build their requests from the records' hex texts.
-    link.exchange = [](const LonMarkObjectPtr &object, const QString &request) {
-        return actuator::ExchangeSmiRequest(object, QByteArray::fromHex(request.toLatin1()));
-    };
+    link.exchange = actuator::ExchangeSmiRequest;
     link.aborted = actuator::EscapePressed;
     platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
     actuator::TurnPulseSteps steps(m_records, AllChannels(), link);
@@ -426,7 +423,10 @@ void fWendeAssi::closeEvent(QCloseEvent *event)
 
 void fWendeAssi::keyPressEvent(QKeyEvent *event)
 {
-    // Esc ends a position reading; it does not close the window.
-    if (event->key() != Qt::Key_Escape)
+    // Esc is the close button's key, with its question. While a step runs the button is off:
+    // Esc then only ends a position reading.
+    if (event->key() == Qt::Key_Escape)
+        cmdAbort->click();
+    else
         QDialog::keyPressEvent(event);
 }

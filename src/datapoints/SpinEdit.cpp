@@ -340,14 +340,7 @@ void SpinEdit::OnTextChange()
     m_textChanging = true;
     bool changed = false;
 
-    QString text = m_text->text();
-    if (text.size() > m_maxTextLen) {
-        m_internalUpdate = true;
-        text.chop(1);
-        m_text->setText(text);
-        m_text->end(false);
-        m_internalUpdate = false;
-    }
+    const QString text = TextCutToLength();
     // An emptied box waits for more typing; it gets its last text back when it loses the focus.
     if (text.isEmpty())
         return;
@@ -373,8 +366,9 @@ void SpinEdit::OnTextChange()
         emit TextChanged();
 }
 
-void SpinEdit::OnTyped()
+QString SpinEdit::TextCutToLength()
 {
+    // One character beyond the longest text the box takes is taken back at once.
     QString text = m_text->text();
     if (text.size() > m_maxTextLen) {
         m_internalUpdate = true;
@@ -383,6 +377,12 @@ void SpinEdit::OnTyped()
         m_text->end(false);
         m_internalUpdate = false;
     }
+    return text;
+}
+
+void SpinEdit::OnTyped()
+{
+    const QString text = TextCutToLength();
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.

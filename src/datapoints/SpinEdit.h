@@ -125,6 +125,8 @@ private:
     void OnSpinChange();
     void OnTextChange();
     void OnTyped();
+    // The box's text, its last character cut off when it is longer than the box takes.
+    QString TextCutToLength();
     void Validate();
     void ShowValid(bool valid);
     void PutText(const QString &text);

@@ -44,30 +44,34 @@ formSensorTastenfunktion::formSensorTastenfunktion()
     for (int row = 0; row < kRows; ++row) {
         QGridLayout *group = AddGroup(row, 0);
         group->addWidget(label(row, kRowTexts[row]), 0, 0, 1, 3);
-        const int *columns = kColumnLabels[row];
         auto *cbo = new QComboBox(this);
         cbo->setObjectName(QStringLiteral("cboSensorFunction(%1)").arg(row));
         cbo->installEventFilter(this);
         connect(cbo, &QComboBox::currentIndexChanged, this, [this] { cboSensorFunction_Click(); });
         cboSensorFunction[size_t(row)] = cbo;
         group->addWidget(cbo, 2, 0, Qt::AlignLeft);
-        QLabel *caption = label(columns[0], 87);
-        caption->setBuddy(cbo);
-        group->addWidget(caption, 1, 0);
-        group->addLayout(
-            SetUpEditor(setting[size_t(row)], "Setting", row, KeyFunctionRow::kSettingInvalidStep,
-                KeyFunctionRow::kSettingHigh, KeyFunctionRow::kSettingInvalidStep),
-            2, 1);
-        caption = label(columns[1], 88);
-        caption->setBuddy(setting[size_t(row)].text);
-        group->addWidget(caption, 1, 1);
-        group->addLayout(
-            SetUpEditor(rotation[size_t(row)], "Rotation", row, KeyFunctionRow::kRotationLow,
-                KeyFunctionRow::kRotationInvalidStep, KeyFunctionRow::kRotationInvalidStep),
-            2, 2);
-        caption = label(columns[2], 89);
-        caption->setBuddy(rotation[size_t(row)].text);
-        group->addWidget(caption, 1, 2);
+        const struct
+        {
+            Editor &editor;
+            const char *name;
+            qint32 min, max, invalidStep;
+        } editors[] = {
+            { setting[size_t(row)], "Setting", KeyFunctionRow::kSettingInvalidStep,
+                KeyFunctionRow::kSettingHigh, KeyFunctionRow::kSettingInvalidStep },
+            { rotation[size_t(row)], "Rotation", KeyFunctionRow::kRotationLow,
+                KeyFunctionRow::kRotationInvalidStep, KeyFunctionRow::kRotationInvalidStep },
+        };
+        for (int i = 0; i < 2; ++i) {
+            const auto &e = editors[i];
+            group->addLayout(
+                SetUpEditor(e.editor, e.name, row, e.min, e.max, e.invalidStep), 2, i + 1);
+        }
+        QWidget *const fields[] = { cbo, setting[size_t(row)].text, rotation[size_t(row)].text };
+        for (int column = 0; column < 3; ++column) {
+            QLabel *caption = label(kColumnLabels[row][column], 87 + column);
+            caption->setBuddy(fields[column]);
+            group->addWidget(caption, 1, column);
+        }
     }
     // The three groups as wide as the widest.
     Body()->setColumnStretch(0, 1);

@@ -106,6 +106,18 @@ protected:
         ASSERT_TRUE(action->isEnabled()) << item;
         InModal<Window>([action] { action->trigger(); }, inside);
     }
+    // Device 1's first channel can be driven: line 1, reference motor 2 of motors 1 and 2, both
+    // at position 50; its turn pulses are 300.
+    static void DrivableFirstChannel()
+    {
+        lns::SmiBus bus;
+        bus.motors = { { 0x10, 2, 1, 1, 50 }, { 0x20, 2, 1, 2, 50 } };
+        lns::SetSmiBus(*Device(1), bus);
+        ui::SetPacked(Cp(1, 13, "SmiLineMap"), "11");
+        ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "02");
+        ui::SetPacked(Cp(1, 14, "MotorMask"), "0006");
+        ui::SetPacked(Cp(1, 14, "TurnPulses"), "012C");
+    }
     static QStringList Stored(int n)
     {
         const auto table = actuator::ReadSmiMotorTable(Device(n));
@@ -200,13 +212,7 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
 // does nothing; closing with a measurement not written asks first.
 TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
 {
-    lns::SmiBus bus;
-    bus.motors = { { 0x10, 2, 1, 1, 50 }, { 0x20, 2, 1, 2, 50 } };
-    lns::SetSmiBus(*Device(1), bus);
-    ui::SetPacked(Cp(1, 13, "SmiLineMap"), "11");
-    ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "02");
-    ui::SetPacked(Cp(1, 14, "MotorMask"), "0006");
-    ui::SetPacked(Cp(1, 14, "TurnPulses"), "012C");
+    DrivableFirstChannel();
     ui::SetPacked(Cp(2, 14, "TurnPulses"), "0007");
     const auto position = [] { return lns::SmiBusOf(*Device(1)).motors[1].position; };
 
@@ -252,6 +258,38 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
     EXPECT_EQ(ui::Packed(Cp(1, 14, "TurnPulses")), "0010");
     EXPECT_EQ(ui::Packed(Cp(1, 15, "TurnPulses")), "0000");
     EXPECT_EQ(ui::Packed(Cp(2, 14, "TurnPulses")), "0007");
+}
+
+// Esc is the End button's key: it closes at once with nothing measured, asks with a measurement
+// not written (Cancel keeps the window, Yes writes and closes), and while a step runs it only
+// ends the position reading.
+TEST_F(MotorToolsTest, EscClosesTheTurnPulseAssistantAsItsEndButtonDoes)
+{
+    FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
+        QTest::keyClick(w->lstObjects, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    });
+
+    DrivableFirstChannel();
+    FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
+        w->lstObjects->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QTimer::singleShot(0, [&] { QTest::keyClick(w->lstObjects, Qt::Key_Escape); });
+        QTest::mouseClick(w->cmdAssi[1], Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->Records()[0].LowerEndPosition, -1);
+        QTest::mouseClick(w->cmdAssi[1], Qt::LeftButton);
+        EXPECT_EQ(w->Records()[0].LowerEndPosition, 50);
+        QTest::mouseClick(w->cmdAssi[4], Qt::LeftButton);
+        ASSERT_TRUE(w->cmdOK->isEnabled());
+
+        DialogScript::expectMsgBox(platform::vbCancel, GetResString(1206));
+        QTest::keyClick(w->lstObjects, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+        QTest::keyClick(w->lstObjects, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_EQ(ui::Packed(Cp(1, 14, "TurnPulses")), "0000");
 }
 
 // One channel from the blind parameters page: a device that stops answering leaves the channel

@@ -55,7 +55,6 @@ TEST(SmiRequests, WorkedExamplesAndEdges)
         EXPECT_EQ(c.built.toHex().toUpper(), c.expected.toHex().toUpper());
         EXPECT_EQ(c.built.size(), kSmiRequestLength);
     }
-    EXPECT_EQ(FrameSmiRequest(QString(45, u'A')), QString(40, u'A'));
     const struct
     {
         int lines;

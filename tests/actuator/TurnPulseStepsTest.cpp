@@ -12,24 +12,52 @@ namespace {
 
 TEST(TurnPulseRequests, BytesAsTheMotorsReadThem)
 {
-    // Slider position 3 (16 pulses) down on line 1 for reference motor 3.
-    EXPECT_EQ(
-        MotorStepRequest("05", "11", 3, 22, TurnStepSize(3)), "051104532210" + QString(28, u'0'));
-    EXPECT_EQ(MotorTravelRequest("06", "22", 5), "0622035502" + QString(30, u'0'));
-    EXPECT_EQ(GroupTravelRequest("07", "22", "0018", 1), "07220640C0001801" + QString(24, u'0'));
-    EXPECT_EQ(
-        GroupStepRequest("08", "33", "0006", 21, 32), "08330740C000062120" + QString(22, u'0'));
-    EXPECT_EQ(PositionQueryRequest("09", "11", 12), "0911037C0500" + QString(28, u'0'));
+    const struct
+    {
+        QByteArray built;
+        QString expected;
+    } cases[] = {
+        // slider position 3 (16 pulses) down on line 1 for reference motor 3
+        { Encode(MotorStep { 0x05, 0x11, 3, StepDirection::Down, quint8(TurnStepSize(3)) }),
+            "051104532210" + QString(28, u'0') },
+        // the travel of one motor to its lower end
+        { Encode(MotorJog { 0x06, 0x22, 5, JogDirection::Down }),
+            "0622035502" + QString(30, u'0') },
+        { Encode(GroupTravel { 0x07, 0x22, 0x0018, JogDirection::Up }),
+            "07220640C0001801" + QString(24, u'0') },
+        { Encode(GroupStep { 0x08, 0x33, 0x0006, StepDirection::Up, 32 }),
+            "08330740C000062120" + QString(22, u'0') },
+        { Encode(PositionQuery { 0x09, 0x11, 12 }), "0911037C0500" + QString(28, u'0') },
+        { Encode(GroupTravel { 0x0A, 0x77, 0xFFFE, JogDirection::Down }),
+            "0A770640C0FFFE02" + QString(24, u'0') },
+        { Encode(MotorStep { 0x0B, 0x44, 15, StepDirection::Up, 1 }),
+            "0B44045F2101" + QString(28, u'0') },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QString::fromLatin1(c.built.toHex().toUpper()), c.expected);
     const int sizes[] = { 1, 4, 8, 16, 32, 0, 0 };
     for (int p = 0; p < 7; ++p)
         EXPECT_EQ(TurnStepSize(p - (p == 6 ? 7 : 0)), sizes[p]) << p;
-    EXPECT_EQ(PositionOfReply(QByteArray::fromHex("0911031845123400")), 4660);
-    EXPECT_EQ(PositionOfReply(QByteArray::fromHex("0911FE00FFFFFFFF")), -1);
-    EXPECT_EQ(PositionOfReply(QByteArray::fromHex("09110318")), -1);
+    const struct
+    {
+        const char *reply;
+        int position;
+        const char *what;
+    } replies[] = {
+        { "0911031845123400", 4660, "a position answer" },
+        { "0911FE00FFFFFFFF", -1, "refused" },
+        { "09110318", -1, "no fields" },
+        { "091103184512", -1, "too short for a position" },
+        { "0911031846123400", -1, "no position answer" },
+        { "0811031845123400", -1, "another request's reply" },
+    };
+    for (const auto &r : replies)
+        EXPECT_EQ(SmiReply::Decode(QByteArray::fromHex(r.reply), 0x09).Position(), r.position)
+            << r.what;
     // The reference motor's bit comes out of the mask; without a reference the mask stays.
-    EXPECT_EQ(OtherMotorsText(0x000E, 3), "0006");
-    EXPECT_EQ(OtherMotorsText(0x000E, 255), "000E");
-    EXPECT_EQ(OtherMotorsText(0x0006, 3), "0006"); // the bit was not set: nothing borrowed
+    EXPECT_EQ(OtherMotorsMask(0x000E, 3), 0x0006);
+    EXPECT_EQ(OtherMotorsMask(0x000E, 255), 0x000E);
+    EXPECT_EQ(OtherMotorsMask(0x0006, 3), 0x0006); // the bit was not set: nothing borrowed
 }
 
 // One device with a bus in memory, its channels read from their CPs.
@@ -41,16 +69,17 @@ protected:
         ActuatorDeviceTest::SetUp();
         LoadLanguage();
         platform::ResetInputState();
-        link.exchange = [this](const LonMarkObjectPtr &object, const QString &request) {
+        link.exchange = [this](const LonMarkObjectPtr &object, const QByteArray &bytes) {
             EXPECT_EQ(object->Index(), 13);
+            EXPECT_EQ(bytes.size(), kSmiRequestLength);
+            const QString request = QString::fromLatin1(bytes.toHex().toUpper());
             requests << request.left(18);
             ServiceReply reply;
             if (slow) {
                 reply.text = QStringLiteral("no answer");
                 return reply;
             }
-            const QByteArray answer
-                = lns::AnswerSmiRequest(bus, QByteArray::fromHex(request.toLatin1()));
+            const QByteArray answer = lns::AnswerSmiRequest(bus, bytes);
             reply.status = ServiceReply::Answered;
             reply.bytes = answer;
             if (escapeOnQuery && request.mid(6, 1) == "7")
@@ -82,14 +111,14 @@ protected:
 TEST_F(TurnPulseMeasurement, ChannelRecordsComeFromTheCps)
 {
     const TurnChannelRecord one = ReadTurnChannel(Object(14));
-    EXPECT_EQ(one.LineMap, "11");
+    EXPECT_EQ(one.LineMap, 0x11);
     EXPECT_EQ(one.ReferenceMotor, 2);
-    EXPECT_EQ(one.OtherMotors, "0002");
+    EXPECT_EQ(one.OtherMotors, 0x0002);
     EXPECT_EQ(one.TurnPulses, 300);
     EXPECT_TRUE(CanDrive(one));
     const TurnChannelRecord two = ReadTurnChannel(Object(15));
-    EXPECT_EQ(two.LineMap, "22");
-    EXPECT_EQ(two.OtherMotors, "0008");
+    EXPECT_EQ(two.LineMap, 0x22);
+    EXPECT_EQ(two.OtherMotors, 0x0008);
     EXPECT_FALSE(CanDrive(two));
 }
 
@@ -163,9 +192,9 @@ TEST_F(TurnPulseMeasurement, TwoChannelsOfOneDeviceFormOneDeviceRecord)
     records[0].Selected = records[1].Selected = true;
     const auto devices = BuildDeviceRecords(records);
     ASSERT_EQ(devices.size(), 1);
-    EXPECT_EQ(devices[0].Lines, "33");
-    EXPECT_EQ(devices[0].ReferenceMask, "000C");
-    EXPECT_EQ(devices[0].OtherMask, "0002"); // motor 3 is channel 2's reference
+    EXPECT_EQ(devices[0].Lines, 0x33);
+    EXPECT_EQ(devices[0].ReferenceMask, 0x000C);
+    EXPECT_EQ(devices[0].OtherMask, 0x0002); // motor 3 is channel 2's reference
 }
 
 } // namespace

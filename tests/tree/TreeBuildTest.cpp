@@ -178,6 +178,9 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_NE(ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
+    // An arrow only moves the tree's highlight: the node and its page stay.
+    EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
+    EXPECT_NE(MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
     // Enter opens the node's page and leaves the keys with the tree as well.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(gSelectedNode(), ftree::NodeKey(Nodes()->currentItem()));
