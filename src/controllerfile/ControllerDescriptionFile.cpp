@@ -76,7 +76,7 @@ double ReadToken(QStringView token, bool *ok)
     return QLocale::c().toDouble(token, ok);
 }
 
-NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
+NumberLine ReadNumbers(QStringView line, std::span<const NumberField> fields)
 {
     NumberLine result;
     result.values.reserve(qsizetype(fields.size()));
@@ -86,8 +86,7 @@ NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
         const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
         bool ok = false;
         // The comma delimits tokens, so a fraction can only be written with a point.
-        const double v
-            = comma < 0 ? 0 : ReadToken(QStringView(line).sliced(pos, comma - pos).trimmed(), &ok);
+        const double v = comma < 0 ? 0 : ReadToken(line.sliced(pos, comma - pos).trimmed(), &ok);
         if (!ok || !std::isfinite(v)) {
             result.fault = position;
             return result;
@@ -154,7 +153,7 @@ bool WholeUpTo(QStringView text, qint64 max)
     return v <= max;
 }
 
-int CheckEntryFields(const QString &line, int count,
+int CheckEntryFields(QStringView line, int count,
     const std::function<bool(int field, const EntryFields &fields)> &valid)
 {
     const EntryLine entry = ReadEntry(line, count);
@@ -169,6 +168,63 @@ quint8 Byte(double v)
     return quint8(qint32(v));
 }
 
+// The sections read element by element, in the order of their slots.
+struct ElementSection
+{
+    const QString *name;
+    int count;
+};
+const ElementSection kElementSections[] = {
+    { &InputState, InputStateCp.Dimension },
+    { &InputStateName, kAutomatonInputs },
+    { &TransitCondition, TransitConditionCp.Dimension },
+    { &OutputStateName, kAutomatonStates },
+    { &OutputState, OutputStateCp.Dimension },
+    { &RecHeartbeat, HeartbeatReactionCp.Dimension },
+};
+
+// The slot of element e of a section, -1 for another section or an element beyond the count.
+int ElementSlot(const QString &section, int e)
+{
+    int offset = 0;
+    for (const ElementSection &s : kElementSections) {
+        if (&section == s.name || section == *s.name)
+            return e >= 0 && e < s.count ? offset + e : -1;
+        offset += s.count;
+    }
+    return -1;
+}
+
+// The element a case-folded key name stands for (exactly "i" and the number as written by
+// Element), -1 for any other name.
+int ElementNumber(QStringView name, int count)
+{
+    if (name.size() < 2 || name.size() > 4 || name[0] != u'i'
+        || (name[1] == u'0' && name.size() > 2))
+        return -1;
+    int e = 0;
+    for (const QChar c : name.sliced(1)) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        e = e * 10 + (c.unicode() - u'0');
+    }
+    return e < count ? e : -1;
+}
+
+constexpr const AutomatonCp *kEncodedCps[]
+    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+
+int EncodedSlot(qint16 typeIndex, int e)
+{
+    int offset = 0;
+    for (const AutomatonCp *cp : kEncodedCps) {
+        if (cp->TypeIndex == typeIndex)
+            return e >= 0 && e < cp->Dimension ? offset + e : -1;
+        offset += cp->Dimension;
+    }
+    return -1;
+}
+
 QString FileNameOnly(const QString &path)
 {
     const qsizetype cut
@@ -180,11 +236,19 @@ QString FileNameOnly(const QString &path)
 
 // ---- the snapshot ----
 
+static_assert(InputStateCp.Dimension + kAutomatonInputs + TransitConditionCp.Dimension
+        + kAutomatonStates + OutputStateCp.Dimension + HeartbeatReactionCp.Dimension
+    == 300);
+static_assert(InputStateCp.Dimension + TransitConditionCp.Dimension + OutputStateCp.Dimension
+        + HeartbeatReactionCp.Dimension
+    == 252);
+
 ControllerDescription ControllerDescription::Load(const QString &filePath)
 {
     ControllerDescription file;
     file.m_data = platform::ProfileData::Load(filePath);
     file.m_path = filePath;
+    file.FindElements();
     return file;
 }
 
@@ -194,24 +258,52 @@ ControllerDescription ControllerDescription::FromBytes(
     ControllerDescription file;
     file.m_data = platform::ProfileData::FromBytes(bytes);
     file.m_path = filePath;
+    file.FindElements();
     return file;
+}
+
+void ControllerDescription::FindElements()
+{
+    QStringView *slot = m_elements.data();
+    for (const ElementSection &s : kElementSections) {
+        // The first key of a name wins, as for a look-up.
+        m_data.ForEachKey(*s.name, [slot, count = s.count](QStringView name, QStringView value) {
+            const int e = ElementNumber(name, count);
+            if (e >= 0 && slot[e].isNull())
+                slot[e] = value;
+        });
+        slot += s.count;
+    }
+}
+
+QStringView ControllerDescription::ValueText(
+    const QString &section, const QString &key, int buffer) const
+{
+    return m_data.FindView(section, key).value_or(QStringView()).left(std::max(buffer - 1, 0));
 }
 
 QString ControllerDescription::Value(const QString &section, const QString &key, int buffer) const
 {
-    return m_data.Value(section, key).left(std::max(buffer - 1, 0));
+    return ValueText(section, key, buffer).toString();
 }
 
-QString ControllerDescription::Element(const QString &section, int e) const
+QStringView ControllerDescription::ElementText(const QString &section, int e) const
 {
-    // Every element of the file is looked up by such a key: it is built on the stack.
+    const int slot = ElementSlot(section, e);
+    if (slot >= 0)
+        return m_elements[slot].left(kElementBuffer - 1);
     std::array<char, 12> digits {};
     const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), e).ptr;
     std::array<QChar, 13> key { QLatin1Char('I') };
     qsizetype size = 1;
     for (const char *d = digits.data(); d != end; ++d)
         key[size++] = QLatin1Char(*d);
-    return Value(section, QString::fromRawData(key.data(), size), kElementBuffer);
+    return ValueText(section, QString::fromRawData(key.data(), size), kElementBuffer);
+}
+
+QString ControllerDescription::Element(const QString &section, int e) const
+{
+    return ElementText(section, e).toString();
 }
 
 QString ControllerDescription::Identity() const
@@ -227,7 +319,7 @@ QString ControllerDescription::JoinedEntries(const QString &section) const
 {
     QString joined;
     for (int e = 0; e < kAutomatonStates; ++e)
-        joined += Element(section, e);
+        joined += ElementText(section, e);
     return joined;
 }
 
@@ -239,30 +331,28 @@ ControllerTypeDescription ControllerDescription::TypeDescription() const
 QString ControllerDescription::Encoded(
     qint16 typeIndex, int e, const std::function<QString()> &encode) const
 {
-    if (m_encoded.isEmpty()) {
-        // Room for every element at once: a valid file is encoded whole.
-        m_encoded.reserve(InputStateCp.Dimension + TransitConditionCp.Dimension
-            + OutputStateCp.Dimension + HeartbeatReactionCp.Dimension);
-    }
-    const QPair<qint16, int> key { typeIndex, e };
-    auto it = m_encoded.find(key);
-    if (it == m_encoded.end())
-        it = m_encoded.insert(key, encode());
-    return *it;
+    const int slot = EncodedSlot(typeIndex, e);
+    if (slot < 0)
+        return encode();
+    std::optional<QString> &hex = m_encoded[slot];
+    if (!hex)
+        hex = encode();
+    return *hex;
 }
 
 // ---- header and information ----
 
 int CheckIniHeader(const ControllerDescription &file, qint32 controllerType)
 {
-    if (file.Value(Global, QStringLiteral("Filetype"), 60)
+    if (file.ValueText(Global, QStringLiteral("Filetype"), 60)
         != QLatin1String("HELVOR controller description"))
         return TextWrongFileType;
-    if (file.Value(Global, QStringLiteral("Fileformatversion"), 60) != QLatin1String("1.0"))
+    if (file.ValueText(Global, QStringLiteral("Fileformatversion"), 60) != QLatin1String("1.0"))
         return TextWrongFormatVersion;
-    if (file.Value(Interface, QStringLiteral("ProgId"), 60) != QLatin1String("9FFFB20C0A1B0401"))
+    if (file.ValueText(Interface, QStringLiteral("ProgId"), 60)
+        != QLatin1String("9FFFB20C0A1B0401"))
         return TextWrongProgId;
-    if (file.Value(Interface, QStringLiteral("Controllertype"), 60)
+    if (file.ValueText(Interface, QStringLiteral("Controllertype"), 60)
         != QString::number(controllerType))
         return TextWrongControllerType;
     return 0;
@@ -320,7 +410,7 @@ int CheckRecHeartbeatLine(const QString &line)
     return ReadNumbers(line, kRecHeartbeatFields).fault;
 }
 
-int CheckInputStateNameLine(const QString &line)
+static int InputStateNameFault(QStringView line)
 {
     return CheckEntryFields(line, 5, [](int n, const EntryFields &f) {
         switch (n) {
@@ -334,7 +424,12 @@ int CheckInputStateNameLine(const QString &line)
     });
 }
 
-int CheckOutputStateNameLine(const QString &line)
+int CheckInputStateNameLine(const QString &line)
+{
+    return InputStateNameFault(line);
+}
+
+static int OutputStateNameFault(QStringView line)
 {
     return CheckEntryFields(line, 7, [](int n, const EntryFields &f) {
         switch (n) {
@@ -353,7 +448,12 @@ int CheckOutputStateNameLine(const QString &line)
     });
 }
 
-std::optional<InputStateElement> ParseInputStateLine(const QString &line)
+int CheckOutputStateNameLine(const QString &line)
+{
+    return OutputStateNameFault(line);
+}
+
+static std::optional<InputStateElement> InputStateOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kInputStateFields);
     if (n.fault)
@@ -372,7 +472,12 @@ std::optional<InputStateElement> ParseInputStateLine(const QString &line)
     return e;
 }
 
-std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
+std::optional<InputStateElement> ParseInputStateLine(const QString &line)
+{
+    return InputStateOf(line);
+}
+
+static std::optional<TransitionRow> TransitionRowOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kTransitConditionFields);
     if (n.fault)
@@ -385,7 +490,12 @@ std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
     return row;
 }
 
-std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
+std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
+{
+    return TransitionRowOf(line);
+}
+
+static std::optional<OutputStateElement> OutputStateOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kOutputStateFields);
     if (n.fault)
@@ -403,13 +513,23 @@ std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
     return e;
 }
 
-std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
+std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
+{
+    return OutputStateOf(line);
+}
+
+static std::optional<HeartbeatReaction> HeartbeatReactionOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kRecHeartbeatFields);
     if (n.fault)
         return std::nullopt;
     // The file holds the time code itself; 255 is no time.
     return HeartbeatReaction { Byte(n.values[0]), Byte(n.values[1]) };
+}
+
+std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
+{
+    return HeartbeatReactionOf(line);
 }
 
 // ---- validation ----
@@ -423,21 +543,21 @@ DescriptionValidation ValidateDescription(
     {
         const QString &section;
         int count;
-        int (*check)(const QString &); // entry lines
+        int (*check)(QStringView); // entry lines
         qint16 typeIndex; // CP lines
     };
     const Lines order[] = {
         { InputState, InputStateCp.Dimension, nullptr, InputStateCp.TypeIndex },
-        { InputStateName, kAutomatonInputs, CheckInputStateNameLine, 0 },
+        { InputStateName, kAutomatonInputs, InputStateNameFault, 0 },
         { TransitCondition, TransitConditionCp.Dimension, nullptr, TransitConditionCp.TypeIndex },
-        { OutputStateName, kAutomatonStates, CheckOutputStateNameLine, 0 },
+        { OutputStateName, kAutomatonStates, OutputStateNameFault, 0 },
         { OutputState, OutputStateCp.Dimension, nullptr, OutputStateCp.TypeIndex },
         { RecHeartbeat, HeartbeatReactionCp.Dimension, nullptr, HeartbeatReactionCp.TypeIndex },
     };
     DescriptionValidation result;
     for (const Lines &lines : order)
         for (int e = 0; e < lines.count; ++e)
-            if (lines.check ? lines.check(file.Element(lines.section, e)) != 0
+            if (lines.check ? lines.check(file.ElementText(lines.section, e)) != 0
                             : EncodeDescriptionElement(file, lines.typeIndex, e).isEmpty()) {
                 result.Fault = DescriptionFault { lines.section, QString::number(e) };
                 return result;
@@ -445,7 +565,7 @@ DescriptionValidation ValidateDescription(
     // An empty field or a backslash would shift the identity's fields: the type could never be
     // found again.
     for (const char *key : { "Controllername", "Controllerrevision" }) {
-        const QString value = file.Value(Information, QLatin1String(key), kElementBuffer);
+        const QStringView value = file.ValueText(Information, QLatin1String(key), kElementBuffer);
         if (value.isEmpty() || value.contains(QLatin1Char('\\'))) {
             result.Fault = DescriptionFault { Information, QLatin1String(key) };
             return result;
@@ -499,13 +619,13 @@ QString EncodeDescriptionElement(const ControllerDescription &file, qint16 typeI
         auto hex = [](const auto &parsed) { return parsed ? parsed->ToHex() : QString(); };
         auto in = [e](const AutomatonCp &cp) { return e >= 0 && e < cp.Dimension; };
         if (typeIndex == InputStateCp.TypeIndex && in(InputStateCp))
-            return hex(ParseInputStateLine(file.Element(InputState, e)));
+            return hex(InputStateOf(file.ElementText(InputState, e)));
         if (typeIndex == TransitConditionCp.TypeIndex && in(TransitConditionCp))
-            return hex(ParseTransitConditionLine(file.Element(TransitCondition, e)));
+            return hex(TransitionRowOf(file.ElementText(TransitCondition, e)));
         if (typeIndex == OutputStateCp.TypeIndex && in(OutputStateCp))
-            return hex(ParseOutputStateLine(file.Element(OutputState, e)));
+            return hex(OutputStateOf(file.ElementText(OutputState, e)));
         if (typeIndex == HeartbeatReactionCp.TypeIndex && in(HeartbeatReactionCp))
-            return hex(ParseRecHeartbeatLine(file.Element(RecHeartbeat, e)));
+            return hex(HeartbeatReactionOf(file.ElementText(RecHeartbeat, e)));
         return QString();
     });
 }
