@@ -49,7 +49,8 @@ constexpr NumberField kRecHeartbeatFields[] = { kByte, kByte };
 // position (count + 1 for text after the last comma), 0 when there is none.
 struct NumberLine
 {
-    QVarLengthArray<double, 26> values; // the longest line's count: no heap copy
+    std::array<double, 26> values {}; // the longest line's count: no heap copy
+    int count = 0;
     int fault = 0;
 };
 
@@ -59,18 +60,17 @@ double ReadToken(QStringView token, bool *ok)
     const bool negative = token.startsWith(u'-');
     const QStringView digits = negative ? token.sliced(1) : token;
     if (!digits.isEmpty() && digits.size() <= 9) {
-        qint32 v = 0;
-        bool plain = true;
-        for (QChar c : digits) {
-            if (c < u'0' || c > u'9') {
-                plain = false;
-                break;
-            }
-            v = v * 10 + (c.unicode() - u'0');
+        // Tested once for all characters: a character is a digit when c - '0' is below 10.
+        quint64 v = 0;
+        unsigned notDigit = 0;
+        for (const QChar c : digits) {
+            const unsigned d = char16_t(c.unicode() - u'0');
+            notDigit |= (d + 6) >> 4;
+            v = v * 10 + d;
         }
-        if (plain) {
+        if (notDigit == 0) {
             *ok = true;
-            return negative ? -v : v;
+            return negative ? -qint32(v) : qint32(v);
         }
     }
     return QLocale::c().toDouble(token, ok);
@@ -79,10 +79,9 @@ double ReadToken(QStringView token, bool *ok)
 NumberLine ReadNumbers(QStringView line, std::span<const NumberField> fields)
 {
     NumberLine result;
-    result.values.reserve(qsizetype(fields.size()));
     qsizetype pos = 0;
     for (const NumberField &field : fields) {
-        const int position = int(result.values.size()) + 1;
+        const int position = result.count + 1;
         const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
         bool ok = false;
         // The comma delimits tokens, so a fraction can only be written with a point.
@@ -96,14 +95,14 @@ NumberLine ReadNumbers(QStringView line, std::span<const NumberField> fields)
                 result.fault = position;
                 return result;
             }
-            result.values.append(v);
+            result.values[result.count++] = v;
         } else {
             const double whole = std::nearbyint(v);
             if (whole < field.min || whole > field.max) {
                 result.fault = position;
                 return result;
             }
-            result.values.append(whole);
+            result.values[result.count++] = whole;
         }
         pos = comma + 1;
     }

@@ -35,10 +35,17 @@ QString Folded(QStringView name)
 }
 
 // Case folding of plain ASCII, which nearly every name is, needs no copy of its own.
-QChar AsciiFolded(char16_t c)
+constexpr QChar AsciiFolded(char16_t c)
 {
     return QChar(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
 }
+
+constexpr auto kAsciiFolded = [] {
+    std::array<char16_t, 128> table {};
+    for (char16_t c = 0; c < 128; ++c)
+        table[c] = AsciiFolded(c).unicode();
+    return table;
+}();
 
 // A name to look up, folded as the stored names are. Readers ask for many values: an ASCII name
 // is folded into `buffer` (the result refers to it).
@@ -99,19 +106,23 @@ ProfileData::Span ProfileData::FoldName(qsizetype start, qsizetype size)
     const QStringView trimmed = TrimBlanks(QStringView(m_text).sliced(start, size));
     const qsizetype at = trimmed.data() - m_text.constData();
     QChar *folded = m_text.data() + at;
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        if (trimmed[i].unicode() >= 0x80) {
-            const QString name = Folded(trimmed);
-            if (name.size() != trimmed.size()) {
-                const Span span { m_names.size(), name.size(), true };
-                m_names += name;
-                return span;
-            }
-            std::copy(name.cbegin(), name.cend(), folded);
-            break;
-        }
-        folded[i] = AsciiFolded(trimmed[i].unicode());
+    // Plain ASCII, which nearly every name is, is folded by table; the characters are or-ed
+    // together and tested once rather than each.
+    char16_t seen = 0;
+    for (const QChar c : trimmed)
+        seen |= c.unicode();
+    if (seen < 0x80) {
+        for (qsizetype i = 0; i < trimmed.size(); ++i)
+            folded[i] = QChar(kAsciiFolded[trimmed[i].unicode() & 0x7F]);
+        return { at, trimmed.size(), false };
     }
+    const QString name = Folded(trimmed);
+    if (name.size() != trimmed.size()) {
+        const Span span { m_names.size(), name.size(), true };
+        m_names += name;
+        return span;
+    }
+    std::copy(name.cbegin(), name.cend(), folded);
     return { at, trimmed.size(), false };
 }
 

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace platform {
 
@@ -17,8 +18,7 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
 };
 
-// Every byte's character, so that decoding looks up rather than compares: files of tens of
-// kilobytes are decoded whole.
+// Every byte's character, so that decoding looks up rather than compares.
 constexpr std::array<char16_t, 256> kCodePage = [] {
     std::array<char16_t, 256> page {};
     for (int b = 0; b < 256; ++b)
@@ -46,10 +46,25 @@ bool HasLineEnd(LineEnds ends, LineEnds which)
 
 QString DecodeWindows1252(const QByteArray &bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    // The code page is Latin-1 but for 0x80..0x9F: the library converts the whole, and only the
+    // 8-byte words holding a high byte are looked at here, most text having none.
+    QString text = QString::fromLatin1(bytes);
     QChar *out = text.data();
-    for (const char b : bytes)
-        *out++ = QChar(kCodePage[uchar(b)]);
+    const char *in = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; i += 8) {
+        const qsizetype end = std::min<qsizetype>(i + 8, n);
+        if (end - i == 8) {
+            quint64 word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0)
+                continue;
+        }
+        for (qsizetype j = i; j < end; ++j)
+            out[j] = QChar(kCodePage[uchar(in[j])]);
+    }
     return text;
 }
 
