@@ -57,14 +57,17 @@ struct NumberLine
 // Most tokens are plain whole numbers; only the others go through the general conversion.
 double ReadToken(QStringView token, bool *ok)
 {
-    const bool negative = token.startsWith(u'-');
-    const QStringView digits = negative ? token.sliced(1) : token;
-    if (!digits.isEmpty() && digits.size() <= 9) {
+    const char16_t *c = token.utf16();
+    const char16_t *end = c + token.size();
+    const bool negative = c != end && *c == u'-';
+    if (negative)
+        ++c;
+    if (c != end && end - c <= 9) {
         // Tested once for all characters: a character is a digit when c - '0' is below 10.
         quint64 v = 0;
         unsigned notDigit = 0;
-        for (const QChar c : digits) {
-            const unsigned d = char16_t(c.unicode() - u'0');
+        for (; c != end; ++c) {
+            const unsigned d = char16_t(*c - u'0');
             notDigit |= (d + 6) >> 4;
             v = v * 10 + d;
         }
@@ -79,6 +82,7 @@ double ReadToken(QStringView token, bool *ok)
 NumberLine ReadNumbers(QStringView line, std::span<const NumberField> fields)
 {
     NumberLine result;
+    double *out = result.values.data();
     qsizetype pos = 0;
     for (const NumberField &field : fields) {
         const int position = result.count + 1;
@@ -95,14 +99,14 @@ NumberLine ReadNumbers(QStringView line, std::span<const NumberField> fields)
                 result.fault = position;
                 return result;
             }
-            result.values[result.count++] = v;
+            out[result.count++] = v;
         } else {
             const double whole = std::nearbyint(v);
             if (whole < field.min || whole > field.max) {
                 result.fault = position;
                 return result;
             }
-            result.values[result.count++] = whole;
+            out[result.count++] = whole;
         }
         pos = comma + 1;
     }
@@ -198,14 +202,15 @@ int ElementSlot(const QString &section, int e)
 // Element), -1 for any other name.
 int ElementNumber(QStringView name, int count)
 {
-    if (name.size() < 2 || name.size() > 4 || name[0] != u'i'
-        || (name[1] == u'0' && name.size() > 2))
+    const char16_t *c = name.utf16();
+    const char16_t *end = c + name.size();
+    if (end - c < 2 || end - c > 4 || c[0] != u'i' || (c[1] == u'0' && end - c > 2))
         return -1;
     int e = 0;
-    for (const QChar c : name.sliced(1)) {
-        if (c < u'0' || c > u'9')
+    for (++c; c != end; ++c) {
+        if (*c < u'0' || *c > u'9')
             return -1;
-        e = e * 10 + (c.unicode() - u'0');
+        e = e * 10 + (*c - u'0');
     }
     return e < count ? e : -1;
 }
@@ -457,7 +462,7 @@ static std::optional<InputStateElement> InputStateOf(QStringView line)
     const NumberLine n = ReadNumbers(line, kInputStateFields);
     if (n.fault)
         return std::nullopt;
-    const auto &t = n.values;
+    const double *t = n.values.data();
     InputStateElement e;
     e.Selector = Byte(t[0]);
     e.ValueFormat = InputStateElement::MakeValueFormat(int(t[1]), t[2] != 0, int(t[3]));
@@ -482,10 +487,12 @@ static std::optional<TransitionRow> TransitionRowOf(QStringView line)
     if (n.fault)
         return std::nullopt;
     TransitionRow row;
-    row.From = Byte(n.values[0]);
+    const double *t = n.values.data();
+    row.From = Byte(t[0]);
+    quint8 *conditions = row.Conditions.data();
     for (int i = 0; i < 24; ++i)
-        row.Conditions[i] = Byte(n.values[1 + i]);
-    row.To = Byte(n.values[25]);
+        conditions[i] = Byte(t[1 + i]);
+    row.To = Byte(t[25]);
     return row;
 }
 
@@ -499,7 +506,7 @@ static std::optional<OutputStateElement> OutputStateOf(QStringView line)
     const NumberLine n = ReadNumbers(line, kOutputStateFields);
     if (n.fault)
         return std::nullopt;
-    const auto &t = n.values;
+    const double *t = n.values.data();
     OutputStateElement e;
     e.State = Byte(t[0]);
     e.Source = Byte(t[1]);

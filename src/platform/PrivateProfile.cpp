@@ -12,21 +12,22 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(QChar c)
+// Nearly every character is above the blank: one comparison tells.
+bool IsBlank(char16_t c)
 {
-    return c == u' ' || c == u'\t';
+    return c <= u' ' && (c == u' ' || c == u'\t');
 }
 
 // Only spaces and tabs: a no-break space (0xA0) is part of a name or value.
 QStringView TrimBlanks(QStringView s)
 {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && IsBlank(s.at(b)))
+    const char16_t *b = s.utf16();
+    const char16_t *e = b + s.size();
+    while (b != e && IsBlank(*b))
         ++b;
-    while (e > b && IsBlank(s.at(e - 1)))
+    while (e != b && IsBlank(e[-1]))
         --e;
-    return s.sliced(b, e - b);
+    return QStringView(b, e);
 }
 
 QString Folded(QStringView name)
@@ -35,32 +36,42 @@ QString Folded(QStringView name)
 }
 
 // Case folding of plain ASCII, which nearly every name is, needs no copy of its own.
-constexpr QChar AsciiFolded(char16_t c)
+constexpr char16_t AsciiFolded(char16_t c)
 {
-    return QChar(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
 }
 
-constexpr auto kAsciiFolded = [] {
+constexpr std::array<char16_t, 128> kAsciiFolded = [] {
     std::array<char16_t, 128> table {};
     for (char16_t c = 0; c < 128; ++c)
-        table[c] = AsciiFolded(c).unicode();
+        table[c] = AsciiFolded(c);
     return table;
 }();
+
+// Writes the folded characters of a plain ASCII name to `out`; false (and `out` unchanged) for
+// any other name. The characters are or-ed together and tested once rather than each.
+bool FoldAscii(QStringView name, QChar *out)
+{
+    const char16_t *begin = name.utf16();
+    const char16_t *end = begin + name.size();
+    char16_t seen = 0;
+    for (const char16_t *c = begin; c != end; ++c)
+        seen |= *c;
+    if (seen >= 0x80)
+        return false;
+    const char16_t *fold = kAsciiFolded.data();
+    for (const char16_t *c = begin; c != end; ++c)
+        *out++ = QChar(fold[*c & 0x7F]);
+    return true;
+}
 
 // A name to look up, folded as the stored names are. Readers ask for many values: an ASCII name
 // is folded into `buffer` (the result refers to it).
 QString LookupName(const QString &name, std::array<QChar, 64> &buffer)
 {
     const QStringView trimmed = TrimBlanks(name);
-    if (trimmed.size() <= qsizetype(buffer.size())) {
-        bool ascii = true;
-        for (qsizetype i = 0; ascii && i < trimmed.size(); ++i) {
-            ascii = trimmed[i].unicode() < 0x80;
-            buffer[i] = AsciiFolded(trimmed[i].unicode());
-        }
-        if (ascii)
-            return QString::fromRawData(buffer.data(), trimmed.size());
-    }
+    if (trimmed.size() <= qsizetype(buffer.size()) && FoldAscii(trimmed, buffer.data()))
+        return QString::fromRawData(buffer.data(), trimmed.size());
     return Folded(trimmed);
 }
 
@@ -106,16 +117,8 @@ ProfileData::Span ProfileData::FoldName(qsizetype start, qsizetype size)
     const QStringView trimmed = TrimBlanks(QStringView(m_text).sliced(start, size));
     const qsizetype at = trimmed.data() - m_text.constData();
     QChar *folded = m_text.data() + at;
-    // Plain ASCII, which nearly every name is, is folded by table; the characters are or-ed
-    // together and tested once rather than each.
-    char16_t seen = 0;
-    for (const QChar c : trimmed)
-        seen |= c.unicode();
-    if (seen < 0x80) {
-        for (qsizetype i = 0; i < trimmed.size(); ++i)
-            folded[i] = QChar(kAsciiFolded[trimmed[i].unicode() & 0x7F]);
+    if (FoldAscii(trimmed, folded))
         return { at, trimmed.size(), false };
-    }
     const QString name = Folded(trimmed);
     if (name.size() != trimmed.size()) {
         const Span span { m_names.size(), name.size(), true };
@@ -173,7 +176,11 @@ void ProfileData::Parse()
             value = value.sliced(1, value.size() - 2);
         }
         m_entries.append({ name, value.data() - text.data(), value.size() });
-        m_sections[current].endEntry = m_entries.size();
+    }
+    // A section's keys run up to the next section.
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        m_sections[i].endEntry
+            = i + 1 < m_sections.size() ? m_sections[i + 1].firstEntry : m_entries.size();
     }
     std::sort(m_sections.begin(), m_sections.end(), [this](const Section &a, const Section &b) {
         const int byName = View(a.name).compare(View(b.name));

@@ -49,21 +49,22 @@ QString DecodeWindows1252(const QByteArray &bytes)
     if (bytes.isEmpty())
         return QString(0, Qt::Uninitialized);
     // The code page is Latin-1 but for 0x80..0x9F: the library converts the whole, and only the
-    // 8-byte words holding a high byte are looked at here, most text having none.
+    // 32-byte blocks holding a high byte are looked at here, most text having none.
     QString text = QString::fromLatin1(bytes);
     QChar *out = text.data();
     const char *in = bytes.constData();
     const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; i += 8) {
-        const qsizetype end = std::min<qsizetype>(i + 8, n);
-        if (end - i == 8) {
-            quint64 word;
-            std::memcpy(&word, in + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0)
+    const char16_t *page = kCodePage.data();
+    for (qsizetype i = 0; i < n; i += 32) {
+        if (n - i >= 32) {
+            quint64 word[4];
+            std::memcpy(word, in + i, sizeof word);
+            if (((word[0] | word[1] | word[2] | word[3]) & 0x8080808080808080ULL) == 0)
                 continue;
         }
+        const qsizetype end = std::min<qsizetype>(i + 32, n);
         for (qsizetype j = i; j < end; ++j)
-            out[j] = QChar(kCodePage[uchar(in[j])]);
+            out[j] = QChar(page[uchar(in[j])]);
     }
     return text;
 }
