@@ -135,6 +135,9 @@ void ProfileData::Parse()
         return;
     m_text.detach(); // names are folded in place
     const QStringView text(m_text);
+    // Every key line holds a '=' and every section line a '[': room for all at once.
+    m_entries.reserve(text.count(u'='));
+    m_sections.reserve(text.count(u'['));
     const qsizetype n = text.size();
     // The next CR and LF are found by the library's search, each searched for again only once
     // passed. A line ends at either; the empty line between CR and LF counts for nothing.
