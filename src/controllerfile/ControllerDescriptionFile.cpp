@@ -414,7 +414,10 @@ int CheckRecHeartbeatLine(const QString &line)
     return ReadNumbers(line, kRecHeartbeatFields).fault;
 }
 
-static int InputStateNameFault(QStringView line)
+namespace {
+
+// On views of the snapshot's lines: the validation and the encoders read without a copy.
+int InputStateNameFault(QStringView line)
 {
     return CheckEntryFields(line, 5, [](int n, const EntryFields &f) {
         switch (n) {
@@ -428,12 +431,16 @@ static int InputStateNameFault(QStringView line)
     });
 }
 
+} // namespace
+
 int CheckInputStateNameLine(const QString &line)
 {
     return InputStateNameFault(line);
 }
 
-static int OutputStateNameFault(QStringView line)
+namespace {
+
+int OutputStateNameFault(QStringView line)
 {
     return CheckEntryFields(line, 7, [](int n, const EntryFields &f) {
         switch (n) {
@@ -452,12 +459,16 @@ static int OutputStateNameFault(QStringView line)
     });
 }
 
+} // namespace
+
 int CheckOutputStateNameLine(const QString &line)
 {
     return OutputStateNameFault(line);
 }
 
-static std::optional<InputStateElement> InputStateOf(QStringView line)
+namespace {
+
+std::optional<InputStateElement> InputStateOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kInputStateFields);
     if (n.fault)
@@ -476,12 +487,16 @@ static std::optional<InputStateElement> InputStateOf(QStringView line)
     return e;
 }
 
+} // namespace
+
 std::optional<InputStateElement> ParseInputStateLine(const QString &line)
 {
     return InputStateOf(line);
 }
 
-static std::optional<TransitionRow> TransitionRowOf(QStringView line)
+namespace {
+
+std::optional<TransitionRow> TransitionRowOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kTransitConditionFields);
     if (n.fault)
@@ -496,12 +511,16 @@ static std::optional<TransitionRow> TransitionRowOf(QStringView line)
     return row;
 }
 
+} // namespace
+
 std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
 {
     return TransitionRowOf(line);
 }
 
-static std::optional<OutputStateElement> OutputStateOf(QStringView line)
+namespace {
+
+std::optional<OutputStateElement> OutputStateOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kOutputStateFields);
     if (n.fault)
@@ -519,12 +538,16 @@ static std::optional<OutputStateElement> OutputStateOf(QStringView line)
     return e;
 }
 
+} // namespace
+
 std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
 {
     return OutputStateOf(line);
 }
 
-static std::optional<HeartbeatReaction> HeartbeatReactionOf(QStringView line)
+namespace {
+
+std::optional<HeartbeatReaction> HeartbeatReactionOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kRecHeartbeatFields);
     if (n.fault)
@@ -532,6 +555,8 @@ static std::optional<HeartbeatReaction> HeartbeatReactionOf(QStringView line)
     // The file holds the time code itself; 255 is no time.
     return HeartbeatReaction { Byte(n.values[0]), Byte(n.values[1]) };
 }
+
+} // namespace
 
 std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
 {
