@@ -49,45 +49,47 @@ constexpr NumberField kRecHeartbeatFields[] = { kByte, kByte };
 // position (count + 1 for text after the last comma), 0 when there is none.
 struct NumberLine
 {
-    QVarLengthArray<double, 26> values; // the longest line's count: no heap copy
+    std::array<double, 26> values {}; // the longest line's count: no heap copy
+    int count = 0;
     int fault = 0;
 };
 
 // Most tokens are plain whole numbers; only the others go through the general conversion.
 double ReadToken(QStringView token, bool *ok)
 {
-    const bool negative = token.startsWith(u'-');
-    const QStringView digits = negative ? token.sliced(1) : token;
-    if (!digits.isEmpty() && digits.size() <= 9) {
-        qint32 v = 0;
-        bool plain = true;
-        for (QChar c : digits) {
-            if (c < u'0' || c > u'9') {
-                plain = false;
-                break;
-            }
-            v = v * 10 + (c.unicode() - u'0');
+    const char16_t *c = token.utf16();
+    const char16_t *end = c + token.size();
+    const bool negative = c != end && *c == u'-';
+    if (negative)
+        ++c;
+    if (c != end && end - c <= 9) {
+        // Tested once for all characters: a character is a digit when c - '0' is below 10.
+        quint64 v = 0;
+        unsigned notDigit = 0;
+        for (; c != end; ++c) {
+            const unsigned d = char16_t(*c - u'0');
+            notDigit |= (d + 6) >> 4;
+            v = v * 10 + d;
         }
-        if (plain) {
+        if (notDigit == 0) {
             *ok = true;
-            return negative ? -v : v;
+            return negative ? -qint32(v) : qint32(v);
         }
     }
     return QLocale::c().toDouble(token, ok);
 }
 
-NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
+NumberLine ReadNumbers(QStringView line, std::span<const NumberField> fields)
 {
     NumberLine result;
-    result.values.reserve(qsizetype(fields.size()));
+    double *out = result.values.data();
     qsizetype pos = 0;
     for (const NumberField &field : fields) {
-        const int position = int(result.values.size()) + 1;
+        const int position = result.count + 1;
         const qsizetype comma = line.indexOf(QLatin1Char(','), pos);
         bool ok = false;
         // The comma delimits tokens, so a fraction can only be written with a point.
-        const double v
-            = comma < 0 ? 0 : ReadToken(QStringView(line).sliced(pos, comma - pos).trimmed(), &ok);
+        const double v = comma < 0 ? 0 : ReadToken(line.sliced(pos, comma - pos).trimmed(), &ok);
         if (!ok || !std::isfinite(v)) {
             result.fault = position;
             return result;
@@ -97,14 +99,14 @@ NumberLine ReadNumbers(const QString &line, std::span<const NumberField> fields)
                 result.fault = position;
                 return result;
             }
-            result.values.append(v);
+            out[result.count++] = v;
         } else {
             const double whole = std::nearbyint(v);
             if (whole < field.min || whole > field.max) {
                 result.fault = position;
                 return result;
             }
-            result.values.append(whole);
+            out[result.count++] = whole;
         }
         pos = comma + 1;
     }
@@ -154,7 +156,7 @@ bool WholeUpTo(QStringView text, qint64 max)
     return v <= max;
 }
 
-int CheckEntryFields(const QString &line, int count,
+int CheckEntryFields(QStringView line, int count,
     const std::function<bool(int field, const EntryFields &fields)> &valid)
 {
     const EntryLine entry = ReadEntry(line, count);
@@ -169,6 +171,64 @@ quint8 Byte(double v)
     return quint8(qint32(v));
 }
 
+// The sections read element by element, in the order of their slots.
+struct ElementSection
+{
+    const QString *name;
+    int count;
+};
+const ElementSection kElementSections[] = {
+    { &InputState, InputStateCp.Dimension },
+    { &InputStateName, kAutomatonInputs },
+    { &TransitCondition, TransitConditionCp.Dimension },
+    { &OutputStateName, kAutomatonStates },
+    { &OutputState, OutputStateCp.Dimension },
+    { &RecHeartbeat, HeartbeatReactionCp.Dimension },
+};
+
+// The slot of element e of a section, -1 for another section or an element beyond the count.
+int ElementSlot(const QString &section, int e)
+{
+    int offset = 0;
+    for (const ElementSection &s : kElementSections) {
+        if (&section == s.name || section == *s.name)
+            return e >= 0 && e < s.count ? offset + e : -1;
+        offset += s.count;
+    }
+    return -1;
+}
+
+// The element a case-folded key name stands for (exactly "i" and the number as written by
+// Element), -1 for any other name.
+int ElementNumber(QStringView name, int count)
+{
+    const char16_t *c = name.utf16();
+    const char16_t *end = c + name.size();
+    if (end - c < 2 || end - c > 4 || c[0] != u'i' || (c[1] == u'0' && end - c > 2))
+        return -1;
+    int e = 0;
+    for (++c; c != end; ++c) {
+        if (*c < u'0' || *c > u'9')
+            return -1;
+        e = e * 10 + (*c - u'0');
+    }
+    return e < count ? e : -1;
+}
+
+constexpr const AutomatonCp *kEncodedCps[]
+    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+
+int EncodedSlot(qint16 typeIndex, int e)
+{
+    int offset = 0;
+    for (const AutomatonCp *cp : kEncodedCps) {
+        if (cp->TypeIndex == typeIndex)
+            return e >= 0 && e < cp->Dimension ? offset + e : -1;
+        offset += cp->Dimension;
+    }
+    return -1;
+}
+
 QString FileNameOnly(const QString &path)
 {
     const qsizetype cut
@@ -180,11 +240,19 @@ QString FileNameOnly(const QString &path)
 
 // ---- the snapshot ----
 
+static_assert(InputStateCp.Dimension + kAutomatonInputs + TransitConditionCp.Dimension
+        + kAutomatonStates + OutputStateCp.Dimension + HeartbeatReactionCp.Dimension
+    == 300);
+static_assert(InputStateCp.Dimension + TransitConditionCp.Dimension + OutputStateCp.Dimension
+        + HeartbeatReactionCp.Dimension
+    == 252);
+
 ControllerDescription ControllerDescription::Load(const QString &filePath)
 {
     ControllerDescription file;
     file.m_data = platform::ProfileData::Load(filePath);
     file.m_path = filePath;
+    file.FindElements();
     return file;
 }
 
@@ -194,24 +262,52 @@ ControllerDescription ControllerDescription::FromBytes(
     ControllerDescription file;
     file.m_data = platform::ProfileData::FromBytes(bytes);
     file.m_path = filePath;
+    file.FindElements();
     return file;
+}
+
+void ControllerDescription::FindElements()
+{
+    QStringView *slot = m_elements.data();
+    for (const ElementSection &s : kElementSections) {
+        // The first key of a name wins, as for a look-up.
+        m_data.ForEachKey(*s.name, [slot, count = s.count](QStringView name, QStringView value) {
+            const int e = ElementNumber(name, count);
+            if (e >= 0 && slot[e].isNull())
+                slot[e] = value;
+        });
+        slot += s.count;
+    }
+}
+
+QStringView ControllerDescription::ValueText(
+    const QString &section, const QString &key, int buffer) const
+{
+    return m_data.FindView(section, key).value_or(QStringView()).left(std::max(buffer - 1, 0));
 }
 
 QString ControllerDescription::Value(const QString &section, const QString &key, int buffer) const
 {
-    return m_data.Value(section, key).left(std::max(buffer - 1, 0));
+    return ValueText(section, key, buffer).toString();
 }
 
-QString ControllerDescription::Element(const QString &section, int e) const
+QStringView ControllerDescription::ElementText(const QString &section, int e) const
 {
-    // Every element of the file is looked up by such a key: it is built on the stack.
+    const int slot = ElementSlot(section, e);
+    if (slot >= 0)
+        return m_elements[slot].left(kElementBuffer - 1);
     std::array<char, 12> digits {};
     const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), e).ptr;
     std::array<QChar, 13> key { QLatin1Char('I') };
     qsizetype size = 1;
     for (const char *d = digits.data(); d != end; ++d)
         key[size++] = QLatin1Char(*d);
-    return Value(section, QString::fromRawData(key.data(), size), kElementBuffer);
+    return ValueText(section, QString::fromRawData(key.data(), size), kElementBuffer);
+}
+
+QString ControllerDescription::Element(const QString &section, int e) const
+{
+    return ElementText(section, e).toString();
 }
 
 QString ControllerDescription::Identity() const
@@ -227,7 +323,7 @@ QString ControllerDescription::JoinedEntries(const QString &section) const
 {
     QString joined;
     for (int e = 0; e < kAutomatonStates; ++e)
-        joined += Element(section, e);
+        joined += ElementText(section, e);
     return joined;
 }
 
@@ -239,30 +335,28 @@ ControllerTypeDescription ControllerDescription::TypeDescription() const
 QString ControllerDescription::Encoded(
     qint16 typeIndex, int e, const std::function<QString()> &encode) const
 {
-    if (m_encoded.isEmpty()) {
-        // Room for every element at once: a valid file is encoded whole.
-        m_encoded.reserve(InputStateCp.Dimension + TransitConditionCp.Dimension
-            + OutputStateCp.Dimension + HeartbeatReactionCp.Dimension);
-    }
-    const QPair<qint16, int> key { typeIndex, e };
-    auto it = m_encoded.find(key);
-    if (it == m_encoded.end())
-        it = m_encoded.insert(key, encode());
-    return *it;
+    const int slot = EncodedSlot(typeIndex, e);
+    if (slot < 0)
+        return encode();
+    std::optional<QString> &hex = m_encoded[slot];
+    if (!hex)
+        hex = encode();
+    return *hex;
 }
 
 // ---- header and information ----
 
 int CheckIniHeader(const ControllerDescription &file, qint32 controllerType)
 {
-    if (file.Value(Global, QStringLiteral("Filetype"), 60)
+    if (file.ValueText(Global, QStringLiteral("Filetype"), 60)
         != QLatin1String("HELVOR controller description"))
         return TextWrongFileType;
-    if (file.Value(Global, QStringLiteral("Fileformatversion"), 60) != QLatin1String("1.0"))
+    if (file.ValueText(Global, QStringLiteral("Fileformatversion"), 60) != QLatin1String("1.0"))
         return TextWrongFormatVersion;
-    if (file.Value(Interface, QStringLiteral("ProgId"), 60) != QLatin1String("9FFFB20C0A1B0401"))
+    if (file.ValueText(Interface, QStringLiteral("ProgId"), 60)
+        != QLatin1String("9FFFB20C0A1B0401"))
         return TextWrongProgId;
-    if (file.Value(Interface, QStringLiteral("Controllertype"), 60)
+    if (file.ValueText(Interface, QStringLiteral("Controllertype"), 60)
         != QString::number(controllerType))
         return TextWrongControllerType;
     return 0;
@@ -320,7 +414,10 @@ int CheckRecHeartbeatLine(const QString &line)
     return ReadNumbers(line, kRecHeartbeatFields).fault;
 }
 
-int CheckInputStateNameLine(const QString &line)
+namespace {
+
+// On views of the snapshot's lines: the validation and the encoders read without a copy.
+int InputStateNameFault(QStringView line)
 {
     return CheckEntryFields(line, 5, [](int n, const EntryFields &f) {
         switch (n) {
@@ -334,7 +431,16 @@ int CheckInputStateNameLine(const QString &line)
     });
 }
 
-int CheckOutputStateNameLine(const QString &line)
+} // namespace
+
+int CheckInputStateNameLine(const QString &line)
+{
+    return InputStateNameFault(line);
+}
+
+namespace {
+
+int OutputStateNameFault(QStringView line)
 {
     return CheckEntryFields(line, 7, [](int n, const EntryFields &f) {
         switch (n) {
@@ -353,12 +459,21 @@ int CheckOutputStateNameLine(const QString &line)
     });
 }
 
-std::optional<InputStateElement> ParseInputStateLine(const QString &line)
+} // namespace
+
+int CheckOutputStateNameLine(const QString &line)
+{
+    return OutputStateNameFault(line);
+}
+
+namespace {
+
+std::optional<InputStateElement> InputStateOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kInputStateFields);
     if (n.fault)
         return std::nullopt;
-    const auto &t = n.values;
+    const double *t = n.values.data();
     InputStateElement e;
     e.Selector = Byte(t[0]);
     e.ValueFormat = InputStateElement::MakeValueFormat(int(t[1]), t[2] != 0, int(t[3]));
@@ -372,25 +487,45 @@ std::optional<InputStateElement> ParseInputStateLine(const QString &line)
     return e;
 }
 
-std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
+} // namespace
+
+std::optional<InputStateElement> ParseInputStateLine(const QString &line)
+{
+    return InputStateOf(line);
+}
+
+namespace {
+
+std::optional<TransitionRow> TransitionRowOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kTransitConditionFields);
     if (n.fault)
         return std::nullopt;
     TransitionRow row;
-    row.From = Byte(n.values[0]);
+    const double *t = n.values.data();
+    row.From = Byte(t[0]);
+    quint8 *conditions = row.Conditions.data();
     for (int i = 0; i < 24; ++i)
-        row.Conditions[i] = Byte(n.values[1 + i]);
-    row.To = Byte(n.values[25]);
+        conditions[i] = Byte(t[1 + i]);
+    row.To = Byte(t[25]);
     return row;
 }
 
-std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
+} // namespace
+
+std::optional<TransitionRow> ParseTransitConditionLine(const QString &line)
+{
+    return TransitionRowOf(line);
+}
+
+namespace {
+
+std::optional<OutputStateElement> OutputStateOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kOutputStateFields);
     if (n.fault)
         return std::nullopt;
-    const auto &t = n.values;
+    const double *t = n.values.data();
     OutputStateElement e;
     e.State = Byte(t[0]);
     e.Source = Byte(t[1]);
@@ -403,13 +538,29 @@ std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
     return e;
 }
 
-std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
+} // namespace
+
+std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
+{
+    return OutputStateOf(line);
+}
+
+namespace {
+
+std::optional<HeartbeatReaction> HeartbeatReactionOf(QStringView line)
 {
     const NumberLine n = ReadNumbers(line, kRecHeartbeatFields);
     if (n.fault)
         return std::nullopt;
     // The file holds the time code itself; 255 is no time.
     return HeartbeatReaction { Byte(n.values[0]), Byte(n.values[1]) };
+}
+
+} // namespace
+
+std::optional<HeartbeatReaction> ParseRecHeartbeatLine(const QString &line)
+{
+    return HeartbeatReactionOf(line);
 }
 
 // ---- validation ----
@@ -423,21 +574,21 @@ DescriptionValidation ValidateDescription(
     {
         const QString &section;
         int count;
-        int (*check)(const QString &); // entry lines
+        int (*check)(QStringView); // entry lines
         qint16 typeIndex; // CP lines
     };
     const Lines order[] = {
         { InputState, InputStateCp.Dimension, nullptr, InputStateCp.TypeIndex },
-        { InputStateName, kAutomatonInputs, CheckInputStateNameLine, 0 },
+        { InputStateName, kAutomatonInputs, InputStateNameFault, 0 },
         { TransitCondition, TransitConditionCp.Dimension, nullptr, TransitConditionCp.TypeIndex },
-        { OutputStateName, kAutomatonStates, CheckOutputStateNameLine, 0 },
+        { OutputStateName, kAutomatonStates, OutputStateNameFault, 0 },
         { OutputState, OutputStateCp.Dimension, nullptr, OutputStateCp.TypeIndex },
         { RecHeartbeat, HeartbeatReactionCp.Dimension, nullptr, HeartbeatReactionCp.TypeIndex },
     };
     DescriptionValidation result;
     for (const Lines &lines : order)
         for (int e = 0; e < lines.count; ++e)
-            if (lines.check ? lines.check(file.Element(lines.section, e)) != 0
+            if (lines.check ? lines.check(file.ElementText(lines.section, e)) != 0
                             : EncodeDescriptionElement(file, lines.typeIndex, e).isEmpty()) {
                 result.Fault = DescriptionFault { lines.section, QString::number(e) };
                 return result;
@@ -445,7 +596,7 @@ DescriptionValidation ValidateDescription(
     // An empty field or a backslash would shift the identity's fields: the type could never be
     // found again.
     for (const char *key : { "Controllername", "Controllerrevision" }) {
-        const QString value = file.Value(Information, QLatin1String(key), kElementBuffer);
+        const QStringView value = file.ValueText(Information, QLatin1String(key), kElementBuffer);
         if (value.isEmpty() || value.contains(QLatin1Char('\\'))) {
             result.Fault = DescriptionFault { Information, QLatin1String(key) };
             return result;
@@ -499,13 +650,13 @@ QString EncodeDescriptionElement(const ControllerDescription &file, qint16 typeI
         auto hex = [](const auto &parsed) { return parsed ? parsed->ToHex() : QString(); };
         auto in = [e](const AutomatonCp &cp) { return e >= 0 && e < cp.Dimension; };
         if (typeIndex == InputStateCp.TypeIndex && in(InputStateCp))
-            return hex(ParseInputStateLine(file.Element(InputState, e)));
+            return hex(InputStateOf(file.ElementText(InputState, e)));
         if (typeIndex == TransitConditionCp.TypeIndex && in(TransitConditionCp))
-            return hex(ParseTransitConditionLine(file.Element(TransitCondition, e)));
+            return hex(TransitionRowOf(file.ElementText(TransitCondition, e)));
         if (typeIndex == OutputStateCp.TypeIndex && in(OutputStateCp))
-            return hex(ParseOutputStateLine(file.Element(OutputState, e)));
+            return hex(OutputStateOf(file.ElementText(OutputState, e)));
         if (typeIndex == HeartbeatReactionCp.TypeIndex && in(HeartbeatReactionCp))
-            return hex(ParseRecHeartbeatLine(file.Element(RecHeartbeat, e)));
+            return hex(HeartbeatReactionOf(file.ElementText(RecHeartbeat, e)));
         return QString();
     });
 }

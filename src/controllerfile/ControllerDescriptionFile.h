@@ -7,8 +7,9 @@
 #include "controllerfile/TransitConditionRecord.h"
 #include "platform/PrivateProfile.h"
 
-#include <QHash>
 #include <QString>
+#include <QStringView>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     QString Value(const QString &section, const QString &key, int buffer) const;
     // Element e of a section ("I" and e), as read with a 150-character buffer.
     QString Element(const QString &section, int e) const;
+    // Value and Element as views into the snapshot (valid while it lives).
+    QStringView ValueText(const QString &section, const QString &key, int buffer) const;
+    QStringView ElementText(const QString &section, int e) const;
 
     // Program ID, controller type, name, revision (150-character buffers) and the format version.
     QString Identity() const;
@@ -47,9 +51,16 @@ public:
     QString Encoded(qint16 typeIndex, int e, const std::function<QString()> &encode) const;
 
 private:
+    // The sections whose elements are read one by one: a valid file has 300 of them, found in
+    // one pass over each section when the file is read.
+    static constexpr int kElementSlots = 300;
+    static constexpr int kEncodedSlots = 252; // elements of the four CPs
+    void FindElements();
+
     platform::ProfileData m_data;
     QString m_path;
-    mutable QHash<QPair<qint16, int>, QString> m_encoded;
+    std::array<QStringView, kElementSlots> m_elements {}; // a missing element is a null view
+    mutable std::array<std::optional<QString>, kEncodedSlots> m_encoded {};
 };
 
 inline constexpr int kElementBuffer = 150;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -38,25 +39,44 @@ public:
     {
         return Find(section, key).value_or(defaultValue);
     }
+    // As Find, as a view into this data (valid while it lives).
+    std::optional<QStringView> FindView(const QString &section, const QString &key) const;
+    // Every key of the first matching section in the file's order with its case-folded name; of
+    // equal names the first met is the one Find gives.
+    void ForEachKey(const QString &section,
+        const std::function<void(QStringView foldedName, QStringView value)> &visit) const;
 
 private:
-    // A key of a section met for the first time.
+    // A key of a section met for the first time. Names and values are places in m_text, a
+    // name folded there in place (in m_names when folding changes its length): a file of
+    // hundreds of keys is parsed without an allocation per key.
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype size = 0;
+        bool inNames = false;
+    };
     struct Entry
     {
-        int section = 0;
-        int order = 0; // place in the file: of equal names the first wins
-        qsizetype nameStart = 0; // case-folded name in m_names
-        qsizetype nameSize = 0;
-        QString value;
+        Span name;
+        qsizetype valueStart = 0;
+        qsizetype valueSize = 0;
     };
-    QStringView Name(const Entry &entry) const;
+    struct Section
+    {
+        Span name;
+        qsizetype order = 0; // place in the file: of equal names the first wins
+        qsizetype firstEntry = 0; // a section's keys follow one another in m_entries
+        qsizetype endEntry = 0;
+    };
+    void Parse();
+    QStringView View(const Span &span) const;
+    Span FoldName(qsizetype start, qsizetype size);
+    const Section *FindSection(const QString &section) const;
 
-    // Case-folded section names met first to their number.
-    QHash<QString, int> m_sections;
-    // The case-folded key names one after another: a file of hundreds of keys allocates one
-    // buffer, not one per key.
+    QString m_text;
     QString m_names;
-    // In the order of section, name and place, for a binary search.
+    QList<Section> m_sections;
     QList<Entry> m_entries;
 };
 

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace platform {
 
@@ -17,8 +18,7 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, //
 };
 
-// Every byte's character, so that decoding looks up rather than compares: files of tens of
-// kilobytes are decoded whole.
+// Every byte's character, so that decoding looks up rather than compares.
 constexpr std::array<char16_t, 256> kCodePage = [] {
     std::array<char16_t, 256> page {};
     for (int b = 0; b < 256; ++b)
@@ -46,10 +46,26 @@ bool HasLineEnd(LineEnds ends, LineEnds which)
 
 QString DecodeWindows1252(const QByteArray &bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
+    if (bytes.isEmpty())
+        return QString(0, Qt::Uninitialized);
+    // The code page is Latin-1 but for 0x80..0x9F: the library converts the whole, and only the
+    // 32-byte blocks holding a high byte are looked at here, most text having none.
+    QString text = QString::fromLatin1(bytes);
     QChar *out = text.data();
-    for (const char b : bytes)
-        *out++ = QChar(kCodePage[uchar(b)]);
+    const char *in = bytes.constData();
+    const qsizetype n = bytes.size();
+    const char16_t *page = kCodePage.data();
+    for (qsizetype i = 0; i < n; i += 32) {
+        if (n - i >= 32) {
+            quint64 word[4];
+            std::memcpy(word, in + i, sizeof word);
+            if (((word[0] | word[1] | word[2] | word[3]) & 0x8080808080808080ULL) == 0)
+                continue;
+        }
+        const qsizetype end = std::min<qsizetype>(i + 32, n);
+        for (qsizetype j = i; j < end; ++j)
+            out[j] = QChar(page[uchar(in[j])]);
+    }
     return text;
 }
 

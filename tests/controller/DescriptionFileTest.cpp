@@ -102,6 +102,49 @@ TEST(DescriptionFile, ReadsByItsOwnRules)
         QString(149, QLatin1Char('A')) + QStringLiteral("\\\\M\u00e4rz, 1\\2\\\\\\"));
 }
 
+// Elements are found section by section in one pass: each must still be what a look-up of its
+// key gives (first key and first section win, names fold, line ends of every kind).
+TEST(DescriptionFile, ElementsAreReadAsTheirKeysAre)
+{
+    const QByteArray bytes = "[InputStateName]\r\n"
+                             "I0=first\r\n"
+                             "i0=second\n"
+                             " i1 \t= one \r"
+                             "I02=leading zero\r\n"
+                             "I24=beyond the count\r\n"
+                             "I\xcd"
+                             "3=not ASCII\r\n"
+                             "[RecHeartbeat]\n"
+                             "I1=9,9,9,\n"
+                             "I1=1,2,\n"
+                             "[inputstatename]\r\n"
+                             "I2=second section\r\n"
+                             "I3=second section\r\n";
+    const ControllerDescription file = ControllerDescription::FromBytes(bytes);
+    const struct
+    {
+        QString section;
+        int e;
+        QString expected;
+    } cases[] = {
+        { InputStateName, 0, QStringLiteral("first") },
+        { QStringLiteral("INPUTSTATENAME"), 0, QStringLiteral("first") },
+        { InputStateName, 1, QStringLiteral("one") },
+        { InputStateName, 2, QString() },
+        { InputStateName, 3, QString() },
+        { InputStateName, 24, QStringLiteral("beyond the count") },
+        { InputStateName, -1, QString() },
+        { RecHeartbeat, 1, QStringLiteral("9,9,9,") },
+        { OutputStateName, 0, QString() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(file.Element(c.section, c.e), c.expected)
+            << c.section.toStdString() << ' ' << c.e;
+    EXPECT_EQ(file.JoinedEntries(InputStateName), QStringLiteral("firstone"));
+    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QString());
+    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 0), QString());
+}
+
 TEST(DescriptionFile, TheSnapshotDoesNotFollowTheFile)
 {
     QTemporaryDir dir;
