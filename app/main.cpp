@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // Hold-to-run buttons and long device operations ask whether a button is still held.
-    platform::InstallInputStateFilter();
+    platformwidgets::InstallInputStateFilter();
     InstallPages();
     switch (Main(app.arguments().mid(1))) {
     case StartResult::Done:

@@ -348,27 +348,29 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
         const QString missingText
             = GetResString(447, { QStringLiteral("%1"), QString::number(missing) });
         if (!unknown && !differ) {
-            MsgBox(GetResString(444), vbInformation);
+            platformwidgets::MsgBox(GetResString(444), platformwidgets::vbInformation);
         } else if (!unknown && missing == 0) {
-            searchNew = MsgBox(GetResString(445) + QStringLiteral(". ") + GetResString(488) + u'?',
-                            vbYesNo | vbQuestion)
-                == vbYes;
+            searchNew = platformwidgets::MsgBox(
+                            GetResString(445) + QStringLiteral(". ") + GetResString(488) + u'?',
+                            platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+                == platformwidgets::vbYes;
             take = searchNew;
         } else if (!unknown) {
-            MsgBox(missingText, vbInformation);
+            platformwidgets::MsgBox(missingText, platformwidgets::vbInformation);
             take = true;
         } else {
             if (missing > 0)
-                MsgBox(missingText, vbInformation);
+                platformwidgets::MsgBox(missingText, platformwidgets::vbInformation);
             if (search.Confirmed() >= SmiMotorTable::kSlots) {
-                MsgBox(
-                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }), vbCritical);
+                platformwidgets::MsgBox(
+                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
+                    platformwidgets::vbCritical);
                 take = true;
             } else {
-                searchNew
-                    = MsgBox(GetResString(449) + QStringLiteral(". ") + GetResString(488) + u'?',
-                          vbYesNo | vbQuestion)
-                    == vbYes;
+                searchNew = platformwidgets::MsgBox(
+                                GetResString(449) + QStringLiteral(". ") + GetResString(488) + u'?',
+                                platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+                    == platformwidgets::vbYes;
                 take = searchNew;
             }
         }
@@ -377,14 +379,16 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
         if (searchNew) {
             full = !search.SearchNewMotors(stored, [&](int) { takeFound(); });
             if (full)
-                MsgBox(
-                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }), vbCritical);
+                platformwidgets::MsgBox(
+                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
+                    platformwidgets::vbCritical);
         }
         const QString lines = OverloadedLines(table);
         if (!lines.isEmpty())
-            MsgBox(GetResString(450,
-                       { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
-                vbCritical);
+            platformwidgets::MsgBox(
+                GetResString(450,
+                    { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
+                platformwidgets::vbCritical);
     });
     QStringList notes = search.Notes();
     if (end == SmiRunEnd::NoLine)
@@ -393,9 +397,10 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
     else if (end == SmiRunEnd::NoAnswer)
         notes.prepend(search.NoAnswerText());
     if (!notes.isEmpty())
-        MsgBox(GetResString(1339) + u'\n' + notes.join(u'\n'), vbExclamation);
+        platformwidgets::MsgBox(
+            GetResString(1339) + u'\n' + notes.join(u'\n'), platformwidgets::vbExclamation);
     if (end == SmiRunEnd::Aborted)
-        MsgBox(GetResString(453), vbCritical);
+        platformwidgets::MsgBox(GetResString(453), platformwidgets::vbCritical);
     if (exchanges)
         *exchanges = search.Exchanges();
     return end;

@@ -158,7 +158,7 @@ ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray
 bool EscapePressed()
 {
     platform::DoEvents();
-    return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
+    return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0;
 }
 
 QString FrameSmiRequest(const QString &pieces)

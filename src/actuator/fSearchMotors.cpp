@@ -129,7 +129,8 @@ void fSearchMotors::cmdSearch_Click()
     // Drawn now: the first exchanges may keep the window from drawing for seconds.
     repaint();
 
-    platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
+    platformwidgets::GetAsyncKeyState(
+        platformwidgets::VK_ESCAPE); // an earlier press does not count
     actuator::MotorSearchLink link;
     link.exchange = actuator::ExchangeSmiRequest;
     link.aborted = actuator::EscapePressed;

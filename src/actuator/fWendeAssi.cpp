@@ -320,7 +320,8 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
         return actuator::ExchangeSmiRequest(object, QByteArray::fromHex(request.toLatin1()));
     };
     link.aborted = actuator::EscapePressed;
-    platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
+    platformwidgets::GetAsyncKeyState(
+        platformwidgets::VK_ESCAPE); // an earlier press does not count
     actuator::TurnPulseSteps steps(m_records, AllChannels(), link);
     action(steps);
     cmdAbort->setEnabled(true);
@@ -328,7 +329,7 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
     m_stepping = false;
     const QStringList notes = steps.TakeNotes();
     if (!notes.isEmpty())
-        platform::MsgBox(notes.join(u'\n'), platform::vbExclamation);
+        platformwidgets::MsgBox(notes.join(u'\n'), platformwidgets::vbExclamation);
 }
 
 void fWendeAssi::cmdAssi_Press(int index)
@@ -363,7 +364,7 @@ void fWendeAssi::cmdOK_Click()
     }
     if (!failure.isEmpty()) {
         // The measurements stay, so the user can write them again or is asked when closing.
-        platform::MsgBox(failure, platform::vbExclamation);
+        platformwidgets::MsgBox(failure, platformwidgets::vbExclamation);
         return;
     }
     cmdOK->setEnabled(false);
@@ -406,14 +407,15 @@ void fWendeAssi::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_changed) {
-        const int answer = platform::MsgBox(GetResString(1206) + u' ' + GetResString(1267) + u' '
-                + GetResString(1268) + u' ' + GetResString(1269),
-            platform::vbYesNoCancel | platform::vbQuestion, PageSkeleton::MessageTitle());
-        if (answer == platform::vbCancel) {
+        const int answer = platformwidgets::MsgBox(GetResString(1206) + u' ' + GetResString(1267)
+                + u' ' + GetResString(1268) + u' ' + GetResString(1269),
+            platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion,
+            PageSkeleton::MessageTitle());
+        if (answer == platformwidgets::vbCancel) {
             event->ignore();
             return;
         }
-        if (answer == platform::vbYes) {
+        if (answer == platformwidgets::vbYes) {
             cmdOK_Click();
             if (m_changed) {
                 event->ignore(); // the write failed and was reported

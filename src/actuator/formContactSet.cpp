@@ -549,7 +549,8 @@ bool formContactSet::StoreMotorTable()
         return true;
     const QString text = GetResString(1351, { QStringLiteral("%1"), TableErrorText(error) });
     ShowTableState(text);
-    platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, PlugInName());
+    platformwidgets::MsgBox(
+        text, platformwidgets::vbCritical | platformwidgets::vbOKOnly, PlugInName());
     return false;
 }
 
@@ -595,8 +596,8 @@ bool formContactSet::WriteChanges()
             own = own || lns::DeviceOfObject(target)->Handle() == device->Handle();
         }
         if (ticked != 1 || !own)
-            platform::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
-                platform::vbCritical | platform::vbOKOnly);
+            platformwidgets::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
+                platformwidgets::vbCritical | platformwidgets::vbOKOnly);
         for (int item = 4; item <= 6; ++item)
             if (pending[item])
                 for (int i = 0; i < kChannels; ++i)

@@ -222,8 +222,9 @@ bool formContactSet::eventFilter(QObject *watched, QEvent *event)
 void formContactSet::cmdMotorDelete_Click(int index)
 {
     if (!m_table
-        || platform::MsgBox(GetResString(381), platform::vbYesNo | platform::vbQuestion)
-            != platform::vbYes)
+        || platformwidgets::MsgBox(
+               GetResString(381), platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+            != platformwidgets::vbYes)
         return;
     const SmiMotorTable tableBefore = *m_table;
     SmiMotorTable table = tableBefore;
@@ -248,9 +249,9 @@ void formContactSet::cmdMotorInfo_Click(int index)
     const QString findings = reply.ok() ? actuator::MotorInformationFindings(
                                  actuator::SmiReply::Decode(reply.bytes, request.transaction))
                                         : GetResString(458);
-    platform::MsgBox(GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
+    platformwidgets::MsgBox(GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
             + QStringLiteral(": ") + findings,
-        platform::vbInformation);
+        platformwidgets::vbInformation);
 }
 
 void formContactSet::JogSelected(int direction)
@@ -303,7 +304,7 @@ void formContactSet::cmdVerifyData_Click()
     // A closed page ends the run as Esc does.
     link.aborted = [self] {
         platform::DoEvents();
-        return !self || platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
+        return !self || platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0;
     };
     // A motor is stored before it gets an address: no interruption leaves it unknown.
     link.storeSlot = [service](int slot, const SmiMotorSlot &content) {

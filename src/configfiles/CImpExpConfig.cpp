@@ -42,7 +42,7 @@ void Status(const QString &text)
 
 void Warn(const QString &prompt, int icon, const QString &title)
 {
-    platform::MsgBox(prompt, platform::vbOKOnly | icon, title);
+    platformwidgets::MsgBox(prompt, platformwidgets::vbOKOnly | icon, title);
 }
 
 // Selects one row of the destination list (0-based; -1 selects none), so the user sees which
@@ -112,7 +112,7 @@ QString CImpExpConfig::AskFileName(
     for (;;) {
         QString chosen;
         try {
-            platform::CommonDialog dialog;
+            platformwidgets::CommonDialog dialog;
             const QString folder = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
             dialog.InitDir = folder.isEmpty() ? QDir::currentPath() : folder;
             dialog.DialogTitle = GetResString(titleText) + QStringLiteral(" [") + name + u']';
@@ -136,8 +136,9 @@ QString CImpExpConfig::AskFileName(
         }
         if (!chosen.isEmpty())
             return chosen;
-        if (platform::MsgBox(GetResString(stopQuestion), platform::vbYesNo | platform::vbQuestion)
-            == platform::vbYes) {
+        if (platformwidgets::MsgBox(
+                GetResString(stopQuestion), platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+            == platformwidgets::vbYes) {
             Status(GetResString(save ? 1003 : 1242));
             return {};
         }
@@ -160,10 +161,11 @@ bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
     if (report.count(TransferProblem::ServerError) > 0) {
         Status(GetResString(997));
         Window().ShowStatusError(true);
-        Warn(GetResString(998), platform::vbExclamation, PageSkeleton::MessageTitle());
+        Warn(GetResString(998), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
     }
     if (!report.complete())
-        Warn(Text(1253, QDir::toNativeSeparators(path)), platform::vbExclamation, PlugInName());
+        Warn(Text(1253, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
+            PlugInName());
     return true;
 }
 
@@ -171,7 +173,7 @@ void CImpExpConfig::ExportFailed()
 {
     Status(GetResString(1005));
     Window().ShowStatusError(true);
-    Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
+    Warn(GetResString(1006), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
 }
 
 void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitle,
@@ -270,7 +272,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             // Nothing was imported: the status says so, not that an import is still running.
             Status(GetResString(1244));
             Warn(Text(1248, QDir::toNativeSeparators(path), QStringLiteral("QTV52804")),
-                platform::vbExclamation, PlugInName());
+                platformwidgets::vbExclamation, PlugInName());
             return;
         }
         Status(GetResString(1250));
@@ -284,7 +286,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             // A value the device did not take: never reported as a success.
             Status(GetResString(1246));
             main.ShowStatusError(true);
-            Warn(GetResString(1247), platform::vbExclamation, PageSkeleton::MessageTitle());
+            Warn(GetResString(1247), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
         } else {
             // An import that left something out is no success.
             Status(GetResString(report.complete() ? 1243 : 1417));
@@ -293,11 +295,11 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
         if (!report.complete())
             Warn(Text(1249, QDir::toNativeSeparators(path)) + OtherDeviceType(file, *device)
                     + ProblemDetails(report),
-                platform::vbInformation, PlugInName());
+                platformwidgets::vbInformation, PlugInName());
     } catch (const lns::LnsError &) {
         Status(GetResString(1244));
         main.ShowStatusError(true);
-        Warn(Text(1245, QDir::toNativeSeparators(path)), platform::vbExclamation,
+        Warn(Text(1245, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
             PageSkeleton::MessageTitle());
     }
 }

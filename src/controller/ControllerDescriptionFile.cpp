@@ -272,9 +272,9 @@ bool CheckIniFile(const ControllerDescription &file, qint32 controllerType, QStr
 {
     const int fault = CheckIniHeader(file, controllerType);
     if (fault != 0) {
-        platform::MsgBox(
+        platformwidgets::MsgBox(
             GetResString(fault) + QLatin1Char(' ') + GetResString(TextChooseAnotherFile),
-            platform::vbCritical);
+            platformwidgets::vbCritical);
         return false;
     }
     if (info)
@@ -483,9 +483,9 @@ bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<ln
 {
     const DescriptionValidation v = ValidateDescription(file, system);
     if (v.Fault)
-        platform::MsgBox(FaultMessage(*v.Fault), platform::vbCritical);
+        platformwidgets::MsgBox(FaultMessage(*v.Fault), platformwidgets::vbCritical);
     else if (v.TypeRecordDiffers)
-        platform::MsgBox(GetResString(TextTypeRecordDiffers), platform::vbCritical);
+        platformwidgets::MsgBox(GetResString(TextTypeRecordDiffers), platformwidgets::vbCritical);
     if (equalTypeStored)
         *equalTypeStored = v.Valid() && v.EqualTypeStored;
     return v.Valid();

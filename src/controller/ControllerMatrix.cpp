@@ -15,7 +15,7 @@ const QString kObjectKey = QStringLiteral("HELVOR_Matrix");
 
 void Critical(const QString &prompt)
 {
-    platform::MsgBox(prompt, platform::vbCritical);
+    platformwidgets::MsgBox(prompt, platformwidgets::vbCritical);
 }
 
 // The identity an object's record names; nothing when it has no record or it cannot be read.

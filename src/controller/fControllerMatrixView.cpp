@@ -280,8 +280,8 @@ void fControllerMatrixView::ShowStateLabel(QLabel *label, qint16 state)
         return;
     label->setText(StateNames()[state]);
     label->setToolTip(StateNames()[state]);
-    SetColours(label, platform::VbColor(StateBackColours()[state]),
-        platform::VbColor(StateForeColours()[state]));
+    SetColours(label, platformwidgets::VbColor(StateBackColours()[state]),
+        platformwidgets::VbColor(StateForeColours()[state]));
 }
 
 bool fControllerMatrixView::IsRowMarked(int transition) const
@@ -399,8 +399,8 @@ void fControllerMatrixView::ShowAutomateState()
     const QString name = s >= 0 && s < 24 ? StateNames()[s] : QString();
     if (!name.isEmpty() && name != QLatin1String("255")) {
         lblTransitState2->setText(name);
-        SetColours(lblTransitState2, platform::VbColor(StateBackColours()[s]),
-            platform::VbColor(StateForeColours()[s]));
+        SetColours(lblTransitState2, platformwidgets::VbColor(StateBackColours()[s]),
+            platformwidgets::VbColor(StateForeColours()[s]));
     } else {
         lblTransitState2->setText(UnnamedStateCaption(s));
         SetColours(lblTransitState2, Qt::white, Qt::red);

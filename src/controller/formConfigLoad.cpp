@@ -210,7 +210,7 @@ bool formConfigLoad::WriteChanges()
             }
             if (!ok) {
                 allOk = false;
-                platform::MsgBox(GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
+                platformwidgets::MsgBox(GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
             }
         }
         for (int i = 0; i < 4; ++i)

@@ -470,7 +470,7 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
                 texts->function + ' ' + texts->setting + ' ' + texts->rotation);
             QPalette palette = lblSetpointPos->palette();
             palette.setColor(
-                QPalette::Window, platform::VbColor(texts->valid ? 0xC0C0C0 : 0x8080FF));
+                QPalette::Window, platformwidgets::VbColor(texts->valid ? 0xC0C0C0 : 0x8080FF));
             lblSetpointPos->setPalette(palette);
             break;
         }
@@ -630,15 +630,15 @@ void formControllerInOut::ShowState(int state, int timer)
         const QString text = UnnamedStateCaption(state);
         lblTransitState2->setText(text);
         lblTransitState2->setToolTip(text);
-        palette.setColor(QPalette::Window, platform::VbColor(0xFFFFFF));
-        palette.setColor(QPalette::WindowText, platform::VbColor(0xFF));
+        palette.setColor(QPalette::Window, platformwidgets::VbColor(0xFFFFFF));
+        palette.setColor(QPalette::WindowText, platformwidgets::VbColor(0xFF));
     } else {
         lblTransitState2->setText(name);
         lblTransitState2->setToolTip(name);
-        palette.setColor(
-            QPalette::Window, platform::VbColor(GetMatrixFieldValue(qint16(state), identity)));
-        palette.setColor(
-            QPalette::WindowText, platform::VbColor(GetMatrixFieldText(qint16(state), identity)));
+        palette.setColor(QPalette::Window,
+            platformwidgets::VbColor(GetMatrixFieldValue(qint16(state), identity)));
+        palette.setColor(QPalette::WindowText,
+            platformwidgets::VbColor(GetMatrixFieldText(qint16(state), identity)));
     }
     m_stateText = palette.color(QPalette::WindowText);
     lblTransitState2->setPalette(palette);

@@ -79,11 +79,11 @@ void SetLabelName(
 
 qint16 GetMouseButton()
 {
-    if (platform::GetAsyncKeyState(platform::VK_LBUTTON) != 0)
+    if (platformwidgets::GetAsyncKeyState(platformwidgets::VK_LBUTTON) != 0)
         return 1;
-    if (platform::GetAsyncKeyState(platform::VK_RBUTTON) != 0)
+    if (platformwidgets::GetAsyncKeyState(platformwidgets::VK_RBUTTON) != 0)
         return 2;
-    if (platform::GetAsyncKeyState(platform::VK_MBUTTON) != 0)
+    if (platformwidgets::GetAsyncKeyState(platformwidgets::VK_MBUTTON) != 0)
         return 4;
     return 0;
 }

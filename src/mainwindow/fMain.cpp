@@ -475,11 +475,12 @@ bool fMain::AskSaveChangedView(INvForm *page)
     const QString title = GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") });
-    switch (platform::MsgBox(message, platform::vbQuestion | platform::vbYesNoCancel, title)) {
-    case platform::vbYes:
+    switch (platformwidgets::MsgBox(
+        message, platformwidgets::vbQuestion | platformwidgets::vbYesNoCancel, title)) {
+    case platformwidgets::vbYes:
         page->SyncDbToCurrentView();
         return true;
-    case platform::vbNo:
+    case platformwidgets::vbNo:
         return true;
     default:
         return false;
@@ -754,7 +755,8 @@ void fMain::menLanguage_Click(int index)
         m_menLanguage[i]->setChecked(i == index);
     platform::SaveSetting(
         kSection, QStringLiteral("Language"), QString::number(gLanguages()[index].Number));
-    platform::MsgBox(GetResString(1205), platform::vbInformation | platform::vbOKOnly);
+    platformwidgets::MsgBox(
+        GetResString(1205), platformwidgets::vbInformation | platformwidgets::vbOKOnly);
 }
 
 void fMain::menPopReference_Click()

@@ -93,7 +93,7 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     QString folder = platform::GetSetting(section, folderSetting);
     if (folder.isEmpty())
         folder = QDir::currentPath() + '/';
-    platform::CommonDialog dialog;
+    platformwidgets::CommonDialog dialog;
     dialog.DialogTitle = GetResString(titleText);
     dialog.Filter = GetResString(filterText);
     dialog.DefaultExt = QStringLiteral(".INI");
@@ -103,7 +103,7 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     try {
         dialog.ShowOpen();
     } catch (const platform::VbError &e) {
-        if (e.number() != platform::cdlCancel)
+        if (e.number() != platformwidgets::cdlCancel)
             throw;
         return {};
     }
@@ -590,9 +590,9 @@ void PageSkeleton::btnReset_Click()
 {
     Guard("device reset", [&] {
         CustomQueryUnload(4);
-        if (platform::MsgBox(
-                GetResString(1252), platform::vbYesNoCancel | platform::vbQuestion, PlugInName())
-            != platform::vbYes)
+        if (platformwidgets::MsgBox(GetResString(1252),
+                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion, PlugInName())
+            != platformwidgets::vbYes)
             return;
         CMouser mouser;
         mouser.SetBusy(this);
@@ -617,11 +617,12 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
         message += ' ' + GetResString(1268);
     if (iButtons == 2 || iButtons == 3)
         message += ' ' + GetResString(1269);
-    switch (platform::MsgBox(message, iButtons + platform::vbQuestion, MessageTitle())) {
-    case platform::vbYes:
+    switch (
+        platformwidgets::MsgBox(message, iButtons + platformwidgets::vbQuestion, MessageTitle())) {
+    case platformwidgets::vbYes:
         // A failed write keeps the page and its changes, so nothing typed is lost.
         return CommitTypedEntries() && WriteChanges();
-    case platform::vbCancel:
+    case platformwidgets::vbCancel:
         return false;
     default:
         return true;

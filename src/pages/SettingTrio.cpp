@@ -180,7 +180,7 @@ void HoldToRun::Press(QPushButton *button, qint16 function, bool withRelease,
     if (m_inPress)
         return;
     // A press seen earlier must not count as a button still held after the send.
-    platform::GetAsyncKeyState(platform::VK_LBUTTON);
+    platformwidgets::GetAsyncKeyState(platformwidgets::VK_LBUTTON);
     m_waiting = withRelease ? button : nullptr;
     m_inPress = true;
     m_trio->Command(function, rotation ? rotation() : QString());

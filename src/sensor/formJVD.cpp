@@ -403,6 +403,6 @@ void formJVD::ImportJvd()
         MarkEdited();
     }
     if (!result.ok())
-        platform::MsgBox(sensor::ShadingFileMessage(result, file, window), platform::vbExclamation,
-            MessageTitle());
+        platformwidgets::MsgBox(sensor::ShadingFileMessage(result, file, window),
+            platformwidgets::vbExclamation, MessageTitle());
 }

@@ -130,16 +130,16 @@ template <class F> QJsonObject ReportOpened(F &&call)
 class WaitingLines
 {
 public:
-    explicit WaitingLines(platform::DialogNotifier notifier)
+    explicit WaitingLines(platformwidgets::DialogNotifier notifier)
     {
-        m_previous = platform::SetDialogNotifier(std::move(notifier));
+        m_previous = platformwidgets::SetDialogNotifier(std::move(notifier));
     }
-    ~WaitingLines() { platform::SetDialogNotifier(std::move(m_previous)); }
+    ~WaitingLines() { platformwidgets::SetDialogNotifier(std::move(m_previous)); }
     WaitingLines(const WaitingLines &) = delete;
     WaitingLines &operator=(const WaitingLines &) = delete;
 
 private:
-    platform::DialogNotifier m_previous;
+    platformwidgets::DialogNotifier m_previous;
 };
 
 class PlugInObject : public AutomationObject

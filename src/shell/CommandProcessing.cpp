@@ -201,10 +201,10 @@ void ProcessQueuedCommands()
     // must not meet these entries again.
     gCommandQueue() = kept;
     if (mixed)
-        platform::MsgBox(GetResString(1207), platform::vbInformation, MessageTitle());
+        platformwidgets::MsgBox(GetResString(1207), platformwidgets::vbInformation, MessageTitle());
     if (duplicate)
-        platform::MsgBox(GetResString(1233) + QLatin1Char(' ') + GetResString(1234),
-            platform::vbInformation, MessageTitle());
+        platformwidgets::MsgBox(GetResString(1233) + QLatin1Char(' ') + GetResString(1234),
+            platformwidgets::vbInformation, MessageTitle());
 
     // Resolution. A name that resolves to nothing in the open system leaves the queue and is
     // reported after the others are opened, so it neither blocks later commands nor hides the
@@ -220,7 +220,8 @@ void ProcessQueuedCommands()
             continue;
         }
         if (!objects.isEmpty() && object->ClassId() != objects.last()->ClassId()) {
-            platform::MsgBox(GetResString(1207), platform::vbCritical, MessageTitle());
+            platformwidgets::MsgBox(
+                GetResString(1207), platformwidgets::vbCritical, MessageTitle());
             if (!TreeHasNodes())
                 EndPlugIn();
             return;

@@ -77,8 +77,8 @@ bool ConvertXif(const QString &xif)
         platform::WaitWhileRunning(tool); // keeps the windows painted while the tool works
     ok = ok && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (!ok)
-        platform::MsgBox(GetResString(1022, { QStringLiteral("%1"), base }), platform::vbCritical,
-            GetResString(1023));
+        platformwidgets::MsgBox(GetResString(1022, { QStringLiteral("%1"), base }),
+            platformwidgets::vbCritical, GetResString(1023));
     return ok;
 }
 
@@ -93,8 +93,8 @@ bool ImportXif(const QString &xif, lns::DeviceTemplate &deviceTemplate)
         deviceTemplate.Import(xif);
         return true;
     } catch (const lns::LnsError &e) {
-        platform::MsgBox(GetResString(1021, { QStringLiteral("%1"), xif }) + e.description(),
-            platform::vbInformation, MessageTitle());
+        platformwidgets::MsgBox(GetResString(1021, { QStringLiteral("%1"), xif }) + e.description(),
+            platformwidgets::vbInformation, MessageTitle());
         return false;
     }
 }
@@ -206,9 +206,9 @@ void AddOrUpdateEntry(const CommandTableRow &row, lns::ComponentAppCollection &l
             question = GetResString(902,
                 { QStringLiteral("%1"), command, QStringLiteral("%2"),
                     GetClassIdName(row.classId) });
-        makeDefault
-            = platform::MsgBox(question, platform::vbYesNo | platform::vbQuestion, MessageTitle())
-            == platform::vbYes;
+        makeDefault = platformwidgets::MsgBox(question,
+                          platformwidgets::vbYesNo | platformwidgets::vbQuestion, MessageTitle())
+            == platformwidgets::vbYes;
     }
     entry->SetIsDefault(makeDefault);
     if (makeDefault) {
@@ -276,7 +276,8 @@ void RegisterPlugInInLnsDatabase()
     }
     registration.Commit();
     if (!failures.isEmpty())
-        platform::MsgBox(failures.join(u'\n'), platform::vbExclamation, MessageTitle());
+        platformwidgets::MsgBox(
+            failures.join(u'\n'), platformwidgets::vbExclamation, MessageTitle());
 }
 
 bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &deviceTemplate)
@@ -284,11 +285,11 @@ bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &de
     const CommandTableRow &r = gCommandTable()[row];
     const QString folder = gSystem()->ImportFolder();
     for (;;) {
-        const int answer = platform::MsgBox(
+        const int answer = platformwidgets::MsgBox(
             GetResString(
                 854, { QStringLiteral("%1"), r.xifBaseName, QStringLiteral("%2"), folder }),
-            platform::vbOKCancel | platform::vbInformation, MessageTitle());
-        if (answer != platform::vbOK)
+            platformwidgets::vbOKCancel | platformwidgets::vbInformation, MessageTitle());
+        if (answer != platformwidgets::vbOK)
             return false;
         const QString xif = FindXifFile(folder, r.programId);
         if (!xif.isEmpty() && ImportXif(xif, *deviceTemplate))
@@ -540,9 +541,9 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
             throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("The networks cannot be listed"));
         m_listNetworks->addItems(names.mid(1));
     } catch (const lns::LnsError &e) {
-        platform::MsgBox(
+        platformwidgets::MsgBox(
             QStringLiteral("%1: %2(%3)").arg(PlugInName(), e.description()).arg(e.number()),
-            platform::vbExclamation, QStringLiteral("VDK - Controller"));
+            platformwidgets::vbExclamation, QStringLiteral("VDK - Controller"));
     }
 }
 
@@ -574,6 +575,6 @@ void dlgRemovePluginLnsDb::btnRemove_Click()
     m_btnOk->setEnabled(true);
     mouser.ReleaseLinks();
     if (!failures.isEmpty())
-        platform::MsgBox(
-            failures.join(u'\n'), platform::vbExclamation, QStringLiteral("VDK - Controller"));
+        platformwidgets::MsgBox(failures.join(u'\n'), platformwidgets::vbExclamation,
+            QStringLiteral("VDK - Controller"));
 }

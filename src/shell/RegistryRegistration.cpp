@@ -14,8 +14,8 @@ const QString kOwnVersion = QStringLiteral("1.0");
 
 void Notice(int textId, const QStringList &params = {})
 {
-    platform::MsgBox(
-        GetResString(textId, params), platform::vbInformation | platform::vbOKOnly, PlugInTitle());
+    platformwidgets::MsgBox(GetResString(textId, params),
+        platformwidgets::vbInformation | platformwidgets::vbOKOnly, PlugInTitle());
 }
 
 // A change that did not reach the registry must not be reported as done. `change` is
@@ -25,7 +25,8 @@ void ReportRegistryNotWritten(const char *change, bool bMsg)
     const QString message = QStringLiteral("The plug-in could not be %1: %2 can't be written.")
                                 .arg(QLatin1String(change), platform::Registry::filePath());
     if (bMsg)
-        platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
+        platformwidgets::MsgBox(
+            message, platformwidgets::vbExclamation | platformwidgets::vbOKOnly, PlugInTitle());
     else
         qWarning().noquote() << message;
 }

@@ -375,7 +375,7 @@ void ftree::UpdateTree()
 void ftree::SetTreeViewBackColor(QTreeWidget *tree, qint32 colour)
 {
     QPalette palette = tree->palette();
-    palette.setColor(QPalette::Base, platform::VbColor(colour));
+    palette.setColor(QPalette::Base, platformwidgets::VbColor(colour));
     tree->setPalette(palette);
 }
 

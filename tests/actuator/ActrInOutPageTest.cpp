@@ -177,9 +177,9 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     Poll();
     EXPECT_NE(page->lblCtrlInOut->text(), MapHexToSNVTsetting("05000000"));
     // The edit not sent: leaving asks.
-    platform::DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1206));
     ui::Select("BAcInOut01000");
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
 // The operate pages share the spin edits' rule: a number typed key by key goes out as typed on

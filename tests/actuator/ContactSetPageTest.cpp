@@ -25,7 +25,7 @@
 #include <QTimer>
 
 using actuator::SmiMotorTable;
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -244,7 +244,7 @@ TEST_F(ContactSetTest, OnlyALeftClickOnACellChangesIt)
     page->menpopup->close();
 
     // Leaving with pending changes asks; No drops them.
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1206));
     Open(2);
     EXPECT_EQ(Mask(1, 3), "0000");
 }
@@ -331,7 +331,7 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     EXPECT_EQ(GetSmiExtension(Device(1), 2), value2);
 
     // Read asks once: Yes whose write fails keeps everything and reads nothing.
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1206));
     page->btnRead->click();
     EXPECT_EQ(DialogScript::shown().size(), 1);
     EXPECT_TRUE(page->btnWrite->isEnabled());
@@ -352,7 +352,7 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     EXPECT_TRUE(page->btnWrite->isEnabled());
 
     // Closing still asks; Yes writes what is left.
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1206));
     Open(2);
     EXPECT_EQ(LineMap(1), "110000000000");
     EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Motor 1//Hall//"));
@@ -361,7 +361,7 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     page = Open(1);
     Click(page, 5, 5);
     Channel().SetOffline(*Device(1), true);
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1206));
     page->btnRead->click();
     EXPECT_FALSE(Pending(page));
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -377,9 +377,9 @@ TEST_F(ContactSetTest, StoreFailureIsReportedAndSelectionChecked)
     bad.slot(1).motorName = QStringLiteral("a//b");
     page->MotorTableEdited(bad, false);
     const QString reason = GetResString(1355, { "%1", "1", "%2", "a//b" });
-    DialogScript::expectMsgBox(platform::vbOK, GetResString(1351, { "%1", reason }));
+    DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(1351, { "%1", reason }));
     page->btnWrite->click();
-    EXPECT_EQ(DialogScript::shown().last().buttons, platform::vbCritical);
+    EXPECT_EQ(DialogScript::shown().last().buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnRead->isEnabled());
     EXPECT_TRUE(page->btnReset->isEnabled());
@@ -390,7 +390,7 @@ TEST_F(ContactSetTest, StoreFailureIsReportedAndSelectionChecked)
     page->MotorTableEdited(ThreeMotors(), false);
     Click(page, 4, 3);
     ui::Tick(1, false);
-    DialogScript::expectMsgBox(platform::vbOK, GetResString(545, { "%1", "VARDEK 1" }));
+    DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(545, { "%1", "VARDEK 1" }));
     page->btnWrite->click();
     EXPECT_EQ(Mask(1, 3), "0020");
     EXPECT_EQ(GetSmiExtension(Device(1), 1), ThreeMotors().SlotText());
@@ -410,7 +410,7 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
     page->cmdManageMotors->click();
     EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
 
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(449));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(449));
     page->cmdVerifyData->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
     EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
@@ -428,7 +428,7 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
     EXPECT_FALSE(page->cmdMotorInfo[3]->isEnabled());
 
     // The view switch offers the pending table first: sent, it is in the record.
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     page->cmdConfigureMotors->click();
     EXPECT_FALSE(Pending(page));
     Click(page, 1, 0);
@@ -495,16 +495,16 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     page->cmdConfigureMotors->click();
     Click(page, 0, 2);
     Click(page, 4, 3);
-    DialogScript::expectMsgBox(platform::vbYes); // the view switch offers the change first
+    DialogScript::expectMsgBox(platformwidgets::vbYes); // the view switch offers the change first
     page->cmdManageMotors->click();
     EXPECT_FALSE(Pending(page));
     Click(page, 4, 3);
     EXPECT_EQ(enter(0, 4, "Kitchen").motorName, "Kitchen");
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(5)->Changed());
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(381));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(381));
     page->cmdMotorDelete[4]->click();
     EXPECT_FALSE(page->MotorTable()->slot(5).isFree());
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(381));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(381));
     page->cmdMotorDelete[4]->click();
     EXPECT_TRUE(page->MotorTable()->slot(5).isFree());
     EXPECT_EQ(Checked(page, 3), QList<int>());
@@ -515,7 +515,7 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//"));
 
     // Motor information of slot 1 (line 1, address 1) and a jog up of its motor.
-    DialogScript::expectMsgBox(platform::vbOK,
+    DialogScript::expectMsgBox(platformwidgets::vbOK,
         GetResString(465, { "%1", "1" }) + ": " + GetResString(460) + ", " + GetResString(463)
             + ".");
     page->cmdMotorInfo[0]->click();
@@ -542,7 +542,7 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     page->txtIdInput->setText("Hall");
     page->btnWrite->click();
     EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//Hall//Attic//"));
-    DialogScript::expectMsgBox(platform::vbOK,
+    DialogScript::expectMsgBox(platformwidgets::vbOK,
         GetResString(465, { "%1", "1" }) + ": " + GetResString(459) + ", " + GetResString(463)
             + ".");
     page->cmdMotorInfo[0]->click();
@@ -578,7 +578,7 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     const SmiMotorTable before = *page->MotorTable();
-    DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1");
     page->cmdVerifyData->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
     EXPECT_EQ(*page->MotorTable(), before);
@@ -592,10 +592,10 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     QTimer escape;
     QObject::connect(&escape, &QTimer::timeout, [&] {
         if (++pumps >= 2)
-            platform::LatchKeyPress(platform::VK_ESCAPE);
+            platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
     });
     escape.start(0);
-    DialogScript::expectMsgBox(platform::vbOK, GetResString(453));
+    DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(453));
     page->cmdVerifyData->click();
     escape.stop();
     EXPECT_EQ(DialogScript::finish(), QStringList());

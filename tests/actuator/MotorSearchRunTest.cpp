@@ -26,7 +26,7 @@ protected:
     {
         ActuatorDeviceTest::SetUp();
         LoadLanguage();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         devices = { device,
             network->Systems()
                 ->Item(1)
@@ -38,7 +38,7 @@ protected:
             EXPECT_EQ(bytes.size(), 20) << bytes.toHex().toStdString();
             ++exchanges;
             if (escapeAfter > 0 && exchanges == escapeAfter)
-                platform::LatchKeyPress(platform::VK_ESCAPE);
+                platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
             const QByteArray answer
                 = lns::AnswerSmiRequest(buses[lns::DeviceOfObject(object)->Handle()], bytes);
             ServiceReply reply;
@@ -50,7 +50,8 @@ protected:
             }
             return reply;
         };
-        link.aborted = [] { return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0; };
+        link.aborted
+            = [] { return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0; };
         link.report = [this](const QString &text, ReportColour colour) {
             static const char *names[] = { "black", "blue", "red" };
             report << QStringLiteral("%1: %2").arg(QLatin1String(names[int(colour)]), text);
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         devices.clear();
         ActuatorDeviceTest::TearDown();
     }
@@ -283,7 +284,7 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     const auto searchRun = [&] { Search({ Channel(1) }); };
     const auto verificationRun = [&] {
         SmiMotorTable table = *ReadSmiMotorTable(devices[0]);
-        platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(449));
+        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(449));
         VerifyMotors(verification, QStringLiteral("VARDEK 1"), table, {});
     };
     // A fresh bus and an empty table, then the run ended after exchange `at` (0: not ended).
@@ -300,7 +301,7 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
             run();
         } catch (const ProcessEnded &) {
         }
-        platform::DialogScript::finish();
+        platformwidgets::DialogScript::finish();
         lns::NetworkDb::EndChangesAfter(-1);
         endAt = 0;
         ending = false;

@@ -28,7 +28,7 @@
 #include <QTimer>
 
 using actuator::SmiMotorTable;
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -65,13 +65,13 @@ protected:
                 ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
         MainWindow()->Activate();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
     }
     void TearDown() override
     {
         EXPECT_EQ(DialogScript::finish(), QStringList());
         TwoDeviceNetworkTest::TearDown();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
     }
     // Runs `inside` in the modal window of type Window once it shows (its set-up lets events
     // run before it does), then closes it; `open` opens it.
@@ -242,10 +242,10 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
         ASSERT_TRUE(w->cmdOK->isEnabled());
 
         // Cancel keeps the window; Yes writes and closes.
-        DialogScript::expectMsgBox(platform::vbCancel, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbCancel, GetResString(1206));
         w->cmdAbort->click();
         EXPECT_TRUE(w->isVisible());
-        DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1206));
         w->cmdAbort->click();
         EXPECT_FALSE(w->isVisible());
     });
@@ -285,7 +285,7 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
             lns::SmiBus silent = lns::SmiBusOf(*Device(1));
             silent.silent = true;
             lns::SetSmiBus(*Device(1), silent);
-            DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1");
+            DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1");
             QTest::mouseClick(w->cmdAssi[4], Qt::LeftButton);
             EXPECT_EQ(w->lblNewValue->text(), "");
             w->cmdOK->click();

@@ -40,7 +40,7 @@ protected:
     {
         ActuatorDeviceTest::SetUp();
         LoadLanguage();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         link.exchange = [this](const LonMarkObjectPtr &object, const QString &request) {
             EXPECT_EQ(object->Index(), 13);
             requests << request.left(18);
@@ -54,10 +54,11 @@ protected:
             reply.status = ServiceReply::Answered;
             reply.bytes = answer;
             if (escapeOnQuery && request.mid(6, 1) == "7")
-                platform::LatchKeyPress(platform::VK_ESCAPE);
+                platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
             return reply;
         };
-        link.aborted = [] { return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0; };
+        link.aborted
+            = [] { return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0; };
         // Channel 1: line 1, reference motor 2 of mask 0006; channel 2: line 2, no reference.
         ui::SetPacked(Cp(13, "SmiLineMap"), "11");
         Cp(13, "SmiLineMap")->SetElementValue(1, "22");

@@ -93,7 +93,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->lblMatrixInfo->text(), GetResString(32));
     EXPECT_FALSE(loader->btnWrite->isEnabled());
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     EXPECT_TRUE(loader->txtFileInfo->toPlainText().contains("Sun blind"));
     for (QCheckBox *box : loader->chkWriteDefault)
@@ -114,7 +114,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     }
     EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
     EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
-    EXPECT_EQ(platform::DialogScript::shown().size(), 1); // the file dialog, no message
+    EXPECT_EQ(platformwidgets::DialogScript::shown().size(), 1); // the file dialog, no message
     // After the rebuild the loader presses the tree at 100, 500 twips: the second row (the
     // second device) is selected, not the first node the rebuild itself selects.
     QTreeWidget *tree = Tree()->trvObjects;
@@ -195,28 +195,28 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     auto *loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     // A file of another kind is refused at once; Cancel chooses nothing.
-    platform::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(21));
+    platformwidgets::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(21));
     ui::ClickOn(loader->btnSelect);
     EXPECT_TRUE(loader->ChosenFile().isEmpty());
     EXPECT_FALSE(loader->btnWrite->isEnabled());
-    platform::DialogScript::expectOpenFileCancel();
+    platformwidgets::DialogScript::expectOpenFileCancel();
     ui::ClickOn(loader->btnSelect);
     EXPECT_FALSE(loader->chkWriteDefault[0]->isChecked());
 
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     ui::ClickOn(loader->chkWriteDefault[1]); // no transition conditions
     for (int row = 1; row <= 18; ++row)
         Tick(row, row == 1 || row == 7 || row == 13);
     Channel().SetOffline(*gOpenedDevices().at(1), true);
-    platform::DialogScript::expectMsgBox(
-        platform::vbOK, GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
+    platformwidgets::DialogScript::expectMsgBox(
+        platformwidgets::vbOK, GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
     ui::ClickOn(loader->btnWrite);
     EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
     QCoreApplication::processEvents();
     Channel().SetOffline(*gOpenedDevices().at(1), false);
-    EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
+    EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
 
     // Without the transition conditions the blocks take the ticked CPs but no type: a type name
     // would stand for transitions they do not carry.
@@ -235,7 +235,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     ui::Select("BCoTypeFile00000");
     loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     for (int row = 1; row <= 18; ++row)
         Tick(row, row == 1 || row == 13);
@@ -311,7 +311,7 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     ui::Select("BCoTypeFile00000");
     auto *loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents();

@@ -57,8 +57,8 @@ protected:
     static QStringList Prompts()
     {
         QStringList prompts;
-        for (const platform::DialogRecord &r : platform::DialogScript::shown())
-            if (r.kind == platform::DialogKind::MessageBox)
+        for (const platformwidgets::DialogRecord &r : platformwidgets::DialogScript::shown())
+            if (r.kind == platformwidgets::DialogKind::MessageBox)
                 prompts << r.prompt;
         return prompts;
     }

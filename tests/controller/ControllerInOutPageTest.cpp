@@ -243,9 +243,9 @@ TEST_F(ControllerInOutPageTest, MonitoringShowsUpdatesUntilSwitchedOff)
     SetNv(1, 30, "0014");
     Poll();
     EXPECT_EQ(page->SpinEditWind0->GetTextValue(), "10");
-    platform::DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1206));
     ui::Select("BCoInOut01000");
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
 TEST_F(ControllerInOutPageTest, RowsOfTheInputsInUseAreBold)

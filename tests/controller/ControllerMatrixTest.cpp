@@ -3,8 +3,8 @@
 
 namespace {
 
-using platform::DialogScript;
-using platform::vbOK;
+using platformwidgets::DialogScript;
+using platformwidgets::vbOK;
 
 QString Text(int id)
 {
@@ -41,7 +41,7 @@ TEST_F(MatrixTarget, RefusesTargetsWithoutOrWithAnotherType)
         QStringList(
             { Text(48).replace(QStringLiteral("%1"), QStringLiteral("Dev C\\BlindsController[0]")),
                 QStringLiteral("Dev B\\BlindsController[3] : ") + Text(32) }));
-    EXPECT_EQ(DialogScript::shown().at(0).buttons, platform::vbCritical);
+    EXPECT_EQ(DialogScript::shown().at(0).buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(DialogScript::shown().at(0).title.isEmpty());
 }
 

@@ -8,8 +8,8 @@
 namespace {
 
 using namespace descsection;
-using platform::DialogScript;
-using platform::vbOK;
+using platformwidgets::DialogScript;
+using platformwidgets::vbOK;
 
 QString Text(int id)
 {

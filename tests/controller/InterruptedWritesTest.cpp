@@ -166,7 +166,7 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
         ui::Select("BCoTypeFile00000");
         auto *loader = ui::Page<formConfigLoad>("formConfigLoad");
         ASSERT_NE(loader, nullptr);
-        platform::DialogScript::expectOpenFile(kNew);
+        platformwidgets::DialogScript::expectOpenFile(kNew);
         ui::ClickOn(loader->btnSelect);
         for (int row = 1; row <= 12; ++row)
             ui::Tick(row, row == 1); // controller 0 of the first device; the other one stays

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
     ui::Tick(7, true); // block 0 of device 2: type A
     ui::Tick(13, true); // block 0 of device 3: type B
     DialogScript::expectMsgBox(
-        platform::vbOK, GetResString(48).replace("%1", "VARDEK 3\\BlindsController[0]"));
+        platformwidgets::vbOK, GetResString(48).replace("%1", "VARDEK 3\\BlindsController[0]"));
     Pick(page->Combos[1], Qt::Key_Return); // Enter in a combo box writes
     EXPECT_EQ(DialogScript::pendingCount(), 0);
     for (int device = 1; device <= 2; ++device)

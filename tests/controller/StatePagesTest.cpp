@@ -130,7 +130,7 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     Tick(7, true); // controller 0 of device 2
     Tick(13, true); // controller 0 of device 3
     Tick(8, true); // controller 1 of device 2: no controller type
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(32));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(32));
     page->btnWrite->click();
 
     QStringList written = read;
@@ -138,8 +138,8 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     for (int d = 1; d <= 3; ++d)
         EXPECT_EQ(All(d, InputStateCp), written.join("")) << d;
     EXPECT_EQ(All(2, InputStateCp, 8), InputStateCp.DefaultValue());
-    EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
-    EXPECT_EQ(platform::DialogScript::shown().last().prompt,
+    EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
+    EXPECT_EQ(platformwidgets::DialogScript::shown().last().prompt,
         "VARDEK 2\\BlindsController[1] : " + GetResString(32));
     // A refused target does not make the write fail for the others: Write is done.
     EXPECT_FALSE(page->btnWrite->isEnabled());

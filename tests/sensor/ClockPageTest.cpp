@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QTimeEdit>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -186,15 +186,15 @@ TEST_F(ClockPageTest, ChangeQuestionComesEveryTimeChangesAreUnsent)
     auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
     ASSERT_NE(page, nullptr);
     page->dtpTime->setTime(QTime(8, 0, 0));
-    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, GetResString(1269));
     ui::Press(QStringLiteral("NodVersion00000"));
     ASSERT_EQ(Page<formTime>("formTime"), page);
-    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, GetResString(1269));
     ui::Press(QStringLiteral("NodVersion00000"));
     ASSERT_EQ(Page<formTime>("formTime"), page);
 
     // A read asks once, not again for the rule.
-    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
     page->btnRead->click();
     EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
     EXPECT_EQ(DialogScript::shown().size(), 3);

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -146,16 +146,17 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
 
     // Cancel keeps the page with the typed value.
     Type(page->txtSteps, "45");
-    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, GetResString(1269));
     pressOther();
     EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
     ASSERT_EQ(Page<formSteps>("formSteps"), page);
     EXPECT_EQ(Text(), "45");
     ASSERT_EQ(DialogScript::shown().size(), 1);
-    EXPECT_EQ(DialogScript::shown()[0].buttons, platform::vbYesNoCancel + platform::vbQuestion);
+    EXPECT_EQ(DialogScript::shown()[0].buttons,
+        platformwidgets::vbYesNoCancel + platformwidgets::vbQuestion);
 
     // No drops the change.
-    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
     pressOther();
     EXPECT_EQ(gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
@@ -164,7 +165,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     Press("BSeSndHrtbt00000");
     page = Page<formSteps>("formSteps");
     Type(page->txtSteps, "46");
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     pressOther();
     EXPECT_EQ(gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2E");
@@ -175,7 +176,7 @@ TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
     OpenPage();
     Type(page->txtSteps, "45");
     Channel().SetOffline(*gOpenedDevices().at(0), true);
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     EXPECT_FALSE(page->CustomQueryUnload(3));
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
@@ -203,18 +204,18 @@ TEST_F(HeartbeatPage, ResetAsksToSendChangesThenToReset)
         return n;
     };
     Type(page->txtSteps, "45");
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1268)); // Yes/No: send changes?
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1252));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1268)); // Yes/No: send changes?
+    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1252));
     page->btnReset->click();
     EXPECT_EQ(resets(), 0);
     const auto shown = DialogScript::shown();
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].buttons, platform::vbYesNo + platform::vbQuestion);
-    EXPECT_EQ(shown[1].buttons, platform::vbYesNoCancel + platform::vbQuestion);
+    EXPECT_EQ(shown[0].buttons, platformwidgets::vbYesNo + platformwidgets::vbQuestion);
+    EXPECT_EQ(shown[1].buttons, platformwidgets::vbYesNoCancel + platformwidgets::vbQuestion);
     EXPECT_EQ(shown[1].title, PlugInName());
 
-    DialogScript::expectMsgBox(platform::vbNo);
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(1252));
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1252));
     page->btnReset->click();
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");

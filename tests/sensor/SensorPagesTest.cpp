@@ -9,7 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 

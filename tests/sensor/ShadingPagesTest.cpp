@@ -22,7 +22,7 @@ inline void PrintTo(const sensor::AnnualShadingTable &t, std::ostream *os)
     *os << t.toHex().toStdString();
 }
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 using sensor::AnnualShadingTable;
 
 namespace {
@@ -442,18 +442,18 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
 
     // Read asks first: Yes with a write that fails (nothing ticked) keeps the import, No drops it.
     Tick(3, false);
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     page->btnRead->click();
     EXPECT_EQ(page->Table(), expected);
     EXPECT_TRUE(page->btnWrite->isEnabled());
     Tick(3, true);
     // A range without its ";" and a missing window: the message, and the table stays.
-    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
     page->btnRead->click();
     const QString faulty
         = ShadingFile(dir.path(), "faulty.dat", { Section("VARDEK 1_2", "", "08:00-09:00") });
     DialogScript::expectOpenFile(faulty);
-    DialogScript::expectMsgBox(platform::vbOK, "faulty.dat");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "faulty.dat");
     page->cmdJVDEinlesen->click();
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -462,7 +462,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     const QString other
         = ShadingFile(dir.path(), "other.dat", { Section("VARDEK 1_3", "00:00-24:00;") });
     DialogScript::expectOpenFile(other);
-    DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1_2");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1_2");
     page->cmdJVDEinlesen->click();
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());

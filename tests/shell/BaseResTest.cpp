@@ -37,7 +37,7 @@ protected:
         gLanguage() = m_language;
         gLanguages() = m_languages;
         gStrings() = m_strings;
-        platform::SetDefaultDialogTitle(m_dialogTitle);
+        platformwidgets::SetDefaultDialogTitle(m_dialogTitle);
     }
 
     void Write(int number, const QByteArray &content)
@@ -60,7 +60,7 @@ protected:
     qint16 m_language = gLanguage();
     QList<LanguageEntry> m_languages = gLanguages();
     QStringList m_strings = gStrings();
-    QString m_dialogTitle = platform::SetDefaultDialogTitle(QString());
+    QString m_dialogTitle = platformwidgets::SetDefaultDialogTitle(QString());
 };
 
 QList<qint16> Numbers()
@@ -243,22 +243,22 @@ TEST_F(LanguageTexts, BoxesWithoutTitleCarryThePlugInsNameOfTheLanguage)
     Write(0, content + "Plug-in %1 (%2)//850\r\n");
     LoadLanguage();
     QStringList titles;
-    const auto notifier
-        = platform::SetDialogNotifier([&titles](const QString &title, const QString &, bool open) {
-              if (open)
-                  titles << title;
-          });
-    platform::DialogScript::expectMsgBox(platform::vbOK);
-    platform::DialogScript::expectMsgBox(platform::vbOK);
-    platform::DialogScript::expectInputBox("x");
-    platform::MsgBox("no title");
-    platform::MsgBox("own title", platform::vbOKOnly, "Own");
-    platform::InputBox("no title");
-    platform::SetDialogNotifier(notifier);
+    const auto notifier = platformwidgets::SetDialogNotifier(
+        [&titles](const QString &title, const QString &, bool open) {
+            if (open)
+                titles << title;
+        });
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+    platformwidgets::DialogScript::expectInputBox("x");
+    platformwidgets::MsgBox("no title");
+    platformwidgets::MsgBox("own title", platformwidgets::vbOKOnly, "Own");
+    platformwidgets::InputBox("no title");
+    platformwidgets::SetDialogNotifier(notifier);
     EXPECT_EQ(titles,
         QStringList({ "Plug-in QTV52804 (9FFFB20C0A1B0401)", "Own",
             "Plug-in QTV52804 (9FFFB20C0A1B0401)" }));
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
 TEST_F(LanguageTexts, LocaliseFormSetsTextsOfTaggedControls)

@@ -101,21 +101,22 @@ TEST(MouseButton, FirstButtonDownOrPressedSinceTheLastQuery)
         qint16 expected;
     } cases[] = {
         { {}, 0 },
-        { { platform::VK_LBUTTON }, 1 },
-        { { platform::VK_RBUTTON }, 2 },
+        { { platformwidgets::VK_LBUTTON }, 1 },
+        { { platformwidgets::VK_RBUTTON }, 2 },
         { { middle }, 4 },
-        { { platform::VK_RBUTTON, platform::VK_LBUTTON }, 1 },
-        { { middle, platform::VK_RBUTTON }, 2 },
+        { { platformwidgets::VK_RBUTTON, platformwidgets::VK_LBUTTON }, 1 },
+        { { middle, platformwidgets::VK_RBUTTON }, 2 },
     };
     for (const auto &c : cases) {
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         for (int vk : c.down)
-            platform::SetKeyDown(vk, true);
+            platformwidgets::SetKeyDown(vk, true);
         EXPECT_EQ(GetMouseButton(), c.expected) << c.down.size();
     }
 
-    platform::ResetInputState();
-    platform::LatchKeyPress(platform::VK_RBUTTON); // pressed and released between two queries
+    platformwidgets::ResetInputState();
+    platformwidgets::LatchKeyPress(
+        platformwidgets::VK_RBUTTON); // pressed and released between two queries
     EXPECT_EQ(GetMouseButton(), 2);
     EXPECT_EQ(GetMouseButton(), 0);
 }

@@ -37,7 +37,7 @@ protected:
             LoadedMainWindow()->InitForms();
             Channel().ClearFaults();
         }
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         QLocale::setDefault(QLocale::system());
         PlugInTest::TearDown();
     }

@@ -89,7 +89,7 @@ protected:
             delete view;
         if (LoadedMainWindow())
             LoadedMainWindow()->InitForms();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         PlugInTest::TearDown();
     }
 

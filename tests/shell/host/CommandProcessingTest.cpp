@@ -18,7 +18,7 @@ bool ProgressWindowOpen()
 
 void ExpectMessage(int text)
 {
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(text));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(text));
 }
 
 } // namespace
@@ -143,7 +143,8 @@ TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
     EXPECT_EQ(gCommandQueue().size(), 1);
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
     EXPECT_TRUE(gOpenedLonMarkObjects().isEmpty());
-    EXPECT_EQ(platform::DialogScript::shown().last().buttons, platform::vbInformation);
+    EXPECT_EQ(
+        platformwidgets::DialogScript::shown().last().buttons, platformwidgets::vbInformation);
 }
 
 TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
@@ -192,7 +193,7 @@ TEST_F(HostTest, CommandsWithoutOpenNetworkAreRefusedAndForgotten)
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 2", "BlindsController[0]"));
     EXPECT_EQ(OpenedObjectNames(), QStringList { "VARDEK 2/BlindsController[0]" });
     EXPECT_TRUE(gOpenedDevices().isEmpty());
-    EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
 }
 
 // While the duplicate notice waits for the user, a further command meets a clean queue: no
@@ -201,19 +202,19 @@ TEST_F(HostTest, ACommandDuringTheDuplicateNoticeIsServedOnItsOwn)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1233));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(1233));
     bool nested = false;
     const auto previous
-        = platform::SetDialogNotifier([&](const QString &, const QString &, bool open) {
+        = platformwidgets::SetDialogNotifier([&](const QString &, const QString &, bool open) {
               if (!open || nested)
                   return;
               nested = true;
               api->SendCommand(13, 7, Device2());
           });
     api->SendCommand(13, 7, Device1());
-    platform::SetDialogNotifier(previous);
+    platformwidgets::SetDialogNotifier(previous);
     EXPECT_TRUE(nested);
-    EXPECT_EQ(platform::DialogScript::shown().size(), 1);
+    EXPECT_EQ(platformwidgets::DialogScript::shown().size(), 1);
     EXPECT_EQ(gCommandQueue().size(), 2);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
 }
@@ -336,7 +337,7 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
     ExpectMessage(1207);
     ExpectMessage(1233);
     EXPECT_EQ(opened(plugIn->Put("batch", 0)), QStringList {});
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     EXPECT_TRUE(gOpenedLonMarkObjects().isEmpty());
 
     // A batch opens what is new in it, and builds the tree once.

@@ -126,8 +126,8 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     // Each export asks for its file first; the user cancels and stops there. A dialog no
     // export was expected to ask for fails the test.
     const auto expectExport = [] {
-        platform::DialogScript::expectSaveFileCancel();
-        platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(1002));
+        platformwidgets::DialogScript::expectSaveFileCancel();
+        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1002));
     };
     gFeatures() = std::make_shared<CFeatures>();
     window->Activate();
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     TickDestinations({ ObjectOf("VARDEK 1") });
     window->menEditSaveCurrent_Click();
     window->menEditSaveConfig_Click();
-    EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
     TickDestinations({});
 
     gFeatures()->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     expectExport();
     window->menEditSaveConfig_Click();
     window->menEditSaveCurrent_Click();
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     EXPECT_FALSE(window->IsBusy());
     EXPECT_EQ(window->StatusPicture(), 1);
 
@@ -186,9 +186,9 @@ TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
     EXPECT_FALSE(Item(window, "menLanguage(0)")->isChecked());
 
     const QString caption = Item(window, "menOptionsShowErrorMsg")->text();
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1205));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(1205));
     Item(window, "menLanguage(2)")->trigger();
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(), i == 2);
     EXPECT_EQ(platform::GetSetting("Optionen", "Language"), "7");

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTimer>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -93,12 +93,12 @@ TEST_F(RegistrationTest, CancelledRequestForTheInterfaceFileChangesNothing)
     other.close();
 
     OpenNetwork("Net");
-    DialogScript::expectMsgBox(platform::vbOK, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbCancel, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbOK, "Error during adding command Configure");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command Configure");
     Register();
 
-    const QList<platform::DialogRecord> shown = DialogScript::shown();
+    const QList<platformwidgets::DialogRecord> shown = DialogScript::shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].prompt,
         GetResString(854, { "%1", "70315926", "%2", QDir(LonWorks()).filePath("Import") }));
@@ -116,15 +116,15 @@ TEST_F(RegistrationTest, AConverterThatCannotStartIsReported)
     CopyXif(xif, false);
     MakeNetwork("Net", false);
     OpenNetwork("Net");
-    DialogScript::expectMsgBox(platform::vbOK, "Could not find");
-    DialogScript::expectMsgBox(platform::vbCancel, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbOK, "Error during adding command");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Could not find");
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
     Register();
 
-    const platform::DialogRecord box = DialogScript::shown().value(0);
+    const platformwidgets::DialogRecord box = DialogScript::shown().value(0);
     EXPECT_EQ(box.prompt, GetResString(1022, { "%1", xif.left(xif.size() - 3) }));
     EXPECT_EQ(box.title, GetResString(1023));
-    EXPECT_EQ(box.buttons, platform::vbCritical);
+    EXPECT_EQ(box.buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }
 
@@ -138,9 +138,9 @@ TEST_F(RegistrationTest, AForeignCompanionFileIsNotImported)
     xfb.close();
     MakeNetwork("Net", false);
     OpenNetwork("Net");
-    DialogScript::expectMsgBox(platform::vbOK, "Could not import interface file " + xif);
-    DialogScript::expectMsgBox(platform::vbCancel, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbOK, "Error during adding command");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Could not import interface file " + xif);
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
     Register();
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }

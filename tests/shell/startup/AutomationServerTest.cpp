@@ -53,11 +53,11 @@ public:
     {
         m_log.calls << method + QString::number(args.size());
         if (method == "Ask")
-            return platform::MsgBox("Really?", platform::vbYesNo, "Fake");
+            return platformwidgets::MsgBox("Really?", platformwidgets::vbYesNo, "Fake");
         if (method == "Hold") {
             // A notice the user takes his time with, told as a message box tells it.
-            const platform::DialogNotifier notifier = platform::SetDialogNotifier({});
-            platform::SetDialogNotifier(notifier);
+            const platformwidgets::DialogNotifier notifier = platformwidgets::SetDialogNotifier({});
+            platformwidgets::SetDialogNotifier(notifier);
             notifier("Fake", "Hold on", true);
             m_log.whileHeld();
             notifier("Fake", "Hold on", false);
@@ -235,7 +235,7 @@ TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
 TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
 {
     const qint64 instance = Create(m_client);
-    platform::DialogScript::expectMsgBox(platform::vbNo, "Really?");
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, "Really?");
     m_client.SendRaw(
         QJsonDocument(QJsonObject { { "id", 9 }, { "op", "call" }, { "instance", instance },
                           { "method", "Ask" }, { "args", QJsonArray {} } })
@@ -244,11 +244,12 @@ TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
     EXPECT_EQ(m_client.ReadReply(),
         QJsonObject({ { "id", 9 },
             { "waiting", QJsonObject { { "title", "Fake" }, { "prompt", "Really?" } } } }));
-    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", platform::vbNo } }));
+    EXPECT_EQ(
+        m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", platformwidgets::vbNo } }));
 
     // A dialog outside a request goes to no client.
-    platform::DialogScript::expectMsgBox(platform::vbOK);
-    platform::MsgBox("Not for the host");
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+    platformwidgets::MsgBox("Not for the host");
     const QJsonObject reply
         = m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } });
     EXPECT_EQ(reply.value("result"), "fake");

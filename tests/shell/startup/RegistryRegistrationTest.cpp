@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using platform::DialogScript;
 using platform::Registry;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -29,10 +29,10 @@ protected:
     // The prompt of the only message box shown, checking its style and title.
     static QString OnlyMessage()
     {
-        const QList<platform::DialogRecord> shown = DialogScript::shown();
+        const QList<platformwidgets::DialogRecord> shown = DialogScript::shown();
         if (shown.size() != 1)
             return QStringLiteral("%1 messages").arg(shown.size());
-        EXPECT_EQ(shown[0].buttons, platform::vbInformation | platform::vbOKOnly);
+        EXPECT_EQ(shown[0].buttons, platformwidgets::vbInformation | platformwidgets::vbOKOnly);
         EXPECT_EQ(shown[0].title, kTitle);
         return shown[0].prompt;
     }
@@ -52,7 +52,7 @@ TEST(ClampInteger, AValueOutsideTheRangeBecomesOne)
 
 TEST_F(Registration, NewEntryGetsTheTenValuesInOrderAndTheClassRegistration)
 {
-    DialogScript::expectMsgBox(platform::vbOK);
+    DialogScript::expectMsgBox(platformwidgets::vbOK);
     EXPECT_TRUE(RegisterPlugInInRegistry(true));
     EXPECT_EQ(OnlyMessage(), "The plug-in was registered as QTV52804.LNSPlugInAPI.");
 
@@ -107,7 +107,7 @@ TEST_F(Registration, ExistingEntryIsUpdatedOnlyWhenOlder)
         if (c.version)
             Registry::setValue(PlugInKey(), "Version", c.version);
 
-        DialogScript::expectMsgBox(platform::vbOK);
+        DialogScript::expectMsgBox(platformwidgets::vbOK);
         EXPECT_TRUE(RegisterPlugInInRegistry(true));
         EXPECT_EQ(OnlyMessage(), GetResString(c.text, { "%1", "QTV52804.LNSPlugInAPI" }));
         DialogScript::finish();
@@ -134,7 +134,7 @@ TEST_F(Registration, DeregisterDeletesTheEntryWithSubKeysAndReportsAMissingOne)
     EXPECT_TRUE(RegisterPlugInInRegistry(false));
     Registry::setValue(PlugInKey() + "\\Sub\\Deeper", "x", "1");
 
-    DialogScript::expectMsgBox(platform::vbOK);
+    DialogScript::expectMsgBox(platformwidgets::vbOK);
     EXPECT_TRUE(DeregisterPlugInFromRegistry(true));
     EXPECT_EQ(OnlyMessage(), "Plug-in " + kTitle + " deregistered.");
     DialogScript::finish();
@@ -144,7 +144,7 @@ TEST_F(Registration, DeregisterDeletesTheEntryWithSubKeysAndReportsAMissingOne)
 
     // The second time the notice shows, silent or not.
     for (bool bMsg : { true, false }) {
-        DialogScript::expectMsgBox(platform::vbOK);
+        DialogScript::expectMsgBox(platformwidgets::vbOK);
         EXPECT_FALSE(DeregisterPlugInFromRegistry(bMsg));
         EXPECT_EQ(OnlyMessage(), "The Windows registry does not contain plug-in " + kTitle + ".");
         DialogScript::finish();
@@ -160,14 +160,14 @@ TEST_F(Registration, ARegistryThatCannotBeWrittenIsReportedNotCalledSuccess)
     ScopedEnv registry("LONWORKS_REGISTRY", dir.filePath("file/registry.ini"));
     WarningCapture warnings;
 
-    DialogScript::expectMsgBox(platform::vbOK, "could not be registered");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "could not be registered");
     EXPECT_FALSE(RegisterPlugInInRegistry(true));
     DialogScript::finish();
     EXPECT_FALSE(RegisterPlugInInRegistry(false));
     EXPECT_TRUE(DialogScript::shown().isEmpty());
 
     // Nor does a deregistration that did not reach it pass for "not registered".
-    DialogScript::expectMsgBox(platform::vbOK, "could not be deregistered");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "could not be deregistered");
     EXPECT_FALSE(DeregisterPlugInFromRegistry(true));
     DialogScript::finish();
     EXPECT_FALSE(DeregisterPlugInFromRegistry(false));

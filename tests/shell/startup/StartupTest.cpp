@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using platform::DialogScript;
 using platform::Registry;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_F(Startup, DeregisterSwitchRemovesFromNetworksAlsoWhenNotRegistered)
     EXPECT_TRUE(DialogScript::shown().isEmpty());
     EXPECT_EQ(m_removals, 1);
 
-    DialogScript::expectMsgBox(platform::vbOK, "does not contain plug-in");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "does not contain plug-in");
     EXPECT_EQ(Main({ "/deregplugin" }), StartResult::Done);
     EXPECT_EQ(m_removals, 2);
 }
@@ -177,10 +177,10 @@ TEST_F(Startup, RegisterDialogButtons)
     EXPECT_EQ(bDeregister->text(), "&Deregister plug-in");
     EXPECT_EQ(bExit->text(), "&Exit");
 
-    DialogScript::expectMsgBox(platform::vbOK, "was registered as QTV52804.LNSPlugInAPI");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "was registered as QTV52804.LNSPlugInAPI");
     bRegister->click();
     EXPECT_EQ(Registry::value(PlugInKey(), "Version"), "1.0");
-    DialogScript::expectMsgBox(platform::vbOK, "already installed");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "already installed");
     bRegister->click();
 
     QWidget *owner = nullptr;
@@ -189,7 +189,7 @@ TEST_F(Startup, RegisterDialogButtons)
         for (auto *b : { bRegister, bDeregister, bExit })
             b->setEnabled(false);
     });
-    DialogScript::expectMsgBox(platform::vbOK, "deregistered");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "deregistered");
     bDeregister->click();
     SetRemovalDialog(previous);
     EXPECT_EQ(owner, dialog);
