@@ -119,7 +119,7 @@ BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterat
 int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_open", [] {
-        LoadLanguage();
+        core::LoadLanguage();
         InstallPages();
         SetEndProcessHook([] {});
     });

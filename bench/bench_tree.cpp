@@ -34,7 +34,7 @@ void TreeBuild(benchmark::State &state)
         gOpenedDevices().append(bench.devices[i]);
         gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     }
-    gNetworkName() = name;
+    core::gNetworkName() = name;
     InitFeatures(nullptr);
     MainWindow();
     ftree *tree = TreeWindow();
@@ -82,7 +82,7 @@ void TreeFirstBuild(benchmark::State &state)
     MakeBenchNetwork(name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i)
         gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
-    gNetworkName() = name;
+    core::gNetworkName() = name;
     InitFeatures(nullptr);
     MainWindow();
     TreeWindow();
@@ -143,7 +143,7 @@ BENCHMARK(TreeFirstBuild)
 int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
-        LoadLanguage();
+        core::LoadLanguage();
         InstallPages();
         SetEndProcessHook([] {});
     });

@@ -83,7 +83,7 @@ const ActuatorPage::Bound *ActuatorPage::Find(int tag) const
 
 QString ActuatorPage::InvalidText(const Bound &b) const
 {
-    return b.invalidText.isEmpty() ? gInvalidText() : b.invalidText;
+    return b.invalidText.isEmpty() ? core::gInvalidText() : b.invalidText;
 }
 
 void ActuatorPage::AddItems(std::span<const CpItemDef> items)
@@ -202,7 +202,7 @@ void ActuatorPage::UpdateWriteState()
         [](const Bound &b) { return b.control->HasPendingEntry(); });
     SetWriteEnabled(m_write && taken && (HasChangedItems() || typed));
     if (!taken)
-        DisplayStatusText(GetResString(1360));
+        DisplayStatusText(core::GetResString(1360));
 }
 
 bool ActuatorPage::WriteChanges()
@@ -210,7 +210,7 @@ bool ActuatorPage::WriteChanges()
     // A refused entry would write a value the page does not show; nothing goes out.
     if (!EntriesTaken()) {
         SetWriteEnabled(false);
-        DisplayStatusText(GetResString(1360));
+        DisplayStatusText(core::GetResString(1360));
         return false;
     }
     return PageSkeleton::WriteChanges();

@@ -10,7 +10,8 @@ namespace {
 
 QString Text(int id, const QString &value = {})
 {
-    return value.isNull() ? GetResString(id) : GetResString(id, { QStringLiteral("%1"), value });
+    return value.isNull() ? core::GetResString(id)
+                          : core::GetResString(id, { QStringLiteral("%1"), value });
 }
 
 // One device; false when Esc ended the run.
@@ -92,7 +93,7 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
     }
     const QString lines = OverloadedLines(table);
     if (!lines.isEmpty())
-        say(GetResString(
+        say(core::GetResString(
                 450, { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
             ReportColour::Red);
     // The search finds motors, not names: the names stay as the user stored them.
@@ -113,8 +114,8 @@ MotorSearchEnd SearchMotorsOfDevices(
             if (!SearchDevice(object, link))
                 return MotorSearchEnd::Aborted;
         } catch (const std::exception &) {
-            link.report(
-                GetResString(451) + QStringLiteral(". ") + GetResString(443), ReportColour::Red);
+            link.report(core::GetResString(451) + QStringLiteral(". ") + core::GetResString(443),
+                ReportColour::Red);
         }
     }
     return MotorSearchEnd::Done;

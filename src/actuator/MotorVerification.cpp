@@ -31,7 +31,7 @@ QString Arg(int text, const QStringList &values)
     QStringList params;
     for (int i = 0; i < values.size(); ++i)
         params << QStringLiteral("%%1").arg(i + 1) << values[i];
-    return GetResString(text, params);
+    return core::GetResString(text, params);
 }
 
 } // namespace
@@ -346,12 +346,12 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
         const auto [missing, differ] = CompareWithFound(table, search);
         bool searchNew = false;
         const QString missingText
-            = GetResString(447, { QStringLiteral("%1"), QString::number(missing) });
+            = core::GetResString(447, { QStringLiteral("%1"), QString::number(missing) });
         if (!unknown && !differ) {
-            platformwidgets::MsgBox(GetResString(444), platformwidgets::vbInformation);
+            platformwidgets::MsgBox(core::GetResString(444), platformwidgets::vbInformation);
         } else if (!unknown && missing == 0) {
-            searchNew = platformwidgets::MsgBox(
-                            GetResString(445) + QStringLiteral(". ") + GetResString(488) + u'?',
+            searchNew = platformwidgets::MsgBox(core::GetResString(445) + QStringLiteral(". ")
+                                + core::GetResString(488) + u'?',
                             platformwidgets::vbYesNo | platformwidgets::vbQuestion)
                 == platformwidgets::vbYes;
             take = searchNew;
@@ -363,12 +363,12 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
                 platformwidgets::MsgBox(missingText, platformwidgets::vbInformation);
             if (search.Confirmed() >= SmiMotorTable::kSlots) {
                 platformwidgets::MsgBox(
-                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
+                    core::GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
                     platformwidgets::vbCritical);
                 take = true;
             } else {
-                searchNew = platformwidgets::MsgBox(
-                                GetResString(449) + QStringLiteral(". ") + GetResString(488) + u'?',
+                searchNew = platformwidgets::MsgBox(core::GetResString(449) + QStringLiteral(". ")
+                                    + core::GetResString(488) + u'?',
                                 platformwidgets::vbYesNo | platformwidgets::vbQuestion)
                     == platformwidgets::vbYes;
                 take = searchNew;
@@ -380,27 +380,27 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
             full = !search.SearchNewMotors(stored, [&](int) { takeFound(); });
             if (full)
                 platformwidgets::MsgBox(
-                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
+                    core::GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
                     platformwidgets::vbCritical);
         }
         const QString lines = OverloadedLines(table);
         if (!lines.isEmpty())
             platformwidgets::MsgBox(
-                GetResString(450,
+                core::GetResString(450,
                     { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
                 platformwidgets::vbCritical);
     });
     QStringList notes = search.Notes();
     if (end == SmiRunEnd::NoLine)
-        notes.prepend(GetResString(
+        notes.prepend(core::GetResString(
             search.LinesRefused() ? 1416 : 1330, { QStringLiteral("%1"), deviceName }));
     else if (end == SmiRunEnd::NoAnswer)
         notes.prepend(search.NoAnswerText());
     if (!notes.isEmpty())
         platformwidgets::MsgBox(
-            GetResString(1339) + u'\n' + notes.join(u'\n'), platformwidgets::vbExclamation);
+            core::GetResString(1339) + u'\n' + notes.join(u'\n'), platformwidgets::vbExclamation);
     if (end == SmiRunEnd::Aborted)
-        platformwidgets::MsgBox(GetResString(453), platformwidgets::vbCritical);
+        platformwidgets::MsgBox(core::GetResString(453), platformwidgets::vbCritical);
     if (exchanges)
         *exchanges = search.Exchanges();
     return end;

@@ -196,20 +196,20 @@ bool SearchCandidate::Higher()
 QString MotorInformationFindings(const SmiReply &reply)
 {
     if (reply.Refused())
-        return GetResString(458);
+        return core::GetResString(458);
     QString findings;
     const auto add = [&](int text) {
         if (!findings.isEmpty())
             findings += QStringLiteral(", ");
-        findings += GetResString(text);
+        findings += core::GetResString(text);
     };
     if (reply.Is(SmiReply::AtUpperEnd, SmiReply::kYes))
-        findings = GetResString(459);
+        findings = core::GetResString(459);
     else if (reply.Is(SmiReply::AtLowerEnd, SmiReply::kYes))
-        findings = GetResString(460);
+        findings = core::GetResString(460);
     if (reply.Is(SmiReply::StandsStill, SmiReply::kNo)) {
         if (findings.isEmpty())
-            findings = GetResString(464);
+            findings = core::GetResString(464);
     } else if (reply.Is(SmiReply::StandsStill, SmiReply::kYes)) {
         add(461);
     }
@@ -217,7 +217,7 @@ QString MotorInformationFindings(const SmiReply &reply)
         add(462);
     else if (reply.Is(SmiReply::EndsSet, SmiReply::kYes))
         add(463);
-    return findings.isEmpty() ? GetResString(458) : findings + u'.';
+    return findings.isEmpty() ? core::GetResString(458) : findings + u'.';
 }
 
 } // namespace actuator

@@ -162,7 +162,7 @@ bool TurnPulseSteps::Drivable(const TurnChannelRecord &record)
 {
     if (CanDrive(record))
         return true;
-    const QString note = GetResString(1340,
+    const QString note = core::GetResString(1340,
         { QStringLiteral("%1"),
             lns::DeviceOfObject(record.Channel)->Name() + u'\\' + record.Channel->Name() });
     if (!m_notes.contains(note))
@@ -291,7 +291,7 @@ QString WriteTurnPulses(const QList<TurnChannelRecord> &records, bool allChannel
                     cp->SetRawValues(0, cp->Dimension(), HexToByteArray(ToHex4(r.NewTurnPulses)));
             }
         } catch (const std::exception &e) {
-            return GetResString(1341,
+            return core::GetResString(1341,
                 { QStringLiteral("%1"), name, QStringLiteral("%2"), QString::fromUtf8(e.what()) });
         }
     }

@@ -193,7 +193,7 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
     connect(cmdAbort, &QPushButton::clicked, this, &QDialog::close);
     connect(lstObjects, &QTreeWidget::itemChanged, this, [this] { TakeTicks(); });
 
-    LocaliseForm(this);
+    core::LocaliseForm(this);
     InitAssistantView();
     BuildObjectList(lmobj);
     FillObjectList();
@@ -205,12 +205,12 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
 void fWendeAssi::InitAssistantView()
 {
     setWindowTitle(AllChannels() || !m_lmObj
-            ? GetResString(454)
-            : GetResString(454) + QStringLiteral(" [") + m_lmObj->Name() + u']');
-    sldTurnStep->setToolTip(GetResString(504));
+            ? core::GetResString(454)
+            : core::GetResString(454) + QStringLiteral(" [") + m_lmObj->Name() + u']');
+    sldTurnStep->setToolTip(core::GetResString(504));
     const int texts[] = { 494, 496, 497, 499, 491, 493, 495, 498, 492 };
     for (int i = 0; i < 9; ++i)
-        lblAssi[i]->setText(GetResString(texts[i]));
+        lblAssi[i]->setText(core::GetResString(texts[i]));
     const bool all = AllChannels();
     fraSelect->setVisible(all);
     for (QWidget *w : std::initializer_list<QWidget *> { lblNum[0], lblAssi[4], lblCurrentValue,
@@ -218,8 +218,8 @@ void fWendeAssi::InitAssistantView()
         w->setVisible(!all);
     if (all) {
         lstObjects->setColumnCount(5);
-        lstObjects->setHeaderLabels({ GetResString(905), GetResString(904), GetResString(501),
-            GetResString(502), GetResString(503) });
+        lstObjects->setHeaderLabels({ core::GetResString(905), core::GetResString(904),
+            core::GetResString(501), core::GetResString(502), core::GetResString(503) });
         lstObjects->header()->setStretchLastSection(false);
         lstObjects->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
@@ -358,7 +358,7 @@ void fWendeAssi::cmdOK_Click()
 {
     QString failure;
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         failure = actuator::WriteTurnPulses(m_records, AllChannels());
     }
@@ -407,10 +407,11 @@ void fWendeAssi::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_changed) {
-        const int answer = platformwidgets::MsgBox(GetResString(1206) + u' ' + GetResString(1267)
-                + u' ' + GetResString(1268) + u' ' + GetResString(1269),
-            platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion,
-            PageSkeleton::MessageTitle());
+        const int answer
+            = platformwidgets::MsgBox(core::GetResString(1206) + u' ' + core::GetResString(1267)
+                    + u' ' + core::GetResString(1268) + u' ' + core::GetResString(1269),
+                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion,
+                PageSkeleton::MessageTitle());
         if (answer == platformwidgets::vbCancel) {
             event->ignore();
             return;

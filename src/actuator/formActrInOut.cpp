@@ -104,8 +104,8 @@ formActrInOut *formActrInOut::Load()
 void formActrInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblCtrlInOut->setText(gInvalidText());
-    chkAllAutoPoll->setToolTip(GetResString(1227));
+    lblCtrlInOut->setText(core::gInvalidText());
+    chkAllAutoPoll->setToolTip(core::GetResString(1227));
     trio->SetUp();
     for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
         edit->setFixedSize(edit->size()); // as the trio sized it

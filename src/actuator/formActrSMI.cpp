@@ -45,7 +45,8 @@ formActrSMI::formActrSMI()
     , txtWriteAdr(Box(this, "txtWriteAdr"))
     , lblWriteChannel(Caption(this, "lblWriteChannel", 476))
     , txtWriteChannel(Box(this, "txtWriteChannel"))
-    , SpinEditReadTime(AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, GetResString(85)))
+    , SpinEditReadTime(
+          AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, core::GetResString(85)))
 {
     QGridLayout *group = AddGroup(0, 0);
     const std::pair<QLabel *, QLineEdit *> rows[]
@@ -75,7 +76,7 @@ void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRea
 void formActrSMI::DefineItems()
 {
     AddItems(kSmiSettingsItems);
-    SetUpEditor(1, GetResString(472), 1000, false);
+    SetUpEditor(1, core::GetResString(472), 1000, false);
 }
 
 void formActrSMI::btnRead_Click()

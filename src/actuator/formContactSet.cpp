@@ -53,19 +53,19 @@ QString TableErrorText(const SmiTableError &error)
 {
     switch (error.fault) {
     case SmiTableError::SlotTextLength:
-        return GetResString(1353);
+        return core::GetResString(1353);
     case SmiTableError::NumberField:
-        return GetResString(1354,
+        return core::GetResString(1354,
             { QStringLiteral("%1"), QString::number(error.slot), QStringLiteral("%2"),
                 error.detail });
     case SmiTableError::MotorIdLength:
     case SmiTableError::NumberRange:
     case SmiTableError::NameDelimiter:
-        return GetResString(1355,
+        return core::GetResString(1355,
             { QStringLiteral("%1"), QString::number(error.slot), QStringLiteral("%2"),
                 error.detail });
     case SmiTableError::NotRead:
-        return GetResString(1356);
+        return core::GetResString(1356);
     default:
         return error.detail;
     }
@@ -171,13 +171,13 @@ formContactSet *formContactSet::Load()
 void formContactSet::Form_Load()
 {
     PageSkeleton::Form_Load();
-    cmdConfigureMotors->setText(GetResString(440) + QStringLiteral("..."));
-    cmdManageMotors->setText(GetResString(489) + QStringLiteral("..."));
-    menPopReference->setText(GetResString(1352));
-    cmdVerifyData->setText(GetResString(137));
-    cmdDown->setText(GetResString(1336));
-    cmdUp->setText(GetResString(1337));
-    cmdStop->setText(GetResString(1338));
+    cmdConfigureMotors->setText(core::GetResString(440) + QStringLiteral("..."));
+    cmdManageMotors->setText(core::GetResString(489) + QStringLiteral("..."));
+    menPopReference->setText(core::GetResString(1352));
+    cmdVerifyData->setText(core::GetResString(137));
+    cmdDown->setText(core::GetResString(1336));
+    cmdUp->setText(core::GetResString(1337));
+    cmdStop->setText(core::GetResString(1338));
     InitMotorGrid();
 }
 
@@ -199,7 +199,8 @@ void formContactSet::ShowHeader(int headerTextId)
     QFont bold = lblAll->font();
     bold.setBold(true);
     lblAll->setFont(bold);
-    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + u'\\' + GetResString(headerTextId));
+    lblAll->setText(
+        lns::DeviceOfObject(m_lmObj)->Name() + u'\\' + core::GetResString(headerTextId));
 }
 
 void formContactSet::PrepareEntry()
@@ -286,7 +287,7 @@ void formContactSet::ReadMotorTable()
         return;
     }
     // Nothing of a broken record is shown, nor kept from the device shown before.
-    ShowTableState(GetResString(1350,
+    ShowTableState(core::GetResString(1350,
         { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name(), QStringLiteral("%2"),
             TableErrorText(error) }));
 }
@@ -417,7 +418,8 @@ void formContactSet::InitMotorGrid()
         cboManufacturer->addItem(GetMotorManufacturerName(code));
     flgMotoManagement->clearContents();
     for (int c = 0; c < 5; ++c) {
-        flgMotoManagement->setHorizontalHeaderItem(c, new QTableWidgetItem(GetResString(483 + c)));
+        flgMotoManagement->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(core::GetResString(483 + c)));
         int width = qMax(platform::TwipsToPixels(widths[c]),
             flgMotoManagement->horizontalHeader()->sectionSizeHint(c));
         if (c == 2) // every maker's whole name, in the cell and in its editor
@@ -459,18 +461,18 @@ void formContactSet::FillMotorGrid()
         if (slot.smiAddress == -1)
             complete = false;
         else
-            tip = GetResString(483) + u' ' + cells[0] + QStringLiteral(", ");
+            tip = core::GetResString(483) + u' ' + cells[0] + QStringLiteral(", ");
         if (slot.smiLine == -1) {
             complete = false;
             tip.clear();
         } else {
-            tip += GetResString(484) + u' ' + cells[1] + QStringLiteral(", ");
+            tip += core::GetResString(484) + u' ' + cells[1] + QStringLiteral(", ");
         }
         if (slot.manufacturerCode == -1) {
             complete = false;
             tip.clear();
         } else {
-            tip += GetResString(485) + u' ' + cells[2] + QStringLiteral(", ");
+            tip += core::GetResString(485) + u' ' + cells[2] + QStringLiteral(", ");
         }
         if (idText.isEmpty()) {
             complete = false;
@@ -479,7 +481,8 @@ void formContactSet::FillMotorGrid()
             tip += QStringLiteral("ID ") + idText;
         }
         if (!slot.motorName.isEmpty())
-            tip += QStringLiteral(" ,") + GetResString(487) + QStringLiteral(": ") + slot.motorName;
+            tip += QStringLiteral(" ,") + core::GetResString(487) + QStringLiteral(": ")
+                + slot.motorName;
         const bool rowButtons = slot.smiAddress != -1 && !flgMotoManagement->isColumnHidden(0);
         cmdMotorInfo[i]->setEnabled(rowButtons);
         cmdMotorDelete[i]->setEnabled(rowButtons);
@@ -547,10 +550,10 @@ bool formContactSet::StoreMotorTable()
     const SmiTableError error = actuator::WriteSmiMotorTable(m_lmObj, m_table);
     if (!error)
         return true;
-    const QString text = GetResString(1351, { QStringLiteral("%1"), TableErrorText(error) });
+    const QString text = core::GetResString(1351, { QStringLiteral("%1"), TableErrorText(error) });
     ShowTableState(text);
     platformwidgets::MsgBox(
-        text, platformwidgets::vbCritical | platformwidgets::vbOKOnly, PlugInName());
+        text, platformwidgets::vbCritical | platformwidgets::vbOKOnly, core::PlugInName());
     return false;
 }
 
@@ -596,7 +599,8 @@ bool formContactSet::WriteChanges()
             own = own || lns::DeviceOfObject(target)->Handle() == device->Handle();
         }
         if (ticked != 1 || !own)
-            platformwidgets::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
+            platformwidgets::MsgBox(
+                core::GetResString(545, { QStringLiteral("%1"), device->Name() }),
                 platformwidgets::vbCritical | platformwidgets::vbOKOnly);
         for (int item = 4; item <= 6; ++item)
             if (pending[item])

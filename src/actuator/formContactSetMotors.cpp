@@ -223,7 +223,7 @@ void formContactSet::cmdMotorDelete_Click(int index)
 {
     if (!m_table
         || platformwidgets::MsgBox(
-               GetResString(381), platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+               core::GetResString(381), platformwidgets::vbYesNo | platformwidgets::vbQuestion)
             != platformwidgets::vbYes)
         return;
     const SmiMotorTable tableBefore = *m_table;
@@ -248,8 +248,9 @@ void formContactSet::cmdMotorInfo_Click(int index)
         DisplayStatusText(reply.text);
     const QString findings = reply.ok() ? actuator::MotorInformationFindings(
                                  actuator::SmiReply::Decode(reply.bytes, request.transaction))
-                                        : GetResString(458);
-    platformwidgets::MsgBox(GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
+                                        : core::GetResString(458);
+    platformwidgets::MsgBox(
+        core::GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
             + QStringLiteral(": ") + findings,
         platformwidgets::vbInformation);
 }
@@ -293,7 +294,7 @@ void formContactSet::cmdVerifyData_Click()
         return;
     QPointer<formContactSet> self(this);
     m_verifying = true;
-    cmdVerifyData->setText(GetResString(455));
+    cmdVerifyData->setText(core::GetResString(455));
     HideCellEditors();
     m_busy = true;
     actuator::SmiLink link;
@@ -308,7 +309,8 @@ void formContactSet::cmdVerifyData_Click()
     };
     // A motor is stored before it gets an address: no interruption leaves it unknown.
     link.storeSlot = [service](int slot, const SmiMotorSlot &content) {
-        return actuator::StoreSmiMotorSlot(service, slot, content) ? GetResString(451) : QString();
+        return actuator::StoreSmiMotorSlot(service, slot, content) ? core::GetResString(451)
+                                                                   : QString();
     };
     SmiMotorTable table = *m_table;
     actuator::VerifyMotors(
@@ -318,7 +320,7 @@ void formContactSet::cmdVerifyData_Click()
         } });
     if (!self)
         return;
-    cmdVerifyData->setText(GetResString(137));
+    cmdVerifyData->setText(core::GetResString(137));
     m_busy = false;
     m_verifying = false;
 }

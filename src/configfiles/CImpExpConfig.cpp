@@ -28,16 +28,16 @@ constexpr int kMaxDetails = 10;
 // One pass over the markers: a file name holding "%2" stays as it is.
 QString Text(int id, const QString &a)
 {
-    return GetResString(id).arg(a);
+    return core::GetResString(id).arg(a);
 }
 QString Text(int id, const QString &a, const QString &b)
 {
-    return GetResString(id).arg(a, b);
+    return core::GetResString(id).arg(a, b);
 }
 
 void Status(const QString &text)
 {
-    Window().SetStatusBarText(text, 1);
+    core::Window().SetStatusBarText(text, 1);
 }
 
 void Warn(const QString &prompt, int icon, const QString &title)
@@ -74,7 +74,7 @@ QString OtherDeviceType(const DeviceConfigFile &file, const lns::AppDevice &devi
     if (foreign.isEmpty())
         return {};
     return QStringLiteral("\n")
-        + GetResString(1435).arg(
+        + core::GetResString(1435).arg(
             file.DeviceName(), device.Name(), foreign.join(QStringLiteral(", ")));
 }
 
@@ -102,7 +102,7 @@ QString ProblemDetails(const TransferReport &report)
 
 void CImpExpConfig::Step()
 {
-    Window().SetProgressbarValue(++m_progressCount);
+    core::Window().SetProgressbarValue(++m_progressCount);
 }
 
 QString CImpExpConfig::AskFileName(
@@ -115,7 +115,7 @@ QString CImpExpConfig::AskFileName(
             platformwidgets::CommonDialog dialog;
             const QString folder = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
             dialog.InitDir = folder.isEmpty() ? QDir::currentPath() : folder;
-            dialog.DialogTitle = GetResString(titleText) + QStringLiteral(" [") + name + u']';
+            dialog.DialogTitle = core::GetResString(titleText) + QStringLiteral(" [") + name + u']';
             dialog.DefaultExt = QStringLiteral(".KDC");
             dialog.Filter = ConfigFileFilter();
             dialog.CancelError = true;
@@ -136,10 +136,10 @@ QString CImpExpConfig::AskFileName(
         }
         if (!chosen.isEmpty())
             return chosen;
-        if (platformwidgets::MsgBox(
-                GetResString(stopQuestion), platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+        if (platformwidgets::MsgBox(core::GetResString(stopQuestion),
+                platformwidgets::vbYesNo | platformwidgets::vbQuestion)
             == platformwidgets::vbYes) {
-            Status(GetResString(save ? 1003 : 1242));
+            Status(core::GetResString(save ? 1003 : 1242));
             return {};
         }
     }
@@ -159,33 +159,33 @@ bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
         return false;
     }
     if (report.count(TransferProblem::ServerError) > 0) {
-        Status(GetResString(997));
-        Window().ShowStatusError(true);
-        Warn(GetResString(998), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
+        Status(core::GetResString(997));
+        core::Window().ShowStatusError(true);
+        Warn(core::GetResString(998), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
     }
     if (!report.complete())
         Warn(Text(1253, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
-            PlugInName());
+            core::PlugInName());
     return true;
 }
 
 void CImpExpConfig::ExportFailed()
 {
-    Status(GetResString(1005));
-    Window().ShowStatusError(true);
-    Warn(GetResString(1006), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
+    Status(core::GetResString(1005));
+    core::Window().ShowStatusError(true);
+    Warn(core::GetResString(1006), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
 }
 
 void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitle,
     bool countPerFile, const std::function<std::optional<FileJob>(qsizetype)> &job)
 {
-    IMainWindow &main = Window();
-    Status(GetResString(firstStatus));
+    core::IMainWindow &main = core::Window();
+    Status(core::GetResString(firstStatus));
     main.SetProgressbarRange(0, 1000);
     main.SetProgressbarValue(0);
     m_progressCount = 0;
     SelectDestinationRow(-1);
-    std::unique_ptr<CMouser> lock;
+    std::unique_ptr<core::CMouser> lock;
     try {
         for (qsizetype i = 0; i < count; ++i) {
             SelectDestinationRow(int(i));
@@ -195,13 +195,13 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
             if (countPerFile)
                 m_progressCount = 0;
             main.SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
-            lock = std::make_unique<CMouser>(); // the previous file's lock goes
+            lock = std::make_unique<core::CMouser>(); // the previous file's lock goes
             const QString path = AskFileName(true, dialogTitle, file->name, file->fileName);
             if (path.isEmpty())
                 return;
             lock->SetBusy();
             Step();
-            Status(GetResString(1001) + QStringLiteral(" [") + file->device->Name() + u']');
+            Status(core::GetResString(1001) + QStringLiteral(" [") + file->device->Name() + u']');
             if (!SaveFile(path, file->write))
                 return;
         }
@@ -209,13 +209,13 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
         ExportFailed();
         return;
     }
-    Status(GetResString(1004));
+    Status(core::GetResString(1004));
     main.SetProgressbarValue(32000);
 }
 
 void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
 {
-    SystemRecordStore records(gSystem());
+    SystemRecordStore records(core::gSystem());
     ExportFiles(oDvcs.size(), 1001, 999, true, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &device = oDvcs.at(i);
         if (!device)
@@ -252,31 +252,31 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
 {
     if (!oSelectedLmObj)
         return;
-    IMainWindow &main = Window();
+    core::IMainWindow &main = core::Window();
     QString path;
     try {
         const auto device = lns::DeviceOfObject(*oSelectedLmObj);
         const int count = ObjectCount(*device);
-        Status(GetResString(1240));
+        Status(core::GetResString(1240));
         main.SetProgressbarRange(0, qint16(count + 1));
         m_progressCount = 0;
         main.SetProgressbarValue(0);
         path = AskFileName(false, 1260, device->Name(), device->Name());
         if (path.isEmpty())
             return;
-        CMouser lock;
+        core::CMouser lock;
         lock.SetBusy();
         const DeviceConfigFile file = DeviceConfigFile::Read(path);
         if (!file.IsValid()) {
             lock.ReleaseLinks();
             // Nothing was imported: the status says so, not that an import is still running.
-            Status(GetResString(1244));
+            Status(core::GetResString(1244));
             Warn(Text(1248, QDir::toNativeSeparators(path), QStringLiteral("QTV52804")),
-                platformwidgets::vbExclamation, PlugInName());
+                platformwidgets::vbExclamation, core::PlugInName());
             return;
         }
-        Status(GetResString(1250));
-        SystemRecordStore records(gSystem());
+        Status(core::GetResString(1250));
+        SystemRecordStore records(core::gSystem());
         const TransferReport report
             = ApplyDeviceConfig(file, oSelectedLmObj, records, [this] { Step(); });
         lock.ReleaseLinks();
@@ -284,20 +284,21 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             throw lns::LnsError(lns::Err::NotFound, QString());
         if (report.count(TransferProblem::ServerError) > 0) {
             // A value the device did not take: never reported as a success.
-            Status(GetResString(1246));
+            Status(core::GetResString(1246));
             main.ShowStatusError(true);
-            Warn(GetResString(1247), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
+            Warn(core::GetResString(1247), platformwidgets::vbExclamation,
+                PageSkeleton::MessageTitle());
         } else {
             // An import that left something out is no success.
-            Status(GetResString(report.complete() ? 1243 : 1417));
+            Status(core::GetResString(report.complete() ? 1243 : 1417));
         }
         main.SetProgressbarValue(32000);
         if (!report.complete())
             Warn(Text(1249, QDir::toNativeSeparators(path)) + OtherDeviceType(file, *device)
                     + ProblemDetails(report),
-                platformwidgets::vbInformation, PlugInName());
+                platformwidgets::vbInformation, core::PlugInName());
     } catch (const lns::LnsError &) {
-        Status(GetResString(1244));
+        Status(core::GetResString(1244));
         main.ShowStatusError(true);
         Warn(Text(1245, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
             PageSkeleton::MessageTitle());

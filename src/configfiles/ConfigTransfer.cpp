@@ -145,7 +145,7 @@ private:
             if (const auto extension = GetMatrixExtensionRecord(object))
                 record = records.Find(extension->Value1());
         } catch (const lns::LnsError &e) {
-            LogFallback("matrix record of a block", e);
+            core::LogFallback("matrix record of a block", e);
         }
         if (record && !m_out.WriteExtensionBlock(*record))
             m_report.problems.append(

@@ -16,7 +16,7 @@ std::optional<ControllerMatrixRecord> SystemRecordStore::Find(const QString &ide
         if (m_system)
             return FindMatrixRecord(*m_system, identity);
     } catch (const lns::LnsError &e) {
-        LogFallback("controller record lookup", e);
+        core::LogFallback("controller record lookup", e);
     }
     return std::nullopt;
 }
@@ -37,7 +37,7 @@ ControllerRecordStore::StoreResult SystemRecordStore::Store(const ControllerMatr
             return StoreResult::NoFreeSlot;
         }
     } catch (const lns::LnsError &e) {
-        LogFailure("controller record store", e);
+        core::LogFailure("controller record store", e);
     }
     return StoreResult::Failed;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct AutomatonViewState : SessionPart
+struct AutomatonViewState : core::SessionPart
 {
     std::array<TransitionEntry, kTransitionRows> transitions {};
     std::array<QString, 24> stateNames;
@@ -18,7 +18,7 @@ struct AutomatonViewState : SessionPart
 
 AutomatonViewState &State()
 {
-    return CurrentSession().part<AutomatonViewState>();
+    return core::CurrentSession().part<AutomatonViewState>();
 }
 
 } // namespace
@@ -74,6 +74,6 @@ void MarkDuplicateTransitions()
 QString UnnamedStateCaption(int state)
 {
     // A text of its own: the number is a state's, whatever a page's field label says.
-    return GetResString(11) + QStringLiteral(",  ") + GetResString(1410) + QStringLiteral(": ")
-        + QString::number(state);
+    return core::GetResString(11) + QStringLiteral(",  ") + core::GetResString(1410)
+        + QStringLiteral(": ") + QString::number(state);
 }

@@ -272,8 +272,8 @@ bool CheckIniFile(const ControllerDescription &file, qint32 controllerType, QStr
 {
     const int fault = CheckIniHeader(file, controllerType);
     if (fault != 0) {
-        platformwidgets::MsgBox(
-            GetResString(fault) + QLatin1Char(' ') + GetResString(TextChooseAnotherFile),
+        platformwidgets::MsgBox(core::GetResString(fault) + QLatin1Char(' ')
+                + core::GetResString(TextChooseAnotherFile),
             platformwidgets::vbCritical);
         return false;
     }
@@ -286,7 +286,7 @@ QString FileInformationText(const ControllerDescription &file)
 {
     const QString crlf = QStringLiteral("\r\n");
     auto line = [&](int text, const QString &value) {
-        return QLatin1Char(' ') + GetResString(text) + QStringLiteral(" : ") + value + crlf;
+        return QLatin1Char(' ') + core::GetResString(text) + QStringLiteral(" : ") + value + crlf;
     };
     auto info = [&](const char *key, int buffer = 60) {
         return file.Value(Information, QLatin1String(key), buffer);
@@ -466,16 +466,18 @@ DescriptionValidation ValidateDescription(
             break;
         }
     } catch (const lns::LnsError &) {
-        result.Fault = DescriptionFault { GetResString(TextLnsDatabase), QStringLiteral("0") };
+        result.Fault
+            = DescriptionFault { core::GetResString(TextLnsDatabase), QStringLiteral("0") };
     }
     return result;
 }
 
 QString FaultMessage(const DescriptionFault &fault)
 {
-    return GetResString(TextFileFaulty) + QLatin1Char(' ') + GetResString(TextFaultInSection)
-        + QLatin1Char(' ') + fault.Section + QStringLiteral(". ") + GetResString(TextFaultElement)
-        + QStringLiteral(": ") + fault.Element + QLatin1Char('.');
+    return core::GetResString(TextFileFaulty) + QLatin1Char(' ')
+        + core::GetResString(TextFaultInSection) + QLatin1Char(' ') + fault.Section
+        + QStringLiteral(". ") + core::GetResString(TextFaultElement) + QStringLiteral(": ")
+        + fault.Element + QLatin1Char('.');
 }
 
 bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<lns::System> &system,
@@ -485,7 +487,8 @@ bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<ln
     if (v.Fault)
         platformwidgets::MsgBox(FaultMessage(*v.Fault), platformwidgets::vbCritical);
     else if (v.TypeRecordDiffers)
-        platformwidgets::MsgBox(GetResString(TextTypeRecordDiffers), platformwidgets::vbCritical);
+        platformwidgets::MsgBox(
+            core::GetResString(TextTypeRecordDiffers), platformwidgets::vbCritical);
     if (equalTypeStored)
         *equalTypeStored = v.Valid() && v.EqualTypeStored;
     return v.Valid();

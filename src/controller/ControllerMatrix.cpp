@@ -27,7 +27,7 @@ std::optional<QString> IdentityOf(const LonMarkObjectPtr &object)
             record && !record->Value1().isEmpty())
             return record->Value1();
     } catch (const lns::LnsError &e) {
-        LogFallback("identity of a block", e);
+        core::LogFallback("identity of a block", e);
     }
     return std::nullopt;
 }
@@ -62,12 +62,13 @@ bool CheckTarget(const QString &own, const LonMarkObjectPtr &target)
 {
     const std::optional<QString> theirs = IdentityOf(target);
     if (!theirs) {
-        Critical(ObjectTitle(target) + QStringLiteral(" : ") + GetResString(TextNoControllerType));
+        Critical(
+            ObjectTitle(target) + QStringLiteral(" : ") + core::GetResString(TextNoControllerType));
         return false;
     }
     if (*theirs != own) {
-        Critical(
-            GetResString(TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
+        Critical(core::GetResString(
+            TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
         return false;
     }
     return true;
@@ -78,7 +79,7 @@ std::optional<QString> PageIdentity(const LonMarkObjectPtr &pageObject)
     const std::optional<QString> own = IdentityOf(pageObject);
     if (!own)
         Critical(ObjectTitle(pageObject) + QStringLiteral(" : ")
-            + GetResString(TextPageWithoutControllerType));
+            + core::GetResString(TextPageWithoutControllerType));
     return own;
 }
 
@@ -143,10 +144,10 @@ bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
         switch (StoreMatrixRecord(
             *system, { description.Identity, description.Inputs, description.States })) {
         case MatrixStoreResult::StoredDifferently:
-            Critical(GetResString(TextTypeRecordDiffers));
+            Critical(core::GetResString(TextTypeRecordDiffers));
             return false;
         case MatrixStoreResult::NoFreeSlot:
-            Critical(GetResString(TextTypeRecordsFull));
+            Critical(core::GetResString(TextTypeRecordsFull));
             return false;
         case MatrixStoreResult::Added:
         case MatrixStoreResult::AlreadyStored:

@@ -41,7 +41,7 @@ qint32 Round(double v)
 qint32 ScaledPosition(
     const QString &text, float low, float high, double factor, qint32 invalidPos, qint32 outside)
 {
-    if (text == gInvalidText())
+    if (text == core::gInvalidText())
         return invalidPos;
     const std::optional<float> n = ReadNumber(text);
     if (!n || *n < low || *n > high)
@@ -53,7 +53,7 @@ qint32 ScaledPosition(
 // just outside is refused and one just inside keeps its digits.
 qint32 WholePosition(const QString &text)
 {
-    if (text == gInvalidText())
+    if (text == core::gInvalidText())
         return instate::kValueInvalid;
     bool ok = false;
     const double v = QLocale().toDouble(text.trimmed(), &ok);
@@ -138,15 +138,15 @@ QString ModeCodeText(qint32 code)
 {
     switch (code) {
     case 0:
-        return GetResString(57);
+        return core::GetResString(57);
     case 2:
-        return GetResString(59);
+        return core::GetResString(59);
     case 3:
-        return GetResString(60);
+        return core::GetResString(60);
     case 7:
-        return GetResString(63);
+        return core::GetResString(63);
     default:
-        return gInvalidText();
+        return core::gInvalidText();
     }
 }
 
@@ -161,14 +161,14 @@ qint32 FindModeCode(const QString &text)
 QString FloatValueText(double value)
 {
     if (value >= 0 && value <= 6 && value == std::floor(value))
-        return GetResString(64 + int(value));
-    return gInvalidText();
+        return core::GetResString(64 + int(value));
+    return core::gInvalidText();
 }
 
 qint32 TextToFloatValue(const QString &text)
 {
     for (int day = 0; day <= 6; ++day)
-        if (text == GetResString(64 + day))
+        if (text == core::GetResString(64 + day))
             return day;
     return 255;
 }
@@ -176,10 +176,10 @@ qint32 TextToFloatValue(const QString &text)
 QString UnitText(int unit)
 {
     if (unit == InputStateElement::UnitSeconds)
-        return GetResString(16);
+        return core::GetResString(16);
     if (unit == InputStateElement::UnitMinutes)
-        return GetResString(17);
-    return gInvalidText();
+        return core::GetResString(17);
+    return core::gInvalidText();
 }
 
 qint32 SecondsOfDay(const QTime &time)
@@ -210,14 +210,14 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
         if (kind == InputKind::Generic)
             return GetNvName(qint16(qBound(-1, p, 255)), altNames);
         if (const int base = SharedInputBase(kind); base >= 0)
-            return p == 0 || p == 1 ? GetNvName(qint16(base + p), false) : gInvalidText();
+            return p == 0 || p == 1 ? GetNvName(qint16(base + p), false) : core::gInvalidText();
         if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
             || kind == InputKind::Weekdays)
-            return p == 0 ? GetNvName(62, altNames) : gInvalidText();
+            return p == 0 ? GetNvName(62, altNames) : core::gInvalidText();
         if (kind == InputKind::Pseudo100)
-            return p == 0 ? GetNvName(100, altNames) : gInvalidText();
+            return p == 0 ? GetNvName(100, altNames) : core::gInvalidText();
         if (kind == InputKind::WindowState)
-            return p >= 0 && p <= 3 ? GetNvName(qint16(4 + p), false) : gInvalidText();
+            return p >= 0 && p <= 3 ? GetNvName(qint16(4 + p), false) : core::gInvalidText();
         return {};
     }
     case TagValue1:
@@ -227,41 +227,41 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
             return {};
         switch (kind) {
         case InputKind::Generic:
-            return p == kValueInvalid ? gInvalidText() : QString::number(p);
+            return p == kValueInvalid ? core::gInvalidText() : QString::number(p);
         case InputKind::WindSpeed:
-            return p == 65535 ? gInvalidText() : NumberText(p / 10.0);
+            return p == 65535 ? core::gInvalidText() : NumberText(p / 10.0);
         case InputKind::TerminalLoad:
         case InputKind::TerminalLoadB:
-            return p == 32767 ? gInvalidText() : NumberText(p / 200.0);
+            return p == 32767 ? core::gInvalidText() : NumberText(p / 200.0);
         case InputKind::Scene:
         case InputKind::SceneB:
             if (tag == TagValue1)
                 return p == 0 ? QStringLiteral("Recall")
                     : p == 1  ? QStringLiteral("Learn")
-                              : gInvalidText();
-            return p == -1 ? gInvalidText() : QString::number(p);
+                              : core::gInvalidText();
+            return p == -1 ? core::gInvalidText() : QString::number(p);
         case InputKind::Occupancy:
-            return p == -1 ? gInvalidText() : GetOccupancyName(qint16(p));
+            return p == -1 ? core::gInvalidText() : GetOccupancyName(qint16(p));
         case InputKind::Brightness:
-            return p == -1 ? gInvalidText() : NumberText(p / 500.0);
+            return p == -1 ? core::gInvalidText() : NumberText(p / 500.0);
         case InputKind::Pseudo100:
-            return p == -1 ? gInvalidText() : QString::number(p);
+            return p == -1 ? core::gInvalidText() : QString::number(p);
         case InputKind::Weekdays:
-            return p == 7 ? gInvalidText() : FloatValueText(p);
+            return p == 7 ? core::gInvalidText() : FloatValueText(p);
         default:
             return {};
         }
     case TagFade:
     case TagDelay:
-        return p == InputStateElement::InvalidTime ? gInvalidText() : QString::number(p);
+        return p == InputStateElement::InvalidTime ? core::gInvalidText() : QString::number(p);
     case TagLength:
-        return p == -1 ? gInvalidText() : QString::number(MapIndexToBit(p));
+        return p == -1 ? core::gInvalidText() : QString::number(MapIndexToBit(p));
     case TagIndex:
-        return p == -1 ? gInvalidText() : QString::number(LimitWeekday(p));
+        return p == -1 ? core::gInvalidText() : QString::number(LimitWeekday(p));
     case TagMode:
-        return p == -1 ? gInvalidText() : ModeCodeText(ModeToCode(p));
+        return p == -1 ? core::gInvalidText() : ModeCodeText(ModeToCode(p));
     case TagHeartbeat:
-        return p == InputStateElement::InvalidHeartbeat ? gInvalidText() : QString::number(p);
+        return p == InputStateElement::InvalidHeartbeat ? core::gInvalidText() : QString::number(p);
     default:
         return {};
     }
@@ -278,7 +278,7 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
                 return 0;
             if (text == GetNvName(qint16(base + 1), false))
                 return 1;
-            return kind == InputKind::WindSpeed && text != gInvalidText() ? -2 : -1;
+            return kind == InputKind::WindSpeed && text != core::gInvalidText() ? -2 : -1;
         }
         if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
             || kind == InputKind::Weekdays)
@@ -316,7 +316,7 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         case InputKind::Occupancy:
             return GetOccupancyCode(text);
         case InputKind::Brightness:
-            if (text == gInvalidText())
+            if (text == core::gInvalidText())
                 return -1;
             if (const std::optional<float> n = ReadNumber(text)) {
                 const float scaled = *n * 500.0f;
@@ -364,9 +364,9 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
     // A selector the kind cannot offer as a choice shows as invalid and is written as none.
     s.selector = GetNvName(e.Selector, altNames);
     if (TextToSpinValue(kind, s.selector, TagSelector, altNames) < 0)
-        s.selector = gInvalidText();
-    s.length = e.LengthCodeValid() ? QString::number(e.LengthCode()) : gInvalidText();
-    s.index = e.FieldIndexValid() ? QString::number(e.FieldIndex()) : gInvalidText();
+        s.selector = core::gInvalidText();
+    s.length = e.LengthCodeValid() ? QString::number(e.LengthCode()) : core::gInvalidText();
+    s.index = e.FieldIndexValid() ? QString::number(e.FieldIndex()) : core::gInvalidText();
     s.isSigned = e.Signed();
     s.delay = SpinValueToText(kind, e.Delay, TagDelay, altNames);
     s.fade = SpinValueToText(kind, e.Fade, TagFade, altNames);
@@ -380,14 +380,14 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
     const auto whole = [&](int i, double low, double high, int tag) {
         return rounded[i] >= low && rounded[i] <= high
             ? SpinValueToText(kind, qint32(rounded[i]), tag, altNames)
-            : gInvalidText();
+            : core::gInvalidText();
     };
     const int tags[3] = { TagValue1, TagValue2, TagValue3 };
     switch (kind) {
     case InputKind::Generic:
         for (int i = 0; i < 3; ++i)
             s.values[i] = std::fabs(double(v[i])) <= kValueLimit ? NumberText(double(v[i]))
-                                                                 : gInvalidText();
+                                                                 : core::gInvalidText();
         break;
     case InputKind::WindSpeed:
         for (int i = 0; i < 2; ++i)
@@ -413,8 +413,9 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
         const int function = f1 < 0 ? -1 : (f1 >> 8);
         s.values[0] = function == 0 || function == 1
             ? SpinValueToText(kind, function, TagValue1, altNames)
-            : gInvalidText();
-        s.values[1] = f2 < 0 || (f2 & 0xFF) == 255 ? gInvalidText() : QString::number(f2 & 0xFF);
+            : core::gInvalidText();
+        s.values[1]
+            = f2 < 0 || (f2 & 0xFF) == 255 ? core::gInvalidText() : QString::number(f2 & 0xFF);
         break;
     }
     case InputKind::Occupancy:
@@ -582,17 +583,19 @@ QString SpinValueToText(qint32 p, int tag)
 {
     switch (tag) {
     case TagFunction:
-        return p < 0 ? gInvalidText() : GetSettingFunctionName(qint16(p));
+        return p < 0 ? core::gInvalidText() : GetSettingFunctionName(qint16(p));
     case TagSetting:
-        return p == -1 ? gInvalidText() : NumberText(p / 2.0);
+        return p == -1 ? core::gInvalidText() : NumberText(p / 2.0);
     case TagRotation:
-        return p == kRotationInvalid ? gInvalidText() : NumberText(p / 50.0);
+        return p == kRotationInvalid ? core::gInvalidText() : NumberText(p / 50.0);
     case TagDelay:
-        return p == -1 ? gInvalidText() : QString::number(p);
+        return p == -1 ? core::gInvalidText() : QString::number(p);
     case TagValue:
-        return p < 0 || p > 200 ? gInvalidText() : NumberText(p / 2.0);
+        return p < 0 || p > 200 ? core::gInvalidText() : NumberText(p / 2.0);
     case TagState:
-        return p == 0 ? QStringLiteral("OFF") : p == 1 ? QStringLiteral("ON") : gInvalidText();
+        return p == 0 ? QStringLiteral("OFF")
+            : p == 1  ? QStringLiteral("ON")
+                      : core::gInvalidText();
     default:
         return {};
     }
@@ -616,7 +619,7 @@ qint32 TextToSpinValue(const QString &text, int tag)
     case TagState:
         return text == QLatin1String("OFF") ? 0
             : text == QLatin1String("ON")   ? 1
-            : text == gInvalidText()        ? -1
+            : text == core::gInvalidText()  ? -1
                                             : -2;
     default:
         return 0;
@@ -636,7 +639,7 @@ bool IsHexText(const QString &text, int n)
 int PickState(int value, int last, const std::function<QString(int)> &name)
 {
     const auto counts = [&](int s) {
-        const QString t = s > 23 ? gInvalidText() : name(s);
+        const QString t = s > 23 ? core::gInvalidText() : name(s);
         return !t.isEmpty() && t != QLatin1String("255");
     };
     if (counts(value))
@@ -657,16 +660,16 @@ Shown Decode(OutputKind kind, const OutputStateElement &e)
     Shown s;
     s.option = OptionOfSource(e.Source);
     s.pickerState = e.P1 > 23 ? 24 : e.P1;
-    s.function = SettingFunctionValid(e.P1) ? GetSettingFunctionName(e.P1) : gInvalidText();
-    s.setting = PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting) : gInvalidText();
-    s.rotation
-        = RotationValid(e.Rotation()) ? SpinValueToText(e.Rotation(), TagRotation) : gInvalidText();
-    s.value = PercentStepsValid(e.P1) ? SpinValueToText(e.P1, TagValue) : gInvalidText();
+    s.function = SettingFunctionValid(e.P1) ? GetSettingFunctionName(e.P1) : core::gInvalidText();
+    s.setting = PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting) : core::gInvalidText();
+    s.rotation = RotationValid(e.Rotation()) ? SpinValueToText(e.Rotation(), TagRotation)
+                                             : core::gInvalidText();
+    s.value = PercentStepsValid(e.P1) ? SpinValueToText(e.P1, TagValue) : core::gInvalidText();
     s.state = SpinValueToText(e.P2, TagState);
     s.raw = e.ToHex().mid(4, 8);
     s.hand = e.ManualAllowed();
-    s.delay
-        = e.Delay < OutputStateElement::InvalidDelay ? QString::number(e.Delay) : gInvalidText();
+    s.delay = e.Delay < OutputStateElement::InvalidDelay ? QString::number(e.Delay)
+                                                         : core::gInvalidText();
     Q_UNUSED(kind);
     return s;
 }

@@ -114,13 +114,13 @@ void formConfigLoad::DefineItems()
 
 void formConfigLoad::ShowMatrixInfo()
 {
-    const QString identity = GetMatrixExtension(m_lmObj);
+    const QString identity = core::GetMatrixExtension(m_lmObj);
     const QString sep = QStringLiteral("\\");
     lblMatrixInfo->setText(identity.isEmpty()
-            ? GetResString(TextNoControllerType)
+            ? core::GetResString(TextNoControllerType)
             : QStringLiteral(" %1 : %2\n %3 : %4")
-                  .arg(GetResString(TextInfoName), GetDelimitedField(identity, 3, sep),
-                      GetResString(TextInfoRevision), GetDelimitedField(identity, 4, sep)));
+                  .arg(core::GetResString(TextInfoName), GetDelimitedField(identity, 3, sep),
+                      core::GetResString(TextInfoRevision), GetDelimitedField(identity, 4, sep)));
 }
 
 void formConfigLoad::btnSelect_Click()
@@ -177,7 +177,7 @@ bool formConfigLoad::WriteChanges()
         view->close();
     }
     m_description = ControllerDescription::Load(m_file);
-    if (!ValidateIniFile(*m_description, gSystem())) {
+    if (!ValidateIniFile(*m_description, core::gSystem())) {
         m_description.reset();
         return false;
     }
@@ -185,7 +185,7 @@ bool formConfigLoad::WriteChanges()
     btnReset->setEnabled(false);
     bool allOk = true;
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         const ControllerTypeDescription type = m_description->TypeDescription();
         for (const LonMarkObjectPtr &target : TickedTargets()) {
@@ -202,15 +202,16 @@ bool formConfigLoad::WriteChanges()
                 // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
                     && (!chkWriteDefault[1]->isChecked()
-                        || StoreControllerDescription(gSystem(), type, { target }));
+                        || StoreControllerDescription(core::gSystem(), type, { target }));
             } catch (const std::exception &e) {
                 // Said below for this block; the others are written all the same.
-                LogFailure("writing a controller description", e);
+                core::LogFailure("writing a controller description", e);
                 ok = false;
             }
             if (!ok) {
                 allOk = false;
-                platformwidgets::MsgBox(GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
+                platformwidgets::MsgBox(
+                    core::GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
             }
         }
         for (int i = 0; i < 4; ++i)
@@ -222,13 +223,13 @@ bool formConfigLoad::WriteChanges()
     btnReset->setEnabled(m_write);
     // The tree's rebuild replaces this page: it runs once this click has returned.
     QMetaObject::invokeMethod(
-        Window().Load(),
+        core::Window().Load(),
         [] {
             try {
                 InitFeatures();
             } catch (const std::exception &e) {
                 // The tree is built again from the features as they were.
-                LogFailure("reading the features", e);
+                core::LogFailure("reading the features", e);
             }
             RebuildTree();
             // Then the node at this point of the tree opens, as after a click there.

@@ -211,8 +211,8 @@ formControllerInOut *formControllerInOut::Load()
 void formControllerInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblSetpointPos->setText(gInvalidText());
-    chkAllAutoPoll->setToolTip(GetResString(1227));
+    lblSetpointPos->setText(core::gInvalidText());
+    chkAllAutoPoll->setToolTip(core::GetResString(1227));
     m_captions[10]->setText(GetNvName(32, false));
     m_captions[1]->setText(GetNvName(33, false));
     m_captions[2]->setText(GetNvName(28, false));
@@ -233,18 +233,18 @@ void formControllerInOut::Form_Load()
         { SpinEditTermLoad1, -32768, 32766, 32767, GetNvName(37, false) },
         { SpinEditWind0, 0, 200, -1, GetNvName(30, false) },
         { SpinEditWind1, 0, 200, -1, GetNvName(31, false) },
-        { SpinEditLux0, 0, 65534, -1, "(" + GetResString(105) + ")" },
-        { SpinEditElev0, -17999, 18000, 18001, "(" + GetResString(106) + ")" },
-        { SpinEditAzi0, -17999, 18000, 18001, "(" + GetResString(107) + ")" },
-        { SpinEditLux1, 0, 65534, -1, "(" + GetResString(105) + ")" },
-        { SpinEditElev1, -17999, 18000, 18001, "(" + GetResString(106) + ")" },
-        { SpinEditAzi1, -17999, 18000, 18001, "(" + GetResString(107) + ")" },
+        { SpinEditLux0, 0, 65534, -1, "(" + core::GetResString(105) + ")" },
+        { SpinEditElev0, -17999, 18000, 18001, "(" + core::GetResString(106) + ")" },
+        { SpinEditAzi0, -17999, 18000, 18001, "(" + core::GetResString(107) + ")" },
+        { SpinEditLux1, 0, 65534, -1, "(" + core::GetResString(105) + ")" },
+        { SpinEditElev1, -17999, 18000, 18001, "(" + core::GetResString(106) + ")" },
+        { SpinEditAzi1, -17999, 18000, 18001, "(" + core::GetResString(107) + ")" },
     };
     QStringList labels;
     for (const auto &s : setups)
         labels << s.label;
     // Each box shows the longest value it takes whole; the captions of a column line up.
-    QString longest = gInvalidText();
+    QString longest = core::gInvalidText();
     for (const QString &sample : { QStringLiteral("-32768"), QStringLiteral("-179.98") })
         if (sample.size() > longest.size())
             longest = sample;
@@ -280,7 +280,8 @@ void formControllerInOut::Form_Load()
         lblSetpointPos->fontMetrics().horizontalAdvance(QStringLiteral("SET_STATE 100 -359.98 ")));
     lblTransitState2->setMinimumWidth(
         lblTransitState2->fontMetrics().horizontalAdvance(UnnamedStateCaption(255) + u' '));
-    lblTimer->setMinimumWidth(lblTimer->fontMetrics().horizontalAdvance(gInvalidText() + u' '));
+    lblTimer->setMinimumWidth(
+        lblTimer->fontMetrics().horizontalAdvance(core::gInvalidText() + u' '));
     StartPolling(3000);
 }
 
@@ -463,7 +464,7 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
             trioFB->Show(hex, true);
             break;
         case 2: {
-            const auto texts = pages::DecodeSetting(hex, false, gInvalidText());
+            const auto texts = pages::DecodeSetting(hex, false, core::gInvalidText());
             if (!texts)
                 break;
             NvItems().Item(2)->DisplayValue(
@@ -545,12 +546,12 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 QString formControllerInOut::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
-    return ChannelSpinToText(iTag, lSpinValue, gInvalidText());
+    return ChannelSpinToText(iTag, lSpinValue, core::gInvalidText());
 }
 
 qint32 formControllerInOut::TextToSpinValue(const QString &strText, qint16 iTag)
 {
-    return ChannelTextToSpin(iTag, strText, gInvalidText());
+    return ChannelTextToSpin(iTag, strText, core::gInvalidText());
 }
 
 // ---- the automaton's state ----
@@ -623,7 +624,7 @@ void formControllerInOut::ShowState(int state, int timer)
 {
     lblTransitState2->setVisible(true);
     lblTimer->setVisible(true);
-    const QString identity = GetMatrixExtension(m_lmObj);
+    const QString identity = core::GetMatrixExtension(m_lmObj);
     const QString name = GetMatrixField7(qint16(state), identity);
     QPalette palette = lblTransitState2->palette();
     if (name.isEmpty() || name == u"255") {
@@ -648,7 +649,7 @@ void formControllerInOut::ShowState(int state, int timer)
 
 void formControllerInOut::ShowStateUnknown()
 {
-    const QString unknown = GetResString(kTextStateUnknown);
+    const QString unknown = core::GetResString(kTextStateUnknown);
     for (QLabel *label : { lblTransitState2, lblTimer }) {
         label->setText(unknown);
         label->setToolTip(unknown);
@@ -691,7 +692,7 @@ bool formControllerInOut::ValidateScene(QLineEdit *box)
         box->setPalette(QPalette()); // the normal colours, whatever state the window is in
         return true;
     }
-    DisplayStatusText(GetResString(931) + QStringLiteral(" SNVT_scene"));
+    DisplayStatusText(core::GetResString(931) + QStringLiteral(" SNVT_scene"));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, QColor(255, 0, 0));
     palette.setColor(QPalette::Text, Qt::white);
@@ -803,6 +804,6 @@ void formControllerInOut::SetUsedTextBold()
         }
     } catch (const std::exception &e) {
         // A record that cannot be read marks nothing.
-        LogFailure("marking the used inputs", e);
+        core::LogFailure("marking the used inputs", e);
     }
 }

@@ -41,7 +41,7 @@ formControllerOutState::formControllerOutState()
 {
     auto *group = new QButtonGroup(this);
     for (int i = 0; i < 7; ++i) {
-        optSource[i] = new QRadioButton(GetResString(kOptionText[i]), this);
+        optSource[i] = new QRadioButton(core::GetResString(kOptionText[i]), this);
         optSource[i]->setObjectName(QStringLiteral("optSource(%1)").arg(i));
         optSource[i]->installEventFilter(this);
         group->addButton(optSource[i], i);
@@ -52,7 +52,7 @@ formControllerOutState::formControllerOutState()
     }
     optSource[OptDriveCommand]->setChecked(true);
 
-    lblStateName = new QLabel(GetResString(82), this);
+    lblStateName = new QLabel(core::GetResString(82), this);
     lblStateName->setObjectName(QStringLiteral("lblStateName"));
     txtStateEdit = new QLineEdit(this);
     txtStateEdit->setObjectName(QStringLiteral("txtStateEdit"));
@@ -69,7 +69,7 @@ formControllerOutState::formControllerOutState()
     SpinEditRotation = AddSpinEdit("SpinEditRotation", TagRotation, QStringLiteral("rotation"), 1);
     SpinEditValue = AddSpinEdit("SpinEditValue", TagValue, QStringLiteral("value"), 1);
     SpinEditState = AddSpinEdit("SpinEditState", TagState, QStringLiteral("state"), 1);
-    SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, GetResString(6), 0);
+    SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, core::GetResString(6), 0);
     SpinEditValue->SetSpinRange(0, 200);
     SpinEditState->SetSpinRange(0, 1);
 
@@ -80,7 +80,7 @@ formControllerOutState::formControllerOutState()
     SetBack(txtOutValue, Qt::white);
     connect(txtOutValue, &QLineEdit::textChanged, this, [this] { RawEntryChanged(); });
 
-    chkHand = new QCheckBox(GetResString(83), this);
+    chkHand = new QCheckBox(core::GetResString(83), this);
     chkHand->setObjectName(QStringLiteral("chkHand"));
     chkHand->installEventFilter(this);
     connect(chkHand, &QCheckBox::clicked, this, [this] { MarkChanged(2); });
@@ -123,8 +123,8 @@ formControllerOutState::formControllerOutState()
     FitTextBox(txtOutValue, QStringLiteral("DDDDDDDD"));
     spinStateEdit->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtStateEdit->sizeHint().height());
-    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(gInvalidText() + u' '));
-    QString longest = gInvalidText();
+    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(core::gInvalidText() + u' '));
+    QString longest = core::gInvalidText();
     for (const QString &sample : { QStringLiteral("SET_STATE"), QStringLiteral("-359.98") })
         if (sample.size() > longest.size())
             longest = sample;
@@ -137,7 +137,7 @@ formControllerOutState::formControllerOutState()
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         controller::FitSpinEdit(spin, 1, above, longest);
     controller::FitSpinEdit(SpinEditDelay, 0,
-        controller::CaptionTwips(SpinEditDelay, { GetResString(6) }), gInvalidText());
+        controller::CaptionTwips(SpinEditDelay, { core::GetResString(6) }), core::gInvalidText());
     ButtonRow();
 
     for (SpinEdit *spin : findChildren<SpinEdit *>())
@@ -175,7 +175,7 @@ void formControllerOutState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite
     m_kind = OutputKind(GetMatrixOutputKind(m_state, m_matrixKey));
     m_elementTexts = {};
     OpenPage(lmObj, bWrite, bRead, 0);
-    SetLabelName(lblAll, lmObj, true, GetMatrixField7(m_state, m_matrixKey));
+    core::SetLabelName(lblAll, lmObj, true, GetMatrixField7(m_state, m_matrixKey));
 }
 
 void formControllerOutState::DefineItems()
@@ -217,7 +217,7 @@ void formControllerOutState::ShowSourceControls()
 
 QString formControllerOutState::StateName(int state) const
 {
-    return state > 23 ? gInvalidText() : GetMatrixField7(qint16(state), m_matrixKey);
+    return state > 23 ? core::gInvalidText() : GetMatrixField7(qint16(state), m_matrixKey);
 }
 
 void formControllerOutState::StatePickerChanged()
@@ -246,7 +246,7 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
         return;
     if (iItem == 1 && iElement == kAutomatonInputs - 1) {
         const std::optional<InputStateElement> e23 = InputStateElement::FromHex(strValue);
-        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : gInvalidText());
+        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : core::gInvalidText());
         return;
     }
     if (iItem != 2)

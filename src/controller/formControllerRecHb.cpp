@@ -79,7 +79,7 @@ formControllerRecHb *formControllerRecHb::Load()
 
 void formControllerRecHb::Form_Load()
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     PageSkeleton::Form_Load();
     QStringList names;
@@ -94,7 +94,7 @@ void formControllerRecHb::Form_Load()
         spin->SetLabel(names[k]);
         spin->SetText(QStringLiteral("0"));
         // Room for the invalid text in either language.
-        controller::FitSpinEdit(spin, 0, caption, gInvalidText());
+        controller::FitSpinEdit(spin, 0, caption, core::gInvalidText());
         spin->SetClientReference(this);
     }
 }
@@ -110,7 +110,7 @@ void formControllerRecHb::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, b
 void formControllerRecHb::PrepareEntry()
 {
     RefreshStateNames(m_matrixKey);
-    m_model.SetStateNames(StateNames(), gInvalidText());
+    m_model.SetStateNames(StateNames(), core::gInvalidText());
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
         FillCombo(k);
 }

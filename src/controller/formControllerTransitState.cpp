@@ -189,7 +189,8 @@ void formControllerTransitState::btnRead_Click()
     for (int row : std::as_const(m_layout.SkippedRows))
         rows << QString::number(row);
     if (!rows.isEmpty())
-        DisplayStatusText(GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
+        DisplayStatusText(
+            core::GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
 }
 
 void formControllerTransitState::DisplayValue(
@@ -250,7 +251,7 @@ QRect formControllerTransitState::ArrowOnScreen(int k) const
 
 void formControllerTransitState::OpenMatrix(qint16 from, qint16 to, qint16 mode)
 {
-    gMatrixViewOpen() = true;
+    core::gMatrixViewOpen() = true;
     fControllerMatrixView::Load()->ShowMatrix(m_lmObj, m_matrixKey, from, to, mode);
 }
 

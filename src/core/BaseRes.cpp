@@ -16,6 +16,8 @@
 #include <QStringDecoder>
 #include <QTextEdit>
 
+namespace core {
+
 qint16 &gLanguage()
 {
     return CurrentSession().texts.language;
@@ -207,3 +209,5 @@ void LocaliseForm(QWidget *frm)
             label->setText(GetResString(id));
     }
 }
+
+} // namespace core

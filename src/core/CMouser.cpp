@@ -30,6 +30,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+namespace core {
+
 namespace {
 
 const QString kVisible = QStringLiteral("Visible");
@@ -355,3 +357,5 @@ void CMouser::UnlockAllForms()
     Release(m_id);
     platform::DoEvents();
 }
+
+} // namespace core

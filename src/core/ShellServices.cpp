@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+namespace core {
+
 namespace {
 
 QString FindExtension(const std::shared_ptr<lns::Object> &obj, const QString &key, int part)
@@ -87,3 +89,5 @@ qint16 GetMouseButton()
         return 4;
     return 0;
 }
+
+} // namespace core

@@ -34,10 +34,10 @@ QHash<QString, std::shared_ptr<lns::Extension>> RecordsByKey(const lns::System &
 std::optional<ControllerMatrixRecord> FindRecord(const QString &identity)
 {
     try {
-        if (gSystem())
-            return FindMatrixRecord(*gSystem(), identity);
+        if (core::gSystem())
+            return FindMatrixRecord(*core::gSystem(), identity);
     } catch (const lns::LnsError &e) {
-        LogFallback("controller record lookup", e);
+        core::LogFallback("controller record lookup", e);
     }
     return std::nullopt;
 }
@@ -100,10 +100,10 @@ MatrixStoreResult StoreMatrixRecord(lns::System &system, const ControllerMatrixR
 std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj)
 {
     try {
-        if (const auto extensions = GetExtensions(obj))
+        if (const auto extensions = core::GetExtensions(obj))
             return extensions->Item(QStringLiteral("HELVOR_Matrix"));
     } catch (const lns::LnsError &e) {
-        LogFallback("matrix extension record", e);
+        core::LogFallback("matrix extension record", e);
     }
     return nullptr;
 }
@@ -112,7 +112,7 @@ namespace {
 
 std::shared_ptr<lns::ExtensionCollection> ExtensionsOf(const std::shared_ptr<lns::Object> &obj)
 {
-    const auto extensions = GetExtensions(obj);
+    const auto extensions = core::GetExtensions(obj);
     if (!extensions)
         throw lns::LnsError(lns::Err::InvalidValue,
             QStringLiteral("%1 carries no extension records").arg(obj ? obj->Name() : QString()));

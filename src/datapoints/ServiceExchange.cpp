@@ -49,7 +49,7 @@ ServiceReply Failed(
 {
     ServiceReply reply;
     reply.status = status;
-    reply.text = GetResString(text,
+    reply.text = core::GetResString(text,
         { QStringLiteral("%1"), device, QStringLiteral("%2"),
             QString::fromLatin1(request.left(4).toHex(' ').toUpper()) });
     return reply;

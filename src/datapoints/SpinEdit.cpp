@@ -237,7 +237,7 @@ void SpinEdit::SetInvalid(qint32 lInvalid)
     else if (lInvalid >= m_upDown->Max())
         m_upDown->SetMax(lInvalid);
     m_invalidValue = lInvalid;
-    m_invalidValueText = GetResString(992);
+    m_invalidValueText = core::GetResString(992);
     m_maxTextLen = qint16(std::max<qsizetype>(m_maxTextLen, m_invalidValueText.size()));
 }
 
@@ -298,7 +298,7 @@ QString SpinEdit::ValueToText(qint32 value)
             return m_client->SpinValueToText(value, Tag());
         } catch (const std::exception &e) {
             // The plain number rather than a stale text.
-            LogFailure("spin edit text", e);
+            core::LogFailure("spin edit text", e);
         }
     }
     return QString::number(value);
@@ -502,7 +502,7 @@ bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
                 m_client->ReturnPressed();
             } catch (const std::exception &e) {
                 // The page's own failure: logged, and the key handler ends.
-                LogFailure("Return in a spin edit", e);
+                core::LogFailure("Return in a spin edit", e);
             }
         }
     }

@@ -142,5 +142,5 @@ bool MainWindowLink::TreeHasNodes() const
 void InstallMainWindow()
 {
     static MainWindowLink link;
-    SetWindow(&link);
+    core::SetWindow(&link);
 }

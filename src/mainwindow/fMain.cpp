@@ -39,7 +39,7 @@
 namespace {
 
 // The window's own part of the session.
-struct MainWindowState : SessionPart
+struct MainWindowState : core::SessionPart
 {
     QPointer<QAbstractButton> referenceCell;
 };
@@ -48,7 +48,7 @@ struct MainWindowState : SessionPart
 
 QPointer<QAbstractButton> &gReferenceCell()
 {
-    return CurrentSession().part<MainWindowState>().referenceCell;
+    return core::CurrentSession().part<MainWindowState>().referenceCell;
 }
 
 namespace {
@@ -65,7 +65,7 @@ template <class F> void Try(F &&step)
     try {
         step();
     } catch (const std::exception &e) {
-        LogFailure("main window step", e);
+        core::LogFailure("main window step", e);
     }
 }
 
@@ -116,7 +116,7 @@ bool IsShown(const QWidget *w)
 // Said where something that is not built yet is asked for all the same.
 QString NotAvailableText()
 {
-    return GetResString(1329);
+    return core::GetResString(1329);
 }
 
 } // namespace
@@ -233,7 +233,7 @@ fMain::fMain(QWidget *parent)
             kSection, QStringLiteral("DestWindowHeight"), QStringLiteral("3510"))
                                   .toInt(&ok);
         if (ok)
-            gDestWindowHeight() = height;
+            core::gDestWindowHeight() = height;
     });
     ReadShowErrorMsg();
     ResetWindowSize();
@@ -244,37 +244,37 @@ fMain::fMain(QWidget *parent)
 
 fMain::~fMain()
 {
-    if (gObjectServer() == LcaOS)
-        gObjectServer() = nullptr;
+    if (core::gObjectServer() == LcaOS)
+        core::gObjectServer() = nullptr;
 }
 
 void fMain::SetMenuCaptions()
 {
-    findChild<QMenu *>(QStringLiteral("menFile"))->setTitle(GetResString(1100));
-    findChild<QAction *>(QStringLiteral("menClose"))->setText(GetResString(1111));
-    m_menEdit->setTitle(GetResString(1101));
-    m_menEditSaveCurrent->setText(GetResString(160));
-    m_menEditSaveConfig->setText(GetResString(161));
-    m_menEditImportConfig->setText(GetResString(162));
+    findChild<QMenu *>(QStringLiteral("menFile"))->setTitle(core::GetResString(1100));
+    findChild<QAction *>(QStringLiteral("menClose"))->setText(core::GetResString(1111));
+    m_menEdit->setTitle(core::GetResString(1101));
+    m_menEditSaveCurrent->setText(core::GetResString(160));
+    m_menEditSaveConfig->setText(core::GetResString(161));
+    m_menEditImportConfig->setText(core::GetResString(162));
     // Text 466 is also the feature's text, which the host's list repeats: the item's caption with
     // its access key is a text of its own.
-    m_menSearchMotorsOfDevices->setText(GetResString(1401));
-    m_menTurnPulses->setText(GetResString(505));
-    findChild<QMenu *>(QStringLiteral("menOptions"))->setTitle(GetResString(1106));
-    m_menOptionsShowErrorMsg->setText(GetResString(1257));
-    findChild<QAction *>(QStringLiteral("menAbout"))->setText(GetResString(1110));
+    m_menSearchMotorsOfDevices->setText(core::GetResString(1401));
+    m_menTurnPulses->setText(core::GetResString(505));
+    findChild<QMenu *>(QStringLiteral("menOptions"))->setTitle(core::GetResString(1106));
+    m_menOptionsShowErrorMsg->setText(core::GetResString(1257));
+    findChild<QAction *>(QStringLiteral("menAbout"))->setText(core::GetResString(1110));
     for (QAction *item : std::as_const(m_menLanguage))
         item->setVisible(false);
-    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i) {
-        m_menLanguage[i]->setText(gLanguages()[i].Name);
+    for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i) {
+        m_menLanguage[i]->setText(core::gLanguages()[i].Name);
         m_menLanguage[i]->setVisible(true);
     }
 }
 
 void fMain::RecallSettings()
 {
-    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
-        m_menLanguage[i]->setChecked(gLanguages()[i].Number == gLanguage());
+    for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i)
+        m_menLanguage[i]->setChecked(core::gLanguages()[i].Number == core::gLanguage());
     platform::DoEvents();
 }
 
@@ -297,11 +297,12 @@ void fMain::ReadFeaturePermissions()
 {
     AllowLnfImport = AllowJvdImport = false;
     m_AllowConfigImport = m_AllowConfigExport = m_AllowMotorSearch = false;
-    gAllowTurnAssistant() = false;
+    core::gAllowTurnAssistant() = false;
     if (!gFeatures())
         return;
-    const QString lnf = GetResString(1290), jvd = GetResString(1291), config = GetResString(1292),
-                  search = GetResString(466), turn = GetResString(454);
+    const QString lnf = core::GetResString(1290), jvd = core::GetResString(1291),
+                  config = core::GetResString(1292), search = core::GetResString(466),
+                  turn = core::GetResString(454);
     for (const CFeaturePtr &row : *gFeatures()) {
         const QString text = row->FeatureText();
         const qint16 permission = row->Berechtigung();
@@ -311,7 +312,7 @@ void fMain::ReadFeaturePermissions()
             m_AllowConfigImport |= text == config;
             m_AllowConfigExport |= text == config;
             m_AllowMotorSearch |= text == search;
-            gAllowTurnAssistant() |= text == turn;
+            core::gAllowTurnAssistant() |= text == turn;
         } else if (permission == READ_ONLY_PERMISSION) {
             m_AllowConfigExport |= text == config;
         }
@@ -320,7 +321,7 @@ void fMain::ReadFeaturePermissions()
 
 void fMain::Activate()
 {
-    if (gMatrixViewOpen())
+    if (core::gMatrixViewOpen())
         return;
     hide();
     ReadFeaturePermissions();
@@ -330,7 +331,7 @@ void fMain::Activate()
     Try([] { TreeWindow(); });
     Try([this] {
         ShowProgressInStatusBar(true);
-        SetStatusBarText(GetResString(903), 1, 0);
+        SetStatusBarText(core::GetResString(903), 1, 0);
     });
     Try([this] { ReadShowErrorMsg(); });
     Try([this] { menEdit_Click(); });
@@ -342,7 +343,7 @@ void fMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     // Every later activation refreshes what the host may have changed; hiding and showing again
     // would only re-raise the activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen()
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !core::gMatrixViewOpen()
         && !m_bBusy) {
         Try([this] {
             ReadFeaturePermissions();
@@ -422,10 +423,10 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
         return;
     BusyScope busy(this);
     // What the last node's page said is not about this one.
-    SetStatusBarText(GetResString(903), 1, 0);
+    SetStatusBarText(core::GetResString(903), 1, 0);
     try {
         if (ftree *tree = LoadedTreeWindow())
-            tree->KeepDestinationColumns({ GetResString(904), GetResString(905) });
+            tree->KeepDestinationColumns({ core::GetResString(904), core::GetResString(905) });
         const auto selected = gSelectedLonMarkObject();
         for (const PageRequest &request : DecodeNodeKey(key)) {
             PageArgs args;
@@ -454,8 +455,8 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
         }
     } catch (const std::exception &e) {
         // A failing page or an unknown type record opens nothing more; the status says why.
-        LogFailure("opening a page", e);
-        SetStatusBarText(FailureText(e), 1, 0);
+        core::LogFailure("opening a page", e);
+        SetStatusBarText(core::FailureText(e), 1, 0);
         ShowStatusError(true);
     }
 }
@@ -470,9 +471,9 @@ bool fMain::AskSaveChangedView(INvForm *page)
         changed = items->Item(i)->Changed();
     if (!changed)
         return true;
-    const QString message = GetResString(1206) + ' ' + GetResString(1267) + ' ' + GetResString(1268)
-        + ' ' + GetResString(1269);
-    const QString title = GetResString(850,
+    const QString message = core::GetResString(1206) + ' ' + core::GetResString(1267) + ' '
+        + core::GetResString(1268) + ' ' + core::GetResString(1269);
+    const QString title = core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") });
     switch (platformwidgets::MsgBox(
@@ -619,7 +620,7 @@ void fMain::LcaOS_MonitorError(qint32, qint32)
     SetStatusPicture(3);
     if (!m_timer1->isActive()) {
         m_timer1->start(500);
-        SetStatusBarText(GetResString(1270), 1, 0);
+        SetStatusBarText(core::GetResString(1270), 1, 0);
     }
 }
 
@@ -650,12 +651,12 @@ void fMain::menEdit_Click()
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
         m_menEditImportConfig->setEnabled(m_AllowConfigImport);
-        m_menTurnPulses->setEnabled(gAllowTurnAssistant() && !gCommandQueue().isEmpty()
+        m_menTurnPulses->setEnabled(core::gAllowTurnAssistant() && !gCommandQueue().isEmpty()
             && gCommandQueue().first().objectClassId == 7);
         DisableWhatIsNotBuilt();
     } catch (const std::exception &e) {
         // The items keep the state the steps before gave them.
-        LogFailure("menu state", e);
+        core::LogFailure("menu state", e);
     }
 }
 
@@ -728,7 +729,7 @@ void fMain::menSearchMotorsOfDevices_Click()
 
 void fMain::menTurnPulses_Click()
 {
-    if (!gAllowTurnAssistant())
+    if (!core::gAllowTurnAssistant())
         return;
     PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
@@ -743,20 +744,20 @@ void fMain::menOptionsShowErrorMsg_Click()
 
 void fMain::menAbout_Click()
 {
-    frmAbout about(this);
+    core::frmAbout about(this);
     about.exec();
 }
 
 void fMain::menLanguage_Click(int index)
 {
-    if (index < 0 || index >= gLanguages().size() || index >= m_menLanguage.size())
+    if (index < 0 || index >= core::gLanguages().size() || index >= m_menLanguage.size())
         return;
-    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
+    for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i)
         m_menLanguage[i]->setChecked(i == index);
     platform::SaveSetting(
-        kSection, QStringLiteral("Language"), QString::number(gLanguages()[index].Number));
+        kSection, QStringLiteral("Language"), QString::number(core::gLanguages()[index].Number));
     platformwidgets::MsgBox(
-        GetResString(1205), platformwidgets::vbInformation | platformwidgets::vbOKOnly);
+        core::GetResString(1205), platformwidgets::vbInformation | platformwidgets::vbOKOnly);
 }
 
 void fMain::menPopReference_Click()
@@ -769,9 +770,9 @@ void fMain::menPopReference_Click()
 
 void fMain::closeEvent(QCloseEvent *event)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(nullptr);
-    if (!gRegistering()) {
+    if (!core::gRegistering()) {
         Try([] {
             if (ftree *tree = LoadedTreeWindow())
                 tree->SaveColumnWidths();
@@ -812,7 +813,7 @@ void UnloadMainWindow()
         // Called from the window's own close handler, it must outlive that call.
         window->hide();
         window->deleteLater();
-        if (gObjectServer() == window->LcaOS)
-            gObjectServer() = nullptr;
+        if (core::gObjectServer() == window->LcaOS)
+            core::gObjectServer() = nullptr;
     }
 }

@@ -94,8 +94,8 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     if (folder.isEmpty())
         folder = QDir::currentPath() + '/';
     platformwidgets::CommonDialog dialog;
-    dialog.DialogTitle = GetResString(titleText);
-    dialog.Filter = GetResString(filterText);
+    dialog.DialogTitle = core::GetResString(titleText);
+    dialog.Filter = core::GetResString(filterText);
     dialog.DefaultExt = QStringLiteral(".INI");
     dialog.InitDir = folder;
     dialog.CancelError = true;
@@ -257,19 +257,19 @@ bool PageSkeleton::IsPolling() const
 
 QString PageSkeleton::MessageTitle()
 {
-    return GetResString(850,
+    return core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") });
 }
 
 bool PageSkeleton::IsInMainWindow() const
 {
-    return window() == Window().Widget();
+    return window() == core::Window().Widget();
 }
 
 void PageSkeleton::Attach()
 {
-    QMdiSubWindow *sub = Window().MdiArea()->addSubWindow(this);
+    QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
     for (SpinEdit *edit : findChildren<SpinEdit *>())
@@ -283,7 +283,7 @@ void PageSkeleton::Attach()
 
 QRect PageSkeleton::PageSpace()
 {
-    QWidget *window = Window().Widget();
+    QWidget *window = core::Window().Widget();
     if (!window)
         return {};
     // The main window's layout gives the MDI area its size also before the first showing.
@@ -293,7 +293,7 @@ QRect PageSkeleton::PageSpace()
     const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
     const int left = treeFrame ? treeFrame->width() : 0;
     const int top = platform::TwipsToPixels(200);
-    const QSize area = Window().MdiArea()->contentsRect().size();
+    const QSize area = core::Window().MdiArea()->contentsRect().size();
     return { left, top, std::max(0, area.width() - left), std::max(0, area.height() - top) };
 }
 
@@ -346,18 +346,18 @@ void PageSkeleton::ShowPage(bool visible)
 
 void PageSkeleton::Form_Load()
 {
-    LocaliseForm(this);
+    core::LocaliseForm(this);
     PlaceInMainWindow();
-    if (QWidget *window = Window().Widget())
+    if (QWidget *window = core::Window().Widget())
         setWindowIcon(window->windowIcon());
-    btnWrite->setToolTip(GetResString(826));
-    btnRead->setToolTip(GetResString(827));
-    btnReset->setToolTip(GetResString(1256));
+    btnWrite->setToolTip(core::GetResString(826));
+    btnRead->setToolTip(core::GetResString(827));
+    btnReset->setToolTip(core::GetResString(1256));
     if (txtSteps) {
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
         lblSteps->setToolTip(
-            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText()));
+            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), core::gInvalidText()));
     }
 }
 
@@ -397,12 +397,12 @@ QList<DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
 
 void PageSkeleton::MonitorNvItems(bool on)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     for (const auto &item : NvItems()) {
         item->EnablePoll(on, QString());
         if (!on)
-            DisplayStatusText(GetResString(903));
+            DisplayStatusText(core::GetResString(903));
     }
 }
 
@@ -465,7 +465,7 @@ void PageSkeleton::OpenPage(
 
 void PageSkeleton::ShowHeader(int headerTextId)
 {
-    SetLabelName(lblAll, m_lmObj, true, GetResString(headerTextId));
+    core::SetLabelName(lblAll, m_lmObj, true, core::GetResString(headerTextId));
 }
 
 void PageSkeleton::SettleEntry()
@@ -523,7 +523,7 @@ bool PageSkeleton::CommitTypedEntries()
 {
     if (SpinEdit::CommitAll(this))
         return true;
-    DisplayStatusText(GetResString(1360));
+    DisplayStatusText(core::GetResString(1360));
     return false;
 }
 
@@ -590,11 +590,11 @@ void PageSkeleton::btnReset_Click()
 {
     Guard("device reset", [&] {
         CustomQueryUnload(4);
-        if (platformwidgets::MsgBox(GetResString(1252),
-                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion, PlugInName())
+        if (platformwidgets::MsgBox(core::GetResString(1252),
+                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion, core::PlugInName())
             != platformwidgets::vbYes)
             return;
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         lns::DeviceOfObject(m_lmObj)->Reset();
     });
@@ -610,13 +610,13 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
     SpinEdit::CommitAll(this);
     if (!m_write || !HasChangedItems())
         return true;
-    QString message = GetResString(1206);
+    QString message = core::GetResString(1206);
     if (iButtons == 3 || iButtons == 4 || iButtons == 6)
-        message += ' ' + GetResString(1267);
+        message += ' ' + core::GetResString(1267);
     if (iButtons == 3 || iButtons == 4 || iButtons == 7)
-        message += ' ' + GetResString(1268);
+        message += ' ' + core::GetResString(1268);
     if (iButtons == 2 || iButtons == 3)
-        message += ' ' + GetResString(1269);
+        message += ' ' + core::GetResString(1269);
     switch (
         platformwidgets::MsgBox(message, iButtons + platformwidgets::vbQuestion, MessageTitle())) {
     case platformwidgets::vbYes:
@@ -633,22 +633,22 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 void PageSkeleton::DisplayStatusText(const QString &strStatus)
 {
-    Window().SetStatusBarText(strStatus, 1);
+    core::Window().SetStatusBarText(strStatus, 1);
 }
 
 void PageSkeleton::SetStatusProgressRange(qint16 iMin, qint16 iMax)
 {
-    Window().SetProgressbarRange(iMin, iMax);
+    core::Window().SetProgressbarRange(iMin, iMax);
 }
 
 void PageSkeleton::DisplayStatusProgress(qint16 iProgress)
 {
-    Window().SetProgressbarValue(iProgress);
+    core::Window().SetProgressbarValue(iProgress);
 }
 
 void PageSkeleton::ShowStatusError(bool bActive)
 {
-    Window().ShowStatusError(bActive);
+    core::Window().ShowStatusError(bActive);
 }
 
 // ---- IConvert ----
@@ -684,9 +684,9 @@ void PageSkeleton::closeEvent(QCloseEvent *event)
     // The main window has asked CustomQueryUnload already; closing is never refused here.
     StopPolling();
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
-        DisplayStatusText(GetResString(1239));
+        DisplayStatusText(core::GetResString(1239));
         // Closing goes on whatever the items say.
         Guard("closing", [&] { ClearItems(); });
         DisplayStatusProgress(0);
@@ -702,7 +702,7 @@ void PageSkeleton::Form_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_busy)
         return;
     m_busy = true;
-    Window().KeyUp(KeyCode, Shift);
+    core::Window().KeyUp(KeyCode, Shift);
     m_busy = false;
 }
 
@@ -735,7 +735,7 @@ void PageSkeleton::AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayou
 {
     NewEditor(min, max, labelTag, item, nvItem);
     FitTextBox(
-        txtSteps, QStringList { gInvalidText(), QString::number(min), QString::number(max) });
+        txtSteps, QStringList { core::gInvalidText(), QString::number(min), QString::number(max) });
     spinSteps->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtSteps->sizeHint().height());
     auto *box = new QHBoxLayout;
@@ -757,8 +757,8 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     lblSteps->setProperty("tag", QString::number(labelTag));
     txtSteps = new QLineEdit(this);
     txtSteps->setObjectName(QStringLiteral("txtSteps"));
-    if (!gInvalidText().isEmpty())
-        txtSteps->setMaxLength(int(gInvalidText().size()));
+    if (!core::gInvalidText().isEmpty())
+        txtSteps->setMaxLength(int(core::gInvalidText().size()));
     spinSteps = new SpinUpDown(this);
     spinSteps->setObjectName(QStringLiteral("spinSteps"));
     spinSteps->SetMin(min);
@@ -788,7 +788,7 @@ void PageSkeleton::SetEditorText(const QString &text)
 void PageSkeleton::spinSteps_Change()
 {
     const qint32 value = spinSteps->Value();
-    txtSteps->setText(value == spinSteps->Min() ? gInvalidText() : QString::number(value));
+    txtSteps->setText(value == spinSteps->Min() ? core::gInvalidText() : QString::number(value));
 }
 
 void PageSkeleton::txtSteps_Change()
@@ -800,14 +800,14 @@ void PageSkeleton::txtSteps_Change()
         return;
     const qint32 min = spinSteps->Min();
     const qint32 max = spinSteps->Max();
-    if (text == QString::number(min) || text == gInvalidText()) {
+    if (text == QString::number(min) || text == core::gInvalidText()) {
         // The minimum typed as a number shows as the invalid text at once, even when the up-down
         // holds the minimum already.
         m_busy = true;
         spinSteps->SetValue(min);
-        txtSteps->setText(gInvalidText());
+        txtSteps->setText(core::gInvalidText());
         m_busy = false;
-        text = m_lastText = gInvalidText();
+        text = m_lastText = core::gInvalidText();
         SetWriteEnabled(m_write);
         SetEditorItemChanged();
     } else if (const auto n = pages::EditorNumber(text); n && *n >= min && *n <= max) {
@@ -830,7 +830,7 @@ bool PageSkeleton::txtSteps_Validate()
     if (const auto n = pages::EditorNumber(text);
         n && *n > spinSteps->Min() && *n <= spinSteps->Max())
         cancel = false;
-    else if (text == gInvalidText())
+    else if (text == core::gInvalidText())
         cancel = false;
     if (text != m_lastText) {
         m_busy = true;

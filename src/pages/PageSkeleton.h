@@ -132,7 +132,7 @@ protected:
     // set them. True when the work ran to its end.
     template <class Work> bool Guard(const char *where, Work &&work)
     {
-        return Guarded(
+        return core::Guarded(
             where, std::forward<Work>(work), [this](const QString &text) { ShowFailure(text); });
     }
     // Adds the page's items (and attaches their names) for m_lmObj.

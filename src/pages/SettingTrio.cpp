@@ -69,7 +69,7 @@ void SettingTrio::SetUp()
 
 bool SettingTrio::Show(const QString &hex, bool strict, bool *valid)
 {
-    const auto texts = pages::DecodeSetting(hex, strict, gInvalidText());
+    const auto texts = pages::DecodeSetting(hex, strict, core::gInvalidText());
     if (!texts)
         return false;
     if (valid)
@@ -93,9 +93,9 @@ void SettingTrio::Command(qint16 function, const QString &rotationText)
     const QScopedValueRollback<bool> showing(m_showing, true);
     OfferAllFunctions();
     Function->SetText(
-        pages::SettingPositionToText(SettingField::Function, function, gInvalidText()));
-    Setting->SetText(gInvalidText());
-    Rotation->SetText(rotationText.isEmpty() ? gInvalidText() : rotationText);
+        pages::SettingPositionToText(SettingField::Function, function, core::gInvalidText()));
+    Setting->SetText(core::gInvalidText());
+    Rotation->SetText(rotationText.isEmpty() ? core::gInvalidText() : rotationText);
 }
 
 void SettingTrio::OfferAllFunctions()
@@ -125,12 +125,12 @@ SettingField SettingTrio::Field(qint16 tag) const
 
 QString SettingTrio::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
-    return pages::SettingPositionToText(Field(iTag), lSpinValue, gInvalidText());
+    return pages::SettingPositionToText(Field(iTag), lSpinValue, core::gInvalidText());
 }
 
 qint32 SettingTrio::TextToSpinValue(const QString &strText, qint16 iTag)
 {
-    return pages::SettingTextToPosition(Field(iTag), strText, gInvalidText());
+    return pages::SettingTextToPosition(Field(iTag), strText, core::gInvalidText());
 }
 
 void SettingTrio::ReturnPressed()
@@ -145,8 +145,8 @@ void SettingTrio::OnChanged(SpinEdit *edit)
         const qint32 f = Function->GetSpinValue();
         // Down and up drive the blind; a setting or rotation sent with them would be stale.
         if (f == 2 || f == 3) {
-            Setting->SetText(gInvalidText());
-            Rotation->SetText(gInvalidText());
+            Setting->SetText(core::gInvalidText());
+            Rotation->SetText(core::gInvalidText());
         }
     }
     if (!m_showing)
@@ -161,13 +161,13 @@ HoldToRun::HoldToRun(SettingTrio *trio, QCheckBox *enableSetOff, std::function<v
     , m_enableSetOff(enableSetOff)
     , m_send(std::move(send))
 {
-    enableSetOff->setToolTip(GetResString(1148));
+    enableSetOff->setToolTip(core::GetResString(1148));
 }
 
 void HoldToRun::Bind(QPushButton *button, qint16 function, bool withRelease, int tooltipId,
     std::function<QString()> rotation)
 {
-    button->setToolTip(GetResString(tooltipId));
+    button->setToolTip(core::GetResString(tooltipId));
     connect(button, &QPushButton::pressed, this,
         [=, this] { Press(button, function, withRelease, rotation); });
     if (withRelease)
@@ -189,7 +189,7 @@ void HoldToRun::Press(QPushButton *button, qint16 function, bool withRelease,
     m_inPress = false;
     if (!m_waiting)
         return;
-    if (GetMouseButton() == 0)
+    if (core::GetMouseButton() == 0)
         Finish(button); // let go while the press was being sent
     else
         qApp->installEventFilter(this); // the busy lock may have taken the button's release

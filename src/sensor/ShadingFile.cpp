@@ -252,8 +252,8 @@ QString ShadingFileMessage(
     if (result.error == ShadingFileResult::None)
         return {};
     if (result.error == ShadingFileResult::WindowNotFound)
-        return GetResString(940, { QStringLiteral("%1"), window });
-    const QString text = GetResString(946, { QStringLiteral("%1"), fileName });
+        return core::GetResString(940, { QStringLiteral("%1"), window });
+    const QString text = core::GetResString(946, { QStringLiteral("%1"), fileName });
     const int detailId = result.error == ShadingFileResult::PeriodMissing ? 943
         : result.error == ShadingFileResult::BadRanges                    ? 944
         : result.error == ShadingFileResult::CrossesMidnight              ? 945
@@ -262,7 +262,7 @@ QString ShadingFileMessage(
         return text;
     const QString what = result.error == ShadingFileResult::PeriodMissing ? window : result.detail;
     return text + u'\n'
-        + GetResString(detailId,
+        + core::GetResString(detailId,
             { QStringLiteral("%1"), QString::number(result.line), QStringLiteral("%2"),
                 QStringLiteral("ZB%1").arg(result.period, 2, 10, QLatin1Char('0')),
                 QStringLiteral("%3"), what });

@@ -58,8 +58,8 @@ formBSensorInOut *formBSensorInOut::Load()
 void formBSensorInOut::Form_Load()
 {
     PageSkeleton::Form_Load();
-    lblSensorOutValue->setText(gInvalidText());
-    chkAutoPoll->setToolTip(GetResString(1227));
+    lblSensorOutValue->setText(core::gInvalidText());
+    chkAutoPoll->setToolTip(core::GetResString(1227));
 }
 
 void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
@@ -105,12 +105,12 @@ void formBSensorInOut::chkAutoPoll_Click()
 {
     if (NvItems().Count() == 0)
         return;
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     const bool on = chkAutoPoll->isChecked();
     NvItems().Item(1)->EnablePoll(on, QString());
     if (!on)
-        DisplayStatusText(GetResString(903));
+        DisplayStatusText(core::GetResString(903));
 }
 
 void formBSensorInOut::OnNvUpdateOccurs(

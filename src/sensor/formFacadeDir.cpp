@@ -41,7 +41,7 @@ void formFacadeDir::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
     if (iItem != 1)
         return;
-    if (const auto text = sensor::FacadeHexToText(strValue, gInvalidText()))
+    if (const auto text = sensor::FacadeHexToText(strValue, core::gInvalidText()))
         SetEditorText(*text);
 }
 
@@ -49,5 +49,5 @@ QString formFacadeDir::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return {};
-    return sensor::FacadeTextToHex(txtSteps->text(), gInvalidText());
+    return sensor::FacadeTextToHex(txtSteps->text(), core::gInvalidText());
 }

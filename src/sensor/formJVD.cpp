@@ -266,7 +266,7 @@ formJVD::formJVD()
     connect(cmdSunAll, &QPushButton::clicked, this, [this] { SetAll(true); });
     connect(cmdShadeAll, &QPushButton::clicked, this, [this] { SetAll(false); });
     connect(cmdJVDEinlesen, &QPushButton::clicked, this, [this] { ImportJvd(); });
-    cmdJVDEinlesen->setToolTip(GetResString(1222));
+    cmdJVDEinlesen->setToolTip(core::GetResString(1222));
     ShowHourLabels();
 }
 
@@ -278,7 +278,7 @@ formJVD *formJVD::Load()
 void formJVD::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
     OpenPage(lmObj, bWrite, bRead, 984);
-    cmdJVDEinlesen->setEnabled(Window().AllowJvdImport() && bRead);
+    cmdJVDEinlesen->setEnabled(core::Window().AllowJvdImport() && bRead);
 }
 
 void formJVD::DefineItems()
@@ -322,8 +322,8 @@ void formJVD::SetAll(bool sunlit)
 
 void formJVD::btnRead_Click()
 {
-    lblDate->setText(gText12());
-    lblTime->setText(gText12());
+    lblDate->setText(core::gText12());
+    lblTime->setText(core::gText12());
     // Cancelled, or a write of the changes that failed: the table shown stays.
     if (!CustomQueryUnload(4)) {
         lblDate->clear();
@@ -372,9 +372,9 @@ void formJVD::ImportJvd()
     sensor::ShadingFileResult result;
     QString window;
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
-        DisplayStatusText(GetResString(939));
+        DisplayStatusText(core::GetResString(939));
         SetStatusProgressRange(0, 24);
         DisplayStatusProgress(0);
         try {
@@ -384,13 +384,13 @@ void formJVD::ImportJvd()
             result = sensor::ReadShadingFile(
                 file, window, [this](int step) { DisplayStatusProgress(qint16(step)); });
         } catch (const std::exception &e) {
-            LogFailure("reading the annual shading file", e);
+            core::LogFailure("reading the annual shading file", e);
             result.error = sensor::ShadingFileResult::Unreadable;
         }
         if (result.ok()) {
-            DisplayStatusText(GetResString(941));
+            DisplayStatusText(core::GetResString(941));
         } else if (result.error != sensor::ShadingFileResult::WindowNotFound) {
-            DisplayStatusText(GetResString(942));
+            DisplayStatusText(core::GetResString(942));
             ShowStatusError(true);
         }
         DisplayStatusProgress(1000);

@@ -57,7 +57,7 @@ SlatCellEditor::SlatCellEditor(int column, QWidget *parent)
     spin->SetMax(SpinMax(column));
     spin->SetIncrement(1);
     spin->SetWrap(true);
-    setMaxLength(std::max<int>(int(gInvalidText().size()), 4));
+    setMaxLength(std::max<int>(int(core::gInvalidText().size()), 4));
     setTextMargins(0, 0, kSpinWidth, 0);
     setAutoFillBackground(true);
     setAlignment(Qt::AlignRight);
@@ -77,7 +77,7 @@ void SlatCellEditor::resizeEvent(QResizeEvent *event)
 std::optional<qint32> SlatCellEditor::Value() const
 {
     const auto r = SlatTrackingTable::ColumnRange(m_column);
-    return sensor::ReadEditorValue(text(), gInvalidText(), r.low, r.high, r.invalidStep);
+    return sensor::ReadEditorValue(text(), core::gInvalidText(), r.low, r.high, r.invalidStep);
 }
 
 void SlatCellEditor::Open(const QString &cellText)
@@ -91,7 +91,7 @@ void SlatCellEditor::ShowValue(qint32 value)
 {
     m_showing = true;
     spin->SetValue(value);
-    setText(value == SlatTrackingTable::ColumnRange(m_column).invalidStep ? gInvalidText()
+    setText(value == SlatTrackingTable::ColumnRange(m_column).invalidStep ? core::gInvalidText()
                                                                           : QString::number(value));
     m_showing = false;
     TextChanged();
@@ -244,19 +244,20 @@ void formLNF1::InitGrid()
     const int rowHeight = std::max(fm.height() + 6, QLineEdit().sizeHint().height());
     for (int row = 0; row < flgSun->rowCount(); ++row)
         flgSun->setRowHeight(row, rowHeight);
-    int columnWidth = std::max(fm.horizontalAdvance(gInvalidText()),
+    int columnWidth = std::max(fm.horizontalAdvance(core::gInvalidText()),
                           fm.horizontalAdvance(QStringLiteral("-128")))
         + kSpinWidth;
     for (int col = 0; col < flgSun->columnCount(); ++col)
-        columnWidth = std::max({ columnWidth, fm.horizontalAdvance(GetResString(kHeaders[1][col])),
-            (fm.horizontalAdvance(GetResString(kHeaders[0][col])) + 1) / 2 });
+        columnWidth
+            = std::max({ columnWidth, fm.horizontalAdvance(core::GetResString(kHeaders[1][col])),
+                (fm.horizontalAdvance(core::GetResString(kHeaders[0][col])) + 1) / 2 });
     columnWidth += padding;
     for (int col = 0; col < flgSun->columnCount(); ++col) {
         flgSun->setColumnWidth(col, columnWidth);
         for (int row = 0; row < flgSun->rowCount(); ++row) {
             auto *item = new QTableWidgetItem;
             if (row < FixedRowCount) {
-                item->setText(GetResString(kHeaders[row][col]));
+                item->setText(core::GetResString(kHeaders[row][col]));
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setBackground(flgSun->palette().color(QPalette::Button));
                 item->setTextAlignment(Qt::AlignCenter);
@@ -285,14 +286,14 @@ void formLNF1::ShowHeader(int headerTextId)
     QFont bold = lblAll->font();
     bold.setBold(true);
     lblAll->setFont(bold);
-    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + '\\' + GetResString(headerTextId) + ' '
-        + QString::number(m_lnfIndex));
+    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + '\\' + core::GetResString(headerTextId)
+        + ' ' + QString::number(m_lnfIndex));
     lblAll->setToolTip(QString());
 }
 
 void formLNF1::FinishEntry()
 {
-    cmdLNFEinlesen->setEnabled(Window().AllowLnfImport() && ReadPermission());
+    cmdLNFEinlesen->setEnabled(core::Window().AllowLnfImport() && ReadPermission());
     flgSun->setCurrentCell(FixedRowCount, 0);
 }
 
@@ -333,8 +334,8 @@ QString formLNF1::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
         return {};
     SlatTrackingTable table = m_read;
     for (int col = 0; col < SlatTrackingTable::kColumns; ++col)
-        if (!table.setCellText(
-                iElement, col, flgSun->item(FixedRowCount + iElement, col)->text(), gInvalidText()))
+        if (!table.setCellText(iElement, col, flgSun->item(FixedRowCount + iElement, col)->text(),
+                core::gInvalidText()))
             return {};
     return table.elementHex(iElement);
 }
@@ -345,7 +346,7 @@ void formLNF1::UpdateTable()
     for (int row = 0; row < SlatTrackingTable::kRows; ++row)
         for (int col = 0; col < SlatTrackingTable::kColumns; ++col)
             flgSun->item(FixedRowCount + row, col)
-                ->setText(m_read.cellText(row, col, gInvalidText()));
+                ->setText(m_read.cellText(row, col, core::gInvalidText()));
     m_busy = false;
 }
 
@@ -373,7 +374,7 @@ void formLNF1::CommitEdit(SlatCellEditor *editor)
     const qint32 v = editor->spin->Value();
     const auto range = SlatTrackingTable::ColumnRange(col);
     const QString text = v == range.invalidStep || v < range.low || v > range.high
-        ? gInvalidText()
+        ? core::gInvalidText()
         : QString::number(v);
     QList<int> rows { flgSun->currentRow() };
     for (const QModelIndex &index : flgSun->selectionModel()->selectedIndexes())

@@ -52,7 +52,7 @@ void formSteps::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
     if (iItem != 1)
         return;
-    if (const auto text = sensor::HeartbeatHexToText(strValue, gInvalidText()))
+    if (const auto text = sensor::HeartbeatHexToText(strValue, core::gInvalidText()))
         SetEditorText(*text);
 }
 
@@ -60,7 +60,7 @@ QString formSteps::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return QStringLiteral("00");
-    return sensor::HeartbeatTextToHex(txtSteps->text(), gInvalidText());
+    return sensor::HeartbeatTextToHex(txtSteps->text(), core::gInvalidText());
 }
 
 formRecHrtBt::formRecHrtBt()

@@ -61,10 +61,10 @@ QTimeEdit *TimePicker(QWidget *parent, const char *name)
 // Week texts: text 165 and the number for weeks 1 to 4, text 169 for the last.
 qint32 WeekFromText(const QString &text)
 {
-    if (text == GetResString(169))
+    if (text == core::GetResString(169))
         return DaylightSavingRule::kLastWeek;
     for (int week = 1; week < DaylightSavingRule::kLastWeek; ++week)
-        if (text == GetResString(165) + ' ' + QString::number(week))
+        if (text == core::GetResString(165) + ' ' + QString::number(week))
             return week;
     return 0;
 }
@@ -186,8 +186,8 @@ formTime *formTime::Load()
 void formTime::Form_Load()
 {
     PageSkeleton::Form_Load();
-    fraBegin->setTitle(GetResString(1151) + ' ' + GetResString(166));
-    fraEnd->setTitle(GetResString(1152) + ' ' + GetResString(166));
+    fraBegin->setTitle(core::GetResString(1151) + ' ' + core::GetResString(166));
+    fraEnd->setTitle(core::GetResString(1152) + ' ' + core::GetResString(166));
     struct Setup
     {
         SpinEdit *edit;
@@ -211,7 +211,7 @@ void formTime::Form_Load()
         s.edit->SetSpinRange(s.min, s.max);
         s.edit->SetEditWidth(s.width);
         s.edit->SetMaxTextLen(s.textLen);
-        s.edit->SetLabel(GetResString(s.label));
+        s.edit->SetLabel(core::GetResString(s.label));
         s.edit->SetText(QStringLiteral("0"));
         s.edit->AlignLabel(0, s.labelWidth);
         s.edit->SetClientReference(this);
@@ -384,13 +384,13 @@ void formTime::chkIsWorkday_Click()
 void formTime::chkAutoPoll_Click()
 {
     if (NvItems().Count() > 0) {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         platform::DoEvents();
         const bool on = chkAutoPoll->isChecked();
         NvItems().Item(1)->EnablePoll(on, QString());
         if (!on)
-            DisplayStatusText(GetResString(903));
+            DisplayStatusText(core::GetResString(903));
     }
     EnableControls(m_write);
 }
@@ -409,7 +409,7 @@ QString formTime::SpinValueToText(qint32 lSpinValue, qint16 iTag)
     case 6:
         return lSpinValue >= 1 && lSpinValue <= DaylightSavingRule::kLastWeek
             ? GetItemNumberText(qint16(lSpinValue))
-            : GetResString(165) + QStringLiteral(" 1");
+            : core::GetResString(165) + QStringLiteral(" 1");
     case 4:
     case 7:
         return GetWeekdayName(qint16(lSpinValue));
@@ -472,7 +472,7 @@ void formTime::ShowRule(const QString &strValue)
     m_showing = false;
     // A type the page does not know keeps the page's mode and is written back as it came.
     lblRuleType->setText(
-        GetResString(1370, { QStringLiteral("%1"), QString::number(m_rule.type()) }));
+        core::GetResString(1370, { QStringLiteral("%1"), QString::number(m_rule.type()) }));
     lblRuleType->setVisible(!m_rule.isKnownType() && IsSectionExpanded());
     if (m_rule.isKnownType()) {
         m_dayNumbers = m_rule.type() == DaylightSavingRule::kDayNumbers;

@@ -601,10 +601,11 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
     } catch (const AutomationError &e) {
         return ErrorLine(id, e.number(), e.source(), e.description());
     } catch (const platform::VbError &e) {
-        return ErrorLine(id, e.number(), PlugInName(), e.description());
+        return ErrorLine(id, e.number(), core::PlugInName(), e.description());
     } catch (const std::exception &e) {
-        return ErrorLine(id, kErrInternal, PlugInName(), QString::fromLocal8Bit(e.what()));
+        return ErrorLine(id, kErrInternal, core::PlugInName(), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return ErrorLine(id, kErrInternal, PlugInName(), QStringLiteral("unexpected failure"));
+        return ErrorLine(
+            id, kErrInternal, core::PlugInName(), QStringLiteral("unexpected failure"));
     }
 }

@@ -31,7 +31,7 @@ const QString kProgramId = QStringLiteral("9FFFB20C0A1B0401");
 
 QString MessageTitle()
 {
-    return GetResString(850,
+    return core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"), kProgramId });
 }
 
@@ -39,14 +39,14 @@ QString MessageTitle()
 void ShowStatus(const QString &text)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<fProgress *>(w))
+        if (auto *progress = qobject_cast<core::fProgress *>(w))
             progress->Status()->setText(text);
     platform::DoEvents();
 }
 
 QString CommandText(int text, const CommandTableRow &row)
 {
-    return GetResString(text,
+    return core::GetResString(text,
         { QStringLiteral("%1"), GetCommandIdName(row.commandId), QStringLiteral("%2"),
             GetClassIdName(row.classId) });
 }
@@ -77,8 +77,8 @@ bool ConvertXif(const QString &xif)
         platform::WaitWhileRunning(tool); // keeps the windows painted while the tool works
     ok = ok && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (!ok)
-        platformwidgets::MsgBox(GetResString(1022, { QStringLiteral("%1"), base }),
-            platformwidgets::vbCritical, GetResString(1023));
+        platformwidgets::MsgBox(core::GetResString(1022, { QStringLiteral("%1"), base }),
+            platformwidgets::vbCritical, core::GetResString(1023));
     return ok;
 }
 
@@ -93,7 +93,8 @@ bool ImportXif(const QString &xif, lns::DeviceTemplate &deviceTemplate)
         deviceTemplate.Import(xif);
         return true;
     } catch (const lns::LnsError &e) {
-        platformwidgets::MsgBox(GetResString(1021, { QStringLiteral("%1"), xif }) + e.description(),
+        platformwidgets::MsgBox(
+            core::GetResString(1021, { QStringLiteral("%1"), xif }) + e.description(),
             platformwidgets::vbInformation, MessageTitle());
         return false;
     }
@@ -109,7 +110,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
     if (known.contains(programId))
         return known[programId];
     std::shared_ptr<lns::DeviceTemplate> found;
-    const auto templates = gSystem()->TemplateLibrary()->deviceTemplates();
+    const auto templates = core::gSystem()->TemplateLibrary()->deviceTemplates();
     try {
         found = templates->ItemByProgramId(programId);
     } catch (const lns::LnsError &e) {
@@ -123,7 +124,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
             // Another template holds the name: this one keeps its own.
         }
     } else {
-        lns::Transaction creation(*gSystem());
+        lns::Transaction creation(*core::gSystem());
         const QString name = FreeName(row.xifBaseName, [&](const QString &n) {
             for (const auto &t : *templates)
                 if (t->Name() == n)
@@ -131,7 +132,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
             return false;
         });
         auto created = templates->Add(name, 1);
-        const QString xif = FindXifFile(gSystem()->ImportFolder(), programId);
+        const QString xif = FindXifFile(core::gSystem()->ImportFolder(), programId);
         if ((!xif.isEmpty() && ImportXif(xif, *created)) || RequestXifImport(i, created)) {
             creation.Commit();
             found = created;
@@ -150,7 +151,7 @@ std::shared_ptr<lns::ComponentAppCollection> ListFor(
         // The server keeps no list of its own here.
         return nullptr;
     case 2:
-        return gSystem()->componentApps();
+        return core::gSystem()->componentApps();
     case 3:
     case 4: {
         const auto deviceTemplate = TemplateFor(i, known);
@@ -196,14 +197,14 @@ void AddOrUpdateEntry(const CommandTableRow &row, lns::ComponentAppCollection &l
         const QString command = GetCommandIdName(row.commandId);
         QString question;
         if (row.targetKind == 3)
-            question = GetResString(
+            question = core::GetResString(
                 900, { QStringLiteral("%1"), command, QStringLiteral("%2"), row.xifBaseName });
         else if (row.targetKind == 4)
-            question = GetResString(901,
+            question = core::GetResString(901,
                 { QStringLiteral("%1"), command, QStringLiteral("%2"), row.lonMarkObjectName,
                     QStringLiteral("%3"), row.xifBaseName });
         else
-            question = GetResString(902,
+            question = core::GetResString(902,
                 { QStringLiteral("%1"), command, QStringLiteral("%2"),
                     GetClassIdName(row.classId) });
         makeDefault = platformwidgets::MsgBox(question,
@@ -225,16 +226,16 @@ class Hourglass
 {
 public:
     Hourglass()
-        : m_window(Window().Widget())
-        , m_saved(m_window ? MousePointer(m_window) : vbDefault)
+        : m_window(core::Window().Widget())
+        , m_saved(m_window ? core::MousePointer(m_window) : core::vbDefault)
     {
         if (m_window)
-            SetMousePointer(m_window, vbHourglass);
+            core::SetMousePointer(m_window, core::vbHourglass);
     }
     ~Hourglass()
     {
         if (m_window)
-            SetMousePointer(m_window, m_saved);
+            core::SetMousePointer(m_window, m_saved);
     }
 
 private:
@@ -246,18 +247,18 @@ private:
 
 void RegisterPlugInInLnsDatabase()
 {
-    if (!gSystem())
+    if (!core::gSystem())
         throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("No network is open"));
     Hourglass hourglass;
     // A registration that stops half way (the network closed, the process ended) keeps nothing.
-    lns::Transaction registration(*gSystem());
+    lns::Transaction registration(*core::gSystem());
     QHash<QString, std::shared_ptr<lns::DeviceTemplate>> templates;
     QStringList failures;
     for (qint16 i = 0; i <= 18; ++i) {
         const CommandTableRow &row = gCommandTable()[i];
         bool done = false;
         try {
-            lns::Transaction change(*gSystem());
+            lns::Transaction change(*core::gSystem());
             if (const auto list = ListFor(i, templates)) {
                 ShowStatus(CommandText(863, row));
                 AddOrUpdateEntry(row, *list);
@@ -283,10 +284,10 @@ void RegisterPlugInInLnsDatabase()
 bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &deviceTemplate)
 {
     const CommandTableRow &r = gCommandTable()[row];
-    const QString folder = gSystem()->ImportFolder();
+    const QString folder = core::gSystem()->ImportFolder();
     for (;;) {
         const int answer = platformwidgets::MsgBox(
-            GetResString(
+            core::GetResString(
                 854, { QStringLiteral("%1"), r.xifBaseName, QStringLiteral("%2"), folder }),
             platformwidgets::vbOKCancel | platformwidgets::vbInformation, MessageTitle());
         if (answer != platformwidgets::vbOK)
@@ -429,9 +430,9 @@ void RemoveFromDeviceTemplates(const lns::System &system)
 
 void RemovePlugInFromNetwork(const QString &networkName)
 {
-    if (!gObjectServer())
+    if (!core::gObjectServer())
         throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("The object server is not open"));
-    const auto network = gObjectServer()->Networks()->Item(networkName);
+    const auto network = core::gObjectServer()->Networks()->Item(networkName);
     const bool wasOpen = network->IsOpen();
     network->Open();
     try {
@@ -452,11 +453,11 @@ void RemovePlugInFromNetwork(const QString &networkName)
 
 bool GetNetworkNames(QStringList &names)
 {
-    if (!gObjectServer())
+    if (!core::gObjectServer())
         return false;
     try {
         names = QStringList { QString() };
-        const auto networks = gObjectServer()->Networks();
+        const auto networks = core::gObjectServer()->Networks();
         for (const auto &network : *networks)
             names << network->Name();
         return true;
@@ -483,10 +484,10 @@ QStringList RemovePlugInFromAllNetworks()
 
 void RemovePlugInFromAllNetworksOfServer()
 {
-    gObjectServer() = Window().ObjectServer();
-    const bool wasOpen = gObjectServer()->IsOpen();
+    core::gObjectServer() = core::Window().ObjectServer();
+    const bool wasOpen = core::gObjectServer()->IsOpen();
     try {
-        gObjectServer()->Open();
+        core::gObjectServer()->Open();
     } catch (const lns::LnsError &e) {
         qWarning("The plug-in could not be removed from the LNS networks: %s",
             qPrintable(e.description()));
@@ -495,7 +496,7 @@ void RemovePlugInFromAllNetworksOfServer()
     for (const QString &failure : RemovePlugInFromAllNetworks())
         qWarning("The plug-in could not be removed from the LNS network %s", qPrintable(failure));
     if (!wasOpen)
-        gObjectServer()->Close();
+        core::gObjectServer()->Close();
 }
 
 // ---- dlgRemovePluginLnsDb ----
@@ -525,15 +526,15 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
     buttons->addWidget(m_btnOk);
     layout->addLayout(buttons);
 
-    LocaliseForm(this);
-    setWindowTitle(GetResString(1263, { QStringLiteral("%1"), QStringLiteral("QTV52804") }));
+    core::LocaliseForm(this);
+    setWindowTitle(core::GetResString(1263, { QStringLiteral("%1"), QStringLiteral("QTV52804") }));
     connect(m_btnRemove, &QPushButton::clicked, this, &dlgRemovePluginLnsDb::btnRemove_Click);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     try {
-        gObjectServer() = Window().ObjectServer();
-        if (!gObjectServer()->IsOpen()) {
-            gObjectServer()->Open();
+        core::gObjectServer() = core::Window().ObjectServer();
+        if (!core::gObjectServer()->IsOpen()) {
+            core::gObjectServer()->Open();
             m_openedServer = true;
         }
         QStringList names;
@@ -542,20 +543,20 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
         m_listNetworks->addItems(names.mid(1));
     } catch (const lns::LnsError &e) {
         platformwidgets::MsgBox(
-            QStringLiteral("%1: %2(%3)").arg(PlugInName(), e.description()).arg(e.number()),
+            QStringLiteral("%1: %2(%3)").arg(core::PlugInName(), e.description()).arg(e.number()),
             platformwidgets::vbExclamation, QStringLiteral("VDK - Controller"));
     }
 }
 
 dlgRemovePluginLnsDb::~dlgRemovePluginLnsDb()
 {
-    if (m_openedServer && gObjectServer())
-        gObjectServer()->Close();
+    if (m_openedServer && core::gObjectServer())
+        core::gObjectServer()->Close();
 }
 
 void dlgRemovePluginLnsDb::btnRemove_Click()
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     m_btnRemove->setEnabled(false);
     m_btnOk->setEnabled(false);

@@ -14,7 +14,7 @@ const QString kOwnVersion = QStringLiteral("1.0");
 
 void Notice(int textId, const QStringList &params = {})
 {
-    platformwidgets::MsgBox(GetResString(textId, params),
+    platformwidgets::MsgBox(core::GetResString(textId, params),
         platformwidgets::vbInformation | platformwidgets::vbOKOnly, PlugInTitle());
 }
 
@@ -35,12 +35,12 @@ void ReportRegistryNotWritten(const char *change, bool bMsg)
 
 QString PlugInKey()
 {
-    return kPlugInsKey + PlugInName();
+    return kPlugInsKey + core::PlugInName();
 }
 
 QString PlugInTitle()
 {
-    return GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
+    return core::GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
 }
 
 QString CRegistry::MachineSetting(const QString &key, const QString &valueName)
@@ -103,7 +103,7 @@ bool RegisterPlugInInRegistry(bool bMsg)
     qint16 prelaunch = -1, multiObject = 1, singleInstance = -1;
     const QList<std::pair<QString, QString>> values = {
         { QString(), kProgId },
-        { "Name", PlugInName() },
+        { "Name", core::PlugInName() },
         { "Description", QString::fromUtf8("Plugin für VARDEK") },
         { "Scope", "2" },
         { "ManufacturerName", "HELVOR electronic GmbH" },

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct TypeRecordState : SessionPart
+struct TypeRecordState : core::SessionPart
 {
     QList<ControllerTypeRecord> records { ControllerTypeRecord {} };
 };
@@ -20,7 +20,7 @@ struct TypeRecordState : SessionPart
 
 QList<ControllerTypeRecord> &gTypeRecords()
 {
-    return CurrentSession().part<TypeRecordState>().records;
+    return core::CurrentSession().part<TypeRecordState>().records;
 }
 
 namespace {
@@ -117,7 +117,7 @@ template <class F> void IgnoringErrors(F &&step)
     try {
         step();
     } catch (const std::exception &e) {
-        LogFailure("type record step", e);
+        core::LogFailure("type record step", e);
     }
 }
 
@@ -167,5 +167,5 @@ void ReadTypeRecords(lns::ObjectServer *server)
 void ReadTypeRecords()
 {
     // The main window's server; while it does not exist there is nothing to read.
-    ReadTypeRecords(gObjectServer());
+    ReadTypeRecords(core::gObjectServer());
 }

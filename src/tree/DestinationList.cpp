@@ -8,7 +8,7 @@
 
 namespace {
 
-struct DestinationState : SessionPart
+struct DestinationState : core::SessionPart
 {
     QList<std::shared_ptr<lns::LonMarkObject>> objects;
 };
@@ -17,7 +17,7 @@ struct DestinationState : SessionPart
 
 QList<std::shared_ptr<lns::LonMarkObject>> &gDestObjects()
 {
-    return CurrentSession().part<DestinationState>().objects;
+    return core::CurrentSession().part<DestinationState>().objects;
 }
 
 namespace {
@@ -77,7 +77,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
     const qint16 d = GetNodeKeyIndex(nodeKey);
     const qint16 n = LastQueuePosition();
     const QString trimmed = TrimNodeKey(nodeKey);
-    const bool changed = trimmed != gLastSelectedKey();
+    const bool changed = trimmed != core::gLastSelectedKey();
     const qint32 block = FirstBlockPosition(prefix);
     const bool isMet = prefix == QLatin1String("Met");
     const bool isDev = prefix == QLatin1String("Dev");
@@ -167,7 +167,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
             row.deviceName = lns::DeviceOfObject(obj)->Name();
         result.rows.append(row);
     }
-    gLastSelectedKey() = trimmed;
+    core::gLastSelectedKey() = trimmed;
     return result;
 }
 

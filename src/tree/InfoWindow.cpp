@@ -59,7 +59,7 @@ void EnabledCheckBox::nextCheckState()
 formInfo::formInfo(QWidget *parent)
     : QWidget(parent)
     , lblAll(new QLabel(this))
-    , chkEnabled(new EnabledCheckBox(GetResString(1402), this))
+    , chkEnabled(new EnabledCheckBox(core::GetResString(1402), this))
     , Shape1(new QFrame(this))
     , Shape2(new QFrame(this))
 {
@@ -96,11 +96,11 @@ QSize formInfo::sizeHint() const
 
 formInfo *formInfo::Load()
 {
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     // One left in a main window that is going away does not count.
     if (!gInfoWindow || gInfoWindow->window() != window) {
         auto *info = new formInfo;
-        QMdiSubWindow *sub = Window().MdiArea()->addSubWindow(info);
+        QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(info);
         const ftree *tree = LoadedTreeWindow();
         sub->move(tree ? tree->width() : 0, platform::TwipsToPixels(200));
         gInfoWindow = info;
@@ -112,7 +112,7 @@ formInfo *formInfo::Load()
 void formInfo::ShowBlock(const ObjectPtr &obj)
 {
     m_shown = obj;
-    SetLabelName(lblAll, obj, true, QString());
+    core::SetLabelName(lblAll, obj, true, QString());
 }
 
 void formInfo::ShowNode(const ObjectPtr &obj)
@@ -174,7 +174,7 @@ void formInfo::ReadEnabledState()
 
 void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     ShowBlock(obj);
     m_read = r;
@@ -186,16 +186,16 @@ void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller
         m_guard = true;
         SetShapesVisible(controller);
         const QString device = lns::DeviceOfObject(obj)->Name();
-        const QString named = GetResString(935) + QStringLiteral(" \"") + device + QLatin1Char('\\')
-            + obj->Name() + QStringLiteral("\" ");
-        chkEnabled->setText(named + QLatin1Char('&') + GetResString(936));
-        chkEnabled->setToolTip(named + GetResString(936));
+        const QString named = core::GetResString(935) + QStringLiteral(" \"") + device
+            + QLatin1Char('\\') + obj->Name() + QStringLiteral("\" ");
+        chkEnabled->setText(named + QLatin1Char('&') + core::GetResString(936));
+        chkEnabled->setToolTip(named + core::GetResString(936));
         chkEnabled->setCheckState(Qt::PartiallyChecked);
         if (r)
             ReadEnabledState();
         SetShapesVisible(true);
     } catch (const std::exception &e) {
-        LogFailure("info window", e);
+        core::LogFailure("info window", e);
     }
     mouser.ReleaseLinks();
     m_guard = false;
@@ -211,10 +211,10 @@ void formInfo::chkEnabled_Click()
 {
     if (m_guard || !m_shown)
         return;
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
-    IMainWindow &window = Window();
-    window.SetStatusBarText(GetResString(932), 1);
+    core::IMainWindow &window = core::Window();
+    window.SetStatusBarText(core::GetResString(932), 1);
     window.SetProgressbarRange(0, 2);
     window.SetProgressbarValue(1);
     m_guard = true;
@@ -222,12 +222,12 @@ void formInfo::chkEnabled_Click()
         m_shown->Request(chkEnabled->checkState() == Qt::Checked ? 7 : 1);
         m_guard = false;
         window.SetProgressbarValue(1000);
-        window.SetStatusBarText(GetResString(933), 1);
+        window.SetStatusBarText(core::GetResString(933), 1);
     } catch (const std::exception &) {
         // Error text of "formInfo.chkEnabled_Click" is built and dropped. The box then shows
         // what the device really has, not what the user asked for.
         window.ShowStatusError(true);
-        window.SetStatusBarText(GetResString(934), 1);
+        window.SetStatusBarText(core::GetResString(934), 1);
         try {
             if (!m_read)
                 throw std::runtime_error("no read permission");
@@ -244,7 +244,7 @@ void formInfo::Form_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_guard)
         return;
     m_guard = true;
-    Window().KeyUp(KeyCode, Shift);
+    core::Window().KeyUp(KeyCode, Shift);
     m_guard = false;
 }
 

@@ -143,7 +143,7 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const auto identity = [&](int c) -> const QString & {
         if (!identities[c])
             identities[c]
-                = GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
+                = core::GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
         return *identities[c];
     };
     const QString index = FormatIndex3(i);
@@ -169,7 +169,7 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
                     const auto subsystem = object->Parent()->Parent()->Parent()->Parent()->Parent();
                     const auto *sub = dynamic_cast<const lns::Subsystem *>(subsystem.get());
                     const QString path = sub ? sub->Path() : QString();
-                    objectPathPrefix = gNetworkName() + "/" + path + "/" + deviceName + "/";
+                    objectPathPrefix = core::gNetworkName() + "/" + path + "/" + deviceName + "/";
                 }
                 const QString name = object->Name();
                 text = name + GetTypeTextByKey(objectPathPrefix + name);
@@ -194,10 +194,10 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
 {
     try {
         const auto object = OpenedObject(i);
-        const QString identity = GetMatrixExtension(object);
+        const QString identity = core::GetMatrixExtension(object);
         const QString index = FormatIndex3(i);
-        const QStringList functionTexts
-            = { GetResString(1290), GetResString(1291), GetResString(1292), GetResString(1293) };
+        const QStringList functionTexts = { core::GetResString(1290), core::GetResString(1291),
+            core::GetResString(1292), core::GetResString(1293) };
         for (const CFeaturePtr &row : features) {
             if (functionTexts.contains(row->FeatureText()))
                 continue;

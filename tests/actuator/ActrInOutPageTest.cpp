@@ -46,12 +46,12 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     SetNv(1, 46, "01C80000");
     auto *page = Open();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + GetResString(973));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + core::GetResString(973));
     EXPECT_EQ(page->lblActrInOut0->text(), "nviSetpointPos_1");
     EXPECT_EQ(page->lblActrInOut1->text(), "nvoSetpointFb_1");
     EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_UP");
-    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText());
-    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), core::gInvalidText());
+    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->lblCtrlInOut->text(), MapHexToSNVTsetting("01C80000"));
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnMaxAngle->isEnabled());
@@ -71,7 +71,7 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     // Down and up clear setting and rotation, so the blind is driven with nothing stale.
     Enter(page->SpinEditFunction, "SET_DOWN");
     EXPECT_TRUE(page->SpinEditFunction->Commit()); // the typed name is taken
-    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), core::gInvalidText());
     page->btnWrite->click();
     EXPECT_EQ(NvHex(2, 40), "02FF7FFF");
     // Leaving after the write asks nothing (a question would fail the test).
@@ -172,12 +172,12 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
 
     page->chkAllAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 46, "05000000");
     Poll();
     EXPECT_NE(page->lblCtrlInOut->text(), MapHexToSNVTsetting("05000000"));
     // The edit not sent: leaving asks.
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1206));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     ui::Select("BAcInOut01000");
     EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
@@ -226,7 +226,7 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
         EXPECT_TRUE(spin->IsRefused()) << c.edit;
         EXPECT_TRUE(Writes().isEmpty()) << c.edit;
-        EXPECT_NE(MainWindow()->StatusText(1), GetResString(933)) << c.edit;
+        EXPECT_NE(MainWindow()->StatusText(1), core::GetResString(933)) << c.edit;
         MainWindow()->InitForms();
     }
 }

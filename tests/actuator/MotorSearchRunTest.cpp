@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ActuatorDeviceTest::SetUp();
-        LoadLanguage();
+        core::LoadLanguage();
         platformwidgets::ResetInputState();
         devices = { device,
             network->Systems()
@@ -92,14 +92,14 @@ protected:
     static QString Line(const char *colour, int text, const QString &value = {})
     {
         return QLatin1String(colour) + QStringLiteral(": ")
-            + (value.isNull() ? GetResString(text)
-                              : GetResString(text, { QStringLiteral("%1"), value }));
+            + (value.isNull() ? core::GetResString(text)
+                              : core::GetResString(text, { QStringLiteral("%1"), value }));
     }
     static QString Header(int n) { return Line("blue", 441, QStringLiteral("VARDEK %1").arg(n)); }
     static QString Failed()
     {
-        return QStringLiteral("red: ") + GetResString(451) + QStringLiteral(". ")
-            + GetResString(443);
+        return QStringLiteral("red: ") + core::GetResString(451) + QStringLiteral(". ")
+            + core::GetResString(443);
     }
     bool HasRecord(int n) const { return devices[n - 1]->Extensions()->Count() > 0; }
 
@@ -164,8 +164,8 @@ TEST_F(MotorSearchRun, ThirteenMotorsFillTheTableAndOverloadTheLines)
     EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Done);
     EXPECT_EQ(Stored(1).size(), 12);
     EXPECT_TRUE(report.contains(Line("red", 448, "12")));
-    EXPECT_TRUE(
-        report.contains(QStringLiteral("red: ") + GetResString(450, { "%1", "4", "%2", "1, 2 " })))
+    EXPECT_TRUE(report.contains(
+        QStringLiteral("red: ") + core::GetResString(450, { "%1", "4", "%2", "1, 2 " })))
         << report.join('\n').toStdString();
     int unaddressed = 0;
     for (const lns::SmiMotor &m : Bus(1).motors)
@@ -188,7 +188,7 @@ TEST_F(MotorSearchRun, LineLoadListsOnlyTheLinesOverFour)
     EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Done);
     EXPECT_EQ(report,
         QStringList({ "black: ", Header(1), Line("black", 444),
-            QStringLiteral("red: ") + GetResString(450, { "%1", "4", "%2", "2, 3 " }) }));
+            QStringLiteral("red: ") + core::GetResString(450, { "%1", "4", "%2", "2, 3 " }) }));
 }
 
 TEST_F(MotorSearchRun, NoLineLeavesTheDeviceUntouched)
@@ -284,7 +284,8 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     const auto searchRun = [&] { Search({ Channel(1) }); };
     const auto verificationRun = [&] {
         SmiMotorTable table = *ReadSmiMotorTable(devices[0]);
-        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(449));
+        platformwidgets::DialogScript::expectMsgBox(
+            platformwidgets::vbYes, core::GetResString(449));
         VerifyMotors(verification, QStringLiteral("VARDEK 1"), table, {});
     };
     // A fresh bus and an empty table, then the run ended after exchange `at` (0: not ended).

@@ -62,7 +62,7 @@ protected:
         TwoDeviceNetworkTest::SetUp();
         for (int text : { 466, 454 })
             gFeatures()
-                ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+                ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
         MainWindow()->Activate();
         platformwidgets::ResetInputState();
@@ -134,7 +134,7 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
     ui::Tick(7, true);
 
     FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
-        EXPECT_EQ(w->windowTitle(), GetResString(466));
+        EXPECT_EQ(w->windowTitle(), core::GetResString(466));
         EXPECT_FALSE(w->lblAbort->isVisible());
         // Asks to close the window while the search runs: the window stays until the search
         // has ended, and says so beside the Esc hint.
@@ -151,13 +151,13 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
         EXPECT_FALSE(closedWhileSearching);
         EXPECT_FALSE(endEnabled);
         EXPECT_TRUE(hintShown);
-        EXPECT_EQ(hint, GetResString(1414));
+        EXPECT_EQ(hint, core::GetResString(1414));
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(w->cmdEnd->isEnabled());
         const QString report = w->rtbSearchReport->toPlainText();
-        EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 1" })));
-        EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 2" })));
-        EXPECT_TRUE(report.trimmed().endsWith(GetResString(452))) << report.toStdString();
+        EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 1" })));
+        EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 2" })));
+        EXPECT_TRUE(report.trimmed().endsWith(core::GetResString(452))) << report.toStdString();
     });
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234", "2: 2 5 00000F00" }));
     EXPECT_EQ(Stored(2), QStringList({ "1: 3 1 00000042" }));
@@ -180,7 +180,7 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
         w->cmdSearch->click();
         EXPECT_TRUE(w->isVisible());
         const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
-        EXPECT_TRUE(lines.last().endsWith(GetResString(453)));
+        EXPECT_TRUE(lines.last().endsWith(core::GetResString(453)));
         EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
 
         // The next search is drawn with an empty report and the hint before it asks the bus.
@@ -211,7 +211,7 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
     const auto position = [] { return lns::SmiBusOf(*Device(1)).motors[1].position; };
 
     FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
-        EXPECT_EQ(w->windowTitle(), GetResString(454));
+        EXPECT_EQ(w->windowTitle(), core::GetResString(454));
         ASSERT_EQ(w->lstObjects->topLevelItemCount(), 12);
         // The five columns side by side, without scrolling sideways.
         EXPECT_LE(w->lstObjects->header()->length(), w->lstObjects->viewport()->width());
@@ -242,10 +242,10 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
         ASSERT_TRUE(w->cmdOK->isEnabled());
 
         // Cancel keeps the window; Yes writes and closes.
-        DialogScript::expectMsgBox(platformwidgets::vbCancel, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1206));
         w->cmdAbort->click();
         EXPECT_TRUE(w->isVisible());
-        DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1206));
         w->cmdAbort->click();
         EXPECT_FALSE(w->isVisible());
     });
@@ -265,7 +265,7 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
     ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "03");
     ui::SetPacked(Cp(1, 14, "MotorMask"), "0008");
     ui::SetPacked(Cp(1, 14, "TurnPulses"), "0040");
-    gAllowTurnAssistant() = true;
+    core::gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);

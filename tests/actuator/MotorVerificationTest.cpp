@@ -20,7 +20,7 @@ class Verification : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LoadLanguage();
+        core::LoadLanguage();
         platformwidgets::ResetInputState();
         link.exchange = [this](const QByteArray &bytes) {
             ++exchanges;
@@ -55,7 +55,7 @@ protected:
     {
         // The longest piece of the text between its placeholders.
         QString longest;
-        for (const QString &piece : GetResString(text).split(QRegularExpression("%\\d")))
+        for (const QString &piece : core::GetResString(text).split(QRegularExpression("%\\d")))
             longest = piece.size() > longest.size() ? piece : longest;
         DialogScript::expectMsgBox(answer, part.isEmpty() ? longest : part);
     }
@@ -114,7 +114,7 @@ TEST_F(Verification, AConfiguredMotorThatIsMissingEmptiesItsSlot)
     table.slot(1) = Slot("00001234", 1, 1, 2, "Kitchen");
     table.slot(2) = Slot("00005555", 2, 1, 2, "Gone");
     table.slot(3).smiAddress = 3; // configured without an ID: never checked
-    Expect(platformwidgets::vbOK, 447, GetResString(447, { "%1", "2" }));
+    Expect(platformwidgets::vbOK, 447, core::GetResString(447, { "%1", "2" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots(), QStringList({ "1: 1 1 2 00001234" }));
     EXPECT_EQ(table.slot(1).motorName, "Kitchen");
@@ -153,8 +153,8 @@ TEST_F(Verification, ThirteenMotorsForTwelveSlots)
     for (int i = 0; i < 13; ++i)
         bus.motors << lns::SmiMotor { quint32(0x100 + i), 4, i < 6 ? 1 : i < 10 ? 2 : 3 };
     Expect(platformwidgets::vbYes, 449);
-    Expect(platformwidgets::vbOK, 448, GetResString(448, { "%1", "12" }));
-    Expect(platformwidgets::vbOK, 450, GetResString(450, { "%1", "4", "%2", "1" }));
+    Expect(platformwidgets::vbOK, 448, core::GetResString(448, { "%1", "12" }));
+    Expect(platformwidgets::vbOK, 450, core::GetResString(450, { "%1", "4", "%2", "1" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots().size(), 12);
     EXPECT_EQ(std::count_if(bus.motors.begin(), bus.motors.end(),
@@ -187,7 +187,7 @@ TEST_F(Verification, ADeviceOrLineThatDoesNotAnswerIsTold)
     const SmiMotorTable before = table;
     bus.motors = { { 0x00001234, 2, 1 } };
     bus.lines = 0;
-    Expect(platformwidgets::vbOK, 1330, GetResString(1330, { "%1", "VARDEK 1" }));
+    Expect(platformwidgets::vbOK, 1330, core::GetResString(1330, { "%1", "VARDEK 1" }));
     EXPECT_EQ(Verify(), SmiRunEnd::NoLine);
     bus.lines = 7;
     bus.silent = true;
@@ -203,14 +203,14 @@ TEST_F(Verification, ADeviceOrLineThatDoesNotAnswerIsTold)
     bus.wrongByte = false;
     // Every line is connected but the device refuses the requests: that is what is told.
     bus.refuse = 3;
-    Expect(platformwidgets::vbOK, 1416, GetResString(1416, { "%1", "VARDEK 1" }));
+    Expect(platformwidgets::vbOK, 1416, core::GetResString(1416, { "%1", "VARDEK 1" }));
     EXPECT_EQ(Verify(), SmiRunEnd::NoLine);
     EXPECT_EQ(table, before);
     bus.refuse = 0;
     // Line 3 is not connected: the run goes on and says so.
     bus.lines = 3;
     Expect(platformwidgets::vbOK, 444);
-    Expect(platformwidgets::vbOK, 1339, GetResString(1331, { "%1", "3" }));
+    Expect(platformwidgets::vbOK, 1339, core::GetResString(1331, { "%1", "3" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(table, before);
 }
@@ -234,7 +234,7 @@ TEST_F(Verification, BoundedSearchSkipsWhatCannotBePlaced)
 {
     bus.motors = { { 0x00000000, 2, 1 }, { 0x00000700, 6, 2 } };
     Expect(platformwidgets::vbYes, 449);
-    Expect(platformwidgets::vbOK, 1339, GetResString(1332, { "%1", "2" }));
+    Expect(platformwidgets::vbOK, 1339, core::GetResString(1332, { "%1", "2" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots(), QStringList({ "1: 1 2 6 00000700" }));
     EXPECT_LT(exchanges, 200);

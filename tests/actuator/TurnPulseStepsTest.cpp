@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ActuatorDeviceTest::SetUp();
-        LoadLanguage();
+        core::LoadLanguage();
         platformwidgets::ResetInputState();
         link.exchange = [this](const LonMarkObjectPtr &object, const QString &request) {
             EXPECT_EQ(object->Index(), 13);

@@ -22,8 +22,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
         QFile::remove(Template());
         QFile::rename(DbFile(NetName()), Template());

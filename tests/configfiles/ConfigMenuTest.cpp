@@ -117,7 +117,7 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
 {
     Open(3);
     // A loaded controller type on device 1; its record goes along in the file.
-    ASSERT_NE(StoreMatrixRecord(*gSystem(), { kIdentity, "in\\", "st\\" }),
+    ASSERT_NE(StoreMatrixRecord(*core::gSystem(), { kIdentity, "in\\", "st\\" }),
         MatrixStoreResult::StoredDifferently);
     GiveControllerType(1);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
@@ -130,18 +130,18 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
 
     // Cancel first: the stop question answered No shows the dialog again.
     platformwidgets::DialogScript::expectSaveFileCancel();
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1002));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1002));
     platformwidgets::DialogScript::expectSaveFile(File("VARDEK 1.KDC"));
     platformwidgets::DialogScript::expectSaveFile(File("VARDEK 2.KDC"));
     Choose("menEditSaveConfig");
-    EXPECT_EQ(Status(), GetResString(1004));
+    EXPECT_EQ(Status(), core::GetResString(1004));
     const QList<platformwidgets::DialogRecord> shown = platformwidgets::DialogScript::shown();
     ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[0].title, GetResString(999) + " [VARDEK 1]");
+    EXPECT_EQ(shown[0].title, core::GetResString(999) + " [VARDEK 1]");
     EXPECT_EQ(shown[0].text, "VARDEK 1.KDC");
     EXPECT_EQ(shown[0].initDir, dir.path());
     EXPECT_TRUE(shown[0].filter.contains("*.KDC"));
-    EXPECT_EQ(shown[3].title, GetResString(999) + " [VARDEK 2]");
+    EXPECT_EQ(shown[3].title, core::GetResString(999) + " [VARDEK 2]");
     EXPECT_EQ(GetSetting("Optionen", "ConfigFolder"), dir.path() + '/');
     platformwidgets::DialogScript::finish();
 
@@ -168,8 +168,8 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     Press("BCoEinstellungenFassade00002");
     platformwidgets::DialogScript::expectOpenFile(File("VARDEK 1.KDC"));
     Choose("menEditImportConfig");
-    EXPECT_EQ(
-        platformwidgets::DialogScript::shown().at(0).title, GetResString(1260) + " [VARDEK 3]");
+    EXPECT_EQ(platformwidgets::DialogScript::shown().at(0).title,
+        core::GetResString(1260) + " [VARDEK 3]");
     EXPECT_EQ(
         platformwidgets::DialogScript::shown().size(), 1); // no warning: the file covers the device
     EXPECT_EQ(Packed(ObjectCp(3, 7, "FacadeDirection")), "2328");
@@ -199,17 +199,17 @@ TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
     const QStringList before = ObjectValues(2);
     Press("BCoEinstellungenFassade00001");
     platformwidgets::DialogScript::expectOpenFile(File("cut.KDC"));
-    platformwidgets::DialogScript::expectMsgBox(
-        platformwidgets::vbOK, GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK,
+        core::GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
     ImportOnly();
-    EXPECT_EQ(platformwidgets::DialogScript::shown().at(1).title, PlugInName());
+    EXPECT_EQ(platformwidgets::DialogScript::shown().at(1).title, core::PlugInName());
     // Nothing was imported: no success and no import still running.
-    EXPECT_EQ(Status(), GetResString(1244));
+    EXPECT_EQ(Status(), core::GetResString(1244));
     EXPECT_EQ(ObjectValues(2), before);
 
     // Stopping at the open dialog reads nothing.
     platformwidgets::DialogScript::expectOpenFileCancel();
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1241));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1241));
     Choose("menEditImportConfig");
     EXPECT_EQ(ObjectValues(2), before);
 }
@@ -230,12 +230,12 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     Press("BCoEinstellungenFassade00001");
     platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));
     platformwidgets::DialogScript::expectMsgBox(
-        platformwidgets::vbOK, GetResString(1249).arg(File("dev1.KDC")));
+        platformwidgets::vbOK, core::GetResString(1249).arg(File("dev1.KDC")));
     ImportOnly();
     const QString warning = platformwidgets::DialogScript::shown().at(1).prompt;
     EXPECT_TRUE(warning.contains("FacadeDirection")) << warning.toStdString();
-    EXPECT_FALSE(warning.contains(GetResString(1435).left(20))); // the same device type
-    EXPECT_EQ(Status(), GetResString(1417)); // incomplete: never called a success
+    EXPECT_FALSE(warning.contains(core::GetResString(1435).left(20))); // the same device type
+    EXPECT_EQ(Status(), core::GetResString(1417)); // incomplete: never called a success
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "0ABC"); // nothing padded or cut
     platformwidgets::DialogScript::finish();
 
@@ -243,9 +243,9 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     Channel().SetOffline(*gOpenedDevices().at(1), true);
     Press("BCoEinstellungenFassade00001");
     platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(1247));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1247));
     platformwidgets::DialogScript::expectMsgBox(
-        platformwidgets::vbOK, GetResString(1249).arg(File("dev1.KDC")));
+        platformwidgets::vbOK, core::GetResString(1249).arg(File("dev1.KDC")));
     Choose("menEditImportConfig");
     Channel().SetOffline(*gOpenedDevices().at(1), false);
 }
@@ -269,16 +269,16 @@ TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
     Press("BCoEinstellungenFassade00001");
     platformwidgets::DialogScript::expectOpenFile(File("other.KDC"));
     platformwidgets::DialogScript::expectMsgBox(
-        platformwidgets::vbOK, GetResString(1249).arg(File("other.KDC")));
+        platformwidgets::vbOK, core::GetResString(1249).arg(File("other.KDC")));
     ImportOnly();
     const QString warning = platformwidgets::DialogScript::shown().at(1).prompt;
     QStringList foreign;
     for (int k = 0; k < 6; ++k)
         foreign << QStringLiteral("KeySwitch[%1]").arg(k);
     EXPECT_TRUE(warning.contains(
-        GetResString(1435).arg("VARDEK 1", "VARDEK 2", foreign.join(QStringLiteral(", ")))))
+        core::GetResString(1435).arg("VARDEK 1", "VARDEK 2", foreign.join(QStringLiteral(", ")))))
         << warning.toStdString();
-    EXPECT_EQ(Status(), GetResString(1417));
+    EXPECT_EQ(Status(), core::GetResString(1417));
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "11AD"); // the matching objects
 }
 
@@ -295,13 +295,14 @@ TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
     platformwidgets::DialogScript::expectSaveFile(File("view1.KDC"));
     platformwidgets::DialogScript::expectSaveFile(File("view2.KDC"));
     Choose("menEditSaveCurrent");
-    EXPECT_EQ(Status(), GetResString(1004));
+    EXPECT_EQ(Status(), core::GetResString(1004));
     // The dialog names the view's object, so a full export's file is not what it proposes.
     const auto shown = platformwidgets::DialogScript::shown();
     ASSERT_EQ(shown.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const QString device = QStringLiteral("VARDEK %1").arg(i + 1);
-        EXPECT_EQ(shown[i].title, GetResString(1254) + " [" + device + "\\BlindsController[0]]");
+        EXPECT_EQ(
+            shown[i].title, core::GetResString(1254) + " [" + device + "\\BlindsController[0]]");
         EXPECT_EQ(shown[i].text, device + " BlindsController[0].KDC");
     }
 

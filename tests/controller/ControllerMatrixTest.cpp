@@ -8,7 +8,7 @@ using platformwidgets::vbOK;
 
 QString Text(int id)
 {
-    return GetResString(id);
+    return core::GetResString(id);
 }
 
 TEST(MatrixIdentity, FiveFieldsEachFollowedByABackslash)

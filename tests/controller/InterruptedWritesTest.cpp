@@ -37,8 +37,8 @@ protected:
     // No type records, no claims, fresh automaton CPs.
     static void ClearTypes()
     {
-        for (const auto &record : gSystem()->Extensions()->Items())
-            gSystem()->Extensions()->Remove(record->Key());
+        for (const auto &record : core::gSystem()->Extensions()->Items())
+            core::gSystem()->Extensions()->Remove(record->Key());
         for (int d = 1; d <= 2; ++d) {
             WithdrawMatrixClaim(Object(d, 7));
             for (const AutomatonCp *cp : kCps)
@@ -85,7 +85,7 @@ protected:
         // The old type as its write leaves it.
         ClearTypes();
         const ControllerTypeDescription type = ControllerDescription::Load(kOld).TypeDescription();
-        StoreMatrixRecord(*gSystem(), { type.Identity, type.Inputs, type.States });
+        StoreMatrixRecord(*core::gSystem(), { type.Identity, type.Inputs, type.States });
         for (int d = 1; d <= 2; ++d) {
             for (int i = 0; i < 4; ++i)
                 CpOf(d, *kCps[i])
@@ -110,7 +110,7 @@ protected:
         const QString newType = ControllerDescription::Load(kNew).Identity();
         for (int d = 1; d <= 2; ++d) {
             ++tally.blocks;
-            const QString claim = GetMatrixExtension(Object(d, 7));
+            const QString claim = core::GetMatrixExtension(Object(d, 7));
             if (claim.isEmpty())
                 continue;
             ++tally.claimsLeft;
@@ -138,7 +138,8 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     Tally tally;
     const auto write = [] {
         try {
-            WriteDescriptionIntoBlock(gSystem(), Object(1, 7), ControllerDescription::Load(kNew));
+            WriteDescriptionIntoBlock(
+                core::gSystem(), Object(1, 7), ControllerDescription::Load(kNew));
         } catch (const lns::LnsError &) {
         }
     };
@@ -153,9 +154,9 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     EXPECT_EQ(tally.falseClaims, 0);
     // Uninterrupted, the block runs the new type and the other one keeps the old.
     RunEndedAfter(-1, write);
-    EXPECT_EQ(GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
     EXPECT_EQ(Held(1), Encoded(kNew));
-    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
     Report("load-description", tally);
 }
 
@@ -185,8 +186,8 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
     EXPECT_EQ(tally.falseClaims, 0);
     RunEndedAfter(-1, write);
     QCoreApplication::processEvents();
-    EXPECT_EQ(GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
     EXPECT_EQ(Held(1), Encoded(kNew));
-    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
     Report("description loader page", tally);
 }

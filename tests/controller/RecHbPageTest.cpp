@@ -66,8 +66,8 @@ class RecHbPageTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(
             kNet, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } }, StoreTypes);
     }
@@ -136,8 +136,8 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
     formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->TypeKey(), kTypeA);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(92));
-    EXPECT_EQ(page->lblNextState->text(), GetResString(93));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + core::GetResString(92));
+    EXPECT_EQ(page->lblNextState->text(), core::GetResString(93));
     EXPECT_EQ(StateNames()[3], "Scene");
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
@@ -148,10 +148,11 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
         return list;
     };
     EXPECT_EQ(texts(page->Combos[0]),
-        QStringList({ "Rest=0", "Wind=1", "Scene=3", "Wind=4", gInvalidText() + "=255" }));
+        QStringList({ "Rest=0", "Wind=1", "Scene=3", "Wind=4", core::gInvalidText() + "=255" }));
     EXPECT_EQ(texts(page->Combos[3]),
-        QStringList({ "Rest=0", "Wind=1", "2=2", "Scene=3", "Wind=4", gInvalidText() + "=255" }));
-    const QString shown[] = { "255", "1", gInvalidText(), "10" };
+        QStringList(
+            { "Rest=0", "Wind=1", "2=2", "Scene=3", "Wind=4", core::gInvalidText() + "=255" }));
+    const QString shown[] = { "255", "1", core::gInvalidText(), "10" };
     const int states[] = { 255, 3, 4, 2 };
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(page->SpinEdits[k]->GetTextValue(), shown[k]) << k;
@@ -173,8 +174,8 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
 
     ui::Tick(7, true); // block 0 of device 2: type A
     ui::Tick(13, true); // block 0 of device 3: type B
-    DialogScript::expectMsgBox(
-        platformwidgets::vbOK, GetResString(48).replace("%1", "VARDEK 3\\BlindsController[0]"));
+    DialogScript::expectMsgBox(platformwidgets::vbOK,
+        core::GetResString(48).replace("%1", "VARDEK 3\\BlindsController[0]"));
     Pick(page->Combos[1], Qt::Key_Return); // Enter in a combo box writes
     EXPECT_EQ(DialogScript::pendingCount(), 0);
     for (int device = 1; device <= 2; ++device)

@@ -94,7 +94,7 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *notice = qobject_cast<formMsg *>(object)) {
+            if (auto *notice = qobject_cast<core::formMsg *>(object)) {
                 ++shown;
                 QTimer::singleShot(0, notice, &QDialog::reject);
             }
@@ -109,7 +109,7 @@ class DataPointTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LoadLanguage();
+        core::LoadLanguage();
         for (qint16 i = 0; i < NvPollStates::Count; ++i)
             NvPollStates::Item(i) = NvPollState();
         platform::DeleteSetting(QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"));

@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        gAliasNames().clear();
+        core::gAliasNames().clear();
         device.reset();
         system.reset();
         network.reset();
@@ -113,12 +113,12 @@ TEST_F(DeviceLayoutLns, AliasSuffixFollowsTheObjectPath)
     EXPECT_EQ(GetObjectTypeText(controller), ""); // the list was never filled
 
     const QString path = "LayoutNet/" + system->Name() + ".Floor/Dev/BlindsController[0]";
-    gAliasNames() = { { "other", "Nope" }, { path, "Kitchen" }, { path, "Later" } };
+    core::gAliasNames() = { { "other", "Nope" }, { path, "Kitchen" }, { path, "Later" } };
     EXPECT_EQ(GetObjectTypeText(controller), " (Kitchen)"); // the first entry wins
     EXPECT_EQ(GetTypeTextByKey(path), " (Kitchen)");
     EXPECT_EQ(GetTypeTextByKey(path.toLower()), ""); // names compare exactly
 
-    gAliasNames().append({ "LayoutNet/" + system->Name() + ".Floor/Dev", "Office" });
+    core::gAliasNames().append({ "LayoutNet/" + system->Name() + ".Floor/Dev", "Office" });
     EXPECT_EQ(GetObjectTypeText(device), " (Office)");
 }
 

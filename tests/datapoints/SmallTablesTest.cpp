@@ -32,7 +32,7 @@ TEST_F(SmallTables, WeekdayTexts)
 TEST_F(SmallTables, WeekdayIndexPrefersSunday)
 {
     // With two equal texts, text 70 (weekday 0) is tried first.
-    gStrings()[66] = gStrings()[70];
+    core::gStrings()[66] = core::gStrings()[70];
     EXPECT_EQ(GetWeekdayIndex("T70"), 0);
 }
 

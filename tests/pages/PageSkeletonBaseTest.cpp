@@ -79,7 +79,7 @@ class PageBase : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork("PageNet", { { "Subsystem 1", { "VARDEK 1" } } });
     }
     static void TearDownTestSuite() { RemoveNetworkFiles("PageNet"); }
@@ -136,7 +136,7 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
     const QPoint centre = page->btnRead->geometry().center();
     EXPECT_EQ(page->childAt(centre), static_cast<QWidget *>(page->btnRead));
     EXPECT_EQ(PageSkeleton::MessageTitle(),
-        GetResString(850,
+        core::GetResString(850,
             { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
                 QStringLiteral("9FFFB20C0A1B0401") }));
 }

@@ -36,11 +36,11 @@ protected:
 TEST_F(HeartbeatPage, ShowsTheDeviceValueAndWritesToEveryTickedTarget)
 {
     OpenPage();
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + GetResString(975));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + core::GetResString(975));
     EXPECT_EQ(Text(), "30");
     EXPECT_EQ(page->spinSteps->Value(), 30);
-    EXPECT_EQ(page->lblSteps->text(), GetResString(1182));
-    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + gInvalidText());
+    EXPECT_EQ(page->lblSteps->text(), core::GetResString(1182));
+    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + core::gInvalidText());
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnRead->isEnabled());
     EXPECT_TRUE(page->btnReset->isEnabled());
@@ -81,13 +81,13 @@ TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
     EXPECT_EQ(page->spinSteps->Value(), 254);
     EXPECT_FALSE(ShowsError(page->txtSteps));
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
-    EXPECT_EQ(Text(), gInvalidText());
+    EXPECT_EQ(Text(), core::gInvalidText());
     QTest::keyClick(page->txtSteps, Qt::Key_Down);
     EXPECT_EQ(Text(), "254");
 
     // The minimum typed as a number is the invalid value.
     Type(page->txtSteps, "0");
-    EXPECT_EQ(Text(), gInvalidText());
+    EXPECT_EQ(Text(), core::gInvalidText());
     EXPECT_EQ(page->spinSteps->Value(), 0);
     EXPECT_FALSE(ShowsError(page->txtSteps));
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "FF");
@@ -146,7 +146,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
 
     // Cancel keeps the page with the typed value.
     Type(page->txtSteps, "45");
-    DialogScript::expectMsgBox(platformwidgets::vbCancel, GetResString(1269));
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     pressOther();
     EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
     ASSERT_EQ(Page<formSteps>("formSteps"), page);
@@ -204,18 +204,19 @@ TEST_F(HeartbeatPage, ResetAsksToSendChangesThenToReset)
         return n;
     };
     Type(page->txtSteps, "45");
-    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1268)); // Yes/No: send changes?
-    DialogScript::expectMsgBox(platformwidgets::vbNo, GetResString(1252));
+    DialogScript::expectMsgBox(
+        platformwidgets::vbNo, core::GetResString(1268)); // Yes/No: send changes?
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1252));
     page->btnReset->click();
     EXPECT_EQ(resets(), 0);
     const auto shown = DialogScript::shown();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].buttons, platformwidgets::vbYesNo + platformwidgets::vbQuestion);
     EXPECT_EQ(shown[1].buttons, platformwidgets::vbYesNoCancel + platformwidgets::vbQuestion);
-    EXPECT_EQ(shown[1].title, PlugInName());
+    EXPECT_EQ(shown[1].title, core::PlugInName());
 
     DialogScript::expectMsgBox(platformwidgets::vbNo);
-    DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1252));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1252));
     page->btnReset->click();
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
@@ -242,8 +243,8 @@ TEST_F(HeartbeatPage, ReceiveMonitoringTwinFindsNoCpOnThisDevice)
     auto *twin = formRecHrtBt::Load();
     twin->ShowForm(Object(1, 1), true, true, 2, 4);
     EXPECT_EQ(twin->objectName(), "formRecHrtBt");
-    EXPECT_EQ(twin->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + GetResString(1188));
-    EXPECT_EQ(twin->lblSteps->text(), GetResString(1295));
+    EXPECT_EQ(twin->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + core::GetResString(1188));
+    EXPECT_EQ(twin->lblSteps->text(), core::GetResString(1295));
     EXPECT_EQ(twin->GetDisplayedCpItems()->Item(1)->TypeIndex(), 12);
     EXPECT_TRUE(twin->GetDisplayedCpItems()->Item(1)->Name().isEmpty());
 }

@@ -36,8 +36,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }

@@ -60,7 +60,7 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
     EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("06000000"));
 
     page->chkAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 4, "FF\tFF\t7F\tFF");
     platform::AdvanceVirtualTime(2000);
     Server().RunDuePolls();
@@ -129,14 +129,14 @@ TEST_F(SensorTest, FacadeDirectionShowsDegreesAndWritesToEveryTickedTarget)
     Press("BCoEinstellungenFassade00000");
     auto *page = Page<formFacadeDir>("formFacadeDir");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(1322));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + core::GetResString(1322));
     EXPECT_EQ(page->txtSteps->text(), "90");
-    EXPECT_EQ(page->lblSteps->toolTip(), "0, 1, ...359, " + gInvalidText());
+    EXPECT_EQ(page->lblSteps->toolTip(), "0, 1, ...359, " + core::gInvalidText());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "1194");
 
     Type(page->txtSteps, "359");
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
-    EXPECT_EQ(page->txtSteps->text(), gInvalidText());
+    EXPECT_EQ(page->txtSteps->text(), core::gInvalidText());
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
     EXPECT_EQ(page->txtSteps->text(), "0");
     Type(page->txtSteps, "360");
@@ -163,7 +163,7 @@ TEST_F(SensorTest, FacadeDirectionFailureOnAMiddleTargetIsReported)
     Press("BCoEinstellungenFassade00000");
     auto *page = Page<formFacadeDir>("formFacadeDir");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->txtSteps->text(), gInvalidText());
+    EXPECT_EQ(page->txtSteps->text(), core::gInvalidText());
     Type(page->txtSteps, "180");
     Tick(7, true);
     Tick(13, true);

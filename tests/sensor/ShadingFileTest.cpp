@@ -152,7 +152,7 @@ TEST_F(ShadingFileTest, FirstPeriodLineOfTheSectionCounts)
 
 TEST_F(ShadingFileTest, MessagesSayWhatAndWhere)
 {
-    LoadLanguage();
+    core::LoadLanguage();
     ShadingFileResult r;
     r.error = ShadingFileResult::CrossesMidnight;
     r.period = 4;
@@ -160,17 +160,17 @@ TEST_F(ShadingFileTest, MessagesSayWhatAndWhere)
     r.detail = QStringLiteral("22:00-02:00;");
     const QString text = sensor::ShadingFileMessage(r, "/tmp/a.dat", "Office_0");
     EXPECT_EQ(text,
-        GetResString(946, { "%1", "/tmp/a.dat" }) + u'\n'
-            + GetResString(945, { "%1", "17", "%2", "ZB04", "%3", "22:00-02:00;" }));
+        core::GetResString(946, { "%1", "/tmp/a.dat" }) + u'\n'
+            + core::GetResString(945, { "%1", "17", "%2", "ZB04", "%3", "22:00-02:00;" }));
     EXPECT_TRUE(text.contains("17") && text.contains("ZB04") && text.contains("22:00-02:00;"));
 
     r.error = ShadingFileResult::PeriodMissing;
     EXPECT_TRUE(sensor::ShadingFileMessage(r, "a.dat", "Office_0").contains("Office_0"));
     r.error = ShadingFileResult::WindowNotFound;
     EXPECT_EQ(sensor::ShadingFileMessage(r, "a.dat", "Office_0"),
-        GetResString(940, { "%1", "Office_0" }));
+        core::GetResString(940, { "%1", "Office_0" }));
     for (int id : { 943, 944, 945 })
-        EXPECT_NE(GetResString(id), "No String found") << id;
+        EXPECT_NE(core::GetResString(id), "No String found") << id;
 }
 
 TEST_F(ShadingFileTest, ReadsFiles)

@@ -107,12 +107,12 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
 {
     formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + GetResString(983) + " 2");
-    EXPECT_EQ(page->flgSun->item(0, 0)->text(), GetResString(947));
-    EXPECT_EQ(page->flgSun->item(1, 3)->text(), GetResString(955));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + core::GetResString(983) + " 2");
+    EXPECT_EQ(page->flgSun->item(0, 0)->text(), core::GetResString(947));
+    EXPECT_EQ(page->flgSun->item(1, 3)->text(), core::GetResString(955));
     const QStringList rows[] = { { "45", "90", "25", "-45" },
-        { gInvalidText(), gInvalidText(), gInvalidText(), gInvalidText() },
-        { "10", "11", "2", "-128" }, { gInvalidText(), "0", "0", "0" } };
+        { core::gInvalidText(), core::gInvalidText(), core::gInvalidText(), core::gInvalidText() },
+        { "10", "11", "2", "-128" }, { core::gInvalidText(), "0", "0", "0" } };
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(Cell(page, row, col), rows[row][col]) << row << " " << col;
@@ -132,7 +132,7 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(page->Editor(), nullptr);
     EXPECT_EQ(Column(page, 2),
-        QStringList({ "25", gInvalidText(), "2", "0", "40", "40", "40", "40", "0", "2" }));
+        QStringList({ "25", core::gInvalidText(), "2", "0", "40", "40", "40", "40", "0", "2" }));
     EXPECT_TRUE(page->btnWrite->isEnabled());
 
     // Device 1 is ticked with its own node; devices 2 and 3 as well.
@@ -196,10 +196,10 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
         int key;
         QStringList shown;
     } steps[] = {
-        { 1, "90", Qt::Key_Up, { gInvalidText(), "0" } },
+        { 1, "90", Qt::Key_Up, { core::gInvalidText(), "0" } },
         { 1, "90", Qt::Key_Down, { "89", "88" } },
-        { 3, "-128", Qt::Key_Down, { gInvalidText(), "126" } },
-        { 3, "126", Qt::Key_Up, { gInvalidText(), "-128" } },
+        { 3, "-128", Qt::Key_Down, { core::gInvalidText(), "126" } },
+        { 3, "126", Qt::Key_Up, { core::gInvalidText(), "-128" } },
     };
     for (const auto &s : steps) {
         ClickCell(page->flgSun, kFixed + 5, s.col);
@@ -218,9 +218,9 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
     ClickCell(page->flgSun, kFixed + 9, 3);
     QTest::keyClick(page->flgSun, Qt::Key_Minus);
     editor = page->Editor();
-    editor->setText(gInvalidText());
+    editor->setText(core::gInvalidText());
     QTest::keyClick(editor, Qt::Key_Enter);
-    EXPECT_EQ(Cell(page, 9, 3), gInvalidText());
+    EXPECT_EQ(Cell(page, 9, 3), core::gInvalidText());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 9), "0102037F");
     EXPECT_EQ(page->flgSun->currentRow(), kFixed);
     EXPECT_EQ(page->flgSun->currentColumn(), 0);
@@ -240,7 +240,7 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
     page->flgSun->verticalScrollBar()->setValue(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(page->Editor(), nullptr);
-    EXPECT_EQ(Cell(page, 1, 2), gInvalidText());
+    EXPECT_EQ(Cell(page, 1, 2), core::gInvalidText());
 }
 
 TEST_F(ShadingPagesTest, SlatTrackingGridKeysMoveFromCellToCell)
@@ -317,7 +317,7 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
     Press("BCoEinstellungenJVD02000");
     auto *page = Page<formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[2]\\" + GetResString(984));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[2]\\" + core::GetResString(984));
     EXPECT_EQ(page->Table(), device);
     EXPECT_TRUE(page->TableKnown());
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -436,7 +436,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
         expected.setSunlit(0, q, false);
     EXPECT_EQ(page->Table(), expected);
     EXPECT_TRUE(page->btnWrite->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(941));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(941));
     EXPECT_EQ(Packed(ObjectCp(1, 9, "AnnualShading")), deviceValue); // nothing sent yet
     EXPECT_EQ(platform::GetSetting("Optionen", "JvdFolder"), dir.path() + '/');
 
@@ -457,7 +457,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     page->cmdJVDEinlesen->click();
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(942));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(942));
 
     const QString other
         = ShadingFile(dir.path(), "other.dat", { Section("VARDEK 1_3", "00:00-24:00;") });

@@ -55,7 +55,7 @@ TEST_F(TypedEntriesTest, ANumberIsWrittenAsTypedOrRefusedWithoutSuccess)
         { "NodUhrzeit00000", spinBox("formTime", "SpinEditDeltaTime"), rule, preset, "30",
             "00000708020200003A00020000AA00", "6001" },
     };
-    const QString sent = GetResString(933);
+    const QString sent = core::GetResString(933);
     // Every element of the CP.
     const auto put = [](const std::shared_ptr<lns::ConfigProperty> &cp, const QString &hex) {
         cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));

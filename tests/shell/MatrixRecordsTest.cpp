@@ -31,12 +31,12 @@ protected:
     void SetUp() override
     {
         ShellNetwork::SetUp();
-        m_saved = gSystem();
-        gSystem() = system;
+        m_saved = core::gSystem();
+        core::gSystem() = system;
     }
     void TearDown() override
     {
-        gSystem() = m_saved;
+        core::gSystem() = m_saved;
         ShellNetwork::TearDown();
     }
 
@@ -54,7 +54,7 @@ TEST_F(MatrixRecords, WithoutARecordEveryReaderGivesItsDefault)
 {
     AddMatrix(1, QStringLiteral("other"), Entries(5, "in"), Entries(7, "st"));
     for (const std::shared_ptr<lns::System> &sys : { system, std::shared_ptr<lns::System>() }) {
-        gSystem() = sys;
+        core::gSystem() = sys;
         EXPECT_EQ(GetMatrixRecordData(kId), QString());
         EXPECT_EQ(GetMatrixField5(0, kId), QStringLiteral("255"));
         EXPECT_EQ(GetMatrixField7(0, kId), QStringLiteral("255"));
@@ -63,7 +63,7 @@ TEST_F(MatrixRecords, WithoutARecordEveryReaderGivesItsDefault)
         EXPECT_EQ(GetMatrixInputKind(0, kId), 255);
         EXPECT_EQ(GetMatrixOutputKind(0, kId), 255);
     }
-    gSystem() = system;
+    core::gSystem() = system;
     network->Close(); // the object server fails
     EXPECT_EQ(GetMatrixField7(0, QStringLiteral("other")), QStringLiteral("255"));
 }

@@ -45,9 +45,9 @@ class SpinEditTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLanguageFolder(QString());
-        gLanguage() = 0;
-        LoadLanguage();
+        core::SetLanguageFolder(QString());
+        core::gLanguage() = 0;
+        core::LoadLanguage();
         spin = new SpinEdit(&m_page);
         spin->setObjectName(QStringLiteral("SpinEditValue"));
         m_page.show();

@@ -75,10 +75,10 @@ class ScopedTreeRebuild : public MainWindowLink
 public:
     explicit ScopedTreeRebuild(std::function<void()> rebuild)
         : m_rebuild(std::move(rebuild))
-        , m_previous(SetWindow(this))
+        , m_previous(core::SetWindow(this))
     {
     }
-    ~ScopedTreeRebuild() override { SetWindow(m_previous); }
+    ~ScopedTreeRebuild() override { core::SetWindow(m_previous); }
     ScopedTreeRebuild(const ScopedTreeRebuild &) = delete;
     ScopedTreeRebuild &operator=(const ScopedTreeRebuild &) = delete;
 
@@ -86,7 +86,7 @@ public:
 
 private:
     std::function<void()> m_rebuild;
-    IMainWindow *m_previous;
+    core::IMainWindow *m_previous;
 };
 
 // What a user does on the tree window and the pages of the main window.

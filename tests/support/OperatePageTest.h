@@ -17,8 +17,8 @@ class OperatePageTest : public PlugInTest
 protected:
     static void BuildDevices(const QString &network)
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(network, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
     }
     void OpenDevices(const QString &network)

@@ -26,9 +26,9 @@ inline void ResetPlugInState()
     SetEndProcessHook(end);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Again: the deleted windows' last touches, and the instance count EndPlugIn carries on.
-    EndSession();
+    core::EndSession();
 
     QFile::remove(platform::SettingsFilePath());
-    SetLanguageFolder(QString());
+    core::SetLanguageFolder(QString());
     LoadStartTexts();
 }

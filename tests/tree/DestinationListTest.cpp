@@ -80,7 +80,7 @@ TEST_F(TreeTest, TwoDevicesBlockRowsMapToTheirOwnDevice)
     EXPECT_EQ(Dest()->columnCount(), 2);
     EXPECT_EQ(TickedRows(), QList<int>({ 8 }));
     EXPECT_EQ(RowTexts(1).mid(5, 2), QStringList({ "Dev A", "Dev B" }));
-    EXPECT_EQ(Dest()->headerItem()->text(1), GetResString(905));
+    EXPECT_EQ(Dest()->headerItem()->text(1), core::GetResString(905));
 
     // Row 2 is a block of device 0: it must not stand for device 1.
     Tick(2, true);
@@ -145,7 +145,7 @@ TEST_F(TreeTest, ColumnWidthsShowWholeNamesSurviveRebuildsAndIgnoreBadStoredWidt
     for (const char *key : { "BCo00000", "Dev00000", "BSe00001" }) {
         Press(key);
         EXPECT_EQ(Dest()->columnWidth(0), 220) << key;
-        EXPECT_EQ(Dest()->headerItem()->text(0), GetResString(904)) << key;
+        EXPECT_EQ(Dest()->headerItem()->text(0), core::GetResString(904)) << key;
         if (Dest()->columnCount() == 2) {
             EXPECT_EQ(Dest()->columnWidth(1), 150) << key;
         }

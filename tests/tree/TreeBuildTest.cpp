@@ -22,7 +22,7 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
     EXPECT_EQ(Text("BSe03000"), "BlindsSwitch[3]");
     EXPECT_EQ(Text("BCo05001"), "BlindsController[5]");
     EXPECT_EQ(Text("BAc00001"), "BlindsActrSMI[0]");
-    EXPECT_EQ(Text("BSeInOut03000"), GetResString(973));
+    EXPECT_EQ(Text("BSeInOut03000"), core::GetResString(973));
     EXPECT_EQ(Tree()->Node("BSeInOut03001")->parent(), Tree()->Node("BSe03001"));
     for (const QString &key : keys) {
         EXPECT_FALSE(key.startsWith("DevMotorSearch")) << "rows of count 0 give no node";
@@ -33,7 +33,7 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
 
     EXPECT_EQ(gSelectedNode(), "Dev00000");
     EXPECT_EQ(gSelectedLonMarkObject()->Index(), 0);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     EXPECT_EQ(MainWindow()->ProgressValue(), MainWindow()->ProgressMaximum());
     auto *info = MainWindow()->findChild<QWidget *>("formInfo");
     ASSERT_NE(info, nullptr);

@@ -33,7 +33,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork(NetName(),
             { { "Subsystem 1", { "Dev A", "Dev B" } }, { "Subsystem 2", { "Dev A" } } },
             [](lns::Network &network) {

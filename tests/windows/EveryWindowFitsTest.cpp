@@ -58,7 +58,7 @@ class WindowFitsTest : public PlugInTest, public ::testing::WithParamInterface<i
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork(kNet, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } },
             [](lns::Network &network) { LoadSampleDescription(network); });
     }
@@ -67,9 +67,9 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        gLanguage() = qint16(GetParam());
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::gLanguage() = qint16(GetParam());
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
         api = std::make_unique<LNSPlugInAPI>();
@@ -79,7 +79,7 @@ protected:
                 13, 7, DevicePathIn(kNet, "Subsystem 1", "VARDEK " + QString::number(n)));
         for (int text : { 466, 454 })
             gFeatures()
-                ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+                ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
         api->SetVisible(true);
     }

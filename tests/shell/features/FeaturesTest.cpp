@@ -32,12 +32,12 @@ using FeatureListTest = TypeRecordsTest;
 
 TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
 {
-    gLastSelectedKey() = QStringLiteral("BSe00001");
+    core::gLastSelectedKey() = QStringLiteral("BSe00001");
     InitFeatures(server.get());
 
     const auto list = CurrentFeatures();
     ASSERT_EQ(list->Count(), 33);
-    EXPECT_EQ(gLastSelectedKey(), QStringLiteral("-1"));
+    EXPECT_EQ(core::gLastSelectedKey(), QStringLiteral("-1"));
 
     struct Row
     {
@@ -48,21 +48,21 @@ TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
         const char *parent;
     };
     const Row rows[] = {
-        { 1, "Dev00", GetResString(969), 2, 1, 1, "Root" },
-        { 2, "DevLNFimport", GetResString(1290), 4, 3, 0, "Dev00" },
-        { 7, "DevTurnAssi", GetResString(454), 6, 5, 0, "Dev00" },
-        { 8, "DevContactSet&&", GetResString(440), 6, 5, 1, "Dev00" },
-        { 11, "DevLNF2&&", GetResString(983) + " 2", 6, 5, 1, "DevLNF&&" },
+        { 1, "Dev00", core::GetResString(969), 2, 1, 1, "Root" },
+        { 2, "DevLNFimport", core::GetResString(1290), 4, 3, 0, "Dev00" },
+        { 7, "DevTurnAssi", core::GetResString(454), 6, 5, 0, "Dev00" },
+        { 8, "DevContactSet&&", core::GetResString(440), 6, 5, 1, "Dev00" },
+        { 11, "DevLNF2&&", core::GetResString(983) + " 2", 6, 5, 1, "DevLNF&&" },
         { 14, "Nod00", "NodeObject", 4, 3, 1, "Dev00" },
-        { 16, "NodUhrzeit00", GetResString(972), 6, 5, 1, "Nod00" },
+        { 16, "NodUhrzeit00", core::GetResString(972), 6, 5, 1, "Nod00" },
         { 17, "BSe&&", "Sensor &", 4, 3, 6, "Dev00" },
-        { 21, "BSeTastenfunktion&&", GetResString(976), 6, 5, 6, "BSeEinstellen&&" },
+        { 21, "BSeTastenfunktion&&", core::GetResString(976), 6, 5, 6, "BSeEinstellen&&" },
         { 22, "BCo&&", "Controller &", 4, 3, 6, "Dev00" },
-        { 26, "BCoEinstellungenFassade&&", GetResString(1322), 6, 5, 6, "BCoEinstellen&&" },
-        { 27, "BCoTypeFile&&", GetResString(1325), 6, 5, 6, "BCo&&" },
+        { 26, "BCoEinstellungenFassade&&", core::GetResString(1322), 6, 5, 6, "BCoEinstellen&&" },
+        { 27, "BCoTypeFile&&", core::GetResString(1325), 6, 5, 6, "BCo&&" },
         { 28, "BAc&&", "Aktor &", 4, 3, 6, "Dev00" },
-        { 30, "BAcConfig&&", GetResString(974), 4, 3, 6, "BAc&&" },
-        { 33, "BAcDelta&&", GetResString(439), 6, 5, 6, "BAcConfig&&" },
+        { 30, "BAcConfig&&", core::GetResString(974), 4, 3, 6, "BAc&&" },
+        { 33, "BAcDelta&&", core::GetResString(439), 6, 5, 6, "BAcConfig&&" },
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.key);
@@ -130,13 +130,13 @@ TEST_F(FeatureListTest, ControllerTypeRowsFromTypeRecords)
     };
     const Row rows[] = {
         { 28, "Standard Rev.2", 4, 3, "BCo&&" },
-        { 29, GetResString(1326), 4, 3, "BCoType000&&" },
+        { 29, core::GetResString(1326), 4, 3, "BCoType000&&" },
         { 30, "In0", 0, 1, "BCoTypeInput000&&" },
         { 53, "In23", 23, 24, "BCoTypeInput000&&" },
-        { 54, GetResString(1327), 6, 5, "BCoType000&&" },
-        { 55, GetResString(1328), 4, 3, "BCoType000&&" },
+        { 54, core::GetResString(1327), 6, 5, "BCoType000&&" },
+        { 55, core::GetResString(1328), 4, 3, "BCoType000&&" },
         { 58, "St2", 2, 3, "BCoTypeOutput000&&" },
-        { 80, GetResString(92), 6, 5, "BCoType000&&" },
+        { 80, core::GetResString(92), 6, 5, "BCoType000&&" },
         { 81, "Idle Rev.3", 4, 3, "BCo&&" },
     };
     for (const Row &r : rows) {
@@ -247,9 +247,9 @@ TEST_F(FeatureListTest, RecordsPastThreeDigitsGetNoRows)
     AddNetwork(QStringLiteral("N1"), records);
 
     // The plug-in's own server.
-    gObjectServer() = server.get();
+    core::gObjectServer() = server.get();
     InitFeatures();
-    gObjectServer() = nullptr;
+    core::gObjectServer() = nullptr;
 
     ASSERT_EQ(gTypeRecords().size(), 1001);
     const QStringList keys = Keys(*CurrentFeatures());

@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         ClearDbFolder();
-        LoadLanguage();
+        core::LoadLanguage();
         server = std::make_unique<lns::ObjectServer>();
     }
     void TearDown() override

@@ -11,14 +11,14 @@ namespace {
 bool ProgressWindowOpen()
 {
     for (QWidget *w : QApplication::allWidgets())
-        if (qobject_cast<fProgress *>(w))
+        if (qobject_cast<core::fProgress *>(w))
             return true;
     return false;
 }
 
 void ExpectMessage(int text)
 {
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(text));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(text));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
     EXPECT_FALSE(ProgressWindowOpen());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
     EXPECT_EQ(treeCount, 1);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 }
 
 TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
@@ -79,7 +79,7 @@ TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
     api->SendCommand(50, 99, "anything");
     EXPECT_EQ(registerCount, 1);
     EXPECT_TRUE(registeringSeen);
-    EXPECT_FALSE(gRegistering());
+    EXPECT_FALSE(core::gRegistering());
     EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(treeCount, 0);
 
@@ -115,7 +115,7 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     ExpectMessage(1233);
     api->SendCommand(13, 28, controller);
     EXPECT_EQ(treeCount, 1);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsSwitch[2]"));
     // Same names on another device (other handle) open too.
@@ -150,8 +150,8 @@ TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
 TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
 {
     OpenNetwork();
-    EXPECT_AUTOMATION_ERROR(
-        api->SendCommand(13, 7, DevicePath("Subsystem 1", "Nobody")), 20005, GetResString(623));
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, DevicePath("Subsystem 1", "Nobody")), 20005,
+        core::GetResString(623));
     EXPECT_TRUE(gCommandQueue().isEmpty());
     EXPECT_EQ(treeCount, 0);
 
@@ -162,7 +162,7 @@ TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
     api->Setbatch(1);
     api->SendCommand(13, 7, "VARDEK 2");
     api->SendCommand(13, 7, Device2());
-    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20005, GetResString(623));
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20005, core::GetResString(623));
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
     EXPECT_EQ(gCommandQueue().size(), 2);
 }
@@ -186,7 +186,7 @@ TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
 // A refused command is not kept: it neither fixes the mode nor comes back with later commands.
 TEST_F(HostTest, CommandsWithoutOpenNetworkAreRefusedAndForgotten)
 {
-    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, GetResString(623));
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, core::GetResString(623));
     EXPECT_TRUE(gCommandQueue().isEmpty());
 
     OpenNetwork();
@@ -202,7 +202,7 @@ TEST_F(HostTest, ACommandDuringTheDuplicateNoticeIsServedOnItsOwn)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(1233));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1233));
     bool nested = false;
     const auto previous
         = platformwidgets::SetDialogNotifier([&](const QString &, const QString &, bool open) {

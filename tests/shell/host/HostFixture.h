@@ -24,7 +24,7 @@
             ADD_FAILURE() << "no AutomationError from " #statement;                                \
         } catch (const AutomationError &e) {                                                       \
             EXPECT_EQ(e.number(), qint32(expected));                                               \
-            EXPECT_EQ(e.source(), PlugInName());                                                   \
+            EXPECT_EQ(e.source(), core::PlugInName());                                             \
             EXPECT_EQ(e.description(), QString(text));                                             \
         }                                                                                          \
     } while (false)
@@ -40,7 +40,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork(NetName(),
             { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } }, { "Subsystem 2", { "VARDEK 1" } } });
     }
@@ -52,7 +52,7 @@ protected:
         m_tree.emplace([this] { ++treeCount; });
         m_previousRegister = SetRegisterPlugInWithLnsHook([this] {
             ++registerCount;
-            registeringSeen = gRegistering();
+            registeringSeen = core::gRegistering();
         });
         api = std::make_unique<LNSPlugInAPI>();
     }

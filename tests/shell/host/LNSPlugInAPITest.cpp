@@ -110,19 +110,19 @@ TEST_F(HostTest, NetworkNameOpensServerNetworkAndFirstSystem)
     EXPECT_EQ(api->networkName(), "");
     OpenNetwork();
     EXPECT_EQ(api->networkName(), NetName());
-    EXPECT_TRUE(gServerOpen());
-    EXPECT_TRUE(gNetworkOpen());
-    ASSERT_TRUE(gSystem());
-    EXPECT_TRUE(gSystem()->IsOpen());
-    EXPECT_EQ(gSystem()->NumericSetting(), 200);
-    EXPECT_FALSE(gObjectServer()->Remote());
+    EXPECT_TRUE(core::gServerOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
+    ASSERT_TRUE(core::gSystem());
+    EXPECT_TRUE(core::gSystem()->IsOpen());
+    EXPECT_EQ(core::gSystem()->NumericSetting(), 200);
+    EXPECT_FALSE(core::gObjectServer()->Remote());
 
     // The same name again keeps what is open.
-    const auto network = gNetwork();
-    const auto system = gSystem();
+    const auto network = core::gNetwork();
+    const auto system = core::gSystem();
     OpenNetwork();
-    EXPECT_EQ(gNetwork(), network);
-    EXPECT_EQ(gSystem(), system);
+    EXPECT_EQ(core::gNetwork(), network);
+    EXPECT_EQ(core::gSystem(), system);
 }
 
 TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
@@ -134,15 +134,15 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     EXPECT_AUTOMATION_ERROR(
         api->SetnetworkName("Missing"), 20006, "Cannot open the network Missing");
     EXPECT_EQ(api->networkName(), "");
-    EXPECT_FALSE(gNetworkOpen());
-    EXPECT_FALSE(gNetwork());
-    EXPECT_FALSE(gSystem());
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_FALSE(core::gNetwork());
+    EXPECT_FALSE(core::gSystem());
     EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
     // No command reaches the old system now; the refused ones are forgotten, so with the network
     // open again only what the host sends then is opened.
-    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, GetResString(623));
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, core::GetResString(623));
     EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_TRUE(gCommandQueue().isEmpty());
     OpenNetwork();
@@ -161,33 +161,33 @@ TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)
 
     OpenNetwork();
     EXPECT_TRUE(api->Remote());
-    ASSERT_TRUE(gObjectServer()->ActiveNetworkInterface());
-    EXPECT_EQ(gObjectServer()->ActiveNetworkInterface()->Name(), "LON1");
-    EXPECT_EQ(gObjectServer()->AccessFlags() & 0x30, 0); // read before the flag was switched
+    ASSERT_TRUE(core::gObjectServer()->ActiveNetworkInterface());
+    EXPECT_EQ(core::gObjectServer()->ActiveNetworkInterface()->Name(), "LON1");
+    EXPECT_EQ(core::gObjectServer()->AccessFlags() & 0x30, 0); // read before the flag was switched
 
     // The network is open already: another instance's put of its name changes nothing.
     second.SetnetworkName(NetName());
     EXPECT_TRUE(second.Remote());
-    EXPECT_TRUE(gNetworkOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
 }
 
 TEST_F(HostTest, RemotePutReopensTheServerAndForgetsTheClosedNetwork)
 {
     OpenNetwork();
     api->SetRemote(false); // unchanged: the open network stays
-    EXPECT_TRUE(gNetworkOpen());
-    EXPECT_TRUE(gNetwork()->IsOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
+    EXPECT_TRUE(core::gNetwork()->IsOpen());
 
     api->SetRemote(true);
     EXPECT_TRUE(api->Remote());
-    EXPECT_TRUE(gObjectServer()->IsOpen());
-    EXPECT_TRUE(gServerOpen());
-    EXPECT_FALSE(gNetworkOpen());
+    EXPECT_TRUE(core::gObjectServer()->IsOpen());
+    EXPECT_TRUE(core::gServerOpen());
+    EXPECT_FALSE(core::gNetworkOpen());
     EXPECT_EQ(api->networkName(), "");
 
     OpenNetwork();
-    EXPECT_TRUE(gNetworkOpen());
-    EXPECT_TRUE(gSystem()->IsOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
+    EXPECT_TRUE(core::gSystem()->IsOpen());
 }
 
 TEST_F(HostTest, FeaturesAreSharedAndNeverAbsent)
@@ -212,9 +212,9 @@ TEST_F(HostTest, SendAliasNamesAppends)
 {
     api->SendAliasNames("a/b", "Kitchen");
     api->SendAliasNames("a/c", "Hall");
-    ASSERT_EQ(gAliasNames().size(), 2);
-    EXPECT_EQ(gAliasNames()[1].objectName, "a/c");
-    EXPECT_EQ(gAliasNames()[1].aliasName, "Hall");
+    ASSERT_EQ(core::gAliasNames().size(), 2);
+    EXPECT_EQ(core::gAliasNames()[1].objectName, "a/c");
+    EXPECT_EQ(core::gAliasNames()[1].aliasName, "Hall");
 }
 
 TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
@@ -222,24 +222,24 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
     auto second = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gInstanceCount(), 2);
+    EXPECT_EQ(core::gInstanceCount(), 2);
     api.reset();
-    EXPECT_EQ(gInstanceCount(), 1);
+    EXPECT_EQ(core::gInstanceCount(), 1);
     EXPECT_EQ(endCount, 0);
-    const auto network = gNetwork();
+    const auto network = core::gNetwork();
 
     second.reset();
-    EXPECT_EQ(gInstanceCount(), 0);
+    EXPECT_EQ(core::gInstanceCount(), 0);
     EXPECT_EQ(endCount, 1);
-    EXPECT_FALSE(gServerOpen());
-    EXPECT_FALSE(gNetworkOpen());
-    EXPECT_EQ(gNetworkName(), ""); // no network is open
-    EXPECT_FALSE(gSystem());
-    EXPECT_FALSE(gNetwork());
+    EXPECT_FALSE(core::gServerOpen());
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_EQ(core::gNetworkName(), ""); // no network is open
+    EXPECT_FALSE(core::gSystem());
+    EXPECT_FALSE(core::gNetwork());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_TRUE(gOpenedDevices().isEmpty());
     EXPECT_EQ(LoadedMainWindow(), nullptr);
-    EXPECT_EQ(gObjectServer(), nullptr);
+    EXPECT_EQ(core::gObjectServer(), nullptr);
 }
 
 // Whatever one instance left behind, from the lists of the host class to the selection and the
@@ -252,37 +252,37 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     api->SendCommand(13, 7, Device1());
     ASSERT_EQ(gCommandQueue().size(), 1);
     ASSERT_NE(gFeatures(), nullptr);
-    ASSERT_FALSE(gStrings().isEmpty());
+    ASSERT_FALSE(core::gStrings().isEmpty());
     NvPollStates::Item(3).UpdatesBlocked = true;
     NextSequenceLow();
     NextSequenceHigh();
     gSelectedNode() = QStringLiteral("BSe00001");
-    gLastSelectedKey() = QStringLiteral("BSe00001");
+    core::gLastSelectedKey() = QStringLiteral("BSe00001");
     gDestObjects().append(nullptr);
     gTypeRecords().append(ControllerTypeRecord {});
     ControllerTimerUnit() = 1;
-    gMatrixViewOpen() = true;
+    core::gMatrixViewOpen() = true;
     StateNames()[0] = QStringLiteral("Rest");
     TransitionTable()[0].To = 7;
 
     api.reset();
     ASSERT_EQ(endCount, 1);
-    EXPECT_EQ(gInstanceCount(), 0);
-    EXPECT_EQ(gBatch(), 0);
+    EXPECT_EQ(core::gInstanceCount(), 0);
+    EXPECT_EQ(core::gBatch(), 0);
     EXPECT_TRUE(gCommandQueue().isEmpty());
     EXPECT_EQ(gCommandTable()[0].commandId, 0);
-    EXPECT_TRUE(gAliasNames().isEmpty());
+    EXPECT_TRUE(core::gAliasNames().isEmpty());
     EXPECT_EQ(gFeatures(), nullptr);
     EXPECT_EQ(gTypeRecords().size(), 1);
-    EXPECT_TRUE(gStrings().isEmpty());
+    EXPECT_TRUE(core::gStrings().isEmpty());
     EXPECT_FALSE(NvPollStates::Item(3).UpdatesBlocked);
     EXPECT_EQ(NextSequenceLow(), "01");
     EXPECT_EQ(NextSequenceHigh(), "10");
     EXPECT_EQ(gSelectedNode(), "");
-    EXPECT_EQ(gLastSelectedKey(), "-1");
+    EXPECT_EQ(core::gLastSelectedKey(), "-1");
     EXPECT_TRUE(gDestObjects().isEmpty());
     EXPECT_EQ(ControllerTimerUnit(), -1);
-    EXPECT_FALSE(gMatrixViewOpen());
+    EXPECT_FALSE(core::gMatrixViewOpen());
     EXPECT_EQ(StateNames()[0], "");
     EXPECT_EQ(TransitionTable()[0].To, TransitionEntry {}.To);
 }
@@ -295,10 +295,10 @@ TEST_F(HostTest, InstancesTheHostStillHoldsOutliveTheSessionTheWindowEnded)
     api->SetVisible(true);
     MainWindow()->close();
     EXPECT_EQ(endCount, 1);
-    EXPECT_FALSE(gNetworkOpen());
-    EXPECT_EQ(gInstanceCount(), 1);
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_EQ(core::gInstanceCount(), 1);
     api.reset();
-    EXPECT_EQ(gInstanceCount(), 0);
+    EXPECT_EQ(core::gInstanceCount(), 0);
     EXPECT_EQ(endCount, 2);
 }
 
@@ -312,8 +312,8 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
     gCommandTable() = {};
     api = std::make_unique<LNSPlugInAPI>();
     EXPECT_EQ(gCommandTable()[0].commandId, 13);
-    EXPECT_EQ(gInstanceCount(), 1);
-    EXPECT_EQ(gObjectServer(), MainWindow()->LcaOS);
+    EXPECT_EQ(core::gInstanceCount(), 1);
+    EXPECT_EQ(core::gObjectServer(), MainWindow()->LcaOS);
 }
 
 TEST_F(HostTest, CreationReadsTheLanguageSetting)
@@ -321,10 +321,10 @@ TEST_F(HostTest, CreationReadsTheLanguageSetting)
     api.reset();
     platform::SaveSetting("Optionen", "Language", "1");
     api = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gLanguage(), 1);
+    EXPECT_EQ(core::gLanguage(), 1);
     platform::SaveSetting("Optionen", "Language", "0");
     LNSPlugInAPI second;
-    EXPECT_EQ(gLanguage(), 0);
+    EXPECT_EQ(core::gLanguage(), 0);
 }
 
 TEST_F(HostTest, ShowingTheWindowNamesTheOpenedDevices)

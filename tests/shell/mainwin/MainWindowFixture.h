@@ -55,8 +55,8 @@ protected:
     void TearDown() override
     {
         gFeatures() = m_previousFeatures;
-        gMatrixViewOpen() = false;
-        gRegistering() = false;
+        core::gMatrixViewOpen() = false;
+        core::gRegistering() = false;
         HostTest::TearDown();
     }
 
@@ -85,7 +85,7 @@ protected:
 
     std::shared_ptr<lns::AppDevice> Device(const QString &name) const
     {
-        return gSystem()
+        return core::gSystem()
             ->Subsystems()
             ->Item(QStringLiteral("Subsystem 1"))
             ->AppDevices()

@@ -28,14 +28,14 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
     window->Activate();
     EXPECT_EQ(window->windowTitle(),
         "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects()[0]->Name() + "]");
-    EXPECT_EQ(window->StatusText(1), GetResString(903));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(903));
     EXPECT_EQ(window->size(), QSize(774, 533));
     // The host's size properties do not change it.
     window->resize(400, 300);
     EXPECT_EQ(window->size(), QSize(774, 533));
 
     // While the matrix view is open, activation changes nothing.
-    gMatrixViewOpen() = true;
+    core::gMatrixViewOpen() = true;
     gOpenedDevices() = { Device("VARDEK 1") };
     window->Activate();
     EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         int n = 0;
         for (const Row &row : c.rows)
             gFeatures()
-                ->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
+                ->Add(QString::number(++n), core::GetResString(row.text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(row.permission);
         window->Activate();
         const int index = int(&c - cases);
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_EQ(window->AllowConfigImport(), c.import) << index;
         EXPECT_EQ(window->AllowConfigExport(), c.exportConfig) << index;
         EXPECT_EQ(window->AllowMotorSearch(), c.search) << index;
-        EXPECT_EQ(gAllowTurnAssistant(), c.turn) << index;
+        EXPECT_EQ(core::gAllowTurnAssistant(), c.turn) << index;
         // The items follow at once, without the Edit menu being opened.
         EXPECT_EQ(Item(window, "menEditImportConfig")->isEnabled(), c.import) << index;
         EXPECT_EQ(Item(window, "menSearchMotorsOfDevices")->isEnabled(), c.search) << index;
@@ -100,12 +100,13 @@ TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
     gFeatures() = std::make_shared<CFeatures>();
     for (int text : { 1292, 466, 454 })
         gFeatures()
-            ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
+            ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
             ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
     gCommandQueue() = { { 13, 7, Device1() } };
     window->Activate();
     TickDestinations({ ObjectOf("VARDEK 1") });
-    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant());
+    ASSERT_TRUE(
+        window->AllowConfigImport() && window->AllowMotorSearch() && core::gAllowTurnAssistant());
     window->menEdit_Click();
     for (const char *name : { "menSearchMotorsOfDevices", "menTurnPulses" })
         EXPECT_FALSE(Item(window, name)->isEnabled()) << name;
@@ -115,10 +116,10 @@ TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 
     // Reached all the same (a shortcut): a text of the language files, no class name.
     window->menSearchMotorsOfDevices_Click();
-    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
     window->SetStatusBarText("other", 1, 0);
     window->menTurnPulses_Click();
-    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
 }
 
 TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
@@ -127,7 +128,8 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     // export was expected to ask for fails the test.
     const auto expectExport = [] {
         platformwidgets::DialogScript::expectSaveFileCancel();
-        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, GetResString(1002));
+        platformwidgets::DialogScript::expectMsgBox(
+            platformwidgets::vbYes, core::GetResString(1002));
     };
     gFeatures() = std::make_shared<CFeatures>();
     window->Activate();
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
     TickDestinations({});
 
-    gFeatures()->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
+    gFeatures()->Add("c", core::GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
     window->Activate();
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
@@ -177,24 +179,24 @@ TEST_F(MainWindowTest, EveryEditItemHasAnAccessKeyOfItsOwn)
 
 TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
 {
-    const auto languages = gLanguages();
-    const qint16 language = gLanguage();
-    gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
-    gLanguage() = 1;
+    const auto languages = core::gLanguages();
+    const qint16 language = core::gLanguage();
+    core::gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
+    core::gLanguage() = 1;
     window->RecallSettings();
     EXPECT_TRUE(Item(window, "menLanguage(1)")->isChecked());
     EXPECT_FALSE(Item(window, "menLanguage(0)")->isChecked());
 
     const QString caption = Item(window, "menOptionsShowErrorMsg")->text();
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, GetResString(1205));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1205));
     Item(window, "menLanguage(2)")->trigger();
     EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(), i == 2);
     EXPECT_EQ(platform::GetSetting("Optionen", "Language"), "7");
     EXPECT_EQ(Item(window, "menOptionsShowErrorMsg")->text(), caption);
-    gLanguages() = languages;
-    gLanguage() = language;
+    core::gLanguages() = languages;
+    core::gLanguage() = language;
 }
 
 TEST_F(MainWindowTest, ErrorMessageOptionFollowsTheSetting)
@@ -236,7 +238,7 @@ TEST_F(MainWindowTest, StatusServicesAndTimer)
 
     // Two monitor errors: the text is written once, the timer armed for 500 ms.
     emit window->LcaOS->MonitorError(3, 1);
-    EXPECT_EQ(window->StatusText(1), GetResString(1270));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1270));
     window->SetStatusBarText("other", 1, 0);
     emit window->LcaOS->MonitorError(3, 1);
     EXPECT_EQ(window->StatusText(1), "other");
@@ -315,7 +317,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     gSelectedLonMarkObject() = objects->Item(3);
     // A column the last node's list had besides the two every page's list keeps.
     QTreeWidget *dest = TreeWindow()->lstDest;
-    dest->setHeaderLabels({ GetResString(904), "Extra", GetResString(905) });
+    dest->setHeaderLabels({ core::GetResString(904), "Extra", core::GetResString(905) });
     const auto typeRecords = gTypeRecords();
     gTypeRecords() = { {}, {} };
     gTypeRecords()[1].Identity = "ID1";
@@ -335,7 +337,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_FALSE(w); // handed back by reference
-    EXPECT_EQ(columns(), QStringList({ GetResString(904), GetResString(905) }));
+    EXPECT_EQ(columns(), QStringList({ core::GetResString(904), core::GetResString(905) }));
     w = true;
     gSelectedNode() = "DevContactSet00000";
     window->ShowPropertyChild(w, r);
@@ -354,10 +356,10 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     entries.emplace_back("BCoEinstellungenJVD", nullptr);
     gSelectedNode() = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
-    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
     gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
-    EXPECT_EQ(window->StatusText(1), GetResString(903));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(903));
 
     gTypeRecords() = typeRecords;
 }
@@ -374,7 +376,7 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
     EXPECT_EQ(LoadedMainWindow(), window);
-    EXPECT_TRUE(gNetwork() && gNetwork()->IsOpen());
+    EXPECT_TRUE(core::gNetwork() && core::gNetwork()->IsOpen());
     EXPECT_EQ(endCount, 0);
     EXPECT_FALSE(window->IsBusy());
 }
@@ -387,14 +389,15 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
         = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
     TreeWindow()->lstDest->setColumnWidth(0, 100);
     gOpenedDevices() = { Device("VARDEK 1") };
-    const auto network = gNetwork();
-    const auto system = gSystem();
+    const auto network = core::gNetwork();
+    const auto system = core::gSystem();
     lns::ObjectServer *server = window->LcaOS;
     window->close();
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
     EXPECT_TRUE(gOpenedDevices().isEmpty());
-    EXPECT_FALSE(gSystem() || gNetwork() || gNetworkOpen() || gServerOpen());
+    EXPECT_FALSE(
+        core::gSystem() || core::gNetwork() || core::gNetworkOpen() || core::gServerOpen());
     EXPECT_FALSE(system->IsOpen());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_FALSE(server->IsOpen());
@@ -407,7 +410,7 @@ TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
 {
     window->Activate();
     AddPage("formA")->answer = false;
-    gRegistering() = true;
+    core::gRegistering() = true;
     window->close();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth1"), "");
@@ -425,7 +428,7 @@ class WindowLinkTest : public PlugInTest
 TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
 {
     ASSERT_EQ(LoadedMainWindow(), nullptr);
-    IMainWindow &link = Window();
+    core::IMainWindow &link = core::Window();
     bool write = true, read = true;
     link.SetStatusBarText("text", 1);
     link.SetProgressbarRange(0, 5);

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        LoadLanguage();
+        core::LoadLanguage();
         for (const QString &folder : { ImportFolder(), DbFolder() }) {
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);

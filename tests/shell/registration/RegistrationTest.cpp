@@ -13,7 +13,7 @@ namespace {
 
 QString Title850()
 {
-    return GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
+    return core::GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
 }
 
 } // namespace
@@ -101,7 +101,7 @@ TEST_F(RegistrationTest, CancelledRequestForTheInterfaceFileChangesNothing)
     const QList<platformwidgets::DialogRecord> shown = DialogScript::shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].prompt,
-        GetResString(854, { "%1", "70315926", "%2", QDir(LonWorks()).filePath("Import") }));
+        core::GetResString(854, { "%1", "70315926", "%2", QDir(LonWorks()).filePath("Import") }));
     EXPECT_EQ(shown[0].title, Title850());
     EXPECT_EQ(shown[2].prompt,
         "Error during adding command Configure for Application Device objects.\n"
@@ -122,8 +122,8 @@ TEST_F(RegistrationTest, AConverterThatCannotStartIsReported)
     Register();
 
     const platformwidgets::DialogRecord box = DialogScript::shown().value(0);
-    EXPECT_EQ(box.prompt, GetResString(1022, { "%1", xif.left(xif.size() - 3) }));
-    EXPECT_EQ(box.title, GetResString(1023));
+    EXPECT_EQ(box.prompt, core::GetResString(1022, { "%1", xif.left(xif.size() - 3) }));
+    EXPECT_EQ(box.title, core::GetResString(1023));
     EXPECT_EQ(box.buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }
@@ -156,16 +156,16 @@ TEST_F(RegistrationTest, ANetworkClosedHalfWayKeepsNothing)
     QTimer watcher;
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!gNetwork() || !gNetwork()->IsOpen() || !gRegistering())
+        if (!core::gNetwork() || !core::gNetwork()->IsOpen() || !core::gRegistering())
             return;
-        const auto t
-            = gSystem()->TemplateLibrary()->deviceTemplates()->ItemByProgramId("9FFFB20C0A1B0401");
+        const auto t = core::gSystem()->TemplateLibrary()->deviceTemplates()->ItemByProgramId(
+            "9FFFB20C0A1B0401");
         written = t->componentApps()->Count();
         const auto objects = t->Interface()->lonmarkObjects();
         for (const auto &o : *objects)
             written += o->componentApps()->Count();
         if (written >= 10)
-            gNetwork()->Close();
+            core::gNetwork()->Close();
     });
     watcher.start();
     EXPECT_THROW(Register(), AutomationError);

@@ -55,7 +55,7 @@ protected:
 TEST_F(Removal, DialogCleansTheChosenNetworksOnly)
 {
     auto dialog = std::make_unique<dlgRemovePluginLnsDb>();
-    EXPECT_EQ(dialog->windowTitle(), GetResString(1263, { "%1", "QTV52804" }));
+    EXPECT_EQ(dialog->windowTitle(), core::GetResString(1263, { "%1", "QTV52804" }));
     auto *list = dialog->findChild<QListWidget *>("listNetworks");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), "N1");
@@ -73,7 +73,7 @@ TEST_F(Removal, DialogCleansTheChosenNetworksOnly)
     dialog->findChild<QPushButton *>("btnOk")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     dialog.reset();
-    EXPECT_FALSE(gObjectServer()->IsOpen());
+    EXPECT_FALSE(core::gObjectServer()->IsOpen());
 }
 
 TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
@@ -91,5 +91,5 @@ TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
         EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
     ASSERT_EQ(warnings.messages().size(), 1);
     EXPECT_TRUE(warnings.messages()[0].contains("N0 broken"));
-    EXPECT_FALSE(gObjectServer()->IsOpen());
+    EXPECT_FALSE(core::gObjectServer()->IsOpen());
 }

@@ -21,7 +21,7 @@ class Registration : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LoadLanguage();
+        core::LoadLanguage();
         Registry::deleteKey("SOFTWARE");
     }
     void TearDown() override { Registry::deleteKey("SOFTWARE"); }
@@ -109,7 +109,7 @@ TEST_F(Registration, ExistingEntryIsUpdatedOnlyWhenOlder)
 
         DialogScript::expectMsgBox(platformwidgets::vbOK);
         EXPECT_TRUE(RegisterPlugInInRegistry(true));
-        EXPECT_EQ(OnlyMessage(), GetResString(c.text, { "%1", "QTV52804.LNSPlugInAPI" }));
+        EXPECT_EQ(OnlyMessage(), core::GetResString(c.text, { "%1", "QTV52804.LNSPlugInAPI" }));
         DialogScript::finish();
         EXPECT_EQ(Registry::value(PlugInKey(), "Description") != "old", c.rewritten);
         if (c.rewritten) {

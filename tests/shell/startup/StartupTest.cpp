@@ -45,11 +45,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetRemovePlugInFromAllNetworks(m_removal);
         SetEndProcessHook(m_endProcess);
-        SetLanguageFolder(QString());
+        core::SetLanguageFolder(QString());
         platform::DeleteSetting("Optionen", "Language");
-        gLanguage() = 0;
-        LoadLanguage();
-        gRegistering() = false;
+        core::gLanguage() = 0;
+        core::LoadLanguage();
+        core::gRegistering() = false;
         Registry::deleteKey("SOFTWARE");
     }
 
@@ -140,9 +140,9 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
         platform::SaveSetting("Optionen", "Language", c.setting);
         ControllerTimerUnit() = 5;
         ASSERT_EQ(Main({}), StartResult::Dialog);
-        EXPECT_EQ(gLanguage(), c.language);
-        EXPECT_EQ(gInvalidText(), QString::fromUtf8(c.invalid));
-        EXPECT_EQ(gText12(), GetResString(12));
+        EXPECT_EQ(core::gLanguage(), c.language);
+        EXPECT_EQ(core::gInvalidText(), QString::fromUtf8(c.invalid));
+        EXPECT_EQ(core::gText12(), core::GetResString(12));
         EXPECT_EQ(ControllerTimerUnit(), -1);
         fRegisterPlugIn *dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
@@ -153,22 +153,22 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
 
     // No language file at all: the dialog says which one is missing.
     QTemporaryDir empty;
-    SetLanguageFolder(empty.path());
+    core::SetLanguageFolder(empty.path());
     platform::SaveSetting("Optionen", "Language", "3");
     ASSERT_EQ(Main({}), StartResult::Dialog);
     ASSERT_NE(ShownDialog(), nullptr);
     EXPECT_EQ(
         ShownDialog()->findChild<QPushButton *>("bExit")->text(), "Languagefile No 3 not found");
-    EXPECT_EQ(gInvalidText(), "Languagefile No 3 not found");
+    EXPECT_EQ(core::gInvalidText(), "Languagefile No 3 not found");
 }
 
 TEST_F(Startup, RegisterDialogButtons)
 {
-    gRegistering() = false;
+    core::gRegistering() = false;
     ASSERT_EQ(Main({}), StartResult::Dialog);
     fRegisterPlugIn *dialog = ShownDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(gRegistering());
+    EXPECT_TRUE(core::gRegistering());
     EXPECT_EQ(dialog->windowTitle(), "HELVOR QTV52804 for program ID 9FFFB20C0A1B0401");
     auto *bRegister = dialog->findChild<QPushButton *>("bRegister");
     auto *bDeregister = dialog->findChild<QPushButton *>("bDeregister");
