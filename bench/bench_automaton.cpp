@@ -85,7 +85,7 @@ struct Network
         BuildStateTables(type);
     }
     lns::ObjectServer server;
-    LonMarkObjectPtr controller;
+    datapoints::LonMarkObjectPtr controller;
     QString type;
 };
 

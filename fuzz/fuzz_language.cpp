@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)core::GetResString(id, params);
     // The table is global: freeing it here leaves no allocation behind, so the fuzzer does not
     // take a larger table for a leak and run the input a second time.
-    SetLanguageTexts({});
+    core::SetLanguageTexts({});
     return 0;
 }

@@ -15,7 +15,7 @@ QString Text(int id, const QString &value = {})
 }
 
 // One device; false when Esc ended the run.
-bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
+bool SearchDevice(const datapoints::LonMarkObjectPtr &object, const MotorSearchLink &link)
 {
     const auto say = [&](const QString &text, ReportColour colour = ReportColour::Black) {
         link.report(text, colour);
@@ -31,8 +31,8 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
         return true;
     }
     SmiMotorTable table = *read;
-    const LonMarkObjectPtr service
-        = device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+    const datapoints::LonMarkObjectPtr service
+        = device->Interface()->lonmarkObjects()->Item(datapoints::DeviceLayout::SharedInputs + 1);
     SmiLink smi;
     smi.exchange = [&](const QByteArray &request) { return link.exchange(service, request); };
     smi.aborted = link.aborted;
@@ -105,9 +105,9 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
 } // namespace
 
 MotorSearchEnd SearchMotorsOfDevices(
-    const QList<LonMarkObjectPtr> &objects, const MotorSearchLink &link)
+    const QList<datapoints::LonMarkObjectPtr> &objects, const MotorSearchLink &link)
 {
-    for (const LonMarkObjectPtr &object : objects) {
+    for (const datapoints::LonMarkObjectPtr &object : objects) {
         if (!object)
             continue;
         try {

@@ -56,7 +56,7 @@ SmiReply SmiMotorSearch::Exchange(const QByteArray &request)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         ++m_exchanges;
-        const ServiceReply reply = m_link.exchange(request);
+        const datapoints::ServiceReply reply = m_link.exchange(request);
         if (reply.ok())
             return SmiReply::Decode(reply.bytes, quint8(request[0]));
         m_noAnswer = reply.text;

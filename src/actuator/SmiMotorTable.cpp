@@ -69,7 +69,7 @@ std::optional<SmiMotorTable> SmiMotorTable::Decode(
         if (slotText.isEmpty())
             break;
         SmiMotorSlot &s = table.slot(n);
-        QString name = GetDelimitedField(nameText, qint16(n), kNameDelimiter);
+        QString name = datapoints::GetDelimitedField(nameText, qint16(n), kNameDelimiter);
         s.motorName = name == kNoName ? QString() : name;
         const QStringView block = QStringView(slotText).mid((n - 1) * kBlockLength, kBlockLength);
         const QStringView id = block.first(8);

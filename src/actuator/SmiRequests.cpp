@@ -64,19 +64,19 @@ quint8 CombinedLineMask(int lines)
 
 quint8 NextTransactionLow()
 {
-    return SequenceByte(NextSequenceLow());
+    return SequenceByte(datapoints::NextSequenceLow());
 }
 
 quint8 NextTransactionHigh()
 {
-    return SequenceByte(NextSequenceHigh());
+    return SequenceByte(datapoints::NextSequenceHigh());
 }
 
 std::optional<quint32> ParseMotorId(const QString &text)
 {
     bool ok = false;
     const quint32 id = text.toUInt(&ok, 16);
-    if (!ok || text.size() != 8 || !IsHexString(text.toUpper()))
+    if (!ok || text.size() != 8 || !datapoints::IsHexString(text.toUpper()))
         return std::nullopt;
     return id;
 }
@@ -150,9 +150,10 @@ QString NibbleHex(int value)
     return QString::number(value, 16).toUpper();
 }
 
-ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request)
+datapoints::ServiceReply ExchangeSmiRequest(
+    const datapoints::LonMarkObjectPtr &object, const QByteArray &request)
 {
-    return ExchangeServiceRequest(object, request);
+    return datapoints::ExchangeServiceRequest(object, request);
 }
 
 bool EscapePressed()

@@ -12,7 +12,7 @@
 // named fields. The bytes become hex text only in the service NV exchange. Widget-free.
 namespace actuator {
 
-constexpr int kSmiRequestLength = kServiceRequestLength;
+constexpr int kSmiRequestLength = datapoints::kServiceRequestLength;
 // Hex digits of a request in the turn steps' text frames.
 constexpr int kSmiRequestDigits = 2 * kSmiRequestLength;
 
@@ -122,7 +122,8 @@ QString FrameSmiRequest(const QString &pieces);
 QString NibbleHex(int value);
 
 // One request on the service NV pair of the device that holds `object`.
-ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request);
+datapoints::ServiceReply ExchangeSmiRequest(
+    const datapoints::LonMarkObjectPtr &object, const QByteArray &request);
 // Lets window events run, then tells whether Esc went down since the last call: the motor tools'
 // way to be stopped.
 bool EscapePressed();

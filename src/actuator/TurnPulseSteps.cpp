@@ -17,10 +17,10 @@ constexpr int kTypeReferenceMotor = 30;
 constexpr int kTypeTurnPulses = 41;
 constexpr quint8 kPositionAnswer = 0x45;
 
-LonMarkObjectPtr ServiceBlockOf(const LonMarkObjectPtr &object)
+datapoints::LonMarkObjectPtr ServiceBlockOf(const datapoints::LonMarkObjectPtr &object)
 {
     return lns::DeviceOfObject(object)->Interface()->lonmarkObjects()->Item(
-        DeviceLayout::SharedInputs + 1);
+        datapoints::DeviceLayout::SharedInputs + 1);
 }
 
 int Hex(const QString &text)
@@ -30,7 +30,7 @@ int Hex(const QString &text)
 
 QString Hex4(int value)
 {
-    return ToHex4(qint32(value));
+    return datapoints::ToHex4(qint32(value));
 }
 
 int Word(const QByteArray &raw)
@@ -40,11 +40,11 @@ int Word(const QByteArray &raw)
 
 } // namespace
 
-TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel)
+TurnChannelRecord ReadTurnChannel(const datapoints::LonMarkObjectPtr &channel)
 {
     TurnChannelRecord record;
     record.Channel = channel;
-    const int element = channel->Index() - DeviceLayout::FirstActuator;
+    const int element = channel->Index() - datapoints::DeviceLayout::FirstActuator;
     const auto shared = ServiceBlockOf(channel)->ConfigProperties();
     for (int i = 1; i <= shared->Count(); ++i) {
         const auto cp = shared->Item(i);
@@ -105,21 +105,21 @@ QString GroupTravelRequest(
     const QString &sequence, const QString &lines, const QString &mask, int direction)
 {
     return FrameSmiRequest(
-        sequence + lines + QStringLiteral("0640C0") + mask + ToHex2(qint16(direction)));
+        sequence + lines + QStringLiteral("0640C0") + mask + datapoints::ToHex2(qint16(direction)));
 }
 
 QString MotorStepRequest(
     const QString &sequence, const QString &lines, int motor, int code, int pulses)
 {
     return FrameSmiRequest(sequence + lines + QStringLiteral("045") + NibbleHex(motor)
-        + QString::number(code) + ToHex2(qint16(pulses)));
+        + QString::number(code) + datapoints::ToHex2(qint16(pulses)));
 }
 
 QString GroupStepRequest(
     const QString &sequence, const QString &lines, const QString &mask, int code, int pulses)
 {
     return FrameSmiRequest(sequence + lines + QStringLiteral("0740C0") + mask
-        + QString::number(code) + ToHex2(qint16(pulses)));
+        + QString::number(code) + datapoints::ToHex2(qint16(pulses)));
 }
 
 qint32 PositionOfReply(const QByteArray &reply)
@@ -142,17 +142,18 @@ QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &recor
             devices.append({ device });
             it = devices.end() - 1;
         }
-        it->Lines = ToHex2(qint16(Hex(it->Lines) | Hex(r.LineMap)));
+        it->Lines = datapoints::ToHex2(qint16(Hex(it->Lines) | Hex(r.LineMap)));
         it->ReferenceMask = Hex4(Hex(it->ReferenceMask) | 1 << r.ReferenceMotor);
         it->OtherMask = Hex4(Hex(it->OtherMask) | Hex(r.OtherMotors));
     }
     return devices;
 }
 
-ServiceReply TurnPulseSteps::Send(
-    const LonMarkObjectPtr &object, const std::function<QString(const QString &)> &build)
+datapoints::ServiceReply TurnPulseSteps::Send(const datapoints::LonMarkObjectPtr &object,
+    const std::function<QString(const QString &)> &build)
 {
-    const ServiceReply reply = m_link.exchange(object, build(NextSequenceLow()));
+    const datapoints::ServiceReply reply
+        = m_link.exchange(object, build(datapoints::NextSequenceLow()));
     if (!reply.ok() && !m_notes.contains(reply.text))
         m_notes << reply.text;
     return reply;
@@ -181,9 +182,10 @@ bool TurnPulseSteps::ReadPosition(TurnChannelRecord &record, Into into)
     const auto aborted = [&] { return m_link.aborted && m_link.aborted(); };
     if (aborted())
         return false;
-    const ServiceReply reply = Send(ServiceBlockOf(record.Channel), [&](const QString &seq) {
-        return PositionQueryRequest(seq, record.LineMap, record.ReferenceMotor);
-    });
+    const datapoints::ServiceReply reply
+        = Send(ServiceBlockOf(record.Channel), [&](const QString &seq) {
+              return PositionQueryRequest(seq, record.LineMap, record.ReferenceMotor);
+          });
     if (aborted())
         return false;
     value = reply.ok() ? PositionOfReply(reply.bytes) : -1;
@@ -209,7 +211,8 @@ bool TurnPulseSteps::Run(TurnStep step, int sliderPosition)
         if (Acting(r))
             Drivable(r); // notes what is skipped
     const auto deviceBlock = [](const TurnDeviceRecord &d) {
-        return d.Device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+        return d.Device->Interface()->lonmarkObjects()->Item(
+            datapoints::DeviceLayout::SharedInputs + 1);
     };
     switch (step) {
     case TurnStep::Travel:
@@ -288,7 +291,8 @@ QString WriteTurnPulses(const QList<TurnChannelRecord> &records, bool allChannel
             for (int i = 1; i <= cps->Count(); ++i) {
                 const auto cp = cps->Item(i);
                 if (cp->TypeIndex() == kTypeTurnPulses)
-                    cp->SetRawValues(0, cp->Dimension(), HexToByteArray(ToHex4(r.NewTurnPulses)));
+                    cp->SetRawValues(0, cp->Dimension(),
+                        datapoints::HexToByteArray(datapoints::ToHex4(r.NewTurnPulses)));
             }
         } catch (const std::exception &e) {
             return core::GetResString(1341,

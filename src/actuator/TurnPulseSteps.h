@@ -19,7 +19,7 @@ namespace actuator {
 
 struct TurnChannelRecord
 {
-    LonMarkObjectPtr Channel;
+    datapoints::LonMarkObjectPtr Channel;
     QString LineMap; // 2 hex digits; "" when the device has none for the channel
     qint16 ReferenceMotor = 0; // slot 1 to 12; 255 none
     QString OtherMotors; // 4 hex digits: the motor mask without the reference motor's bit
@@ -43,7 +43,7 @@ struct TurnDeviceRecord
 // The record of `channel` (an actuator channel object) with the CPs read: the line map element
 // of the device's shared block, the reference motor, the turn pulses and the other motors.
 // Throws what the object server throws.
-TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel);
+TurnChannelRecord ReadTurnChannel(const datapoints::LonMarkObjectPtr &channel);
 
 // The mask without the reference motor's bit (kept whole when there is no reference motor).
 QString OtherMotorsText(int motorMask, int referenceMotor);
@@ -72,7 +72,9 @@ QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &recor
 struct TurnLink
 {
     // One request (40 hex digits) to the device that holds `object`, and its reply.
-    std::function<ServiceReply(const LonMarkObjectPtr &object, const QString &request)> exchange;
+    std::function<datapoints::ServiceReply(
+        const datapoints::LonMarkObjectPtr &object, const QString &request)>
+        exchange;
     // True when the user asked to stop (Esc); asked around every position query.
     std::function<bool()> aborted;
 };
@@ -108,8 +110,8 @@ private:
     enum class Into { Position, LowerEnd, MinAngle };
     // False when Esc ended the reading; the record's value is then unset.
     bool ReadPosition(TurnChannelRecord &record, Into into);
-    ServiceReply Send(
-        const LonMarkObjectPtr &object, const std::function<QString(const QString &)> &build);
+    datapoints::ServiceReply Send(const datapoints::LonMarkObjectPtr &object,
+        const std::function<QString(const QString &)> &build);
     bool Acting(const TurnChannelRecord &record) const { return !m_all || record.Selected; }
     bool Drivable(const TurnChannelRecord &record);
 

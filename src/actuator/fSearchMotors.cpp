@@ -117,7 +117,7 @@ void fSearchMotors::cmdSearch_Click()
 {
     if (m_searching)
         return;
-    QList<LonMarkObjectPtr> objects;
+    QList<datapoints::LonMarkObjectPtr> objects;
     GetSelectedObjects(objects);
     rtbSearchReport->clear();
     m_searching = true;

@@ -36,13 +36,13 @@ QString Number(qint32 value)
 
 } // namespace
 
-void fWendeAssi::startTurnAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj)
+void fWendeAssi::startTurnAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj)
 {
     fWendeAssi window(iChannel, lmobj);
     window.exec();
 }
 
-fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *parent)
+fWendeAssi::fWendeAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj, QWidget *parent)
     : QDialog(parent)
     , fraSelect(new QFrame(this))
     , fraProcess(new QFrame(this))
@@ -242,19 +242,19 @@ void fWendeAssi::FitObjectList()
     lstObjects->setMinimumHeight(header->sizeHint().height() + rows * rowHeight + frame);
 }
 
-void fWendeAssi::BuildObjectList(const LonMarkObjectPtr &lmobj)
+void fWendeAssi::BuildObjectList(const datapoints::LonMarkObjectPtr &lmobj)
 {
     m_records.clear();
-    QList<LonMarkObjectPtr> channels;
+    QList<datapoints::LonMarkObjectPtr> channels;
     if (!AllChannels()) {
         channels << lmobj;
     } else {
         for (const auto &device : gOpenedDevices())
             for (int j = 0; j < 6; ++j)
                 channels << device->Interface()->lonmarkObjects()->Item(
-                    DeviceLayout::FirstActuator + 1 + j);
+                    datapoints::DeviceLayout::FirstActuator + 1 + j);
     }
-    for (const LonMarkObjectPtr &channel : channels) {
+    for (const datapoints::LonMarkObjectPtr &channel : channels) {
         TurnChannelRecord record;
         record.Channel = channel;
         try {
@@ -316,7 +316,7 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
         b->setEnabled(false);
     actuator::TurnLink link;
     // The turn steps build their requests from the records' hex texts.
-    link.exchange = [](const LonMarkObjectPtr &object, const QString &request) {
+    link.exchange = [](const datapoints::LonMarkObjectPtr &object, const QString &request) {
         return actuator::ExchangeSmiRequest(object, QByteArray::fromHex(request.toLatin1()));
     };
     link.aborted = actuator::EscapePressed;

@@ -84,7 +84,8 @@ void formActrBlindConfig::Form_Load()
     cmdTurnAssi->setEnabled(core::gAllowTurnAssistant() && IsPageRegistered(kTurnPulseTool));
 }
 
-void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrBlindConfig::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 989);
     SettleLayouts(); // the sizes set while it opened, before the user sees it

@@ -7,7 +7,9 @@
 class HoldToRun;
 class QCheckBox;
 class SettingTrio;
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 
 // Operates one actuator channel: its setpoint (an SNVT_setting in three fields) is written to the
 // ticked channels, its feedback shown; hold-to-run buttons drive the blind and turn the slats to
@@ -20,9 +22,9 @@ public:
     static formActrInOut *Load();
 
     SettingTrio *const trio;
-    SpinEdit *const SpinEditFunction;
-    SpinEdit *const SpinEditSetting;
-    SpinEdit *const SpinEditRotation;
+    datapoints::SpinEdit *const SpinEditFunction;
+    datapoints::SpinEdit *const SpinEditSetting;
+    datapoints::SpinEdit *const SpinEditRotation;
     QLabel *const lblActrInOut0;
     QLabel *const lblActrInOut1;
     QLabel *const lblCtrlInOut;
@@ -34,7 +36,7 @@ public:
     QCheckBox *const chkEnableSetOff;
     QCheckBox *const chkAllAutoPoll;
 
-    void ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowActrInOut(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void btnRead_Click() override;
     void chkAllAutoPoll_Click();
@@ -43,7 +45,7 @@ public:
         qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo) override;
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 
     // The slat angles of the channel's angle block, whole degrees; none when it has none.

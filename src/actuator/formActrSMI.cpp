@@ -67,7 +67,7 @@ formActrSMI *formActrSMI::Load()
     return LoadPage(gInstance);
 }
 
-void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrSMI::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 439);
     SettleLayouts(); // the sizes set while it opened, before the user sees it
@@ -89,9 +89,9 @@ void formActrSMI::btnRead_Click()
     btnReset->setEnabled(false);
     // The collection reports read errors itself; the buttons come back below.
     Guard("read", [&] {
-        const LonMarkObjectPtr block
+        const datapoints::LonMarkObjectPtr block
             = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-                DeviceLayout::SharedInputs + 1);
+                datapoints::DeviceLayout::SharedInputs + 1);
         QStringList names;
         for (qint32 i = 1; i <= CpItems().Count(); ++i)
             names << CpItems().Item(i)->Name();

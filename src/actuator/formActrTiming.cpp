@@ -55,7 +55,7 @@ formActrTiming *formActrTiming::Load()
     return LoadPage(gInstance);
 }
 
-void formActrTiming::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrTiming::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 991);
     SettleLayouts(); // the sizes set while it opened, before the user sees it

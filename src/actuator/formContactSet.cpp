@@ -36,8 +36,8 @@ QPointer<formContactSet> gContactSet;
 constexpr int kRows = MotorAssignment::kRows;
 constexpr int kChannels = MotorAssignment::kChannels;
 // Items of the device's LonMark objects: the block of type 20016, then the six channels.
-constexpr int kLineMapObject = DeviceLayout::SharedInputs + 1;
-constexpr int kFirstChannelObject = DeviceLayout::FirstActuator + 1;
+constexpr int kLineMapObject = datapoints::DeviceLayout::SharedInputs + 1;
+constexpr int kFirstChannelObject = datapoints::DeviceLayout::FirstActuator + 1;
 const QString kDisabled = QStringLiteral("Disabled");
 
 // The least height of a matrix row and of a motor table row; twips.
@@ -181,14 +181,14 @@ void formContactSet::Form_Load()
     InitMotorGrid();
 }
 
-LonMarkObjectPtr formContactSet::DeviceObject(int item) const
+datapoints::LonMarkObjectPtr formContactSet::DeviceObject(int item) const
 {
     return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(item);
 }
 
 // ---- entry, read ----
 
-void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formContactSet::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 440);
 }
@@ -229,7 +229,7 @@ void formContactSet::DefineItems()
     CpItems().RemoveAll();
     for (const actuator::CpItemDef &def : actuator::kMotorAssignmentItems)
         CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
-            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject, -1,
+            QString(), QLatin1String(def.defaultRaw), datapoints::DisplayedCpItem::OwnerObject, -1,
             QLatin1String(def.key));
 }
 
@@ -260,7 +260,7 @@ void formContactSet::btnRead_Click()
             m_motorTableChanged = false;
             m_channelEdited = {};
             for (int k = kLineMapObject; k < kFirstChannelObject + kChannels; ++k) {
-                const LonMarkObjectPtr object = DeviceObject(k);
+                const datapoints::LonMarkObjectPtr object = DeviceObject(k);
                 m_channelIndex = qint16(qMax(0, k - kFirstChannelObject));
                 ClearCpItemNames();
                 CpItems().AttachNames(object);
@@ -415,7 +415,7 @@ void formContactSet::InitMotorGrid()
     static const int widths[] = { 1100, 900, 2150, 1500, 4000 };
     cboManufacturer->clear();
     for (int code = 0; code <= 15; ++code)
-        cboManufacturer->addItem(GetMotorManufacturerName(code));
+        cboManufacturer->addItem(datapoints::GetMotorManufacturerName(code));
     flgMotoManagement->clearContents();
     for (int c = 0; c < 5; ++c) {
         flgMotoManagement->setHorizontalHeaderItem(
@@ -449,8 +449,9 @@ void formContactSet::FillMotorGrid()
                                .arg(slot.manufacturerCode & 0xFF, 2, 16, QLatin1Char('0'))
                                .toUpper());
         const QString cells[] = { number(slot.smiAddress), number(slot.smiLine),
-            slot.manufacturerCode == -1 ? QString()
-                                        : GetMotorManufacturerName(slot.manufacturerCode),
+            slot.manufacturerCode == -1
+                ? QString()
+                : datapoints::GetMotorManufacturerName(slot.manufacturerCode),
             idText, slot.motorName };
         for (int c = 0; c < 5; ++c)
             flgMotoManagement->setItem(i, c, new QTableWidgetItem(cells[c]));
@@ -535,7 +536,8 @@ bool formContactSet::CustomQueryUnload(qint16 iButtons)
     return PageSkeleton::CustomQueryUnload(iButtons);
 }
 
-bool formContactSet::SendItem(int item, int channelIndex, const LonMarkObjectPtr &target)
+bool formContactSet::SendItem(
+    int item, int channelIndex, const datapoints::LonMarkObjectPtr &target)
 {
     ClearCpItemNames();
     CpItems().AttachNames(target);
@@ -570,7 +572,7 @@ bool formContactSet::WriteChanges()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    const QList<LonMarkObjectPtr> targets = TickedTargets();
+    const QList<datapoints::LonMarkObjectPtr> targets = TickedTargets();
     bool pending[7] = {};
     for (int item = 4; item <= 6; ++item)
         pending[item] = CpItems().Item(ItemKey(item))->Changed();
@@ -580,7 +582,7 @@ bool formContactSet::WriteChanges()
     bool failed[7] = {};
     bool tableFailed = false;
     std::array<bool, kChannels> channelFailed {};
-    const auto send = [&](int item, int c, const LonMarkObjectPtr &target) {
+    const auto send = [&](int item, int c, const datapoints::LonMarkObjectPtr &target) {
         if (!m_channelEdited[c])
             return;
         const bool sent = SendItem(item, c, target);
@@ -592,7 +594,7 @@ bool formContactSet::WriteChanges()
         // The target is always the page's own device; a list that says otherwise is pointed out.
         int ticked = 0;
         bool own = false;
-        for (const LonMarkObjectPtr &target : targets) {
+        for (const datapoints::LonMarkObjectPtr &target : targets) {
             if (!target)
                 continue;
             ++ticked;

@@ -48,7 +48,7 @@ public:
     QAction *menPopReference;
 
     // lmObj is the device's first actuator block.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
     void btnRead_Click() override;
 
     const actuator::MotorAssignment &Assignment() const { return m_assignment; }
@@ -77,11 +77,12 @@ private:
     friend class PageSkeleton;
     formContactSet();
 
-    LonMarkObjectPtr DeviceObject(int item) const; // item 14 to 20 of the device's objects
+    datapoints::LonMarkObjectPtr DeviceObject(
+        int item) const; // item 14 to 20 of the device's objects
     void ClearCpItemNames();
     void SetAssignmentItemsChanged(bool changed);
     // Item 4 (the line map) goes one element, the channel's.
-    bool SendItem(int item, int channelIndex, const LonMarkObjectPtr &target);
+    bool SendItem(int item, int channelIndex, const datapoints::LonMarkObjectPtr &target);
     // Marks the channels whose values an edit changed. Both sides are recomputed with the table
     // the edit started from, so a value only brought to its computed form (an empty channel's
     // reference 00 read, FF computed) is no change of this window.
@@ -110,7 +111,7 @@ private:
     void cmdMotorDelete_Click(int index);
     void JogSelected(int direction);
     void cmdVerifyData_Click();
-    LonMarkObjectPtr ServiceObject() const;
+    datapoints::LonMarkObjectPtr ServiceObject() const;
 
     actuator::MotorAssignment m_assignment;
     actuator::MotorSelectors m_selectors;

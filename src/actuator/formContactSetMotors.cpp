@@ -93,10 +93,10 @@ void formContactSet::PlaceRowButtons()
     }
 }
 
-LonMarkObjectPtr formContactSet::ServiceObject() const
+datapoints::LonMarkObjectPtr formContactSet::ServiceObject() const
 {
     return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-        DeviceLayout::SharedInputs + 1);
+        datapoints::DeviceLayout::SharedInputs + 1);
 }
 
 void formContactSet::HideCellEditors()
@@ -175,7 +175,7 @@ void formContactSet::flgMotoManagement_LeaveCell(int row, int column)
     if (column == 3) {
         bool ok = false;
         const int code = t.left(2).toInt(&ok, 16);
-        if (t.size() != 10 || !IsHexString(t) || !ok || code > 15
+        if (t.size() != 10 || !datapoints::IsHexString(t) || !ok || code > 15
             || (code == slot.manufacturerCode && t.mid(2) == slot.motorId))
             return;
         slot.manufacturerCode = qint16(code);
@@ -242,8 +242,8 @@ void formContactSet::cmdMotorInfo_Click(int index)
     const SmiMotorSlot &slot = m_table->slot(index + 1);
     const actuator::MotorInformation request { 0x10, actuator::SmiLineMask(slot.smiLine),
         slot.smiAddress };
-    const ServiceReply reply
-        = ExchangeServiceRequest(ServiceObject(), actuator::Encode(request), { 400, 100 });
+    const datapoints::ServiceReply reply = datapoints::ExchangeServiceRequest(
+        ServiceObject(), actuator::Encode(request), { 400, 100 });
     if (!reply.ok())
         DisplayStatusText(reply.text);
     const QString findings = reply.ok() ? actuator::MotorInformationFindings(
@@ -265,21 +265,22 @@ void formContactSet::JogSelected(int direction)
         const auto device = lns::DeviceOfObject(m_lmObj);
         // The channels take an SNVT_setting: function 2 down, 3 up, 4 stop.
         const QString setting = QStringLiteral("0%1FF7FFF").arg(direction);
-        DisplayedNvItems io;
+        datapoints::DisplayedNvItems io;
         for (int c = 0; c < kChannels; ++c)
             if (Check3[c]->isChecked())
                 io.WriteNvAsRawHex(device->Interface()->NetworkVariables()->Item(
                                        QStringLiteral("nviSetpointPos_%1").arg(c + 1)),
-                    HexToTabList(setting));
+                    datapoints::HexToTabList(setting));
         const auto motorDirection = direction == 2 ? actuator::JogDirection::Down
             : direction == 3                       ? actuator::JogDirection::Up
                                                    : actuator::JogDirection::Stop;
         for (int i = 0; i < kRows && m_table; ++i)
             if (Check1[i]->isChecked()) {
-                const ServiceReply sent = SendServiceRequest(ServiceObject(),
-                    actuator::Encode(actuator::MotorJog { 0x02,
-                        actuator::SmiLineMask(m_table->slot(i + 1).smiLine), i + 1,
-                        motorDirection }));
+                const datapoints::ServiceReply sent
+                    = datapoints::SendServiceRequest(ServiceObject(),
+                        actuator::Encode(actuator::MotorJog { 0x02,
+                            actuator::SmiLineMask(m_table->slot(i + 1).smiLine), i + 1,
+                            motorDirection }));
                 if (!sent.ok())
                     DisplayStatusText(sent.text);
             }
@@ -298,9 +299,10 @@ void formContactSet::cmdVerifyData_Click()
     HideCellEditors();
     m_busy = true;
     actuator::SmiLink link;
-    const LonMarkObjectPtr service = ServiceObject();
-    link.exchange
-        = [service](const QByteArray &request) { return ExchangeServiceRequest(service, request); };
+    const datapoints::LonMarkObjectPtr service = ServiceObject();
+    link.exchange = [service](const QByteArray &request) {
+        return datapoints::ExchangeServiceRequest(service, request);
+    };
     link.pumpEvents = [] { platform::DoEvents(); };
     // A closed page ends the run as Esc does.
     link.aborted = [self] {

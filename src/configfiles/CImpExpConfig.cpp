@@ -229,9 +229,9 @@ void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::Ap
 }
 
 void CImpExpConfig::ExportDisplayedDataToFile(
-    INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
+    datapoints::INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
 {
-    const DisplayedCpItems *displayed
+    const datapoints::DisplayedCpItems *displayed
         = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
     ExportFiles(lmObjects.size(), 1254, 1254, false, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &target = lmObjects.at(i);

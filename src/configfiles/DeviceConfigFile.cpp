@@ -113,7 +113,7 @@ void DeviceConfigWriter::WriteObjectLine(const QString &programmaticName, const 
     Line(kObjectPrefix + programmaticName + QStringLiteral("] [") + name + u']');
 }
 
-bool DeviceConfigWriter::WriteExtensionBlock(const ControllerMatrixRecord &record)
+bool DeviceConfigWriter::WriteExtensionBlock(const datapoints::ControllerMatrixRecord &record)
 {
     if (HasLineBreak(record.identity) || HasLineBreak(record.inputs) || HasLineBreak(record.states))
         return false;

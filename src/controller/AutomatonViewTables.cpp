@@ -46,15 +46,15 @@ std::array<qint32, 24> &StateForeColours()
 void RefreshStateNames(const QString &identity)
 {
     for (qint16 s = 0; s < 24; ++s)
-        StateNames()[s] = GetMatrixField7(s, identity);
+        StateNames()[s] = datapoints::GetMatrixField7(s, identity);
 }
 
 void BuildStateTables(const QString &identity)
 {
     RefreshStateNames(identity);
     for (qint16 s = 0; s < 24; ++s) {
-        StateBackColours()[s] = GetMatrixFieldValue(s, identity);
-        StateForeColours()[s] = GetMatrixFieldText(s, identity);
+        StateBackColours()[s] = datapoints::GetMatrixFieldValue(s, identity);
+        StateForeColours()[s] = datapoints::GetMatrixFieldText(s, identity);
     }
 }
 

@@ -31,7 +31,7 @@ std::optional<quint32> HexField(const QString &hex, int from, int digits)
     const QString part = hex.mid(from, digits);
     bool ok = false;
     const quint32 v = part.toUInt(&ok, 16);
-    if (!ok || part.size() != digits || !IsHexString(part.toUpper()))
+    if (!ok || part.size() != digits || !datapoints::IsHexString(part.toUpper()))
         return std::nullopt;
     return v;
 }
@@ -46,7 +46,7 @@ QString ChannelSpinToText(qint16 tag, qint32 position, const QString &invalidTex
         return position >= 0 && position <= 200 ? QString::number(position) : invalidText;
     case TagOcc0:
     case TagOcc1:
-        return position == -1 ? invalidText : GetOccupancyName(qint16(position));
+        return position == -1 ? invalidText : datapoints::GetOccupancyName(qint16(position));
     case TagTermLoad0:
     case TagTermLoad1:
         if (position == 32767)
@@ -75,7 +75,7 @@ qint32 ChannelTextToSpin(qint16 tag, const QString &text, const QString &invalid
         return Scaled(text, invalidText, 0.0f, 200.0f, 1.0f, -1, -2);
     case TagOcc0:
     case TagOcc1:
-        return GetOccupancyCode(text);
+        return datapoints::GetOccupancyCode(text);
     case TagTermLoad0:
     case TagTermLoad1:
         return Scaled(text, invalidText, -163.84f, 163.83f, 200.0f, 32767, 32768);
@@ -101,24 +101,25 @@ QString EncodeWind(qint32 position, const QString &lastHex)
     if (const auto raw = HexField(lastHex, 0, 4);
         raw && lastHex.size() == 4 && *raw / 10 == quint32(position))
         return lastHex.toUpper();
-    return ToHex4(position * 10);
+    return datapoints::ToHex4(position * 10);
 }
 
 QString EncodeOccupancy(qint32 position)
 {
-    return position >= 0 && position <= 3 ? ToHex2(qint16(position)) : QStringLiteral("FF");
+    return position >= 0 && position <= 3 ? datapoints::ToHex2(qint16(position))
+                                          : QStringLiteral("FF");
 }
 
 QString EncodeTerminalLoad(qint32 position)
 {
-    return ToHex4(position == 32767 ? 32767 : position);
+    return datapoints::ToHex4(position == 32767 ? 32767 : position);
 }
 
 QString EncodeLuxAstro(const QString &lux, const QString &elevation, const QString &azimuth)
 {
-    const QString l = EncodeBrightness(lux);
-    const QString e = EncodeAngle(elevation);
-    const QString a = EncodeAngle(azimuth);
+    const QString l = datapoints::EncodeBrightness(lux);
+    const QString e = datapoints::EncodeAngle(elevation);
+    const QString a = datapoints::EncodeAngle(azimuth);
     if (l.isEmpty() || e.isEmpty() || a.isEmpty())
         return {};
     return l + e + a;
@@ -126,9 +127,9 @@ QString EncodeLuxAstro(const QString &lux, const QString &elevation, const QStri
 
 std::optional<QString> EncodeScene(const QString &text)
 {
-    if (!IsValidSceneText(text))
+    if (!datapoints::IsValidSceneText(text))
         return std::nullopt; // the user's entry, not the channel's: nothing to throw about
-    return MapSNVTsceneToHex(text);
+    return datapoints::MapSNVTsceneToHex(text);
 }
 
 std::optional<qint32> SceneTail(const QString &text)

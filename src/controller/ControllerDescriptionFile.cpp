@@ -396,7 +396,7 @@ std::optional<OutputStateElement> ParseOutputStateLine(const QString &line)
     e.Source = Byte(t[1]);
     e.P1 = Byte(t[2]);
     e.P2 = Byte(t[3]);
-    e.P3 = quint16(ClampAngleToHex(qint32(t[4])).toUInt(nullptr, 16));
+    e.P3 = quint16(datapoints::ClampAngleToHex(qint32(t[4])).toUInt(nullptr, 16));
     e.Hand = Byte(t[5]);
     e.Tracking = Byte(t[6]);
     e.Delay = Byte(t[7]);

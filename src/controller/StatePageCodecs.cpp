@@ -90,7 +90,7 @@ qint32 FindNvSelector(const QString &text, bool altNames)
 {
     for (qint32 n = 0; n < kSelectorPositions; ++n)
         if (n < kFirstUnnamedSelector || n > kLastUnnamedSelector)
-            if (GetNvName(qint16(n), altNames) == text)
+            if (datapoints::GetNvName(qint16(n), altNames) == text)
                 return n;
     return -1;
 }
@@ -208,16 +208,18 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
     switch (tag) {
     case TagSelector: {
         if (kind == InputKind::Generic)
-            return GetNvName(qint16(qBound(-1, p, 255)), altNames);
+            return datapoints::GetNvName(qint16(qBound(-1, p, 255)), altNames);
         if (const int base = SharedInputBase(kind); base >= 0)
-            return p == 0 || p == 1 ? GetNvName(qint16(base + p), false) : core::gInvalidText();
+            return p == 0 || p == 1 ? datapoints::GetNvName(qint16(base + p), false)
+                                    : core::gInvalidText();
         if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
             || kind == InputKind::Weekdays)
-            return p == 0 ? GetNvName(62, altNames) : core::gInvalidText();
+            return p == 0 ? datapoints::GetNvName(62, altNames) : core::gInvalidText();
         if (kind == InputKind::Pseudo100)
-            return p == 0 ? GetNvName(100, altNames) : core::gInvalidText();
+            return p == 0 ? datapoints::GetNvName(100, altNames) : core::gInvalidText();
         if (kind == InputKind::WindowState)
-            return p >= 0 && p <= 3 ? GetNvName(qint16(4 + p), false) : core::gInvalidText();
+            return p >= 0 && p <= 3 ? datapoints::GetNvName(qint16(4 + p), false)
+                                    : core::gInvalidText();
         return {};
     }
     case TagValue1:
@@ -241,7 +243,7 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
                               : core::gInvalidText();
             return p == -1 ? core::gInvalidText() : QString::number(p);
         case InputKind::Occupancy:
-            return p == -1 ? core::gInvalidText() : GetOccupancyName(qint16(p));
+            return p == -1 ? core::gInvalidText() : datapoints::GetOccupancyName(qint16(p));
         case InputKind::Brightness:
             return p == -1 ? core::gInvalidText() : NumberText(p / 500.0);
         case InputKind::Pseudo100:
@@ -255,9 +257,9 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
     case TagDelay:
         return p == InputStateElement::InvalidTime ? core::gInvalidText() : QString::number(p);
     case TagLength:
-        return p == -1 ? core::gInvalidText() : QString::number(MapIndexToBit(p));
+        return p == -1 ? core::gInvalidText() : QString::number(datapoints::MapIndexToBit(p));
     case TagIndex:
-        return p == -1 ? core::gInvalidText() : QString::number(LimitWeekday(p));
+        return p == -1 ? core::gInvalidText() : QString::number(datapoints::LimitWeekday(p));
     case TagMode:
         return p == -1 ? core::gInvalidText() : ModeCodeText(ModeToCode(p));
     case TagHeartbeat:
@@ -274,20 +276,20 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         if (kind == InputKind::Generic)
             return FindNvSelector(text, altNames);
         if (const int base = SharedInputBase(kind); base >= 0) {
-            if (text == GetNvName(qint16(base), false))
+            if (text == datapoints::GetNvName(qint16(base), false))
                 return 0;
-            if (text == GetNvName(qint16(base + 1), false))
+            if (text == datapoints::GetNvName(qint16(base + 1), false))
                 return 1;
             return kind == InputKind::WindSpeed && text != core::gInvalidText() ? -2 : -1;
         }
         if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
             || kind == InputKind::Weekdays)
-            return text == GetNvName(62, altNames) ? 0 : -1;
+            return text == datapoints::GetNvName(62, altNames) ? 0 : -1;
         if (kind == InputKind::Pseudo100)
-            return text == GetNvName(100, altNames) ? 0 : -1;
+            return text == datapoints::GetNvName(100, altNames) ? 0 : -1;
         if (kind == InputKind::WindowState) {
             for (int s = 0; s <= 3; ++s)
-                if (text == GetNvName(qint16(4 + s), false))
+                if (text == datapoints::GetNvName(qint16(4 + s), false))
                     return s;
             return -1;
         }
@@ -314,7 +316,7 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
                                                       : -1;
             return ScaledPosition(text, 0, 255, 1, -1, -2);
         case InputKind::Occupancy:
-            return GetOccupancyCode(text);
+            return datapoints::GetOccupancyCode(text);
         case InputKind::Brightness:
             if (text == core::gInvalidText())
                 return -1;
@@ -340,7 +342,7 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         return ScaledPosition(text, 0, 255, 1, InputStateElement::InvalidTime, 256);
     case TagLength: {
         const std::optional<float> n = ReadNumber(text);
-        return n ? MapBitToIndex(Round(*n)) : -1;
+        return n ? datapoints::MapBitToIndex(Round(*n)) : -1;
     }
     case TagIndex: {
         const std::optional<float> n = ReadNumber(text);
@@ -362,7 +364,7 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
 {
     Shown s;
     // A selector the kind cannot offer as a choice shows as invalid and is written as none.
-    s.selector = GetNvName(e.Selector, altNames);
+    s.selector = datapoints::GetNvName(e.Selector, altNames);
     if (TextToSpinValue(kind, s.selector, TagSelector, altNames) < 0)
         s.selector = core::gInvalidText();
     s.length = e.LengthCodeValid() ? QString::number(e.LengthCode()) : core::gInvalidText();
@@ -473,8 +475,8 @@ std::optional<InputStateElement> Encode(
             e.Selector = InputStateElement::SelectorTimer;
         else if (p >= 63 && p <= 65)
             e.Selector = quint8(InputStateElement::SelectorPseudo100 + (p - 63));
-        e.ValueFormat
-            = quint8(MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0) + LimitWeekday(c.index));
+        e.ValueFormat = quint8(datapoints::MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0)
+            + datapoints::LimitWeekday(c.index));
         float *values[3] = { &e.V1, &e.V2, &e.V3 };
         for (int i = 0; i < 3; ++i)
             *values[i] = c.values[i] == kValueInvalid ? kValueInvalidSingle : float(c.values[i]);
@@ -583,7 +585,7 @@ QString SpinValueToText(qint32 p, int tag)
 {
     switch (tag) {
     case TagFunction:
-        return p < 0 ? core::gInvalidText() : GetSettingFunctionName(qint16(p));
+        return p < 0 ? core::gInvalidText() : datapoints::GetSettingFunctionName(qint16(p));
     case TagSetting:
         return p == -1 ? core::gInvalidText() : NumberText(p / 2.0);
     case TagRotation:
@@ -606,7 +608,7 @@ qint32 TextToSpinValue(const QString &text, int tag)
     switch (tag) {
     case TagFunction:
         for (qint16 f = 0; f <= 5; ++f)
-            if (text == GetSettingFunctionName(f))
+            if (text == datapoints::GetSettingFunctionName(f))
                 return f;
         return -1;
     case TagSetting:
@@ -660,7 +662,8 @@ Shown Decode(OutputKind kind, const OutputStateElement &e)
     Shown s;
     s.option = OptionOfSource(e.Source);
     s.pickerState = e.P1 > 23 ? 24 : e.P1;
-    s.function = SettingFunctionValid(e.P1) ? GetSettingFunctionName(e.P1) : core::gInvalidText();
+    s.function = SettingFunctionValid(e.P1) ? datapoints::GetSettingFunctionName(e.P1)
+                                            : core::gInvalidText();
     s.setting = PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting) : core::gInvalidText();
     s.rotation = RotationValid(e.Rotation()) ? SpinValueToText(e.Rotation(), TagRotation)
                                              : core::gInvalidText();
@@ -687,7 +690,7 @@ std::optional<OutputStateElement> Encode(OutputKind kind, int iState, const Cont
     if (c.option == OptDriveCommand && kind == OutputKind::Setting) {
         e.P1 = quint8(c.function & 0xFF);
         e.P2 = quint8(c.setting & 0xFF);
-        e.P3 = quint16(ClampAngleToHex(c.rotation).toUShort(nullptr, 16));
+        e.P3 = quint16(datapoints::ClampAngleToHex(c.rotation).toUShort(nullptr, 16));
     } else if (c.option == OptDriveCommand && kind == OutputKind::Switch) {
         e.P1 = quint8(c.value & 0xFF);
         e.P2 = quint8(c.state & 0xFF);

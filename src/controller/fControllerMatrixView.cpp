@@ -212,15 +212,16 @@ void fControllerMatrixView::DefineItems()
     m_controller = int(m_lmObj->Index()) - 7;
 }
 
-void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QString &strMatrixKey,
-    qint16 iFrom, qint16 iTo, qint16 iMode)
+void fControllerMatrixView::ShowMatrix(const datapoints::LonMarkObjectPtr &lmObj,
+    const QString &strMatrixKey, qint16 iFrom, qint16 iTo, qint16 iMode)
 {
     chkAutoPoll->setChecked(false);
     m_lmObj = lmObj;
     DefineItems();
     setWindowTitle(ObjectTitle(lmObj) + QLatin1Char('\\') + core::GetResString(10)
         + QStringLiteral(" [")
-        + GetDelimitedField(GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))
+        + datapoints::GetDelimitedField(
+            datapoints::GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))
         + QLatin1Char(']'));
     flgMatrix->hide();
     if (!m_tableBuilt || m_tableKey != strMatrixKey) {
@@ -250,7 +251,7 @@ void fControllerMatrixView::BuildTable(const QString &strMatrixKey)
 {
     std::array<bool, 24> used {};
     for (int i = 0; i < 24; ++i) {
-        const QString name = GetMatrixField5(qint16(i), strMatrixKey);
+        const QString name = datapoints::GetMatrixField5(qint16(i), strMatrixKey);
         used[i] = name != QLatin1String("255");
         m_inputNames[i] = used[i] ? name : core::GetResString(11);
     }
@@ -308,13 +309,13 @@ void fControllerMatrixView::SendAutomateRequest(int code)
     m_sequence = automaton::NextSequence(m_sequence);
     const QByteArray request
         = QByteArray::fromHex(automaton::RequestHex(m_sequence, m_controller, code).toLatin1());
-    ServiceReply reply;
+    datapoints::ServiceReply reply;
     try {
-        reply = ExchangeServiceRequest(m_lmObj, request);
+        reply = datapoints::ExchangeServiceRequest(m_lmObj, request);
     } catch (const std::exception &e) {
         // Shown below as any exchange that went wrong.
         core::LogFailure("automaton request", e);
-        reply.status = ServiceReply::CommError;
+        reply.status = datapoints::ServiceReply::CommError;
         reply.text = core::FailureText(e);
     }
     if (!reply.ok()) {

@@ -93,7 +93,8 @@ formConfigLoad *formConfigLoad::Load()
     return LoadPage(gConfigLoad);
 }
 
-void formConfigLoad::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
+void formConfigLoad::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
     m_file.clear();
     m_description.reset();
@@ -119,8 +120,10 @@ void formConfigLoad::ShowMatrixInfo()
     lblMatrixInfo->setText(identity.isEmpty()
             ? core::GetResString(TextNoControllerType)
             : QStringLiteral(" %1 : %2\n %3 : %4")
-                  .arg(core::GetResString(TextInfoName), GetDelimitedField(identity, 3, sep),
-                      core::GetResString(TextInfoRevision), GetDelimitedField(identity, 4, sep)));
+                  .arg(core::GetResString(TextInfoName),
+                      datapoints::GetDelimitedField(identity, 3, sep),
+                      core::GetResString(TextInfoRevision),
+                      datapoints::GetDelimitedField(identity, 4, sep)));
 }
 
 void formConfigLoad::btnSelect_Click()
@@ -188,7 +191,7 @@ bool formConfigLoad::WriteChanges()
         core::CMouser mouser;
         mouser.SetBusy(this);
         const ControllerTypeDescription type = m_description->TypeDescription();
-        for (const LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
             if (!target)
                 continue;
             for (int i = 0; i < 4; ++i)
@@ -197,7 +200,7 @@ bool formConfigLoad::WriteChanges()
             try {
                 // The block claims no type while its CPs change: an interruption never leaves
                 // it naming a type whose CPs it does not hold.
-                WithdrawMatrixClaim(target);
+                datapoints::WithdrawMatrixClaim(target);
                 // Only a block that takes the transition conditions carries the type: without
                 // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)

@@ -21,13 +21,14 @@ class formConfigLoad : public PageSkeleton
 public:
     static formConfigLoad *Load();
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iExtra);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iExtra);
 
     void btnRead_Click() override { }
     void btnSelect_Click();
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 
     QString ChosenFile() const { return m_file; }

@@ -8,7 +8,9 @@
 class HoldToRun;
 class QCheckBox;
 class SettingTrio;
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 
 // Operates and watches one controller block: its manual input, setpoint output and feedback input,
 // the shared inputs all six controllers listen to (on the device's block of type 20016), and
@@ -24,22 +26,22 @@ public:
 
     SettingTrio *const trio;
     SettingTrio *const trioFB;
-    SpinEdit *const SpinEditWind0;
-    SpinEdit *const SpinEditWind1;
-    SpinEdit *const SpinEditLux0;
-    SpinEdit *const SpinEditElev0;
-    SpinEdit *const SpinEditAzi0;
-    SpinEdit *const SpinEditLux1;
-    SpinEdit *const SpinEditElev1;
-    SpinEdit *const SpinEditAzi1;
-    SpinEdit *const SpinEditOcc0;
-    SpinEdit *const SpinEditOcc1;
-    SpinEdit *const SpinEditTermLoad0;
-    SpinEdit *const SpinEditTermLoad1;
+    datapoints::SpinEdit *const SpinEditWind0;
+    datapoints::SpinEdit *const SpinEditWind1;
+    datapoints::SpinEdit *const SpinEditLux0;
+    datapoints::SpinEdit *const SpinEditElev0;
+    datapoints::SpinEdit *const SpinEditAzi0;
+    datapoints::SpinEdit *const SpinEditLux1;
+    datapoints::SpinEdit *const SpinEditElev1;
+    datapoints::SpinEdit *const SpinEditAzi1;
+    datapoints::SpinEdit *const SpinEditOcc0;
+    datapoints::SpinEdit *const SpinEditOcc1;
+    datapoints::SpinEdit *const SpinEditTermLoad0;
+    datapoints::SpinEdit *const SpinEditTermLoad1;
     QLineEdit *const txtScene0;
     QLineEdit *const txtScene1;
-    SpinUpDown *const spinScene0;
-    SpinUpDown *const spinScene1;
+    datapoints::SpinUpDown *const spinScene0;
+    datapoints::SpinUpDown *const spinScene1;
     QLabel *const lblSetpointPos;
     QLabel *const lblTransitState2;
     QLabel *const lblTimer;
@@ -53,8 +55,8 @@ public:
     // 16 setpoint.
     QLabel *Caption(int index) const { return m_captions.at(index); }
 
-    void ShowControllerInOut(
-        const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, bool bShowInputs = true);
+    void ShowControllerInOut(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+        bool bShowInputs = true);
 
     void btnRead_Click() override;
     void chkAllAutoPoll_Click();
@@ -69,7 +71,7 @@ public:
         qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo) override;
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
@@ -86,7 +88,7 @@ protected:
 private:
     friend class PageSkeleton;
     formControllerInOut();
-    SpinEdit *AddSpin(const char *name, int tag, qint16 item, int left, int top);
+    datapoints::SpinEdit *AddSpin(const char *name, int tag, qint16 item, int left, int top);
     void MarkChanged(qint16 item);
     void EnableControls(bool bEnable);
     void ClearDisplay();

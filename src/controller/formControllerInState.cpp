@@ -92,7 +92,7 @@ formControllerInState::formControllerInState()
     for (int id : { 49, 50, 51, 52, 53, 54, 55, 56, 1151, 1152 })
         valueCaptions << core::GetResString(id);
     const int valueCaption = controller::CaptionTwips(SpinEditValue[0], valueCaptions);
-    for (SpinEdit *spin : SpinEditValue)
+    for (datapoints::SpinEdit *spin : SpinEditValue)
         controller::FitSpinEdit(spin, 0, valueCaption, QStringLiteral("-100000000"));
     const int leftCaption = controller::CaptionTwips(SpinEditNvSel,
         { core::GetResString(43), core::GetResString(954), core::GetResString(47),
@@ -100,7 +100,7 @@ formControllerInState::formControllerInState()
     // The selector shows input names, the mode the mode texts: as wide as the longest.
     QString longestName = core::gInvalidText();
     for (qint16 n = 0; n <= 100; ++n)
-        if (const QString name = GetNvName(n, false); name.size() > longestName.size())
+        if (const QString name = datapoints::GetNvName(n, false); name.size() > longestName.size())
             longestName = name;
     QString longestMode = core::gInvalidText();
     for (int id : { 57, 59, 60, 63 })
@@ -112,7 +112,7 @@ formControllerInState::formControllerInState()
     controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, core::gInvalidText());
     controller::FitSpinEdit(SpinEditIndex, 0,
         controller::CaptionTwips(SpinEditIndex, { core::GetResString(46) }), core::gInvalidText());
-    for (SpinEdit *spin : { SpinEditDelay, SpinEditFade })
+    for (datapoints::SpinEdit *spin : { SpinEditDelay, SpinEditFade })
         controller::FitSpinEdit(spin, 0,
             controller::CaptionTwips(spin, { core::GetResString(45), core::GetResString(44) }),
             core::gInvalidText());
@@ -156,9 +156,9 @@ formControllerInState::formControllerInState()
         unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("klx ")));
     ButtonRow();
 
-    for (SpinEdit *spin : findChildren<SpinEdit *>())
-        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
-    connect(SpinEditNvSel, &SpinEdit::SpinChanged, this, [this] { SelectorChanged(); });
+    for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())
+        connect(spin, &datapoints::SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
+    connect(SpinEditNvSel, &datapoints::SpinEdit::SpinChanged, this, [this] { SelectorChanged(); });
     for (QRadioButton *o :
         { optWindow[0], optWindow[1], optDelaySec, optDelayMin, optFadeSec, optFadeMin })
         connect(o, &QRadioButton::clicked, this, [this] { MarkChanged(); });
@@ -166,10 +166,10 @@ formControllerInState::formControllerInState()
     HideInputs();
 }
 
-SpinEdit *formControllerInState::AddSpinEdit(
+datapoints::SpinEdit *formControllerInState::AddSpinEdit(
     const char *name, int tag, int labelText, int width, int maxLen)
 {
-    auto *spin = new SpinEdit(this);
+    auto *spin = new datapoints::SpinEdit(this);
     spin->setObjectName(QLatin1String(name));
     spin->setProperty("tag", QString::number(tag));
     spin->SetClientReference(this);
@@ -195,8 +195,8 @@ formControllerInState *formControllerInState::Load()
     return LoadPage(gInState);
 }
 
-void formControllerInState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    qint16 iElement, const QString &strMatrixKey)
+void formControllerInState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, qint16 iElement, const QString &strMatrixKey)
 {
     m_element = qint16(qBound(0, int(iElement), kAutomatonInputs - 1));
     m_matrixKey = strMatrixKey;
@@ -205,7 +205,7 @@ void formControllerInState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite,
     m_kind = InputKind::None;
     HideInputs();
     OpenPage(lmObj, bWrite, bRead, 0);
-    core::SetLabelName(lblAll, lmObj, true, GetMatrixField5(m_element, m_matrixKey));
+    core::SetLabelName(lblAll, lmObj, true, datapoints::GetMatrixField5(m_element, m_matrixKey));
 }
 
 void formControllerInState::DefineItems()
@@ -266,7 +266,7 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
     HideInputs();
     for (int i = 0; i < 3; ++i)
         SpinEditValue[i]->SetLabel(core::GetResString(49 + i));
-    m_kind = InputKind(GetMatrixInputKind(m_element, m_matrixKey));
+    m_kind = InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
     if (element) {
         m_asRead = *element;
         ShowKind(Decode(m_kind, *element, m_altNames));
@@ -284,7 +284,7 @@ void formControllerInState::ShowKind(const Shown &s)
     lblUnit[1]->setText(s.unit);
     if (!KindHandled(kind))
         return;
-    const auto setUp = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
+    const auto setUp = [](datapoints::SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
                            const QString &text, bool wrap = true) {
         spin->Enable(true);
         spin->SetSpinRange(min, max);
@@ -439,7 +439,7 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
     if (iElement != m_element)
         return m_elementTexts[iElement];
     // The controls show the kind of the read; a type record changed since is not guessed at.
-    const InputKind kind = InputKind(GetMatrixInputKind(m_element, m_matrixKey));
+    const InputKind kind = InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
     if (kind != m_kind)
         return {};
     const std::optional<InputStateElement> element = Encode(kind, ReadControls(), m_asRead);

@@ -58,11 +58,11 @@ formControllerOutState::formControllerOutState()
     txtStateEdit->setObjectName(QStringLiteral("txtStateEdit"));
     txtStateEdit->setEnabled(false);
     txtStateEdit->installEventFilter(this);
-    spinStateEdit = new SpinUpDown(this);
+    spinStateEdit = new datapoints::SpinUpDown(this);
     spinStateEdit->setObjectName(QStringLiteral("spinStateEdit"));
     spinStateEdit->SetMin(0);
     spinStateEdit->SetMax(OutputStateElement::NoState);
-    connect(spinStateEdit, &SpinUpDown::Change, this, [this] { StatePickerChanged(); });
+    connect(spinStateEdit, &datapoints::SpinUpDown::Change, this, [this] { StatePickerChanged(); });
 
     SpinEditFunction = AddSpinEdit("SpinEditFunction", TagFunction, QStringLiteral("function"), 1);
     SpinEditSetting = AddSpinEdit("SpinEditSetting", TagSetting, QStringLiteral("setting"), 1);
@@ -107,7 +107,7 @@ formControllerOutState::formControllerOutState()
         body->addWidget(optSource[i], 2 + i, 0);
     body->addWidget(optSource[OptDriveCommand], 7, 0);
     auto *drive = new QVBoxLayout;
-    for (SpinEdit *spin :
+    for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         drive->addWidget(spin);
     drive->addStretch(1);
@@ -129,26 +129,26 @@ formControllerOutState::formControllerOutState()
         if (sample.size() > longest.size())
             longest = sample;
     QStringList captions;
-    for (SpinEdit *spin :
+    for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         captions << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
     const int above = controller::CaptionTwips(SpinEditFunction, captions);
-    for (SpinEdit *spin :
+    for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         controller::FitSpinEdit(spin, 1, above, longest);
     controller::FitSpinEdit(SpinEditDelay, 0,
         controller::CaptionTwips(SpinEditDelay, { core::GetResString(6) }), core::gInvalidText());
     ButtonRow();
 
-    for (SpinEdit *spin : findChildren<SpinEdit *>())
-        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
+    for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())
+        connect(spin, &datapoints::SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
     ShowSourceControls();
 }
 
-SpinEdit *formControllerOutState::AddSpinEdit(
+datapoints::SpinEdit *formControllerOutState::AddSpinEdit(
     const char *name, int tag, const QString &label, int labelAlign)
 {
-    auto *spin = new SpinEdit(this);
+    auto *spin = new datapoints::SpinEdit(this);
     spin->setObjectName(QLatin1String(name));
     spin->setProperty("tag", QString::number(tag));
     spin->SetClientReference(this);
@@ -166,16 +166,16 @@ formControllerOutState *formControllerOutState::Load()
     return LoadPage(gOutState);
 }
 
-void formControllerOutState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    const QString &strMatrixKey, qint16 iState, qint16 iUnused)
+void formControllerOutState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, const QString &strMatrixKey, qint16 iState, qint16 iUnused)
 {
     m_matrixKey = strMatrixKey;
     m_state = qint16(qBound(0, int(iState), kAutomatonStates - 1));
     m_unused = iUnused;
-    m_kind = OutputKind(GetMatrixOutputKind(m_state, m_matrixKey));
+    m_kind = OutputKind(datapoints::GetMatrixOutputKind(m_state, m_matrixKey));
     m_elementTexts = {};
     OpenPage(lmObj, bWrite, bRead, 0);
-    core::SetLabelName(lblAll, lmObj, true, GetMatrixField7(m_state, m_matrixKey));
+    core::SetLabelName(lblAll, lmObj, true, datapoints::GetMatrixField7(m_state, m_matrixKey));
 }
 
 void formControllerOutState::DefineItems()
@@ -217,7 +217,8 @@ void formControllerOutState::ShowSourceControls()
 
 QString formControllerOutState::StateName(int state) const
 {
-    return state > 23 ? core::gInvalidText() : GetMatrixField7(qint16(state), m_matrixKey);
+    return state > 23 ? core::gInvalidText()
+                      : datapoints::GetMatrixField7(qint16(state), m_matrixKey);
 }
 
 void formControllerOutState::StatePickerChanged()
@@ -266,13 +267,13 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     }
     m_lastPicked = s.pickerState;
     txtStateEdit->setText(StateName(s.pickerState));
-    const auto setUp
-        = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid, const QString &text) {
-              spin->SetSpinRange(min, max);
-              spin->SetInvalid(invalid);
-              spin->SetText(text);
-              spin->SetWrap(true);
-          };
+    const auto setUp = [](datapoints::SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
+                           const QString &text) {
+        spin->SetSpinRange(min, max);
+        spin->SetInvalid(invalid);
+        spin->SetText(text);
+        spin->SetWrap(true);
+    };
     if (m_kind == OutputKind::Setting) {
         setUp(SpinEditFunction, 0, 5, -1, s.function);
         setUp(SpinEditSetting, 0, 200, -1, s.setting);

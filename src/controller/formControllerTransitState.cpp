@@ -162,8 +162,8 @@ void formControllerTransitState::Form_Load()
     btnWrite->hide();
 }
 
-void formControllerTransitState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    const QString &strMatrixKey, qint16 iUnused)
+void formControllerTransitState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, const QString &strMatrixKey, qint16 iUnused)
 {
     m_matrixKey = strMatrixKey;
     m_unused = iUnused;
@@ -173,9 +173,10 @@ void formControllerTransitState::ShowForm(const LonMarkObjectPtr &lmObj, bool bW
 void formControllerTransitState::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 8, 200, 22, QString(), QStringLiteral("FF00000000000000"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().Add(QStringLiteral("2"), 19, 24, 23, QString(),
-        QStringLiteral("FF000000000000000000000000000000000000"), DisplayedCpItem::OwnerObject);
+        QStringLiteral("FF000000000000000000000000000000000000"),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 

@@ -20,7 +20,7 @@ public:
     static formControllerTransitState *Load();
 
     // strMatrixKey: the identity of the controller type; iUnused is kept and not used further.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
         const QString &strMatrixKey, qint16 iUnused);
 
     void btnRead_Click() override;

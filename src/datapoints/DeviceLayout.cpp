@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace datapoints {
+
 namespace {
 
 const std::array<const char *, DeviceLayout::NvCount> &NvNames()
@@ -155,3 +157,5 @@ void SetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice, qint32 lStat
         core::LogFailure("device state change", e);
     }
 }
+
+} // namespace datapoints

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace datapoints {
+
 namespace {
 
 using CpPtr = std::shared_ptr<lns::ConfigProperty>;
@@ -365,3 +367,5 @@ DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
         return WriteResult::Failed;
     }
 }
+
+} // namespace datapoints

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QSet>
 
+namespace datapoints {
+
 namespace {
 
 constexpr qint32 kPollInterval = 10; // 100 ms steps: one poll a second
@@ -464,3 +466,5 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
     }
     return failed.isEmpty() && !m_commFailure;
 }
+
+} // namespace datapoints

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <optional>
 
+namespace datapoints {
+
 namespace {
 
 constexpr qint32 kDarkGrey = 2039583; // red, green and blue 31
@@ -210,3 +212,5 @@ qint16 GetBitPair(const QString &strHex, qint16 iPair)
     const quint32 byte = codecsupport::ParseHex(digits);
     return qint16((byte >> (6 - 2 * (iPair % 4))) & 3);
 }
+
+} // namespace datapoints

@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace datapoints {
+
 namespace {
 
 struct PollState : core::SessionPart
@@ -22,3 +24,5 @@ NvPollState &NvPollStates::Item(qint32 iDvcNv)
             9, QStringLiteral("Subscript out of range: no poll state for NV index %1").arg(iDvcNv));
     return states[size_t(iDvcNv)];
 }
+
+} // namespace datapoints

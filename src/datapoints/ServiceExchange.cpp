@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+namespace datapoints {
+
 namespace {
 
 constexpr int kTextNoAnswer = 1411;
@@ -130,3 +132,5 @@ ServiceReply SendServiceRequest(const LonMarkObjectPtr &object, const QByteArray
         return reply;
     });
 }
+
+} // namespace datapoints

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+namespace datapoints {
+
 namespace {
 
 struct SequenceState : core::SessionPart
@@ -162,3 +164,5 @@ qint32 LimitWeekday(qint32 lWeekday)
 {
     return lWeekday >= 0 && lWeekday <= 6 ? lWeekday : 15;
 }
+
+} // namespace datapoints

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+namespace datapoints {
+
 using platform::PixelsToTwips;
 using platform::TwipsToPixels;
 
@@ -523,3 +525,5 @@ void SpinEdit::resizeEvent(QResizeEvent *event)
         m_upDown->resize(m_upDown->width(), m_text->height());
     }
 }
+
+} // namespace datapoints

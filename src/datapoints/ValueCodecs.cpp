@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace datapoints {
+
 using codecsupport::ParseHex;
 using codecsupport::PlainLocale;
 using codecsupport::ReadNumber;
@@ -270,3 +272,5 @@ qint16 GetOccupancyCode(const QString &strValue)
     }
     return strValue == core::gInvalidText() ? -1 : -2;
 }
+
+} // namespace datapoints

@@ -91,7 +91,7 @@ QList<QWidget *> MainWindowLink::VisiblePages() const
 {
     QList<QWidget *> pages;
     if (const fMain *window = LoadedMainWindow())
-        for (INvForm *page : window->VisiblePages())
+        for (datapoints::INvForm *page : window->VisiblePages())
             pages.append(dynamic_cast<QWidget *>(page));
     return pages;
 }

@@ -370,11 +370,11 @@ QList<QWidget *> fMain::LoadedWindows() const
     return windows;
 }
 
-QList<INvForm *> fMain::VisiblePages() const
+QList<datapoints::INvForm *> fMain::VisiblePages() const
 {
-    QList<INvForm *> pages;
+    QList<datapoints::INvForm *> pages;
     for (QWidget *w : LoadedWindows())
-        if (auto *page = dynamic_cast<INvForm *>(w); page && IsShown(w))
+        if (auto *page = dynamic_cast<datapoints::INvForm *>(w); page && IsShown(w))
             pages.append(page);
     return pages;
 }
@@ -384,7 +384,7 @@ bool fMain::QueryUnloadForms()
     // Every visible page is asked, not only the first: each may hold changes of its own.
     for (QWidget *w : LoadedWindows()) {
         QPointer<QWidget> guard(w);
-        auto *page = dynamic_cast<INvForm *>(w);
+        auto *page = dynamic_cast<datapoints::INvForm *>(w);
         if (!page || !IsShown(w))
             continue;
         if (!page->CustomQueryUnload(3))
@@ -461,9 +461,9 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
     }
 }
 
-bool fMain::AskSaveChangedView(INvForm *page)
+bool fMain::AskSaveChangedView(datapoints::INvForm *page)
 {
-    DisplayedCpItems *items = page ? page->GetDisplayedCpItems() : nullptr;
+    datapoints::DisplayedCpItems *items = page ? page->GetDisplayedCpItems() : nullptr;
     if (!items)
         return true;
     bool changed = false;
@@ -606,7 +606,7 @@ void fMain::LcaOS_NvUpdate(qint32 tag, const QVariant &value, lns::UpdateInfo *u
         windows.append(w);
     for (const QPointer<QWidget> &w : std::as_const(windows)) {
         // A page may close while an earlier one pumps events.
-        auto *page = w ? dynamic_cast<INvForm *>(w.data()) : nullptr;
+        auto *page = w ? dynamic_cast<datapoints::INvForm *>(w.data()) : nullptr;
         if (!page || !IsShown(w))
             continue;
         // One page failing must not keep the update from the others.
@@ -640,7 +640,7 @@ void fMain::menEdit_Click()
             QStringLiteral("formLNF1"), QStringLiteral("formActrSMI"),
             QStringLiteral("formContactSet") };
         for (QWidget *w : LoadedWindows()) {
-            auto *page = dynamic_cast<INvForm *>(w);
+            auto *page = dynamic_cast<datapoints::INvForm *>(w);
             if (page && IsShown(w) && page->GetDisplayedCpItems() && m_AllowConfigExport
                 && !noCurrentSave.contains(w->objectName()))
                 m_menEditSaveCurrent->setEnabled(true);
@@ -683,7 +683,7 @@ void fMain::menEditSaveConfig_Click()
     if (m_bBusy || !m_AllowConfigExport)
         return;
     BusyScope busy(this);
-    for (INvForm *page : VisiblePages())
+    for (datapoints::INvForm *page : VisiblePages())
         if (!AskSaveChangedView(page))
             return;
     QList<std::shared_ptr<lns::AppDevice>> devices;
@@ -700,7 +700,7 @@ void fMain::menEditSaveCurrent_Click()
     BusyScope busy(this);
     QList<std::shared_ptr<lns::LonMarkObject>> objects;
     GetSelectedObjects(objects);
-    for (INvForm *page : VisiblePages()) {
+    for (datapoints::INvForm *page : VisiblePages()) {
         if (!AskSaveChangedView(page))
             return;
         CImpExpConfig().ExportDisplayedDataToFile(page, objects);

@@ -272,8 +272,8 @@ void PageSkeleton::Attach()
     QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
-    for (SpinEdit *edit : findChildren<SpinEdit *>())
-        connect(edit, &SpinEdit::Edited, this, [this] {
+    for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())
+        connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
             if (!m_busy)
                 EntryTyped();
         });
@@ -361,23 +361,23 @@ void PageSkeleton::Form_Load()
     }
 }
 
-DisplayedCpItems &PageSkeleton::CpItems()
+datapoints::DisplayedCpItems &PageSkeleton::CpItems()
 {
     if (!m_cpItems)
-        m_cpItems = std::make_unique<DisplayedCpItems>();
+        m_cpItems = std::make_unique<datapoints::DisplayedCpItems>();
     return *m_cpItems;
 }
 
-DisplayedNvItems &PageSkeleton::NvItems()
+datapoints::DisplayedNvItems &PageSkeleton::NvItems()
 {
     if (!m_nvItems)
-        m_nvItems = std::make_unique<DisplayedNvItems>();
+        m_nvItems = std::make_unique<datapoints::DisplayedNvItems>();
     return *m_nvItems;
 }
 
-QList<DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
+QList<datapoints::DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
 {
-    QList<DisplayedCpItem *> changed;
+    QList<datapoints::DisplayedCpItem *> changed;
     if (m_cpItems)
         for (const auto &item : *m_cpItems)
             if (item->Changed())
@@ -385,9 +385,9 @@ QList<DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
     return changed;
 }
 
-QList<DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
+QList<datapoints::DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
 {
-    QList<DisplayedNvItem *> changed;
+    QList<datapoints::DisplayedNvItem *> changed;
     if (m_nvItems)
         for (const auto &item : *m_nvItems)
             if (item->Changed())
@@ -416,7 +416,7 @@ void PageSkeleton::ShowMonitoredUpdate(
             if (item->NvIndex() != tag)
                 continue;
             if (!item->Changed() && i <= lastItem) {
-                const SpinEdit::KeepTypedEntries typing;
+                const datapoints::SpinEdit::KeepTypedEntries typing;
                 NvItems().ProcessNvUpdateEvent(i, *this, info, value);
             }
             return;
@@ -424,9 +424,9 @@ void PageSkeleton::ShowMonitoredUpdate(
     });
 }
 
-QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
+QList<datapoints::LonMarkObjectPtr> PageSkeleton::TickedTargets() const
 {
-    QList<LonMarkObjectPtr> targets;
+    QList<datapoints::LonMarkObjectPtr> targets;
     ::GetSelectedObjects(targets);
     return targets;
 }
@@ -434,7 +434,7 @@ QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
 // ---- entry and buttons ----
 
 void PageSkeleton::OpenPage(
-    const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId)
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId)
 {
     Guard("page entry", [&] {
         if (!lmObj)
@@ -451,9 +451,9 @@ void PageSkeleton::OpenPage(
         SetWriteEnabled(false);
         btnReset->setEnabled(m_write);
         btnRead->setEnabled(m_read);
-        for (DisplayedCpItem *item : ChangedCpItems())
+        for (datapoints::DisplayedCpItem *item : ChangedCpItems())
             item->SetChanged(false);
-        for (DisplayedNvItem *item : ChangedNvItems())
+        for (datapoints::DisplayedNvItem *item : ChangedNvItems())
             item->SetChanged(false);
         FinishEntry();
         if (HiddenWhileOpening())
@@ -521,7 +521,7 @@ void PageSkeleton::btnWrite_Click()
 
 bool PageSkeleton::CommitTypedEntries()
 {
-    if (SpinEdit::CommitAll(this))
+    if (datapoints::SpinEdit::CommitAll(this))
         return true;
     DisplayStatusText(core::GetResString(1360));
     return false;
@@ -540,18 +540,18 @@ bool PageSkeleton::WriteChanges()
     btnReset->setEnabled(false);
     // One target at a time, the changed items marked changed again before each, so every
     // ticked target gets the values shown; the result counts every target, not only the last.
-    const QList<DisplayedCpItem *> cps = ChangedCpItems();
-    const QList<DisplayedNvItem *> nvs = ChangedNvItems();
+    const QList<datapoints::DisplayedCpItem *> cps = ChangedCpItems();
+    const QList<datapoints::DisplayedNvItem *> nvs = ChangedNvItems();
     const auto mark = [&](bool changed) {
-        for (DisplayedCpItem *item : cps)
+        for (datapoints::DisplayedCpItem *item : cps)
             item->SetChanged(changed);
-        for (DisplayedNvItem *item : nvs)
+        for (datapoints::DisplayedNvItem *item : nvs)
             item->SetChanged(changed);
     };
     bool ok = true;
     int written = 0;
     ok = Guard("write", [&] {
-        for (const LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
             if (!target)
                 continue;
             mark(true);
@@ -607,7 +607,7 @@ bool PageSkeleton::HasChangedItems() const
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 {
-    SpinEdit::CommitAll(this);
+    datapoints::SpinEdit::CommitAll(this);
     if (!m_write || !HasChangedItems())
         return true;
     QString message = core::GetResString(1206);
@@ -759,7 +759,7 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     txtSteps->setObjectName(QStringLiteral("txtSteps"));
     if (!core::gInvalidText().isEmpty())
         txtSteps->setMaxLength(int(core::gInvalidText().size()));
-    spinSteps = new SpinUpDown(this);
+    spinSteps = new datapoints::SpinUpDown(this);
     spinSteps->setObjectName(QStringLiteral("spinSteps"));
     spinSteps->SetMin(min);
     spinSteps->SetMax(max);
@@ -767,7 +767,7 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     // The caption's access key moves the focus to the text box (and is not shown as "&").
     lblSteps->setBuddy(txtSteps);
     txtSteps->installEventFilter(this);
-    connect(spinSteps, &SpinUpDown::Change, this, [this] { spinSteps_Change(); });
+    connect(spinSteps, &datapoints::SpinUpDown::Change, this, [this] { spinSteps_Change(); });
     connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
 }
 

@@ -17,9 +17,9 @@ using pages::SettingField;
 
 namespace {
 
-SpinEdit *MakeEdit(QWidget *page, const char *name, int tag)
+datapoints::SpinEdit *MakeEdit(QWidget *page, const char *name, int tag)
 {
-    auto *edit = new SpinEdit(page);
+    auto *edit = new datapoints::SpinEdit(page);
     edit->setObjectName(QLatin1String(name));
     edit->setProperty("tag", QString::number(tag));
     return edit;
@@ -34,8 +34,8 @@ SettingTrio::SettingTrio(QWidget *page, const char *const names[3], int tagBase)
     , Rotation(MakeEdit(page, names[2], tagBase + 2))
     , m_tagBase(tagBase)
 {
-    for (SpinEdit *edit : { Function, Setting, Rotation })
-        connect(edit, &SpinEdit::SpinChanged, this, [this, edit] { OnChanged(edit); });
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation })
+        connect(edit, &datapoints::SpinEdit::SpinChanged, this, [this, edit] { OnChanged(edit); });
 }
 
 void SettingTrio::Place(int left, int top, int step)
@@ -53,7 +53,7 @@ void SettingTrio::SetUp()
     const QScopedValueRollback<bool> showing(m_showing, true);
     m_allFunctions = false;
     int i = 0;
-    for (SpinEdit *edit : { Function, Setting, Rotation }) {
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation }) {
         const pages::SettingRange r = pages::RangeOf(fields[i]);
         edit->SetSpinRange(r.low, edit == Function ? r.low : r.high);
         edit->SetInvalid(r.invalid);
@@ -106,13 +106,13 @@ void SettingTrio::OfferAllFunctions()
     m_allFunctions = true;
     Function->SetSpinRange(0, 5);
     Function->SetInvalid(-1);
-    for (SpinEdit *edit : { Function, Setting, Rotation })
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation })
         edit->SetWrap(true);
 }
 
 void SettingTrio::SetBold(bool bold)
 {
-    for (SpinEdit *edit : { Function, Setting, Rotation })
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation })
         edit->SetTextBold(bold);
 }
 
@@ -139,7 +139,7 @@ void SettingTrio::ReturnPressed()
         m_onEnter();
 }
 
-void SettingTrio::OnChanged(SpinEdit *edit)
+void SettingTrio::OnChanged(datapoints::SpinEdit *edit)
 {
     if (edit == Function) {
         const qint32 f = Function->GetSpinValue();

@@ -199,19 +199,20 @@ ShadingFileResult ParseBlocks(Blocks &blocks, const QString &window, const Shadi
             result.line = markerLine;
             return result;
         }
-        const std::optional<QList<ZbRange>> ranges = ReadZbRanges(values[p], &result.detail);
+        const std::optional<QList<datapoints::ZbRange>> ranges
+            = datapoints::ReadZbRanges(values[p], &result.detail);
         if (!ranges) {
             result.error = ShadingFileResult::BadRanges;
             return result;
         }
-        for (const ZbRange &r : *ranges) {
+        for (const datapoints::ZbRange &r : *ranges) {
             if (r.start > r.end) {
                 result.error = ShadingFileResult::CrossesMidnight;
                 result.detail = r.text;
                 return result;
             }
         }
-        hex += ZbRangesToHex(*ranges);
+        hex += datapoints::ZbRangesToHex(*ranges);
         steps = kPeriods + p;
         step();
     }

@@ -62,7 +62,8 @@ void formBSensorInOut::Form_Load()
     chkAutoPoll->setToolTip(core::GetResString(1227));
 }
 
-void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formBSensorInOut::ShowSensorInOut(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_busy = true;
     OpenPage(lmObj, bWrite, bRead, 973);
@@ -73,8 +74,8 @@ void formBSensorInOut::PrepareEntry()
     const qint32 idx = m_lmObj->Index();
     m_sensor = qint16(idx - 1);
     // Updates show only while the user asks for them.
-    NvPollStates::Item(idx + 3).UpdatesBlocked = true;
-    lblSensorOut->setText(GetNvName(qint16(idx + 3), false));
+    datapoints::NvPollStates::Item(idx + 3).UpdatesBlocked = true;
+    lblSensorOut->setText(datapoints::GetNvName(qint16(idx + 3), false));
     chkAutoPoll->setEnabled(false);
 }
 
@@ -127,10 +128,10 @@ void formBSensorInOut::DisplayValue(const QString &strValue, qint16 iItem, qint1
     if (iItem != 1)
         return;
     Guard("showing the sensor output", [&] {
-        const QString hex = TabListToHex(strValue);
+        const QString hex = datapoints::TabListToHex(strValue);
         SetBackColor(lblSensorOutValue,
             sensor::IsValidSettingHex(hex) ? QColor(192, 192, 192) : QColor(255, 128, 128));
-        NvItems().Item(1)->DisplayValue(MapHexToSNVTsetting(hex));
+        NvItems().Item(1)->DisplayValue(datapoints::MapHexToSNVTsetting(hex));
     });
 }
 
@@ -138,5 +139,5 @@ QString formBSensorInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return {};
-    return MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
+    return datapoints::MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
 }

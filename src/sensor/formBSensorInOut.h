@@ -17,7 +17,7 @@ public:
     QLabel *const lblSensorOutValue;
     QCheckBox *const chkAutoPoll;
 
-    void ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowSensorInOut(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void btnRead_Click() override;
     void chkAutoPoll_Click();

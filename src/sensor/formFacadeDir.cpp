@@ -24,7 +24,7 @@ formFacadeDir *formFacadeDir::Load()
 }
 
 void formFacadeDir::ShowForm(
-    const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem)
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem)
 {
     m_firstBlockItem = iFirstBlockItem;
     OpenPage(lmObj, bWrite, bRead, 1322);
@@ -33,7 +33,7 @@ void formFacadeDir::ShowForm(
 void formFacadeDir::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 2, 1, 17, QString(), QStringLiteral("7FFF"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 

@@ -11,7 +11,8 @@ public:
     static formFacadeDir *Load();
 
     // iFirstBlockItem is kept and not used further.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;

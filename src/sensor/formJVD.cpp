@@ -275,7 +275,7 @@ formJVD *formJVD::Load()
     return LoadPage(gJvd);
 }
 
-void formJVD::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
+void formJVD::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
     OpenPage(lmObj, bWrite, bRead, 984);
     cmdJVDEinlesen->setEnabled(core::Window().AllowJvdImport() && bRead);
@@ -284,7 +284,8 @@ void formJVD::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, q
 void formJVD::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 144, 1, 16, QString(),
-        QStringLiteral("0003FFFFFFFFFFFFFFFFFC00").repeated(12), DisplayedCpItem::OwnerObject);
+        QStringLiteral("0003FFFFFFFFFFFFFFFFFC00").repeated(12),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 

@@ -63,7 +63,8 @@ public:
     static formJVD *Load();
 
     // iUnused is accepted and not used.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iUnused);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iUnused);
 
     ShadingDiagram *const Picture1;
     QLabel *const lblDate; // period and dates of the row under the pointer

@@ -26,7 +26,7 @@ constexpr int kBlockItem = 14; // the block of type 20016 in the device's LonMar
 constexpr int kSpinWidth = 13; // pixels
 const QColor kCellBack(255, 255, 200);
 
-LonMarkObjectPtr BlockOfDevice(const LonMarkObjectPtr &obj)
+datapoints::LonMarkObjectPtr BlockOfDevice(const datapoints::LonMarkObjectPtr &obj)
 {
     return lns::DeviceOfObject(obj)->Interface()->lonmarkObjects()->Item(kBlockItem);
 }
@@ -49,7 +49,7 @@ qint32 SpinMax(int column)
 
 SlatCellEditor::SlatCellEditor(int column, QWidget *parent)
     : QLineEdit(parent)
-    , spin(new SpinUpDown(this))
+    , spin(new datapoints::SpinUpDown(this))
     , m_column(column)
 {
     spin->setObjectName(QStringLiteral("spin"));
@@ -62,7 +62,7 @@ SlatCellEditor::SlatCellEditor(int column, QWidget *parent)
     setAutoFillBackground(true);
     setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::textChanged, this, &SlatCellEditor::TextChanged);
-    connect(spin, &SpinUpDown::Change, this, [this] {
+    connect(spin, &datapoints::SpinUpDown::Change, this, [this] {
         if (!m_showing)
             ShowValue(spin->Value());
     });
@@ -274,7 +274,8 @@ void formLNF1::InitGrid()
     m_busy = false;
 }
 
-void formLNF1::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex)
+void formLNF1::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex)
 {
     m_lnfIndex = iLnfIndex;
     // The tables are CPs of the device's block of type 20016, whatever object was chosen.
@@ -300,11 +301,11 @@ void formLNF1::FinishEntry()
 void formLNF1::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 4, SlatTrackingTable::kRows, qint16(17 + m_lnfIndex),
-        QString(), QStringLiteral("7F7F7F7F"), DisplayedCpItem::OwnerObject);
+        QString(), QStringLiteral("7F7F7F7F"), datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
-LonMarkObjectPtr formLNF1::CpTarget(const LonMarkObjectPtr &target) const
+datapoints::LonMarkObjectPtr formLNF1::CpTarget(const datapoints::LonMarkObjectPtr &target) const
 {
     return BlockOfDevice(target);
 }

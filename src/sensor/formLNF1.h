@@ -19,7 +19,7 @@ class SlatCellEditor : public QLineEdit
 public:
     SlatCellEditor(int column, QWidget *parent);
 
-    SpinUpDown *const spin;
+    datapoints::SpinUpDown *const spin;
     // The column's value of the text, or nothing when it refuses the text.
     std::optional<qint32> Value() const;
     // Steps the up-down by one, wrapping at the ends, and shows the new value.
@@ -81,7 +81,8 @@ public:
     static formLNF1 *Load();
 
     // iLnfIndex: the table number 1 to 4.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex);
 
     QTableWidget *const flgSun;
     QPushButton *const cmdLNFEinlesen;
@@ -102,7 +103,8 @@ protected:
     void DefineItems() override;
     void ShowHeader(int headerTextId) override;
     void FinishEntry() override;
-    LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
+    datapoints::LonMarkObjectPtr CpTarget(
+        const datapoints::LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -78,7 +78,7 @@ QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
 {
     e.text = new QLineEdit(this);
     e.text->setObjectName(QStringLiteral("txt%1(%2)").arg(QLatin1String(name)).arg(row));
-    e.spin = new SpinUpDown(this);
+    e.spin = new datapoints::SpinUpDown(this);
     e.spin->setObjectName(QStringLiteral("spin%1(%2)").arg(QLatin1String(name)).arg(row));
     e.spin->SetMin(min);
     e.spin->SetMax(max);
@@ -89,7 +89,7 @@ QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
     e.low = invalidStep == min ? min + 1 : min;
     e.high = invalidStep == max ? max - 1 : max;
     e.text->installEventFilter(this);
-    connect(e.spin, &SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
+    connect(e.spin, &datapoints::SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
     connect(e.text, &QLineEdit::textChanged, this, [this, &e] { Text_Change(e); });
     FitTextBox(
         e.text, QStringList { core::gInvalidText(), QString::number(min), QString::number(max) });
@@ -133,7 +133,8 @@ void formSensorTastenfunktion::Form_Load()
                 e->text->setMaxLength(int(core::gInvalidText().size()));
 }
 
-void formSensorTastenfunktion::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formSensorTastenfunktion::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_firstBlockItem = 2;
     m_firstNvIndex = 4;
@@ -146,7 +147,7 @@ void formSensorTastenfunktion::DefineItems()
     const qint16 nvPosition
         = qint16((m_lmObj->Index() + 1 - m_firstBlockItem) + m_firstNvIndex + 1);
     CpItems().Add(QStringLiteral("1"), 4, kRows, 1, QString(), QStringLiteral("FFFF7FFF"),
-        DisplayedCpItem::OwnerNv, nvPosition);
+        datapoints::DisplayedCpItem::OwnerNv, nvPosition);
     CpItems().AttachNames(m_lmObj);
 }
 

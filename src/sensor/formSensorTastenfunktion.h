@@ -23,7 +23,7 @@ public:
     struct Editor
     {
         QLineEdit *text = nullptr;
-        SpinUpDown *spin = nullptr;
+        datapoints::SpinUpDown *spin = nullptr;
         qint32 low = 0, high = 0, invalidStep = 0;
         QString lastText;
     };
@@ -33,7 +33,7 @@ public:
     std::array<Editor, kRows> setting {};
     std::array<Editor, kRows> rotation {};
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void btnRead_Click() override;
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;

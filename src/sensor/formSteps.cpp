@@ -31,7 +31,7 @@ formSteps *formSteps::Load()
     return LoadPage(gSteps);
 }
 
-void formSteps::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+void formSteps::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
     qint16 iFirstBlockItem, qint16 iFirstNvIndex)
 {
     m_firstBlockItem = iFirstBlockItem;
@@ -44,7 +44,7 @@ void formSteps::DefineItems()
     const qint32 idx = m_lmObj->Index();
     const qint16 nvPosition = qint16(m_firstNvIndex + (idx - (m_firstBlockItem - 1)) + 1);
     CpItems().Add(QStringLiteral("1"), 1, 1, m_typeIndex, QString(), QStringLiteral("FF"),
-        DisplayedCpItem::OwnerNv, nvPosition);
+        datapoints::DisplayedCpItem::OwnerNv, nvPosition);
     CpItems().AttachNames(m_lmObj);
 }
 

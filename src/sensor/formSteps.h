@@ -12,8 +12,8 @@ public:
 
     // iFirstBlockItem: LonMark item of the first sensor block; iFirstNvIndex: device NV index of
     // its output NV. Together with the block's index they give the NV that owns the CP.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem,
-        qint16 iFirstNvIndex);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+        qint16 iFirstBlockItem, qint16 iFirstNvIndex);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;

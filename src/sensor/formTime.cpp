@@ -89,7 +89,7 @@ formTime::formTime()
     , cmdSummerWinter(Named(new QPushButton(this), "cmdSummerWinter", 166))
     , btnFactoryPresets(Named(new QPushButton(this), "btnFactoryPresets", 1131))
     , cmdChangeType(Named(new QPushButton(this), "cmdChangeType", 167))
-    , SpinEditDeltaTime(Named(new SpinEdit(this), "SpinEditDeltaTime"))
+    , SpinEditDeltaTime(Named(new datapoints::SpinEdit(this), "SpinEditDeltaTime"))
     , lblUnit(Named(new QLabel(QStringLiteral("min"), this), "lblUnit"))
     , lblRuleType(Named(new QLabel(this), "lblRuleType"))
     , fraBegin(Named(new QGroupBox(this), "fraBegin"))
@@ -139,8 +139,10 @@ formTime::formTime()
         auto *caption = Named(new QLabel(frame), label, 972);
         auto *time = TimePicker(frame, picker);
         caption->setBuddy(time);
-        SpinEdit *edits[] = { Named(new SpinEdit(frame), month), Named(new SpinEdit(frame), week),
-            Named(new SpinEdit(frame), day), Named(new SpinEdit(frame), days) };
+        datapoints::SpinEdit *edits[] = { Named(new datapoints::SpinEdit(frame), month),
+            Named(new datapoints::SpinEdit(frame), week),
+            Named(new datapoints::SpinEdit(frame), day),
+            Named(new datapoints::SpinEdit(frame), days) };
         auto *grid = new QGridLayout(frame);
         grid->addWidget(caption, 0, 0);
         grid->addWidget(time, 0, 1, Qt::AlignLeft);
@@ -190,7 +192,7 @@ void formTime::Form_Load()
     fraEnd->setTitle(core::GetResString(1152) + ' ' + core::GetResString(166));
     struct Setup
     {
-        SpinEdit *edit;
+        datapoints::SpinEdit *edit;
         qint32 min, max;
         qint16 width, textLen;
         int label;
@@ -220,13 +222,15 @@ void formTime::Form_Load()
             s.edit->HasInvalid(false);
         // Its layout cell keeps the size its alignment gave it.
         s.edit->setFixedSize(s.edit->size());
-        connect(s.edit, &SpinEdit::SpinChanged, this, [this, e = s.edit] { Rule_Change(e); });
-        connect(s.edit, &SpinEdit::TextChanged, this, [this, e = s.edit] { Rule_Change(e); });
+        connect(s.edit, &datapoints::SpinEdit::SpinChanged, this,
+            [this, e = s.edit] { Rule_Change(e); });
+        connect(s.edit, &datapoints::SpinEdit::TextChanged, this,
+            [this, e = s.edit] { Rule_Change(e); });
     }
     cmdSummerWinter_Click(); // the page opens with the section collapsed
 }
 
-void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formTime::ShowUhrzeit(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_busy = true;
     OpenPage(lmObj, bWrite, bRead, 972);
@@ -235,7 +239,7 @@ void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRea
 void formTime::PrepareEntry()
 {
     // Monitored clock updates wait until automatic refresh is switched on.
-    NvPollStates::Item(m_lmObj->Index() + 1).UpdatesBlocked = true;
+    datapoints::NvPollStates::Item(m_lmObj->Index() + 1).UpdatesBlocked = true;
     dtpDate->setEnabled(false);
     dtpTime->setEnabled(false);
 }
@@ -252,18 +256,19 @@ void formTime::DefineItems()
     NvItems().Add(QStringLiteral("1"), qint16(m_lmObj->Index() + 1), 7, QStringLiteral("RAW_HEX"),
         QString(), nullptr, false);
     // Item 1 matches no CP (length 0): it keeps the rule at item 2.
-    CpItems().Add(
-        QStringLiteral("1"), 0, 1, 2, QString(), QStringLiteral("0"), DisplayedCpItem::OwnerObject);
+    CpItems().Add(QStringLiteral("1"), 0, 1, 2, QString(), QStringLiteral("0"),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().Add(QStringLiteral("2"), DaylightSavingRule::kByteLength, 1, 154, QString(),
-        QString(2 * DaylightSavingRule::kByteLength, u'0'), DisplayedCpItem::OwnerObject);
+        QString(2 * DaylightSavingRule::kByteLength, u'0'),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(CpTarget(m_lmObj));
 }
 
-LonMarkObjectPtr formTime::CpTarget(const LonMarkObjectPtr &target) const
+datapoints::LonMarkObjectPtr formTime::CpTarget(const datapoints::LonMarkObjectPtr &target) const
 {
     // The rule lives on the shared-inputs block of the target's own device.
     return lns::DeviceOfObject(target)->Interface()->lonmarkObjects()->Item(
-        DeviceLayout::SharedInputs + 1);
+        datapoints::DeviceLayout::SharedInputs + 1);
 }
 
 void formTime::EnableControls(bool bEnable)
@@ -281,8 +286,8 @@ void formTime::ClearDisplay()
     dtpTime->setTime(dtpTime->minimumTime());
     dtpBegin->setTime(dtpBegin->minimumTime());
     dtpEnd->setTime(dtpEnd->minimumTime());
-    for (SpinEdit *e : { SpinEditDeltaTime, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
-             SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
+    for (datapoints::SpinEdit *e : { SpinEditDeltaTime, SpinEditBeginMonth, SpinEditBeginWeek,
+             SpinEditBeginDay, SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
         e->SetText(QString());
     m_showing = false;
     m_ruleShown = false;
@@ -347,7 +352,7 @@ QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 void formTime::ShowClock(const QString &strValue)
 {
-    const auto clock = sensor::TimestampRecord::Decode(TabListToHex(strValue));
+    const auto clock = sensor::TimestampRecord::Decode(datapoints::TabListToHex(strValue));
     if (!clock)
         return;
     m_showing = true;
@@ -408,11 +413,11 @@ QString formTime::SpinValueToText(qint32 lSpinValue, qint16 iTag)
     case 3:
     case 6:
         return lSpinValue >= 1 && lSpinValue <= DaylightSavingRule::kLastWeek
-            ? GetItemNumberText(qint16(lSpinValue))
+            ? datapoints::GetItemNumberText(qint16(lSpinValue))
             : core::GetResString(165) + QStringLiteral(" 1");
     case 4:
     case 7:
-        return GetWeekdayName(qint16(lSpinValue));
+        return datapoints::GetWeekdayName(qint16(lSpinValue));
     default:
         return {};
     }
@@ -431,7 +436,7 @@ qint32 formTime::TextToSpinValue(const QString &strText, qint16 iTag)
         return WeekFromText(strText);
     case 4:
     case 7:
-        return GetWeekdayIndex(strText);
+        return datapoints::GetWeekdayIndex(strText);
     case 14:
         return NumberIn(strText, 1, DaylightSavingRule::kMaxDayNumber);
     default:
@@ -439,13 +444,14 @@ qint32 formTime::TextToSpinValue(const QString &strText, qint16 iTag)
     }
 }
 
-QList<SpinEdit *> formTime::DateFields(RuleEdge edge) const
+QList<datapoints::SpinEdit *> formTime::DateFields(RuleEdge edge) const
 {
     const bool begin = edge == RuleEdge::Begin;
     if (m_dayNumbers)
         return { begin ? SpinEditBeginDays : SpinEditEndDays };
-    return begin ? QList<SpinEdit *> { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay }
-                 : QList<SpinEdit *> { SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay };
+    return begin
+        ? QList<datapoints::SpinEdit *> { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay }
+        : QList<datapoints::SpinEdit *> { SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay };
 }
 
 void formTime::ShowRule(const QString &strValue)
@@ -458,14 +464,15 @@ void formTime::ShowRule(const QString &strValue)
     m_edited.clear();
     m_showing = true;
     SpinEditDeltaTime->SetText(QString::number(m_rule.shiftMinutes()));
-    const auto show = [this](RuleEdge edge, QTimeEdit *time, SpinEdit *month, SpinEdit *week,
-                          SpinEdit *day, SpinEdit *days) {
-        time->setTime(m_rule.time(edge));
-        days->SetText(QString::number(m_rule.dayNumber(edge)));
-        month->SetText(QString::number(m_rule.month(edge)));
-        week->SetText(GetItemNumberText(qint16(m_rule.week(edge))));
-        day->SetText(GetWeekdayName(qint16(m_rule.weekday(edge))));
-    };
+    const auto show
+        = [this](RuleEdge edge, QTimeEdit *time, datapoints::SpinEdit *month,
+              datapoints::SpinEdit *week, datapoints::SpinEdit *day, datapoints::SpinEdit *days) {
+              time->setTime(m_rule.time(edge));
+              days->SetText(QString::number(m_rule.dayNumber(edge)));
+              month->SetText(QString::number(m_rule.month(edge)));
+              week->SetText(datapoints::GetItemNumberText(qint16(m_rule.week(edge))));
+              day->SetText(datapoints::GetWeekdayName(qint16(m_rule.weekday(edge))));
+          };
     show(RuleEdge::Begin, dtpBegin, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
         SpinEditBeginDays);
     show(RuleEdge::End, dtpEnd, SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay, SpinEditEndDays);
@@ -484,10 +491,10 @@ void formTime::ShowRule(const QString &strValue)
 
 void formTime::ShowModeFields()
 {
-    for (SpinEdit *e : { SpinEditBeginDays, SpinEditEndDays })
+    for (datapoints::SpinEdit *e : { SpinEditBeginDays, SpinEditEndDays })
         e->setVisible(m_dayNumbers);
-    for (SpinEdit *e : { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay, SpinEditEndMonth,
-             SpinEditEndWeek, SpinEditEndDay })
+    for (datapoints::SpinEdit *e : { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
+             SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
         e->setVisible(!m_dayNumbers);
 }
 
@@ -548,7 +555,7 @@ QString formTime::RuleHex() const
     if (!m_ruleShown)
         return {};
     DaylightSavingRule rule = m_rule;
-    const auto value = [this](SpinEdit *e) {
+    const auto value = [this](datapoints::SpinEdit *e) {
         return const_cast<formTime *>(this)->TextToSpinValue(
             e->GetTextValue(), qint16(e->property("tag").toInt()));
     };
@@ -558,7 +565,7 @@ QString formTime::RuleHex() const
         QTimeEdit *time = edge == RuleEdge::Begin ? dtpBegin : dtpEnd;
         if (m_edited.contains(time) && !rule.setTime(edge, time->time()))
             return {};
-        for (SpinEdit *e : DateFields(edge)) {
+        for (datapoints::SpinEdit *e : DateFields(edge)) {
             if (!m_edited.contains(e))
                 continue;
             const qint32 v = value(e);

@@ -33,7 +33,7 @@ formVersion *formVersion::Load()
     return LoadPage(gVersion);
 }
 
-void formVersion::ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formVersion::ShowVersion(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 968);
 }
@@ -41,9 +41,9 @@ void formVersion::ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
 void formVersion::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 1, 1, 165, QString(), QStringLiteral("00"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().Add(QStringLiteral("2"), 1, 1, 166, QString(), QStringLiteral("00"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 

@@ -16,7 +16,7 @@ public:
     QLineEdit *txtShowVersion[2];
     QLabel *lblVersion[2]; // "lblVersion(2)" and "lblVersion(3)"
 
-    void ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowVersion(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
 

@@ -175,7 +175,7 @@ constexpr int kMaxTypeRecord = 999;
 
 void AddTypeRows(CFeatures &list, int i, const ControllerTypeRecord &record)
 {
-    const QString rrr = PadNumber3(qint16(i));
+    const QString rrr = datapoints::PadNumber3(qint16(i));
     const QString &profile = record.ProfileName;
     const QString type = QStringLiteral("BCoType") + rrr + QStringLiteral("&&");
     const QString input = QStringLiteral("BCoTypeInput") + rrr;
@@ -186,8 +186,8 @@ void AddTypeRows(CFeatures &list, int i, const ControllerTypeRecord &record)
         for (int j = 0; j < kTypeElements; ++j) {
             const TypeElement &e = elements[j];
             if (e.Kind != kUnusedKind)
-                list.Add(prefix + PadNumber3(qint16(j)) + amp, e.Name, e.Pict, e.SelPict, 6,
-                    profile, prefix + amp);
+                list.Add(prefix + datapoints::PadNumber3(qint16(j)) + amp, e.Name, e.Pict,
+                    e.SelPict, 6, profile, prefix + amp);
         }
     };
 

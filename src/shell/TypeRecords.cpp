@@ -29,7 +29,7 @@ const QString kDelimiter = QStringLiteral("\\");
 
 QString Field(const QString &text, int n)
 {
-    return GetDelimitedField(text, qint16(n), kDelimiter);
+    return datapoints::GetDelimitedField(text, qint16(n), kDelimiter);
 }
 
 // A whole number in range, or false: an empty, non-numeric or out-of-range field leaves its

@@ -45,24 +45,24 @@ bool SameObject(const ObjectPtr &row, const ObjectPtr &selected)
 qint32 FirstBlockPosition(const QString &prefix)
 {
     if (prefix == QLatin1String("BSe"))
-        return DeviceLayout::FirstSensor + 1;
+        return datapoints::DeviceLayout::FirstSensor + 1;
     if (prefix == QLatin1String("BCo"))
-        return DeviceLayout::FirstController + 1;
+        return datapoints::DeviceLayout::FirstController + 1;
     if (prefix == QLatin1String("BAc"))
-        return DeviceLayout::FirstActuator + 1;
+        return datapoints::DeviceLayout::FirstActuator + 1;
     return 0;
 }
 
 qint32 TypeOfPrefix(const QString &prefix)
 {
     if (prefix == QLatin1String("BSe"))
-        return DeviceLayout::SensorType;
+        return datapoints::DeviceLayout::SensorType;
     if (prefix == QLatin1String("BCo"))
-        return DeviceLayout::ControllerType;
+        return datapoints::DeviceLayout::ControllerType;
     if (prefix == QLatin1String("BAc"))
-        return DeviceLayout::ActuatorType;
+        return datapoints::DeviceLayout::ActuatorType;
     if (prefix == QLatin1String("Met"))
-        return DeviceLayout::SharedInputsType;
+        return datapoints::DeviceLayout::SharedInputsType;
     return -1;
 }
 
@@ -116,9 +116,9 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
             tickRow = m;
             if (collect) {
                 if (isMet)
-                    collected = { ObjectAt(d, DeviceLayout::SharedInputs + 1) };
+                    collected = { ObjectAt(d, datapoints::DeviceLayout::SharedInputs + 1) };
                 else
-                    for (int k = 0; k < DeviceLayout::BlockCount; ++k)
+                    for (int k = 0; k < datapoints::DeviceLayout::BlockCount; ++k)
                         collected.append(ObjectAt(d, block + k));
             }
         } else {
@@ -137,10 +137,11 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
         collect = true;
         for (qint16 i = 0; i <= n; ++i) {
             if (block) {
-                for (int k = 0; k < DeviceLayout::BlockCount; ++k)
+                for (int k = 0; k < datapoints::DeviceLayout::BlockCount; ++k)
                     collected.append(ObjectAt(i, block + k));
             } else {
-                collected.append(ObjectAt(i, isNod ? 1 : DeviceLayout::SharedInputs + 1));
+                collected.append(
+                    ObjectAt(i, isNod ? 1 : datapoints::DeviceLayout::SharedInputs + 1));
             }
         }
     }

@@ -169,7 +169,7 @@ void formInfo::ReadEnabledState()
     const auto nvs = node->NetworkVariables();
     nvs->Item(1)->SetValue(QString::number(m_shown->Index()) + QStringLiteral(",RQ_UPDATE_STATUS"));
     const QString status = nvs->Item(2)->Value();
-    chkEnabled->setCheckState(IsThirdFieldZero(status) ? Qt::Checked : Qt::Unchecked);
+    chkEnabled->setCheckState(datapoints::IsThirdFieldZero(status) ? Qt::Checked : Qt::Unchecked);
 }
 
 void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller)

@@ -59,7 +59,7 @@ qint16 GetNodeKeyIndex(const QString &key)
 QString GetObjectPath(const std::shared_ptr<lns::Object> &obj)
 {
     try {
-        return GetObjectTypeText(obj);
+        return datapoints::GetObjectTypeText(obj);
     } catch (const std::exception &) {
         return QString();
     }
@@ -75,15 +75,15 @@ qint32 BlockPositionOfKey(const QString &key)
     if (prefix == QLatin1String("Nod"))
         return k == 0 ? 1 : 0;
     if (prefix == QLatin1String("Met"))
-        return k == 0 ? DeviceLayout::SharedInputs + 1 : 0;
+        return k == 0 ? datapoints::DeviceLayout::SharedInputs + 1 : 0;
     if (k > 5)
         return 0;
     if (prefix == QLatin1String("BSe"))
-        return DeviceLayout::FirstSensor + 1 + k;
+        return datapoints::DeviceLayout::FirstSensor + 1 + k;
     if (prefix == QLatin1String("BCo"))
-        return DeviceLayout::FirstController + 1 + k;
+        return datapoints::DeviceLayout::FirstController + 1 + k;
     if (prefix == QLatin1String("BAc"))
-        return DeviceLayout::FirstActuator + 1 + k;
+        return datapoints::DeviceLayout::FirstActuator + 1 + k;
     return 0;
 }
 

@@ -142,8 +142,8 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     std::array<std::optional<QString>, 6> identities;
     const auto identity = [&](int c) -> const QString & {
         if (!identities[c])
-            identities[c]
-                = core::GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
+            identities[c] = core::GetMatrixExtension(
+                objects->Item(datapoints::DeviceLayout::FirstController + 1 + c));
         return *identities[c];
     };
     const QString index = FormatIndex3(i);
@@ -172,7 +172,7 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
                     objectPathPrefix = core::gNetworkName() + "/" + path + "/" + deviceName + "/";
                 }
                 const QString name = object->Name();
-                text = name + GetTypeTextByKey(objectPathPrefix + name);
+                text = name + datapoints::GetTypeTextByKey(objectPathPrefix + name);
             }
         }
         if (!row->ProfileName().isEmpty()) {
@@ -230,13 +230,13 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
 QString PrefixOfType(qint32 type)
 {
     switch (type) {
-    case DeviceLayout::SensorType:
+    case datapoints::DeviceLayout::SensorType:
         return QStringLiteral("BSe");
-    case DeviceLayout::ControllerType:
+    case datapoints::DeviceLayout::ControllerType:
         return QStringLiteral("BCo");
-    case DeviceLayout::ActuatorType:
+    case datapoints::DeviceLayout::ActuatorType:
         return QStringLiteral("BAc");
-    case DeviceLayout::SharedInputsType:
+    case datapoints::DeviceLayout::SharedInputsType:
         return QStringLiteral("Met");
     default:
         return QString();

@@ -440,7 +440,8 @@ void ftree::ApplyContextMenuRule()
     bool show = gSelectedNode().left(5) == QLatin1String("Dev00");
     if (!show) {
         for (QWidget *w : core::Window().VisiblePages()) {
-            if (auto *page = dynamic_cast<INvForm *>(w); page && page->GetDisplayedCpItems()) {
+            if (auto *page = dynamic_cast<datapoints::INvForm *>(w);
+                page && page->GetDisplayedCpItems()) {
                 show = true;
                 break;
             }

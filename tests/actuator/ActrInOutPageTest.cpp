@@ -52,7 +52,7 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_UP");
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->SpinEditRotation->GetTextValue(), core::gInvalidText());
-    EXPECT_EQ(page->lblCtrlInOut->text(), MapHexToSNVTsetting("01C80000"));
+    EXPECT_EQ(page->lblCtrlInOut->text(), datapoints::MapHexToSNVTsetting("01C80000"));
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnMaxAngle->isEnabled());
     EXPECT_EQ(page->Angles(), std::make_pair(qint16(75), qint16(0)));
@@ -175,7 +175,7 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 46, "05000000");
     Poll();
-    EXPECT_NE(page->lblCtrlInOut->text(), MapHexToSNVTsetting("05000000"));
+    EXPECT_NE(page->lblCtrlInOut->text(), datapoints::MapHexToSNVTsetting("05000000"));
     // The edit not sent: leaving asks.
     platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     ui::Select("BAcInOut01000");
@@ -205,7 +205,7 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
         ui::Select(QLatin1String(c.node));
         auto *page = ui::Page<PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
-        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;
         QLineEdit *box = spin->findChild<QLineEdit *>(QStringLiteral("Text1"));
         Channel().ClearCallLog();

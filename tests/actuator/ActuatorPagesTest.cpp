@@ -82,16 +82,19 @@ protected:
         return values;
     }
 
-    static QLineEdit *Box(SpinEdit *spin) { return spin->findChild<QLineEdit *>("Text1"); }
+    static QLineEdit *Box(datapoints::SpinEdit *spin)
+    {
+        return spin->findChild<QLineEdit *>("Text1");
+    }
     // A whole entry at once, as a paste: the editor turns each keystroke into its value.
-    static void Enter(SpinEdit *spin, const QString &text)
+    static void Enter(datapoints::SpinEdit *spin, const QString &text)
     {
         QLineEdit *edit = Box(spin);
         edit->setFocus();
         edit->selectAll();
         edit->insert(text);
     }
-    static bool ShowsError(SpinEdit *spin)
+    static bool ShowsError(datapoints::SpinEdit *spin)
     {
         return Box(spin)->palette().color(QPalette::Base) == QColor(255, 0, 0);
     }
@@ -390,7 +393,7 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
         ui::Select(QLatin1String(c.node));
         auto *page = ui::Page<PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
-        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;
 
         ui::Type(Box(spin), QLatin1String(c.typed));

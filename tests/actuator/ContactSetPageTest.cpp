@@ -146,7 +146,7 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
     EXPECT_TRUE(page->lblTableState->isHidden());
     EXPECT_EQ(page->flgMotoManagement->horizontalHeaderItem(4)->text(), core::GetResString(487));
     EXPECT_EQ(page->flgMotoManagement->item(2, 0)->text(), "3");
-    EXPECT_EQ(page->flgMotoManagement->item(2, 2)->text(), GetMotorManufacturerName(2));
+    EXPECT_EQ(page->flgMotoManagement->item(2, 2)->text(), datapoints::GetMotorManufacturerName(2));
     EXPECT_EQ(page->flgMotoManagement->item(2, 3)->text(), "020012ABC3");
     EXPECT_EQ(page->flgMotoManagement->item(3, 4)->text(), "spare");
     EXPECT_TRUE(page->Check1[2]->isEnabled());
@@ -561,7 +561,7 @@ TEST_F(ContactSetTest, EveryMakerNameFitsTheMakerColumn)
     const int margins
         = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     for (int code = 0; code <= 15; ++code) {
-        const QString name = GetMotorManufacturerName(code);
+        const QString name = datapoints::GetMotorManufacturerName(code);
         EXPECT_LE(grid->fontMetrics().horizontalAdvance(name) + margins, grid->columnWidth(2))
             << name.toStdString();
     }

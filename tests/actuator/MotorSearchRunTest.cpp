@@ -34,18 +34,19 @@ protected:
                 ->Item(QStringLiteral("Sub"))
                 ->AppDevices()
                 ->Add(QStringLiteral("VARDEK 2"), VardekXifPath()) };
-        link.exchange = [this](const LonMarkObjectPtr &object, const QByteArray &bytes) {
+        link.exchange = [this](
+                            const datapoints::LonMarkObjectPtr &object, const QByteArray &bytes) {
             EXPECT_EQ(bytes.size(), 20) << bytes.toHex().toStdString();
             ++exchanges;
             if (escapeAfter > 0 && exchanges == escapeAfter)
                 platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
             const QByteArray answer
                 = lns::AnswerSmiRequest(buses[lns::DeviceOfObject(object)->Handle()], bytes);
-            ServiceReply reply;
+            datapoints::ServiceReply reply;
             if (answer.isEmpty() || answer[0] != bytes[0]) {
                 reply.text = QStringLiteral("no answer");
             } else {
-                reply.status = ServiceReply::Answered;
+                reply.status = datapoints::ServiceReply::Answered;
                 reply.bytes = answer;
             }
             return reply;
@@ -65,11 +66,11 @@ protected:
     }
 
     lns::SmiBus &Bus(int n) { return buses[devices[n - 1]->Handle()]; }
-    LonMarkObjectPtr Channel(int n) const
+    datapoints::LonMarkObjectPtr Channel(int n) const
     {
         return devices[n - 1]->Interface()->lonmarkObjects()->Item(15);
     }
-    MotorSearchEnd Search(QList<LonMarkObjectPtr> objects)
+    MotorSearchEnd Search(QList<datapoints::LonMarkObjectPtr> objects)
     {
         report.clear();
         return SearchMotorsOfDevices(objects, link);
@@ -265,10 +266,10 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     bool storedFirst = false; // one change after that exchange still ran (a store, or its start)
     bool ending = false;
     const auto exchange = link.exchange;
-    link.exchange = [&](const LonMarkObjectPtr &object, const QByteArray &request) {
+    link.exchange = [&](const datapoints::LonMarkObjectPtr &object, const QByteArray &request) {
         if (ending)
             throw ProcessEnded {};
-        const ServiceReply reply = exchange(object, request);
+        const datapoints::ServiceReply reply = exchange(object, request);
         if (endAt > 0 && exchanges == endAt) {
             lns::NetworkDb::EndChangesAfter(storedFirst ? 1 : 0);
             ending = true;

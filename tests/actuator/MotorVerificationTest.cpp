@@ -26,12 +26,12 @@ protected:
             ++exchanges;
             if (escapeAfter > 0 && exchanges == escapeAfter)
                 platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
-            ServiceReply reply;
+            datapoints::ServiceReply reply;
             const QByteArray answer = lns::AnswerSmiRequest(bus, bytes);
             if (answer.isEmpty() || answer[0] != bytes[0])
                 reply.text = QStringLiteral("no answer");
             else {
-                reply.status = ServiceReply::Answered;
+                reply.status = datapoints::ServiceReply::Answered;
                 reply.bytes = answer;
             }
             return reply;

@@ -41,17 +41,17 @@ protected:
         ActuatorDeviceTest::SetUp();
         core::LoadLanguage();
         platformwidgets::ResetInputState();
-        link.exchange = [this](const LonMarkObjectPtr &object, const QString &request) {
+        link.exchange = [this](const datapoints::LonMarkObjectPtr &object, const QString &request) {
             EXPECT_EQ(object->Index(), 13);
             requests << request.left(18);
-            ServiceReply reply;
+            datapoints::ServiceReply reply;
             if (slow) {
                 reply.text = QStringLiteral("no answer");
                 return reply;
             }
             const QByteArray answer
                 = lns::AnswerSmiRequest(bus, QByteArray::fromHex(request.toLatin1()));
-            reply.status = ServiceReply::Answered;
+            reply.status = datapoints::ServiceReply::Answered;
             reply.bytes = answer;
             if (escapeOnQuery && request.mid(6, 1) == "7")
                 platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);

@@ -104,7 +104,7 @@ protected:
     }
     static void GiveControllerType(int device)
     {
-        auto record = GetMatrixExtensionRecord(Object(device, 7));
+        auto record = datapoints::GetMatrixExtensionRecord(Object(device, 7));
         if (!record)
             record = Object(device, 7)->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
         record->SetValue1(kIdentity);
@@ -117,8 +117,8 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
 {
     Open(3);
     // A loaded controller type on device 1; its record goes along in the file.
-    ASSERT_NE(StoreMatrixRecord(*core::gSystem(), { kIdentity, "in\\", "st\\" }),
-        MatrixStoreResult::StoredDifferently);
+    ASSERT_NE(datapoints::StoreMatrixRecord(*core::gSystem(), { kIdentity, "in\\", "st\\" }),
+        datapoints::MatrixStoreResult::StoredDifferently);
     GiveControllerType(1);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");

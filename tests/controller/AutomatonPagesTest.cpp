@@ -228,7 +228,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     }
     EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), "");
     EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
-    EXPECT_EQ(GetMatrixRecordData(type), ""); // no type record either
+    EXPECT_EQ(datapoints::GetMatrixRecordData(type), ""); // no type record either
     EXPECT_EQ(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 
     // With every box ticked the same write names the blocks that took their CPs.
@@ -243,7 +243,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     QCoreApplication::processEvents();
     for (int d : { 1, 3 })
         EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), type) << d;
-    EXPECT_EQ(GetMatrixRecordData(type), type); // the type record, once
+    EXPECT_EQ(datapoints::GetMatrixRecordData(type), type); // the type record, once
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 }
 

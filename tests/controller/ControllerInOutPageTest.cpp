@@ -52,7 +52,7 @@ protected:
     static void SetRecord(const char *name, const QString &hex)
     {
         const auto cp = Cp(1, name);
-        cp->SetRawValues(0, cp->Dimension(), HexToByteArray(hex));
+        cp->SetRawValues(0, cp->Dimension(), datapoints::HexToByteArray(hex));
     }
     static void SetState(int device, int controller, int state, int timer)
     {
@@ -63,7 +63,10 @@ protected:
         s.Timer = quint8(timer);
         lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, s);
     }
-    static bool Bold(SpinEdit *spin) { return spin->findChild<QLabel *>("Label1")->font().bold(); }
+    static bool Bold(datapoints::SpinEdit *spin)
+    {
+        return spin->findChild<QLabel *>("Label1")->font().bold();
+    }
     static formControllerInOut *Open()
     {
         ui::Select(QStringLiteral("BCoInOut00000"));

@@ -40,7 +40,7 @@ protected:
         for (const auto &record : core::gSystem()->Extensions()->Items())
             core::gSystem()->Extensions()->Remove(record->Key());
         for (int d = 1; d <= 2; ++d) {
-            WithdrawMatrixClaim(Object(d, 7));
+            datapoints::WithdrawMatrixClaim(Object(d, 7));
             for (const AutomatonCp *cp : kCps)
                 CpOf(d, *cp)->SetRawValues(
                     0, cp->Dimension, QByteArray::fromHex(cp->DefaultValue().toLatin1()));
@@ -85,13 +85,14 @@ protected:
         // The old type as its write leaves it.
         ClearTypes();
         const ControllerTypeDescription type = ControllerDescription::Load(kOld).TypeDescription();
-        StoreMatrixRecord(*core::gSystem(), { type.Identity, type.Inputs, type.States });
+        datapoints::StoreMatrixRecord(
+            *core::gSystem(), { type.Identity, type.Inputs, type.States });
         for (int d = 1; d <= 2; ++d) {
             for (int i = 0; i < 4; ++i)
                 CpOf(d, *kCps[i])
                     ->SetRawValues(
                         0, kCps[i]->Dimension, QByteArray::fromHex(Encoded(kOld).at(i).toLatin1()));
-            SetMatrixClaim(Object(d, 7), type.Identity);
+            datapoints::SetMatrixClaim(Object(d, 7), type.Identity);
         }
         const qint64 start = lns::NetworkDb::Commits();
         lns::NetworkDb::EndChangesAfter(steps);
@@ -114,7 +115,7 @@ protected:
             if (claim.isEmpty())
                 continue;
             ++tally.claimsLeft;
-            const bool holds = GetMatrixRecordData(claim) == claim
+            const bool holds = datapoints::GetMatrixRecordData(claim) == claim
                 && ((claim == oldType && Held(d) == Encoded(kOld))
                     || (claim == newType && Held(d) == Encoded(kNew)));
             if (!holds) {

@@ -37,7 +37,7 @@ QString States()
     return states;
 }
 
-LonMarkObjectPtr Block(lns::System &system, int device, int block)
+datapoints::LonMarkObjectPtr Block(lns::System &system, int device, int block)
 {
     return system.Subsystems()
         ->Item(QStringLiteral("Subsystem 1"))

@@ -284,7 +284,7 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
     EXPECT_EQ(SkipUnnamedSelector(60, 0), 62); // typed or wrapped: onwards
     EXPECT_EQ(SkipUnnamedSelector(51, 50), 51);
     EXPECT_EQ(SkipUnnamedSelector(65, 0), 65);
-    EXPECT_EQ(FindNvSelector(GetNvName(65, false), false), 65);
+    EXPECT_EQ(FindNvSelector(datapoints::GetNvName(65, false), false), 65);
 }
 
 TEST_F(StatePageCodecs, OutputStateByKindAndSource)

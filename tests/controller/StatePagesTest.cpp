@@ -57,7 +57,7 @@ protected:
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
         const auto devices
             = system->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices();
-        LonMarkObjectList blocks;
+        datapoints::LonMarkObjectList blocks;
         for (int d = 1; d <= 3; ++d)
             blocks << devices->Item(QStringLiteral("VARDEK %1").arg(d))
                           ->Interface()
@@ -94,7 +94,10 @@ protected:
     {
         Cp(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
-    static QLineEdit *Text(SpinEdit *spin) { return spin->findChild<QLineEdit *>("Text1"); }
+    static QLineEdit *Text(datapoints::SpinEdit *spin)
+    {
+        return spin->findChild<QLineEdit *>("Text1");
+    }
     static void Step(QWidget *upDown, const char *button)
     {
         upDown->findChild<QToolButton *>(button)->click();
@@ -352,7 +355,7 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
         ui::Select(QLatin1String(c.node));
         auto *page = Page<PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
-        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;
         const QString before = All(1, *c.cp);
 

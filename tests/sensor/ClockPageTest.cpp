@@ -21,7 +21,7 @@ std::shared_ptr<lns::NetworkVariable> ClockNv(int device)
     return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(2);
 }
 
-QLineEdit *Field(SpinEdit *edit)
+QLineEdit *Field(datapoints::SpinEdit *edit)
 {
     return edit->findChild<QLineEdit *>(QStringLiteral("Text1"));
 }
@@ -66,9 +66,9 @@ TEST_F(ClockPageTest, ReadsEditsAndWritesClockAndRuleToEveryTickedDevice)
     EXPECT_EQ(page->SpinEditDeltaTime->GetTextValue(), "60");
     EXPECT_EQ(page->SpinEditBeginMonth->GetTextValue(), "3");
     EXPECT_EQ(page->SpinEditEndMonth->GetTextValue(), "10");
-    for (SpinEdit *week : { page->SpinEditBeginWeek, page->SpinEditEndWeek })
+    for (datapoints::SpinEdit *week : { page->SpinEditBeginWeek, page->SpinEditEndWeek })
         EXPECT_EQ(week->GetTextValue(), core::GetResString(169));
-    for (SpinEdit *day : { page->SpinEditBeginDay, page->SpinEditEndDay })
+    for (datapoints::SpinEdit *day : { page->SpinEditBeginDay, page->SpinEditEndDay })
         EXPECT_EQ(day->GetTextValue(), core::GetResString(70));
     EXPECT_EQ(page->dtpEnd->time(), QTime(2, 0, 0));
     EXPECT_FALSE(page->IsDayNumberMode());

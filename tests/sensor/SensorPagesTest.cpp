@@ -36,7 +36,7 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
     auto *page = Page<formBSensorInOut>("formBSensorInOut");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblSensorOut->text(), "nvoSwitch_1");
-    EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("01C80000"));
+    EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("01C80000"));
     EXPECT_EQ(Back(page->lblSensorOutValue), QColor(192, 192, 192));
     EXPECT_TRUE(page->chkAutoPoll->isEnabled());
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -46,18 +46,18 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
     platform::AdvanceVirtualTime(2000);
     Server().RunDuePolls();
     QCoreApplication::processEvents();
-    EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("01C80000"));
+    EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("01C80000"));
 
     page->chkAutoPoll->click();
     platform::AdvanceVirtualTime(2000);
     Server().RunDuePolls();
     QCoreApplication::processEvents();
-    EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("06000000"));
+    EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("06000000"));
     EXPECT_EQ(Back(page->lblSensorOutValue), QColor(255, 128, 128));
 
     // Another NV's update is not this page's.
     page->OnNvUpdateOccurs(5, QStringLiteral("FFFF7FFF"), nullptr);
-    EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("06000000"));
+    EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("06000000"));
 
     page->chkAutoPoll->click();
     EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
@@ -65,9 +65,9 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
     platform::AdvanceVirtualTime(2000);
     Server().RunDuePolls();
     QCoreApplication::processEvents();
-    EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("06000000"));
+    EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("06000000"));
     page->btnRead->click();
-    EXPECT_EQ(page->lblSensorOutValue->text(), MapHexToSNVTsetting("FFFF7FFF"));
+    EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("FFFF7FFF"));
     EXPECT_EQ(Back(page->lblSensorOutValue), QColor(192, 192, 192));
 
     // Leaving never asks.

@@ -31,7 +31,7 @@ TEST_F(TypedEntriesTest, ANumberIsWrittenAsTypedOrRefusedWithoutSuccess)
     const auto spinBox = [](const char *page, const char *name) {
         return [page, name]() -> QLineEdit * {
             QWidget *w = Page<PageSkeleton>(page);
-            auto *spin = w ? w->findChild<SpinEdit *>(QLatin1String(name)) : nullptr;
+            auto *spin = w ? w->findChild<datapoints::SpinEdit *>(QLatin1String(name)) : nullptr;
             return spin ? spin->findChild<QLineEdit *>(QStringLiteral("Text1")) : nullptr;
         };
     };

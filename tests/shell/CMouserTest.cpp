@@ -51,7 +51,7 @@ struct Controls
         add(new QLabel, "lblEmpty");
         add(new QLabel, "lblHidden")->hide();
         add(new QLabel(QStringLiteral("Esc")), "lblEsc", "Visible");
-        add(new SpinEdit, "SpinEditValue");
+        add(new datapoints::SpinEdit, "SpinEditValue");
         if (auto *main = qobject_cast<QMainWindow *>(w)) {
             main->setCentralWidget(box);
             QMenu *menu = main->menuBar()->addMenu(QStringLiteral("Edit"));

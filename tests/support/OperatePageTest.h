@@ -55,7 +55,7 @@ protected:
     {
         const auto nv = Nv(device, index);
         nv->SetFormat(QStringLiteral("RAW_HEX"));
-        nv->SetValue(HexToTabList(hex));
+        nv->SetValue(datapoints::HexToTabList(hex));
     }
     static QString NvHex(int device, int index) { return ui::Packed(Nv(device, index)); }
     // The NV writes the devices took, in order, as "device:NV=hex", or only the hex of those to
@@ -67,14 +67,14 @@ protected:
             if (r.operation != u"NvWrite" || !r.ok)
                 continue;
             if (!nv)
-                values << r.device + ":" + r.target + "=" + TabListToHex(r.value);
+                values << r.device + ":" + r.target + "=" + datapoints::TabListToHex(r.value);
             else if (r.target == QLatin1String(nv))
-                values << TabListToHex(r.value);
+                values << datapoints::TabListToHex(r.value);
         }
         return values;
     }
     // A whole entry at once, as a paste.
-    static void Enter(SpinEdit *spin, const QString &text)
+    static void Enter(datapoints::SpinEdit *spin, const QString &text)
     {
         auto *edit = spin->findChild<QLineEdit *>("Text1");
         edit->setFocus();

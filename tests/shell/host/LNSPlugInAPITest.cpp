@@ -253,9 +253,9 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     ASSERT_EQ(gCommandQueue().size(), 1);
     ASSERT_NE(gFeatures(), nullptr);
     ASSERT_FALSE(core::gStrings().isEmpty());
-    NvPollStates::Item(3).UpdatesBlocked = true;
-    NextSequenceLow();
-    NextSequenceHigh();
+    datapoints::NvPollStates::Item(3).UpdatesBlocked = true;
+    datapoints::NextSequenceLow();
+    datapoints::NextSequenceHigh();
     gSelectedNode() = QStringLiteral("BSe00001");
     core::gLastSelectedKey() = QStringLiteral("BSe00001");
     gDestObjects().append(nullptr);
@@ -275,9 +275,9 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     EXPECT_EQ(gFeatures(), nullptr);
     EXPECT_EQ(gTypeRecords().size(), 1);
     EXPECT_TRUE(core::gStrings().isEmpty());
-    EXPECT_FALSE(NvPollStates::Item(3).UpdatesBlocked);
-    EXPECT_EQ(NextSequenceLow(), "01");
-    EXPECT_EQ(NextSequenceHigh(), "10");
+    EXPECT_FALSE(datapoints::NvPollStates::Item(3).UpdatesBlocked);
+    EXPECT_EQ(datapoints::NextSequenceLow(), "01");
+    EXPECT_EQ(datapoints::NextSequenceHigh(), "10");
     EXPECT_EQ(gSelectedNode(), "");
     EXPECT_EQ(core::gLastSelectedKey(), "-1");
     EXPECT_TRUE(gDestObjects().isEmpty());
