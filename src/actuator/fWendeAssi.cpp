@@ -249,7 +249,7 @@ void fWendeAssi::BuildObjectList(const datapoints::LonMarkObjectPtr &lmobj)
     if (!AllChannels()) {
         channels << lmobj;
     } else {
-        for (const auto &device : gOpenedDevices())
+        for (const auto &device : shell::gOpenedDevices())
             for (int j = 0; j < 6; ++j)
                 channels << device->Interface()->lonmarkObjects()->Item(
                     datapoints::DeviceLayout::FirstActuator + 1 + j);

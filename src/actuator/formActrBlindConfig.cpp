@@ -81,7 +81,8 @@ void formActrBlindConfig::Form_Load()
     PageSkeleton::Form_Load();
     cmdTurnAssi->setToolTip(core::GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
-    cmdTurnAssi->setEnabled(core::gAllowTurnAssistant() && IsPageRegistered(kTurnPulseTool));
+    cmdTurnAssi->setEnabled(
+        core::gAllowTurnAssistant() && shell::IsPageRegistered(shell::kTurnPulseTool));
 }
 
 void formActrBlindConfig::ShowForm(
@@ -133,10 +134,10 @@ QString formActrBlindConfig::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 void formActrBlindConfig::cmdTurnAssi_Click()
 {
-    PageArgs args;
+    shell::PageArgs args;
     args.obj = m_lmObj;
     args.Number = 0; // this channel only
-    if (!CallPageEntry(kTurnPulseTool, args))
+    if (!shell::CallPageEntry(shell::kTurnPulseTool, args))
         return;
     // The assistant may have written new turn pulses.
     btnRead_Click();

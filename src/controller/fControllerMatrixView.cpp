@@ -430,9 +430,9 @@ void fControllerMatrixView::UpdateInStates_Timer()
         DrawInStates();
         m_lastTotalWidth = total;
     }
-    lblAutoTimerUnit->setText(ControllerTimerUnit() == 0 ? core::GetResString(16)
-            : ControllerTimerUnit() == 1                 ? core::GetResString(17)
-                                                         : QString::number(ControllerTimerUnit()));
+    lblAutoTimerUnit->setText(shell::ControllerTimerUnit() == 0 ? core::GetResString(16)
+            : shell::ControllerTimerUnit() == 1                 ? core::GetResString(17)
+                                                : QString::number(shell::ControllerTimerUnit()));
 }
 
 void fControllerMatrixView::resizeEvent(QResizeEvent *event)

@@ -229,12 +229,12 @@ bool formConfigLoad::WriteChanges()
         core::Window().Load(),
         [] {
             try {
-                InitFeatures();
+                shell::InitFeatures();
             } catch (const std::exception &e) {
                 // The tree is built again from the features as they were.
                 core::LogFailure("reading the features", e);
             }
-            RebuildTree();
+            shell::RebuildTree();
             // Then the node at this point of the tree opens, as after a click there.
             PressTree(100, 500);
         },

@@ -446,7 +446,7 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
     if (!element)
         return {};
     if (kind == InputKind::Fixed)
-        ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
+        shell::ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
     return element->ToHex();
 }
 

@@ -211,7 +211,7 @@ void formControllerTransitState::DisplayValue(
         bool ok = false;
         const int digit = strValue.mid(37, 1).toInt(&ok, 16);
         if (ok)
-            ControllerTimerUnit() = qint16(digit & 3);
+            shell::ControllerTimerUnit() = qint16(digit & 3);
     }
     cmdMatrix->setEnabled(true);
 }

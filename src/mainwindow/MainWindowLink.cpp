@@ -136,7 +136,7 @@ bool MainWindowLink::TreeHasNodes() const
     if (ftree *tree = LoadedTreeWindow())
         return tree->trvObjects->topLevelItemCount() > 0;
     // No tree window yet: it would show whatever is open.
-    return !gOpenedDevices().isEmpty() || !gOpenedLonMarkObjects().isEmpty();
+    return !shell::gOpenedDevices().isEmpty() || !shell::gOpenedLonMarkObjects().isEmpty();
 }
 
 void InstallMainWindow()

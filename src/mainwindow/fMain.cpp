@@ -298,22 +298,22 @@ void fMain::ReadFeaturePermissions()
     AllowLnfImport = AllowJvdImport = false;
     m_AllowConfigImport = m_AllowConfigExport = m_AllowMotorSearch = false;
     core::gAllowTurnAssistant() = false;
-    if (!gFeatures())
+    if (!shell::gFeatures())
         return;
     const QString lnf = core::GetResString(1290), jvd = core::GetResString(1291),
                   config = core::GetResString(1292), search = core::GetResString(466),
                   turn = core::GetResString(454);
-    for (const CFeaturePtr &row : *gFeatures()) {
+    for (const shell::CFeaturePtr &row : *shell::gFeatures()) {
         const QString text = row->FeatureText();
         const qint16 permission = row->Berechtigung();
-        if (permission == READ_AND_WRITE_PERMISSION) {
+        if (permission == shell::READ_AND_WRITE_PERMISSION) {
             AllowLnfImport |= text == lnf;
             AllowJvdImport |= text == jvd;
             m_AllowConfigImport |= text == config;
             m_AllowConfigExport |= text == config;
             m_AllowMotorSearch |= text == search;
             core::gAllowTurnAssistant() |= text == turn;
-        } else if (permission == READ_ONLY_PERMISSION) {
+        } else if (permission == shell::READ_ONLY_PERMISSION) {
             m_AllowConfigExport |= text == config;
         }
     }
@@ -325,7 +325,7 @@ void fMain::Activate()
         return;
     hide();
     ReadFeaturePermissions();
-    setWindowTitle(WindowCaption());
+    setWindowTitle(shell::WindowCaption());
     // The later steps are independent: one failing does not keep the window from showing.
     Try([this] { ResetWindowSize(); });
     Try([] { TreeWindow(); });
@@ -347,7 +347,7 @@ void fMain::changeEvent(QEvent *event)
         && !m_bBusy) {
         Try([this] {
             ReadFeaturePermissions();
-            setWindowTitle(WindowCaption());
+            setWindowTitle(shell::WindowCaption());
             ReadShowErrorMsg();
             menEdit_Click();
         });
@@ -428,8 +428,8 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
         if (ftree *tree = LoadedTreeWindow())
             tree->KeepDestinationColumns({ core::GetResString(904), core::GetResString(905) });
         const auto selected = gSelectedLonMarkObject();
-        for (const PageRequest &request : DecodeNodeKey(key)) {
-            PageArgs args;
+        for (const shell::PageRequest &request : shell::DecodeNodeKey(key)) {
+            shell::PageArgs args;
             args.obj = selected;
             args.bWrite = bWrite;
             args.bRead = bRead;
@@ -442,11 +442,11 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
                 const auto device = lns::DeviceOfObject(selected);
                 args.obj = device->Interface()->lonmarkObjects()->Item(15);
             }
-            if (request.typeRecord >= gTypeRecords().size())
+            if (request.typeRecord >= shell::gTypeRecords().size())
                 throw std::out_of_range("type record");
             if (request.typeRecord >= 0)
-                args.Identity = gTypeRecords()[request.typeRecord].Identity;
-            if (!CallPageEntry(request.page, args)) {
+                args.Identity = shell::gTypeRecords()[request.typeRecord].Identity;
+            if (!shell::CallPageEntry(request.page, args)) {
                 SetStatusBarText(NotAvailableText(), 1, 0);
                 continue;
             }
@@ -651,8 +651,8 @@ void fMain::menEdit_Click()
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
         m_menEditImportConfig->setEnabled(m_AllowConfigImport);
-        m_menTurnPulses->setEnabled(core::gAllowTurnAssistant() && !gCommandQueue().isEmpty()
-            && gCommandQueue().first().objectClassId == 7);
+        m_menTurnPulses->setEnabled(core::gAllowTurnAssistant() && !shell::gCommandQueue().isEmpty()
+            && shell::gCommandQueue().first().objectClassId == 7);
         DisableWhatIsNotBuilt();
     } catch (const std::exception &e) {
         // The items keep the state the steps before gave them.
@@ -663,8 +663,8 @@ void fMain::menEdit_Click()
 void fMain::DisableWhatIsNotBuilt()
 {
     const std::pair<QAction *, bool> items[] = {
-        { m_menSearchMotorsOfDevices, IsPageRegistered(kMotorSearchTool) },
-        { m_menTurnPulses, IsPageRegistered(kTurnPulseTool) },
+        { m_menSearchMotorsOfDevices, shell::IsPageRegistered(shell::kMotorSearchTool) },
+        { m_menTurnPulses, shell::IsPageRegistered(shell::kTurnPulseTool) },
     };
     for (const auto &[item, built] : items)
         if (!built)
@@ -713,17 +713,17 @@ void fMain::menEditImportConfig_Click()
     if (!m_AllowConfigImport)
         return;
     CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
-    InitFeatures();
+    shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
-    RebuildTree();
+    shell::RebuildTree();
 }
 
 void fMain::menSearchMotorsOfDevices_Click()
 {
     if (!m_AllowMotorSearch)
         return;
-    PageArgs args;
-    if (!CallPageEntry(kMotorSearchTool, args))
+    shell::PageArgs args;
+    if (!shell::CallPageEntry(shell::kMotorSearchTool, args))
         SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
@@ -731,9 +731,9 @@ void fMain::menTurnPulses_Click()
 {
     if (!core::gAllowTurnAssistant())
         return;
-    PageArgs args;
+    shell::PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
-    if (!CallPageEntry(kTurnPulseTool, args))
+    if (!shell::CallPageEntry(shell::kTurnPulseTool, args))
         SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
@@ -791,7 +791,7 @@ void fMain::closeEvent(QCloseEvent *event)
     }
     mouser.ReleaseLinks();
     event->accept();
-    EndPlugIn();
+    shell::EndPlugIn();
 }
 
 fMain *MainWindow()

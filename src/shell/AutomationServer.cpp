@@ -22,6 +22,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace shell {
+
 namespace {
 
 [[noreturn]] void WrongType(const QString &what, const char *expected)
@@ -609,3 +611,5 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
             id, kErrInternal, core::PlugInName(), QStringLiteral("unexpected failure"));
     }
 }
+
+} // namespace shell

@@ -16,6 +16,8 @@
 
 #include <QLabel>
 
+namespace shell {
+
 namespace {
 
 struct CommandState : core::SessionPart
@@ -332,3 +334,5 @@ void ParseVersion(const QString &text, qint32 &major, qint32 &minor)
     major = leadingNumber(majorText);
     minor = leadingNumber(minorText);
 }
+
+} // namespace shell

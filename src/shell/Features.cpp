@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace shell {
+
 namespace {
 
 struct FeatureState : core::SessionPart
@@ -230,3 +232,5 @@ void InitFeatures()
 {
     InitFeatures(core::gObjectServer());
 }
+
+} // namespace shell

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <cmath>
 
+namespace shell {
+
 namespace {
 
 [[noreturn]] void ReadOnly()
@@ -389,3 +391,5 @@ void LNSPlugInAPI::SetName(const QString &)
 {
     ReadOnly();
 }
+
+} // namespace shell

@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 
 const QString kProgramId = QStringLiteral("9FFFB20C0A1B0401");
@@ -579,3 +581,5 @@ void dlgRemovePluginLnsDb::btnRemove_Click()
         platformwidgets::MsgBox(failures.join(u'\n'), platformwidgets::vbExclamation,
             QStringLiteral("VDK - Controller"));
 }
+
+} // namespace shell

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QWidget>
 
+namespace shell {
+
 namespace {
 
 struct OpenedState : core::SessionPart
@@ -218,3 +220,5 @@ std::function<void()> SetEndProcessHook(std::function<void()> hook)
 {
     return std::exchange(EndProcessHook(), std::move(hook));
 }
+
+} // namespace shell

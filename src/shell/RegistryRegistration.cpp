@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+namespace shell {
+
 namespace {
 
 const QString kOwnVersion = QStringLiteral("1.0");
@@ -142,3 +144,5 @@ bool DeregisterPlugInFromRegistry(bool bMsg)
         Notice(621, { "%1", PlugInTitle() });
     return deleted[0];
 }
+
+} // namespace shell

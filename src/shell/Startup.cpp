@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace shell {
+
 namespace {
 
 struct StartupState : core::SessionPart
@@ -150,3 +152,5 @@ void fRegisterPlugIn::closeEvent(QCloseEvent *event)
     event->accept();
     EndPlugIn();
 }
+
+} // namespace shell

@@ -9,6 +9,8 @@
 #include <exception>
 #include <limits>
 
+namespace shell {
+
 namespace {
 
 struct TypeRecordState : core::SessionPart
@@ -169,3 +171,5 @@ void ReadTypeRecords()
     // The main window's server; while it does not exist there is nothing to read.
     ReadTypeRecords(core::gObjectServer());
 }
+
+} // namespace shell

@@ -257,17 +257,18 @@ void formInfo::keyReleaseEvent(QKeyEvent *event)
 void RegisterInfoWindowEntries()
 {
     const auto plain = [](void (formInfo::*show)(const formInfo::ObjectPtr &)) {
-        return [show](PageArgs &a) { (formInfo::Load()->*show)(a.obj); };
+        return [show](shell::PageArgs &a) { (formInfo::Load()->*show)(a.obj); };
     };
     const auto enabled = [](void (formInfo::*show)(const formInfo::ObjectPtr &, bool, bool)) {
-        return [show](PageArgs &a) { (formInfo::Load()->*show)(a.obj, a.bWrite, a.bRead); };
+        return [show](shell::PageArgs &a) { (formInfo::Load()->*show)(a.obj, a.bWrite, a.bRead); };
     };
-    RegisterPageEntry(QStringLiteral("Dev"), plain(&formInfo::ShowDevice));
-    RegisterPageEntry(QStringLiteral("Nod"), plain(&formInfo::ShowNode));
-    RegisterPageEntry(QStringLiteral("BSe"), plain(&formInfo::ShowSensor));
-    RegisterPageEntry(QStringLiteral("BCo"), plain(&formInfo::ShowController));
-    RegisterPageEntry(QStringLiteral("BAc"), plain(&formInfo::ShowActor));
-    RegisterPageEntry(QStringLiteral("BSeEnabled"), enabled(&formInfo::ShowSensorEnabled));
-    RegisterPageEntry(QStringLiteral("BCoEnabled"), enabled(&formInfo::ShowControllerEnabled));
-    RegisterPageEntry(QStringLiteral("BAcEnabled"), enabled(&formInfo::ShowActorEnabled));
+    shell::RegisterPageEntry(QStringLiteral("Dev"), plain(&formInfo::ShowDevice));
+    shell::RegisterPageEntry(QStringLiteral("Nod"), plain(&formInfo::ShowNode));
+    shell::RegisterPageEntry(QStringLiteral("BSe"), plain(&formInfo::ShowSensor));
+    shell::RegisterPageEntry(QStringLiteral("BCo"), plain(&formInfo::ShowController));
+    shell::RegisterPageEntry(QStringLiteral("BAc"), plain(&formInfo::ShowActor));
+    shell::RegisterPageEntry(QStringLiteral("BSeEnabled"), enabled(&formInfo::ShowSensorEnabled));
+    shell::RegisterPageEntry(
+        QStringLiteral("BCoEnabled"), enabled(&formInfo::ShowControllerEnabled));
+    shell::RegisterPageEntry(QStringLiteral("BAcEnabled"), enabled(&formInfo::ShowActorEnabled));
 }

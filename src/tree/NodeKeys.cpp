@@ -100,10 +100,10 @@ template <class T> T OpenedAt(const QList<T> &list, qint16 i)
 
 std::shared_ptr<lns::AppDevice> OpenedDevice(qint16 i)
 {
-    return OpenedAt(gOpenedDevices(), i);
+    return OpenedAt(shell::gOpenedDevices(), i);
 }
 
 std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i)
 {
-    return OpenedAt(gOpenedLonMarkObjects(), i);
+    return OpenedAt(shell::gOpenedLonMarkObjects(), i);
 }

@@ -17,13 +17,13 @@
 
 bool IsDeviceMode()
 {
-    return !gCommandQueue().isEmpty()
-        && gCommandQueue().first().objectClassId == lns::ClassIds::AppDevice;
+    return !shell::gCommandQueue().isEmpty()
+        && shell::gCommandQueue().first().objectClassId == lns::ClassIds::AppDevice;
 }
 
 qint16 LastQueuePosition()
 {
-    return qint16(gCommandQueue().size() - 1);
+    return qint16(shell::gCommandQueue().size() - 1);
 }
 
 namespace {
@@ -54,7 +54,7 @@ private:
     QSet<QString> m_keys;
 };
 
-bool ProfilePasses(const CFeature &row, const QString &identity, const QString &text)
+bool ProfilePasses(const shell::CFeature &row, const QString &identity, const QString &text)
 {
     return row.ProfileName().isEmpty()
         || (row.ProfileName() == identity && text != QLatin1String("255"));
@@ -68,7 +68,7 @@ constexpr qsizetype kNoParent = -2;
 
 struct ExpandedRow
 {
-    const CFeature *row;
+    const shell::CFeature *row;
     QString parent;
     QString key;
     QString text;
@@ -82,12 +82,12 @@ struct ExpandedRows
     qsizetype distinctKeys = 0;
 };
 
-ExpandedRows ExpandRows(const CFeatures &features)
+ExpandedRows ExpandRows(const shell::CFeatures &features)
 {
     ExpandedRows expanded;
     QHash<QString, qsizetype> ids;
-    for (const CFeaturePtr &row : features) {
-        if (row->Berechtigung() >= NO_PERMISSION)
+    for (const shell::CFeaturePtr &row : features) {
+        if (row->Berechtigung() >= shell::NO_PERMISSION)
             continue;
         for (qint16 k = 0; k < row->Anzahl(); ++k) {
             ExpandedRow r { row.get(), ReplaceIndexPlaceholder(row->relative(), k),
@@ -152,7 +152,7 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     QString objectPathPrefix;
 
     for (const ExpandedRow &expanded : expanded.rows) {
-        const CFeature *row = expanded.row;
+        const shell::CFeature *row = expanded.row;
         const QString &parent = expanded.parent;
         const QString &key = expanded.key;
         QString text = expanded.text;
@@ -190,7 +190,8 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
 }
 
 // One opened object in object mode; a failure loses only this object's remaining nodes.
-void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &prefix, qint16 i)
+void AddObjectNodes(
+    NodeSink &sink, const shell::CFeatures &features, const QString &prefix, qint16 i)
 {
     try {
         const auto object = OpenedObject(i);
@@ -198,7 +199,7 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
         const QString index = FormatIndex3(i);
         const QStringList functionTexts = { core::GetResString(1290), core::GetResString(1291),
             core::GetResString(1292), core::GetResString(1293) };
-        for (const CFeaturePtr &row : features) {
+        for (const shell::CFeaturePtr &row : features) {
             if (functionTexts.contains(row->FeatureText()))
                 continue;
             for (qint16 k = 0; k < row->Anzahl(); ++k) {
@@ -207,7 +208,7 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                 const QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
                 if (!ProfilePasses(*row, identity, text))
                     continue;
-                if (row->Berechtigung() >= NO_PERMISSION)
+                if (row->Berechtigung() >= shell::NO_PERMISSION)
                     continue;
                 if (key.left(3) != prefix || !key.endsWith(QLatin1String("00")))
                     continue;
@@ -249,7 +250,7 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const std::function<void(qint16)> &progress)
 {
     try {
-        const auto features = CurrentFeatures();
+        const auto features = shell::CurrentFeatures();
         NodeSink sink(addNode);
         const qint16 n = LastQueuePosition();
         const bool deviceMode = IsDeviceMode();

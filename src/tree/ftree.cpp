@@ -396,11 +396,11 @@ void ftree::ItemSelected()
         bool bWrite = false;
         bool bRead = false;
         const QString row = key.chopped(5);
-        for (const CFeaturePtr &feature : *CurrentFeatures()) {
+        for (const shell::CFeaturePtr &feature : *shell::CurrentFeatures()) {
             if (feature->Key().chopped(qMin<qsizetype>(2, feature->Key().size())) == row) {
-                bWrite = feature->Berechtigung() == READ_AND_WRITE_PERMISSION;
-                bRead = feature->Berechtigung() == READ_AND_WRITE_PERMISSION
-                    || feature->Berechtigung() == READ_ONLY_PERMISSION;
+                bWrite = feature->Berechtigung() == shell::READ_AND_WRITE_PERMISSION;
+                bRead = feature->Berechtigung() == shell::READ_AND_WRITE_PERMISSION
+                    || feature->Berechtigung() == shell::READ_ONLY_PERMISSION;
                 break;
             }
         }

@@ -38,10 +38,10 @@ protected:
     {
         RestoreSuiteNetwork(NetName());
         QLocale::setDefault(QLocale::c());
-        m_previousEnd = SetEndProcessHook([] {});
+        m_previousEnd = shell::SetEndProcessHook([] {});
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(NetName());
         for (int n = 1; n <= 3; ++n)
             api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -53,14 +53,14 @@ protected:
             LoadedMainWindow()->InitForms();
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
         QLocale::setDefault(QLocale::system());
     }
 
     // Object `index` (0-based LonMark index) of opened device `device` (1-based).
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
     {
-        return gOpenedDevices()
+        return shell::gOpenedDevices()
             .at(device - 1)
             ->Interface()
             ->lonmarkObjects()
@@ -105,7 +105,7 @@ protected:
         ui::Tick(13 + channel, true);
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
 
 private:
     std::function<void()> m_previousEnd;
@@ -291,7 +291,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     ui::SetPacked(Cp(1, kChannel0, "TurnPulses"), "000A");
     int calls = 0;
     std::optional<ScopedPageEntry> assistant;
-    assistant.emplace(kTurnPulseTool, [&](PageArgs &a) {
+    assistant.emplace(shell::kTurnPulseTool, [&](shell::PageArgs &a) {
         ++calls;
         EXPECT_EQ(a.Number, 0);
         ui::SetPacked(a.obj->ConfigProperties()->Item(QStringLiteral("TurnPulses")), "0064");

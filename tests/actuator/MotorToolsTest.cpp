@@ -61,9 +61,9 @@ protected:
         InstallActuatorPages(); // another test may have replaced an entry
         TwoDeviceNetworkTest::SetUp();
         for (int text : { 466, 454 })
-            gFeatures()
+            shell::gFeatures()
                 ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
-                ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+                ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
         MainWindow()->Activate();
         platformwidgets::ResetInputState();
     }

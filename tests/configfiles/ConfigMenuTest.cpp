@@ -97,7 +97,8 @@ protected:
     static QStringList ObjectValues(int device)
     {
         QStringList values;
-        for (const auto &object : *gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects())
+        for (const auto &object :
+            *shell::gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects())
             for (const auto &cp : *object->ConfigProperties())
                 values << object->ProgrammaticName() + u'/' + cp->Name() + u'=' + Packed(cp);
         return values;
@@ -177,7 +178,7 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     EXPECT_EQ(
         Object(3, 7)->Extensions()->Item(QStringLiteral("HELVOR_Matrix"))->Value1(), kIdentity);
     // The type records, the feature list and the tree were built again; the first node is open.
-    EXPECT_EQ(gTypeRecords().first().Identity, kIdentity);
+    EXPECT_EQ(shell::gTypeRecords().first().Identity, kIdentity);
     EXPECT_EQ(
         gSelectedNode(), Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
 }
@@ -240,14 +241,14 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     platformwidgets::DialogScript::finish();
 
     // The device refuses writes: texts 1246/1247 and the incomplete warning, no success.
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     Press("BCoEinstellungenFassade00001");
     platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));
     platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1247));
     platformwidgets::DialogScript::expectMsgBox(
         platformwidgets::vbOK, core::GetResString(1249).arg(File("dev1.KDC")));
     Choose("menEditImportConfig");
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
 }
 
 // A file saved from a device whose objects this device does not have: the warning says so and

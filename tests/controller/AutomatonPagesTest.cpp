@@ -78,7 +78,8 @@ protected:
     {
         lns::NetworkDb db(
             QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite"), false);
-        lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, state);
+        lns::StoreAutomatonState(
+            db, shell::gOpenedDevices().at(device - 1)->Handle(), controller, state);
     }
     static void Click(QWidget *w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
 };
@@ -134,7 +135,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ASSERT_EQ(nodes.size(), 13); // the root and twelve transitions, all reachable
     EXPECT_EQ(nodes[0].Name, "Rest");
     EXPECT_EQ(nodes[1].Name, "Sun shade");
-    EXPECT_EQ(ControllerTimerUnit(), 1);
+    EXPECT_EQ(shell::ControllerTimerUnit(), 1);
 
     // A click on the box of "Sun shade": every transition from or to state 1 is marked.
     Click(graph->fraPaint, graph->BoxOnScreen(1).center());
@@ -209,13 +210,13 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     ui::ClickOn(loader->chkWriteDefault[1]); // no transition conditions
     for (int row = 1; row <= 18; ++row)
         Tick(row, row == 1 || row == 7 || row == 13);
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     platformwidgets::DialogScript::expectMsgBox(
         platformwidgets::vbOK, core::GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
     ui::ClickOn(loader->btnWrite);
     EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
     QCoreApplication::processEvents();
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
     EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
 
     // Without the transition conditions the blocks take the ticked CPs but no type: a type name
@@ -254,8 +255,8 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
         StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
     for (const AutomatonCp *cp : kCps)
         SetCp(1, *cp, Encoded(*cp));
-    InitFeatures();
-    RebuildTree();
+    shell::InitFeatures();
+    shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
     auto *graph = Page<formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
@@ -330,8 +331,8 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
         + TransitionRow { 1, {}, 2 }.ToHex();
     rows += QString("FF00000000000000").repeated(197);
     SetCp(1, TransitConditionCp, rows);
-    InitFeatures();
-    RebuildTree();
+    shell::InitFeatures();
+    shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
     auto *graph = Page<formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);

@@ -61,7 +61,8 @@ protected:
         lns::AutomatonState s;
         s.State = quint8(state);
         s.Timer = quint8(timer);
-        lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, s);
+        lns::StoreAutomatonState(
+            db, shell::gOpenedDevices().at(device - 1)->Handle(), controller, s);
     }
     static bool Bold(datapoints::SpinEdit *spin)
     {
@@ -140,7 +141,7 @@ TEST_F(ControllerInOutPageTest, AnItemThatFailedIsNotSentToTheNextItemsTargets)
     ASSERT_NE(page, nullptr);
     ui::Tick(1, true);
     ui::Tick(7, true);
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     Channel().ClearCallLog();
     Enter(page->trio->Function, "SET_STOP");
     Enter(page->SpinEditWind1, "7");
@@ -360,7 +361,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     page->chkPollState->click();
     EXPECT_EQ(page->lblTimer->text(), "10");
 
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTransitState2->text(), core::GetResString(1418));
     EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
@@ -368,7 +369,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
 
-    Channel().SetOffline(*gOpenedDevices().at(0), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     SetState(1, 0, 6, 11);
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTransitState2->text(),

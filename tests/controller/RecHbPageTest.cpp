@@ -75,10 +75,10 @@ protected:
 
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([] {});
+        m_previousEnd = shell::SetEndProcessHook([] {});
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(kNet);
         for (int n = 1; n <= 3; ++n)
             api->SendCommand(13, 7, kNet + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -92,12 +92,12 @@ protected:
         }
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
     }
 
     static std::shared_ptr<lns::ConfigProperty> RecordCp(int device)
     {
-        return gOpenedDevices()
+        return shell::gOpenedDevices()
             .at(device - 1)
             ->Interface()
             ->lonmarkObjects()
@@ -121,7 +121,7 @@ protected:
         QTest::keyClick(combo, key);
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
 
 private:
     std::function<void()> m_previousEnd;
@@ -188,7 +188,7 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
 TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
 {
     SetRecord(1, "FFFFFFFFFFFFFFFF");
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices().at(0), true);
+    LoadedMainWindow()->LcaOS->Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEdits[1]->GetTextValue(), "0");
@@ -197,7 +197,7 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     Pick(page->Combos[1], Qt::Key_Home);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 1), QString());
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices().at(0), false);
+    LoadedMainWindow()->LcaOS->Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     page->SyncDbToCurrentView();
     EXPECT_EQ(ui::Packed(RecordCp(1)), "FFFFFFFFFFFFFFFF");
 

@@ -64,7 +64,7 @@ protected:
                           ->lonmarkObjects()
                           ->Item(8);
         ASSERT_TRUE(StoreControllerDescription(system, { kType, Inputs(), States() }, blocks));
-        InitFeatures();
+        shell::InitFeatures();
         OpenDevices(3);
     }
     void TearDown() override
@@ -214,10 +214,10 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
     ui::ClickOn(page->optFadeMin);
     page->btnWrite->click();
-    EXPECT_EQ(ControllerTimerUnit(), 1);
+    EXPECT_EQ(shell::ControllerTimerUnit(), 1);
     read[23] = InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x21 }.ToHex();
     EXPECT_EQ(All(2, InputStateCp), read.join(""));
-    ControllerTimerUnit() = -1;
+    shell::ControllerTimerUnit() = -1;
 }
 
 TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
@@ -228,9 +228,9 @@ TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), InputStateCp.DefaultElement);
     // A read that fails leaves nothing to write back.
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->btnRead_Click();
-    Channel().SetOffline(*gOpenedDevices().at(0), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "");
 }

@@ -85,18 +85,18 @@ protected:
     static void TearDownTestSuite() { RemoveNetworkFiles("PageNet"); }
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([] {});
-        api = std::make_unique<LNSPlugInAPI>();
+        m_previousEnd = shell::SetEndProcessHook([] {});
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName("PageNet");
     }
     void TearDown() override
     {
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
 
 private:
     std::function<void()> m_previousEnd;
@@ -144,7 +144,7 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
 TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
 {
     api->SendCommand(13, 7, "PageNet/System/Subsystem 1/VARDEK 1");
-    const auto object = gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(2);
+    const auto object = shell::gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(2);
     EntryPage *page = EntryPage::Load();
     page->OpenPage(object, true, true, 973);
     EXPECT_EQ(page->ran,

@@ -18,7 +18,7 @@ const char *const kPreset = "00000E10020200003A00020000AA00";
 
 std::shared_ptr<lns::NetworkVariable> ClockNv(int device)
 {
-    return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(2);
+    return shell::gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(2);
 }
 
 QLineEdit *Field(datapoints::SpinEdit *edit)

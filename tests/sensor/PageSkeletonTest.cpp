@@ -175,7 +175,7 @@ TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
 {
     OpenPage();
     Type(page->txtSteps, "45");
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     DialogScript::expectMsgBox(platformwidgets::vbYes);
     EXPECT_FALSE(page->CustomQueryUnload(3));
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
@@ -187,7 +187,7 @@ TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)
     OpenPage();
     Type(page->txtSteps, "45");
     Tick(7, true);
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(NvCp(2, 4, "SendHeartbeat")), "2D");
     EXPECT_TRUE(page->btnWrite->isEnabled());

@@ -15,8 +15,11 @@ namespace {
 
 void SetNv(int device, int nvIndex, const char *tabList)
 {
-    const auto nv
-        = gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(nvIndex + 1);
+    const auto nv = shell::gOpenedDevices()
+                        .at(device - 1)
+                        ->Interface()
+                        ->NetworkVariables()
+                        ->Item(nvIndex + 1);
     nv->SetFormat(QStringLiteral("RAW_HEX"));
     nv->SetValue(QLatin1String(tabList));
 }
@@ -167,7 +170,7 @@ TEST_F(SensorTest, FacadeDirectionFailureOnAMiddleTargetIsReported)
     Type(page->txtSteps, "180");
     Tick(7, true);
     Tick(13, true);
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(1, 7, "FacadeDirection")), "2328");
     EXPECT_EQ(Packed(ObjectCp(3, 7, "FacadeDirection")), "2328");
@@ -176,7 +179,7 @@ TEST_F(SensorTest, FacadeDirectionFailureOnAMiddleTargetIsReported)
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
 
     // Once the device is back, a second write reaches every target.
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "7FFF");
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "2328");

@@ -365,12 +365,12 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
 
     Tick(9, true); // controller 2 of device 2
     Tick(15, true); // controller 2 of device 3
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(3, 9, "AnnualShading")), expected.toHex());
     // A target that failed keeps the change and Write, though the last one took it.
     EXPECT_TRUE(page->btnWrite->isEnabled());
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
     page->btnWrite->click();
     for (int d = 1; d <= 3; ++d)
         EXPECT_EQ(Packed(ObjectCp(d, 9, "AnnualShading")), expected.toHex()) << d;
@@ -382,11 +382,11 @@ TEST_F(ShadingPagesTest, AnnualShadingReadThatFailsLeavesTheTableUnknownUntilSet
 {
     OpenDevices(2);
     Press("BCoEinstellungenFassade00000");
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     Press("BCoEinstellungenJVD00000");
     auto *page = Page<formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
-    Channel().SetOffline(*gOpenedDevices().at(0), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     EXPECT_FALSE(page->TableKnown());
     const QPoint at = page->Picture1->CellRect(0, 0).center();
     Mouse(page->Picture1, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);

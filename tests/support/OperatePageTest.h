@@ -26,7 +26,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(network);
         for (int n = 1; n <= 2; ++n)
             api->SendCommand(13, 7, network + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -45,11 +45,19 @@ protected:
     static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
     {
-        return gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+        return shell::gOpenedDevices()
+            .at(device - 1)
+            ->Interface()
+            ->lonmarkObjects()
+            ->Item(index + 1);
     }
     static std::shared_ptr<lns::NetworkVariable> Nv(int device, int index)
     {
-        return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
+        return shell::gOpenedDevices()
+            .at(device - 1)
+            ->Interface()
+            ->NetworkVariables()
+            ->Item(index + 1);
     }
     static void SetNv(int device, int index, const QString &hex)
     {

@@ -211,9 +211,9 @@ public:
 
 TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
 {
-    const QString id = DecodeNodeKey("BSeInOut03000").value(0).page;
-    const ScopedPageEntry refusing(
-        id, [](PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
+    const QString id = shell::DecodeNodeKey("BSeInOut03000").value(0).page;
+    const ScopedPageEntry refusing(id,
+        [](shell::PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
     OpenDevices({ DevA() });
     Tree()->trvObjects->expandAll();
     Press("BSeInOut03000");

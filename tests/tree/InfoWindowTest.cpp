@@ -23,7 +23,7 @@ protected:
     static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Block(int position)
     {
-        return gOpenedDevices()[0]->Interface()->lonmarkObjects()->Item(position);
+        return shell::gOpenedDevices()[0]->Interface()->lonmarkObjects()->Item(position);
     }
     static bool Enabled(int position)
     {

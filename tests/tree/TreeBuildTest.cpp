@@ -69,11 +69,11 @@ TEST_F(TreeTest, HostFeatureListWithProfilesAndAHiddenRow)
 
 TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
 {
-    api->SetFeatures(std::make_shared<CFeatures>());
+    api->SetFeatures(std::make_shared<shell::CFeatures>());
     OpenDevices({ DevA() });
     EXPECT_EQ(Nodes()->topLevelItemCount(), 0);
     EXPECT_TRUE(gSelectedNode().isEmpty());
-    EXPECT_FALSE(TreeHasNodes());
+    EXPECT_FALSE(shell::TreeHasNodes());
 }
 
 TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
@@ -81,7 +81,7 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     api->SendCommand(13, 28, DevA() + "/BlindsController[2]");
     api->SendCommand(13, 28, DevB() + "/BlindsSwitch[1]");
     api->SendCommand(13, 28, DevB() + "/NodeObject"); // type 0: no node
-    ASSERT_EQ(gOpenedLonMarkObjects().size(), 3);
+    ASSERT_EQ(shell::gOpenedLonMarkObjects().size(), 3);
 
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
     EXPECT_EQ(Text("BCo00000"), "BlindsController[2]   /Dev A");
@@ -241,7 +241,7 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
     Tree()->Node("BSe02001")->setExpanded(true);
 
     api->SetFeatures(FeatureList(features(true)));
-    RebuildTree();
+    shell::RebuildTree();
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Tree()->Node("BSeInOut02001"), kept);
     EXPECT_EQ(kept->text(0), "Inputs");
@@ -252,9 +252,9 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
         EXPECT_FALSE((*it)->isExpanded()) << ftree::NodeKey(*it).toStdString();
 
     // The first device closed: every key of the others moves down by one.
-    gOpenedDevices().removeFirst();
-    gCommandQueue().removeFirst();
-    RebuildTree();
+    shell::gOpenedDevices().removeFirst();
+    shell::gCommandQueue().removeFirst();
+    shell::RebuildTree();
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
     EXPECT_EQ(gSelectedNode(), "Dev00000");

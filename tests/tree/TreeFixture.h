@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(NetName());
     }
 
@@ -111,10 +111,10 @@ protected:
     }
     static void Tick(int row, bool ticked) { ui::Tick(row, ticked); }
 
-    static std::shared_ptr<CFeatures> FeatureList(const QList<QStringList> &rows)
+    static std::shared_ptr<shell::CFeatures> FeatureList(const QList<QStringList> &rows)
     {
         // key, text, count, parent, profile, permission
-        auto list = std::make_shared<CFeatures>();
+        auto list = std::make_shared<shell::CFeatures>();
         for (const QStringList &r : rows) {
             auto row = list->Add(r[0], r[1], 2, 1, qint16(r[2].toInt()), r.value(4), r[3]);
             row->SetBerechtigung(qint16(r.value(5, "0").toInt()));

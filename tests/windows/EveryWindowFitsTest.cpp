@@ -72,15 +72,15 @@ protected:
         core::gInvalidText() = core::GetResString(992);
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(kNet);
         for (int n = 1; n <= 2; ++n)
             api->SendCommand(
                 13, 7, DevicePathIn(kNet, "Subsystem 1", "VARDEK " + QString::number(n)));
         for (int text : { 466, 454 })
-            gFeatures()
+            shell::gFeatures()
                 ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
-                ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+                ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
         api->SetVisible(true);
     }
     void TearDown() override

@@ -54,7 +54,7 @@ protected:
     {
         server.reset();
         ClearDbFolder();
-        gTypeRecords() = { ControllerTypeRecord {} };
+        shell::gTypeRecords() = { shell::ControllerTypeRecord {} };
     }
 
     static void ClearDbFolder()

@@ -11,8 +11,8 @@
 
 #include <QApplication>
 
-using ReadOnlyGetter = QString (LNSPlugInAPI::*)() const;
-using ReadOnlySetter = void (LNSPlugInAPI::*)(const QString &);
+using ReadOnlyGetter = QString (shell::LNSPlugInAPI::*)() const;
+using ReadOnlySetter = void (shell::LNSPlugInAPI::*)(const QString &);
 
 TEST_F(HostTest, ReadOnlyPropertiesReturnTheirValueAndRefusePuts)
 {
@@ -22,12 +22,13 @@ TEST_F(HostTest, ReadOnlyPropertiesReturnTheirValueAndRefusePuts)
         ReadOnlySetter put;
         QString value;
     } cases[] = {
-        { &LNSPlugInAPI::ManufacturerID, &LNSPlugInAPI::SetManufacturerID, "1048498" },
-        { &LNSPlugInAPI::ManufacturerName, &LNSPlugInAPI::SetManufacturerName,
+        { &shell::LNSPlugInAPI::ManufacturerID, &shell::LNSPlugInAPI::SetManufacturerID,
+            "1048498" },
+        { &shell::LNSPlugInAPI::ManufacturerName, &shell::LNSPlugInAPI::SetManufacturerName,
             "HELVOR electronic GmbH" },
-        { &LNSPlugInAPI::LcaVersion, &LNSPlugInAPI::SetLcaVersion, "1.5" },
-        { &LNSPlugInAPI::Version, &LNSPlugInAPI::SetVersion, "1.0" },
-        { &LNSPlugInAPI::Name, &LNSPlugInAPI::SetName,
+        { &shell::LNSPlugInAPI::LcaVersion, &shell::LNSPlugInAPI::SetLcaVersion, "1.5" },
+        { &shell::LNSPlugInAPI::Version, &shell::LNSPlugInAPI::SetVersion, "1.0" },
+        { &shell::LNSPlugInAPI::Name, &shell::LNSPlugInAPI::SetName,
             QStringLiteral("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401") },
     };
     for (const auto &c : cases) {
@@ -70,19 +71,19 @@ TEST_F(HostTest, GeometryOutOfRangeIsRefusedAndChangesNothing)
     api->SetWidth(900);
     api->SetHeight(700);
     const QRect before = MainWindow()->geometry();
-    using Setter = void (LNSPlugInAPI::*)(qint32);
+    using Setter = void (shell::LNSPlugInAPI::*)(qint32);
     const struct
     {
         Setter put;
         qint32 value;
     } cases[] = {
-        { &LNSPlugInAPI::SetLeft, INT32_MAX },
-        { &LNSPlugInAPI::SetLeft, 143165577 },
-        { &LNSPlugInAPI::SetTop, INT32_MIN },
-        { &LNSPlugInAPI::SetTop, QWIDGETSIZE_MAX + 1 },
-        { &LNSPlugInAPI::SetWidth, INT32_MAX },
-        { &LNSPlugInAPI::SetWidth, -1 },
-        { &LNSPlugInAPI::SetHeight, INT32_MIN },
+        { &shell::LNSPlugInAPI::SetLeft, INT32_MAX },
+        { &shell::LNSPlugInAPI::SetLeft, 143165577 },
+        { &shell::LNSPlugInAPI::SetTop, INT32_MIN },
+        { &shell::LNSPlugInAPI::SetTop, QWIDGETSIZE_MAX + 1 },
+        { &shell::LNSPlugInAPI::SetWidth, INT32_MAX },
+        { &shell::LNSPlugInAPI::SetWidth, -1 },
+        { &shell::LNSPlugInAPI::SetHeight, INT32_MIN },
     };
     for (const auto &c : cases) {
         EXPECT_AUTOMATION_ERROR(((*api).*c.put)(c.value), 380, "Invalid property value");
@@ -129,7 +130,7 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    ASSERT_EQ(gOpenedDevices().size(), 1);
+    ASSERT_EQ(shell::gOpenedDevices().size(), 1);
 
     EXPECT_AUTOMATION_ERROR(
         api->SetnetworkName("Missing"), 20006, "Cannot open the network Missing");
@@ -137,24 +138,24 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     EXPECT_FALSE(core::gNetworkOpen());
     EXPECT_FALSE(core::gNetwork());
     EXPECT_FALSE(core::gSystem());
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
     // No command reaches the old system now; the refused ones are forgotten, so with the network
     // open again only what the host sends then is opened.
     EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, core::GetResString(623));
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
-    EXPECT_TRUE(gCommandQueue().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
     OpenNetwork();
     api->Setbatch(0);
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     api->SendCommand(13, 7, Device2());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
 }
 
 TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)
 {
-    LNSPlugInAPI second;
+    shell::LNSPlugInAPI second;
     api->SetNetworkInterfaceName("LON1");
     EXPECT_EQ(api->NetworkInterfaceName(), "LON1");
     EXPECT_EQ(second.NetworkInterfaceName(), "");
@@ -196,8 +197,8 @@ TEST_F(HostTest, FeaturesAreSharedAndNeverAbsent)
     ASSERT_TRUE(built);
     EXPECT_GT(built->Count(), 0);
 
-    LNSPlugInAPI second;
-    const auto mine = std::make_shared<CFeatures>();
+    shell::LNSPlugInAPI second;
+    const auto mine = std::make_shared<shell::CFeatures>();
     second.SetFeatures(mine);
     EXPECT_EQ(api->Features(), mine);
 
@@ -221,7 +222,7 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    auto second = std::make_unique<LNSPlugInAPI>();
+    auto second = std::make_unique<shell::LNSPlugInAPI>();
     EXPECT_EQ(core::gInstanceCount(), 2);
     api.reset();
     EXPECT_EQ(core::gInstanceCount(), 1);
@@ -237,7 +238,7 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     EXPECT_FALSE(core::gSystem());
     EXPECT_FALSE(core::gNetwork());
     EXPECT_FALSE(network->IsOpen());
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     EXPECT_EQ(LoadedMainWindow(), nullptr);
     EXPECT_EQ(core::gObjectServer(), nullptr);
 }
@@ -250,8 +251,8 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     api->SendAliasNames("a/b", "Kitchen");
     api->Setbatch(1);
     api->SendCommand(13, 7, Device1());
-    ASSERT_EQ(gCommandQueue().size(), 1);
-    ASSERT_NE(gFeatures(), nullptr);
+    ASSERT_EQ(shell::gCommandQueue().size(), 1);
+    ASSERT_NE(shell::gFeatures(), nullptr);
     ASSERT_FALSE(core::gStrings().isEmpty());
     datapoints::NvPollStates::Item(3).UpdatesBlocked = true;
     datapoints::NextSequenceLow();
@@ -259,8 +260,8 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     gSelectedNode() = QStringLiteral("BSe00001");
     core::gLastSelectedKey() = QStringLiteral("BSe00001");
     gDestObjects().append(nullptr);
-    gTypeRecords().append(ControllerTypeRecord {});
-    ControllerTimerUnit() = 1;
+    shell::gTypeRecords().append(shell::ControllerTypeRecord {});
+    shell::ControllerTimerUnit() = 1;
     core::gMatrixViewOpen() = true;
     StateNames()[0] = QStringLiteral("Rest");
     TransitionTable()[0].To = 7;
@@ -269,11 +270,11 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     ASSERT_EQ(endCount, 1);
     EXPECT_EQ(core::gInstanceCount(), 0);
     EXPECT_EQ(core::gBatch(), 0);
-    EXPECT_TRUE(gCommandQueue().isEmpty());
-    EXPECT_EQ(gCommandTable()[0].commandId, 0);
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
+    EXPECT_EQ(shell::gCommandTable()[0].commandId, 0);
     EXPECT_TRUE(core::gAliasNames().isEmpty());
-    EXPECT_EQ(gFeatures(), nullptr);
-    EXPECT_EQ(gTypeRecords().size(), 1);
+    EXPECT_EQ(shell::gFeatures(), nullptr);
+    EXPECT_EQ(shell::gTypeRecords().size(), 1);
     EXPECT_TRUE(core::gStrings().isEmpty());
     EXPECT_FALSE(datapoints::NvPollStates::Item(3).UpdatesBlocked);
     EXPECT_EQ(datapoints::NextSequenceLow(), "01");
@@ -281,7 +282,7 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     EXPECT_EQ(gSelectedNode(), "");
     EXPECT_EQ(core::gLastSelectedKey(), "-1");
     EXPECT_TRUE(gDestObjects().isEmpty());
-    EXPECT_EQ(ControllerTimerUnit(), -1);
+    EXPECT_EQ(shell::ControllerTimerUnit(), -1);
     EXPECT_FALSE(core::gMatrixViewOpen());
     EXPECT_EQ(StateNames()[0], "");
     EXPECT_EQ(TransitionTable()[0].To, TransitionEntry {}.To);
@@ -309,9 +310,9 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
     EXPECT_EQ(endCount, 0);
     ASSERT_NE(LoadedMainWindow(), nullptr);
 
-    gCommandTable() = {};
-    api = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gCommandTable()[0].commandId, 13);
+    shell::gCommandTable() = {};
+    api = std::make_unique<shell::LNSPlugInAPI>();
+    EXPECT_EQ(shell::gCommandTable()[0].commandId, 13);
     EXPECT_EQ(core::gInstanceCount(), 1);
     EXPECT_EQ(core::gObjectServer(), MainWindow()->LcaOS);
 }
@@ -320,10 +321,10 @@ TEST_F(HostTest, CreationReadsTheLanguageSetting)
 {
     api.reset();
     platform::SaveSetting("Optionen", "Language", "1");
-    api = std::make_unique<LNSPlugInAPI>();
+    api = std::make_unique<shell::LNSPlugInAPI>();
     EXPECT_EQ(core::gLanguage(), 1);
     platform::SaveSetting("Optionen", "Language", "0");
-    LNSPlugInAPI second;
+    shell::LNSPlugInAPI second;
     EXPECT_EQ(core::gLanguage(), 0);
 }
 

@@ -50,11 +50,11 @@ protected:
         HostTest::SetUp();
         OpenNetwork();
         window = MainWindow();
-        m_previousFeatures = gFeatures();
+        m_previousFeatures = shell::gFeatures();
     }
     void TearDown() override
     {
-        gFeatures() = m_previousFeatures;
+        shell::gFeatures() = m_previousFeatures;
         core::gMatrixViewOpen() = false;
         core::gRegistering() = false;
         HostTest::TearDown();
@@ -96,5 +96,5 @@ protected:
     QStringList log;
 
 private:
-    std::shared_ptr<CFeatures> m_previousFeatures;
+    std::shared_ptr<shell::CFeatures> m_previousFeatures;
 };

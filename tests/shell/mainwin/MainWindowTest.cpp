@@ -23,11 +23,11 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
 {
     window->Activate();
     EXPECT_EQ(window->windowTitle(), "VDK - Controller []");
-    gOpenedDevices() = { Device("VARDEK 1"), Device("VARDEK 2") };
-    gOpenedLonMarkObjects() = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
+    shell::gOpenedDevices() = { Device("VARDEK 1"), Device("VARDEK 2") };
+    shell::gOpenedLonMarkObjects() = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
     window->Activate();
     EXPECT_EQ(window->windowTitle(),
-        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects()[0]->Name() + "]");
+        "VDK - Controller [VARDEK 1, VARDEK 2, " + shell::gOpenedLonMarkObjects()[0]->Name() + "]");
     EXPECT_EQ(window->StatusText(1), core::GetResString(903));
     EXPECT_EQ(window->size(), QSize(774, 533));
     // The host's size properties do not change it.
@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
 
     // While the matrix view is open, activation changes nothing.
     core::gMatrixViewOpen() = true;
-    gOpenedDevices() = { Device("VARDEK 1") };
+    shell::gOpenedDevices() = { Device("VARDEK 1") };
     window->Activate();
     EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
 }
@@ -54,23 +54,23 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         bool lnf, jvd, import, exportConfig, search, turn;
     } cases[] = {
         { {}, false, false, false, false, false, false },
-        { { { 1292, READ_ONLY_PERMISSION } }, false, false, false, true, false, false },
-        { { { 1292, READ_AND_WRITE_PERMISSION }, { 1292, NO_PERMISSION } }, false, false, true,
-            true, false, false },
+        { { { 1292, shell::READ_ONLY_PERMISSION } }, false, false, false, true, false, false },
+        { { { 1292, shell::READ_AND_WRITE_PERMISSION }, { 1292, shell::NO_PERMISSION } }, false,
+            false, true, true, false, false },
         { { { 1290, 0 }, { 1291, 0 }, { 466, 0 }, { 454, 0 } }, true, true, false, false, true,
             true },
         { { { 1290, 1 }, { 1291, 2 }, { 466, 1 }, { 454, 1 }, { 903, 0 } }, false, false, false,
             false, false, false },
     };
-    gCommandQueue() = { { 13, 7, Device1() } };
+    shell::gCommandQueue() = { { 13, 7, Device1() } };
     // The functions behind the items are there; only the permissions decide.
-    const ScopedPageEntry search(kMotorSearchTool, [](PageArgs &) {});
-    const ScopedPageEntry turn(kTurnPulseTool, [](PageArgs &) {});
+    const ScopedPageEntry search(shell::kMotorSearchTool, [](shell::PageArgs &) {});
+    const ScopedPageEntry turn(shell::kTurnPulseTool, [](shell::PageArgs &) {});
     for (const auto &c : cases) {
-        gFeatures() = std::make_shared<CFeatures>();
+        shell::gFeatures() = std::make_shared<shell::CFeatures>();
         int n = 0;
         for (const Row &row : c.rows)
-            gFeatures()
+            shell::gFeatures()
                 ->Add(QString::number(++n), core::GetResString(row.text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(row.permission);
         window->Activate();
@@ -88,21 +88,21 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled()) << index;
     }
     // Object mode never offers the turn pulses.
-    gCommandQueue() = { { 13, 28, Device1() + "/x" } };
+    shell::gCommandQueue() = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 {
-    const ScopedPageEntry search(kMotorSearchTool, nullptr);
-    const ScopedPageEntry turn(kTurnPulseTool, nullptr);
-    gFeatures() = std::make_shared<CFeatures>();
+    const ScopedPageEntry search(shell::kMotorSearchTool, nullptr);
+    const ScopedPageEntry turn(shell::kTurnPulseTool, nullptr);
+    shell::gFeatures() = std::make_shared<shell::CFeatures>();
     for (int text : { 1292, 466, 454 })
-        gFeatures()
+        shell::gFeatures()
             ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
-            ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
-    gCommandQueue() = { { 13, 7, Device1() } };
+            ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
+    shell::gCommandQueue() = { { 13, 7, Device1() } };
     window->Activate();
     TickDestinations({ ObjectOf("VARDEK 1") });
     ASSERT_TRUE(
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
         platformwidgets::DialogScript::expectMsgBox(
             platformwidgets::vbYes, core::GetResString(1002));
     };
-    gFeatures() = std::make_shared<CFeatures>();
+    shell::gFeatures() = std::make_shared<shell::CFeatures>();
     window->Activate();
     // Ctrl+S right after start: not granted, nothing exported.
     AddPage("formSteps");
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
     TickDestinations({});
 
-    gFeatures()->Add("c", core::GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
+    shell::gFeatures()->Add("c", core::GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
     window->Activate();
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     QStringList calls;
     std::list<ScopedPageEntry> entries;
     const auto record = [&](const QString &page) {
-        entries.emplace_back(page, [&calls, page](PageArgs &a) {
+        entries.emplace_back(page, [&calls, page](shell::PageArgs &a) {
             calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                          .arg(page, a.obj ? a.obj->Name() : "-")
                          .arg(a.bWrite)
@@ -318,9 +318,9 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     // A column the last node's list had besides the two every page's list keeps.
     QTreeWidget *dest = TreeWindow()->lstDest;
     dest->setHeaderLabels({ core::GetResString(904), "Extra", core::GetResString(905) });
-    const auto typeRecords = gTypeRecords();
-    gTypeRecords() = { {}, {} };
-    gTypeRecords()[1].Identity = "ID1";
+    const auto typeRecords = shell::gTypeRecords();
+    shell::gTypeRecords() = { {}, {} };
+    shell::gTypeRecords()[1].Identity = "ID1";
 
     bool w = true, r = true;
     const auto columns = [dest] {
@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), core::GetResString(903));
 
-    gTypeRecords() = typeRecords;
+    shell::gTypeRecords() = typeRecords;
 }
 
 TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
@@ -388,14 +388,14 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
     AddPage("formA")->onAsk
         = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
     TreeWindow()->lstDest->setColumnWidth(0, 100);
-    gOpenedDevices() = { Device("VARDEK 1") };
+    shell::gOpenedDevices() = { Device("VARDEK 1") };
     const auto network = core::gNetwork();
     const auto system = core::gSystem();
     lns::ObjectServer *server = window->LcaOS;
     window->close();
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     EXPECT_FALSE(
         core::gSystem() || core::gNetwork() || core::gNetworkOpen() || core::gServerOpen());
     EXPECT_FALSE(system->IsOpen());

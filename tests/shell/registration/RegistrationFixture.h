@@ -130,7 +130,7 @@ protected:
 
     void OpenNetwork(const QString &name)
     {
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(name);
     }
 

@@ -62,7 +62,7 @@ TEST_F(RegistrationTest, UpdatesAnExistingTemplateOnceWithoutDuplicatesOrTouchin
                                ->lonmarkObjects()
                                ->Item("BlindsSwitch[0]")
                                ->componentApps()
-                               ->Add("Old name", kProgId, 28);
+                               ->Add("Old name", shell::kProgId, 28);
         stale->SetCommand(13);
         stale->SetIsDefault(true);
         stale->SetVersion("0.9");
@@ -168,7 +168,7 @@ TEST_F(RegistrationTest, ANetworkClosedHalfWayKeepsNothing)
             core::gNetwork()->Close();
     });
     watcher.start();
-    EXPECT_THROW(Register(), AutomationError);
+    EXPECT_THROW(Register(), shell::AutomationError);
     watcher.stop();
 
     EXPECT_EQ(written, 10);
