@@ -38,7 +38,7 @@ void TreeBuild(benchmark::State &state)
     core::gNetworkName() = name;
     shell::InitFeatures(nullptr);
     MainWindow();
-    ftree *tree = TreeWindow();
+    tree::ftree *tree = tree::TreeWindow();
 
     // One build before measuring: the process's first build also pays Qt's one-time set-up
     // (fonts, style), a cost of starting the application, not of the tree.
@@ -87,7 +87,7 @@ void TreeFirstBuild(benchmark::State &state)
     core::gNetworkName() = name;
     shell::InitFeatures(nullptr);
     MainWindow();
-    TreeWindow();
+    tree::TreeWindow();
 
     double worstMs = 0;
     double totalMs = 0;

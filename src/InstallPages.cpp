@@ -9,7 +9,7 @@
 void InstallPages()
 {
     InstallMainWindow();
-    InstallObjectTree();
+    tree::InstallObjectTree();
     InstallSensorPages();
     InstallActuatorPages();
     InstallControllerPages();

@@ -118,7 +118,7 @@ void fSearchMotors::cmdSearch_Click()
     if (m_searching)
         return;
     QList<datapoints::LonMarkObjectPtr> objects;
-    GetSelectedObjects(objects);
+    tree::GetSelectedObjects(objects);
     rtbSearchReport->clear();
     m_searching = true;
     m_closeAsked = false;

@@ -49,7 +49,7 @@ void Warn(const QString &prompt, int icon, const QString &title)
 // device is being worked on.
 void SelectDestinationRow(int row)
 {
-    ftree *tree = LoadedTreeWindow();
+    tree::ftree *tree = tree::LoadedTreeWindow();
     if (!tree)
         return;
     tree->lstDest->clearSelection();

@@ -236,7 +236,7 @@ bool formConfigLoad::WriteChanges()
             }
             shell::RebuildTree();
             // Then the node at this point of the tree opens, as after a click there.
-            PressTree(100, 500);
+            tree::PressTree(100, 500);
         },
         Qt::QueuedConnection);
     return allOk;

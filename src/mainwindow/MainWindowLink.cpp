@@ -128,12 +128,12 @@ bool MainWindowLink::AllowJvdImport() const
 
 void MainWindowLink::RebuildTree()
 {
-    TreeWindow()->UpdateTree();
+    tree::TreeWindow()->UpdateTree();
 }
 
 bool MainWindowLink::TreeHasNodes() const
 {
-    if (ftree *tree = LoadedTreeWindow())
+    if (tree::ftree *tree = tree::LoadedTreeWindow())
         return tree->trvObjects->topLevelItemCount() > 0;
     // No tree window yet: it would show whatever is open.
     return !shell::gOpenedDevices().isEmpty() || !shell::gOpenedLonMarkObjects().isEmpty();

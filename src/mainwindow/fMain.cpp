@@ -328,7 +328,7 @@ void fMain::Activate()
     setWindowTitle(shell::WindowCaption());
     // The later steps are independent: one failing does not keep the window from showing.
     Try([this] { ResetWindowSize(); });
-    Try([] { TreeWindow(); });
+    Try([] { tree::TreeWindow(); });
     Try([this] {
         ShowProgressInStatusBar(true);
         SetStatusBarText(core::GetResString(903), 1, 0);
@@ -418,16 +418,16 @@ void fMain::MDIForm_KeyUp(qint16, qint16) { }
 
 void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
 {
-    const QString key = gSelectedNode();
+    const QString key = tree::gSelectedNode();
     if (key.isEmpty())
         return;
     BusyScope busy(this);
     // What the last node's page said is not about this one.
     SetStatusBarText(core::GetResString(903), 1, 0);
     try {
-        if (ftree *tree = LoadedTreeWindow())
+        if (tree::ftree *tree = tree::LoadedTreeWindow())
             tree->KeepDestinationColumns({ core::GetResString(904), core::GetResString(905) });
-        const auto selected = gSelectedLonMarkObject();
+        const auto selected = tree::gSelectedLonMarkObject();
         for (const shell::PageRequest &request : shell::DecodeNodeKey(key)) {
             shell::PageArgs args;
             args.obj = selected;
@@ -646,7 +646,7 @@ void fMain::menEdit_Click()
                 m_menEditSaveCurrent->setEnabled(true);
         }
         QList<std::shared_ptr<lns::AppDevice>> devices;
-        if (GetSelectedDevices(devices)
+        if (tree::GetSelectedDevices(devices)
             && std::any_of(devices.cbegin(), devices.cend(), [](const auto &d) { return d; }))
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
@@ -687,7 +687,7 @@ void fMain::menEditSaveConfig_Click()
         if (!AskSaveChangedView(page))
             return;
     QList<std::shared_ptr<lns::AppDevice>> devices;
-    if (GetSelectedDevices(devices)) {
+    if (tree::GetSelectedDevices(devices)) {
         CImpExpConfig().ExportDeviceConfigToFile(devices);
         ShowStatusPollActive(true);
     }
@@ -699,7 +699,7 @@ void fMain::menEditSaveCurrent_Click()
         return;
     BusyScope busy(this);
     QList<std::shared_ptr<lns::LonMarkObject>> objects;
-    GetSelectedObjects(objects);
+    tree::GetSelectedObjects(objects);
     for (datapoints::INvForm *page : VisiblePages()) {
         if (!AskSaveChangedView(page))
             return;
@@ -712,7 +712,7 @@ void fMain::menEditImportConfig_Click()
 {
     if (!m_AllowConfigImport)
         return;
-    CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
+    CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
     shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     shell::RebuildTree();
@@ -774,7 +774,7 @@ void fMain::closeEvent(QCloseEvent *event)
     mouser.SetBusy(nullptr);
     if (!core::gRegistering()) {
         Try([] {
-            if (ftree *tree = LoadedTreeWindow())
+            if (tree::ftree *tree = tree::LoadedTreeWindow())
                 tree->SaveColumnWidths();
         });
         if (!QueryUnloadForms()) {

@@ -289,7 +289,7 @@ QRect PageSkeleton::PageSpace()
     // The main window's layout gives the MDI area its size also before the first showing.
     if (QLayout *layout = window->layout())
         layout->activate();
-    const ftree *tree = LoadedTreeWindow();
+    const tree::ftree *tree = tree::LoadedTreeWindow();
     const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
     const int left = treeFrame ? treeFrame->width() : 0;
     const int top = platform::TwipsToPixels(200);
@@ -427,7 +427,7 @@ void PageSkeleton::ShowMonitoredUpdate(
 QList<datapoints::LonMarkObjectPtr> PageSkeleton::TickedTargets() const
 {
     QList<datapoints::LonMarkObjectPtr> targets;
-    ::GetSelectedObjects(targets);
+    tree::GetSelectedObjects(targets);
     return targets;
 }
 

@@ -6,6 +6,8 @@
 #include "tree/NodeKeys.h"
 #include "tree/TreeBuilder.h"
 
+namespace tree {
+
 namespace {
 
 struct DestinationState : core::SessionPart
@@ -205,3 +207,5 @@ bool SelectedDevices(const QList<bool> &ticks, QList<std::shared_ptr<lns::AppDev
     }
     return true;
 }
+
+} // namespace tree

@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+namespace tree {
+
 namespace {
 
 QPointer<formInfo> gInfoWindow;
@@ -272,3 +274,5 @@ void RegisterInfoWindowEntries()
         QStringLiteral("BCoEnabled"), enabled(&formInfo::ShowControllerEnabled));
     shell::RegisterPageEntry(QStringLiteral("BAcEnabled"), enabled(&formInfo::ShowActorEnabled));
 }
+
+} // namespace tree

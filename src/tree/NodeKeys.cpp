@@ -5,6 +5,8 @@
 #include "platform/VbError.h"
 #include "shell/OpenedObjects.h"
 
+namespace tree {
+
 namespace {
 
 qint16 ToInt16(const QString &text)
@@ -107,3 +109,5 @@ std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i)
 {
     return OpenedAt(shell::gOpenedLonMarkObjects(), i);
 }
+
+} // namespace tree

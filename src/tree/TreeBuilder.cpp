@@ -15,6 +15,8 @@
 #include <array>
 #include <optional>
 
+namespace tree {
+
 bool IsDeviceMode()
 {
     return !shell::gCommandQueue().isEmpty()
@@ -272,3 +274,5 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
         return false;
     }
 }
+
+} // namespace tree

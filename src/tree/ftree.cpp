@@ -37,6 +37,8 @@
 #include <QTreeWidget>
 #include <cmath>
 
+namespace tree {
+
 namespace {
 
 struct SelectionState : core::SessionPart
@@ -819,3 +821,5 @@ void InstallObjectTree()
 {
     RegisterInfoWindowEntries();
 }
+
+} // namespace tree

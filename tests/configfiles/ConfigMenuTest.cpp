@@ -62,7 +62,7 @@ protected:
     // status the import leaves can be seen.
     static void ImportOnly()
     {
-        CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
+        CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
     }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
@@ -179,8 +179,8 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
         Object(3, 7)->Extensions()->Item(QStringLiteral("HELVOR_Matrix"))->Value1(), kIdentity);
     // The type records, the feature list and the tree were built again; the first node is open.
     EXPECT_EQ(shell::gTypeRecords().first().Identity, kIdentity);
-    EXPECT_EQ(
-        gSelectedNode(), Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
+    EXPECT_EQ(tree::gSelectedNode(),
+        Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
 }
 
 TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)

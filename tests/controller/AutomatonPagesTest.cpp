@@ -124,7 +124,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
         = tree->itemAt(platform::TwipsToPixels(100), platform::TwipsToPixels(500));
     ASSERT_NE(pressed, nullptr);
     EXPECT_NE(pressed, tree->topLevelItem(0));
-    EXPECT_EQ(gSelectedNode(), ftree::NodeKey(pressed));
+    EXPECT_EQ(tree::gSelectedNode(), tree::ftree::NodeKey(pressed));
 
     // The type's nodes are in the tree: the graph of controller 0.
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);

@@ -201,7 +201,7 @@ TEST_F(ClockPageTest, ChangeQuestionComesEveryTimeChangesAreUnsent)
     EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
     EXPECT_EQ(DialogScript::shown().size(), 3);
     ui::Press(QStringLiteral("NodVersion00000")); // nothing changed: no question
-    EXPECT_EQ(gSelectedNode(), "NodVersion00000");
+    EXPECT_EQ(tree::gSelectedNode(), "NodVersion00000");
 }
 
 TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)

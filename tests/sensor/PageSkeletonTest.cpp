@@ -148,7 +148,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     Type(page->txtSteps, "45");
     DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     pressOther();
-    EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
+    EXPECT_EQ(tree::gSelectedNode(), "BSeSndHrtbt00000");
     ASSERT_EQ(Page<formSteps>("formSteps"), page);
     EXPECT_EQ(Text(), "45");
     ASSERT_EQ(DialogScript::shown().size(), 1);
@@ -158,7 +158,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     // No drops the change.
     DialogScript::expectMsgBox(platformwidgets::vbNo);
     pressOther();
-    EXPECT_EQ(gSelectedNode(), other);
+    EXPECT_EQ(tree::gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
 
     // Yes writes first.
@@ -167,7 +167,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     Type(page->txtSteps, "46");
     DialogScript::expectMsgBox(platformwidgets::vbYes);
     pressOther();
-    EXPECT_EQ(gSelectedNode(), other);
+    EXPECT_EQ(tree::gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2E");
 }
 

@@ -73,7 +73,7 @@ protected:
             api->SendCommand(13, 7, DevicePath(n));
     }
 
-    static ftree *Tree() { return LoadedTreeWindow(); }
+    static tree::ftree *Tree() { return tree::LoadedTreeWindow(); }
     static lns::ObjectServer &Server() { return *MainWindow()->LcaOS; }
     static lns::Channel &Channel() { return Server().Channel(); }
 

@@ -92,9 +92,9 @@ private:
 // What a user does on the tree window and the pages of the main window.
 namespace ui {
 
-inline ftree *Tree()
+inline tree::ftree *Tree()
 {
-    return LoadedTreeWindow();
+    return tree::LoadedTreeWindow();
 }
 
 // A real left (or right) press on the node, through the tree's viewport.
@@ -112,7 +112,7 @@ inline void Select(const QString &key)
 {
     Tree()->trvObjects->expandAll();
     Press(key);
-    ASSERT_EQ(gSelectedNode(), key);
+    ASSERT_EQ(tree::gSelectedNode(), key);
 }
 
 // Ticks or clears row `row` (1-based) of the destination list.

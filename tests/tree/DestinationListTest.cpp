@@ -108,7 +108,7 @@ TEST_F(TreeTest, NamesakeDeviceIsNotTicked)
     ObjectList objs;
     ASSERT_TRUE(Tree()->GetSelectedObjects(objs));
     EXPECT_EQ(SetEntries(objs), QList<int>({ 6 }));
-    EXPECT_EQ(objs[6], gSelectedLonMarkObject());
+    EXPECT_EQ(objs[6], tree::gSelectedLonMarkObject());
 }
 
 TEST_F(TreeTest, ObjectModeListsOnlyBlocksOfTheSelectedKind)
@@ -217,27 +217,27 @@ TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
     OpenDevices({ DevA() });
     Tree()->trvObjects->expandAll();
     Press("BSeInOut03000");
-    ASSERT_EQ(gSelectedNode(), "BSeInOut03000");
+    ASSERT_EQ(tree::gSelectedNode(), "BSeInOut03000");
     ASSERT_NE(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
-    const auto object = gSelectedLonMarkObject();
+    const auto object = tree::gSelectedLonMarkObject();
     const QStringList rows = RowTexts();
 
     RefusingPage::agree = false;
     RefusingPage::asked = 0;
     Press("Nod00000");
     EXPECT_EQ(RefusingPage::asked, 1);
-    EXPECT_EQ(gSelectedNode(), "BSeInOut03000");
-    EXPECT_EQ(gSelectedLonMarkObject(), object);
+    EXPECT_EQ(tree::gSelectedNode(), "BSeInOut03000");
+    EXPECT_EQ(tree::gSelectedLonMarkObject(), object);
     EXPECT_EQ(RowTexts(), rows);
-    EXPECT_EQ(ftree::NodeKey(Tree()->trvObjects->currentItem()), "BSeInOut03000");
+    EXPECT_EQ(tree::ftree::NodeKey(Tree()->trvObjects->currentItem()), "BSeInOut03000");
     EXPECT_NE(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
 
     // Enter asks too; an agreeing page lets the tree's node be selected.
     Tree()->trvObjects->setCurrentItem(Tree()->Node("Nod00000"));
     QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode(), "BSeInOut03000");
+    EXPECT_EQ(tree::gSelectedNode(), "BSeInOut03000");
     RefusingPage::agree = true;
     QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode(), "Nod00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Nod00000");
     EXPECT_EQ(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
 }

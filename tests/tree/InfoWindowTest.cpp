@@ -19,7 +19,7 @@ protected:
         }));
         OpenDevices({ DevA() });
     }
-    static formInfo *Info() { return MainWindow()->findChild<formInfo *>("formInfo"); }
+    static tree::formInfo *Info() { return MainWindow()->findChild<tree::formInfo *>("formInfo"); }
     static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Block(int position)
     {

@@ -31,8 +31,8 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
     // Six sensors with five nodes each, per device.
     EXPECT_EQ(keys.filter(QRegularExpression("^BSe.*001$")).size(), 30);
 
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
-    EXPECT_EQ(gSelectedLonMarkObject()->Index(), 0);
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedLonMarkObject()->Index(), 0);
     EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     EXPECT_EQ(MainWindow()->ProgressValue(), MainWindow()->ProgressMaximum());
     auto *info = MainWindow()->findChild<QWidget *>("formInfo");
@@ -64,7 +64,7 @@ TEST_F(TreeTest, HostFeatureListWithProfilesAndAHiddenRow)
     EXPECT_EQ(Text("BCoTypeInput00000202000"), "Wind");
     EXPECT_EQ(Tree()->Node("BCoTypeInput00000202000")->parent(), Tree()->Node("BCoType00002000"));
     EXPECT_EQ(Tree()->Node("BCoTypeInput00000102000"), nullptr) << "text 255 is left out";
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
 }
 
 TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
@@ -72,7 +72,7 @@ TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
     api->SetFeatures(std::make_shared<shell::CFeatures>());
     OpenDevices({ DevA() });
     EXPECT_EQ(Nodes()->topLevelItemCount(), 0);
-    EXPECT_TRUE(gSelectedNode().isEmpty());
+    EXPECT_TRUE(tree::gSelectedNode().isEmpty());
     EXPECT_FALSE(shell::TreeHasNodes());
 }
 
@@ -90,8 +90,8 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     EXPECT_EQ(Tree()->Node("BCo01000"), nullptr) << "instance 0 only";
     for (const QString &key : Keys())
         EXPECT_TRUE(key.endsWith("000") || key.endsWith("001")) << key.toStdString();
-    EXPECT_EQ(gSelectedNode(), "BCo00000");
-    EXPECT_EQ(gSelectedLonMarkObject()->Name(), "BlindsController[2]");
+    EXPECT_EQ(tree::gSelectedNode(), "BCo00000");
+    EXPECT_EQ(tree::gSelectedLonMarkObject()->Name(), "BlindsController[2]");
 }
 
 TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
@@ -106,11 +106,11 @@ TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
     QTest::mouseClick(
         tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() - 8, rect.center().y()));
     EXPECT_TRUE(second->isExpanded());
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
 
     // The text selects the node; a double click closes the branch again.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(gSelectedNode(), "Dev00001");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00001");
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(second->isExpanded());
 }
@@ -126,10 +126,10 @@ TEST_F(TreeTest, TheTreeWindowCannotBeLostButGoesWithTheMainWindow)
     EXPECT_FALSE(sub->close());
     EXPECT_FALSE(Tree()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_NE(LoadedTreeWindow(), nullptr);
+    ASSERT_NE(tree::LoadedTreeWindow(), nullptr);
     EXPECT_TRUE(sub->isVisible());
 
-    QPointer<ftree> tree = Tree();
+    QPointer<tree::ftree> tree = Tree();
     EXPECT_TRUE(MainWindow()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tree.isNull());
@@ -177,10 +177,10 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
     ASSERT_EQ(QApplication::focusWidget(), Nodes());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_NE(ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
+    EXPECT_NE(tree::ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
     // Enter opens the node's page and leaves the keys with the tree as well.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode(), ftree::NodeKey(Nodes()->currentItem()));
+    EXPECT_EQ(tree::gSelectedNode(), tree::ftree::NodeKey(Nodes()->currentItem()));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Nodes());
 }
@@ -192,7 +192,8 @@ QStringList Shape(QTreeWidget *tree)
 {
     QStringList lines;
     std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
-        lines << QStringLiteral("%1 %2 %3").arg(depth).arg(ftree::NodeKey(item), item->text(0));
+        lines
+            << QStringLiteral("%1 %2 %3").arg(depth).arg(tree::ftree::NodeKey(item), item->text(0));
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), depth + 1);
     };
@@ -204,11 +205,12 @@ QStringList Shape(QTreeWidget *tree)
 // What a first build shows: the builder's nodes under their parents, in the order handed out.
 QStringList BuiltShape()
 {
-    QHash<QString, QList<TreeNodeEntry>> children;
-    BuildTreeNodes([&](const TreeNodeEntry &node) { children[node.parentKey].append(node); });
+    QHash<QString, QList<tree::TreeNodeEntry>> children;
+    tree::BuildTreeNodes(
+        [&](const tree::TreeNodeEntry &node) { children[node.parentKey].append(node); });
     QStringList lines;
     std::function<void(const QString &, int)> walk = [&](const QString &parent, int depth) {
-        for (const TreeNodeEntry &node : children.value(parent)) {
+        for (const tree::TreeNodeEntry &node : children.value(parent)) {
             lines << QStringLiteral("%1 %2 %3").arg(depth).arg(node.key, node.text);
             walk(node.key, depth + 1);
         }
@@ -249,7 +251,7 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
     EXPECT_EQ(Tree()->Node("BSeInOut04001"), nullptr);
     EXPECT_NE(Tree()->Node("BAc01001"), nullptr);
     for (QTreeWidgetItemIterator it(Nodes()); *it; ++it)
-        EXPECT_FALSE((*it)->isExpanded()) << ftree::NodeKey(*it).toStdString();
+        EXPECT_FALSE((*it)->isExpanded()) << tree::ftree::NodeKey(*it).toStdString();
 
     // The first device closed: every key of the others moves down by one.
     shell::gOpenedDevices().removeFirst();
@@ -257,5 +259,5 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
     shell::RebuildTree();
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
 }

@@ -66,7 +66,7 @@ protected:
             api->SendCommand(13, 7, path);
     }
 
-    static ftree *Tree() { return LoadedTreeWindow(); }
+    static tree::ftree *Tree() { return tree::LoadedTreeWindow(); }
     static QTreeWidget *Nodes() { return Tree()->trvObjects; }
     static QTreeWidget *Dest() { return Tree()->lstDest; }
 
@@ -75,7 +75,7 @@ protected:
     {
         QStringList keys;
         std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
-            keys << ftree::NodeKey(item);
+            keys << tree::ftree::NodeKey(item);
             for (int i = 0; i < item->childCount(); ++i)
                 walk(item->child(i));
         };

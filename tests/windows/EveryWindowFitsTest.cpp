@@ -130,11 +130,11 @@ TEST_P(WindowFitsTest, EveryWindowFits)
     ASSERT_EQ(window->size(), QSize(774, 533));
     // A node of every kind as the user selects it (the kind is the key without its numbers;
     // nodes of one kind open the same window), with every window then in the main window.
-    ftree *tree = ui::Tree();
+    tree::ftree *tree = ui::Tree();
     tree->trvObjects->expandAll();
     QStringList keys, kinds;
     for (QTreeWidgetItemIterator it(tree->trvObjects); *it; ++it) {
-        const QString key = ftree::NodeKey(*it);
+        const QString key = tree::ftree::NodeKey(*it);
         const QString kind = key.left(key.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
         if (!kinds.contains(kind)) {
             kinds << kind;

@@ -257,9 +257,9 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     datapoints::NvPollStates::Item(3).UpdatesBlocked = true;
     datapoints::NextSequenceLow();
     datapoints::NextSequenceHigh();
-    gSelectedNode() = QStringLiteral("BSe00001");
+    tree::gSelectedNode() = QStringLiteral("BSe00001");
     core::gLastSelectedKey() = QStringLiteral("BSe00001");
-    gDestObjects().append(nullptr);
+    tree::gDestObjects().append(nullptr);
     shell::gTypeRecords().append(shell::ControllerTypeRecord {});
     shell::ControllerTimerUnit() = 1;
     core::gMatrixViewOpen() = true;
@@ -279,9 +279,9 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     EXPECT_FALSE(datapoints::NvPollStates::Item(3).UpdatesBlocked);
     EXPECT_EQ(datapoints::NextSequenceLow(), "01");
     EXPECT_EQ(datapoints::NextSequenceHigh(), "10");
-    EXPECT_EQ(gSelectedNode(), "");
+    EXPECT_EQ(tree::gSelectedNode(), "");
     EXPECT_EQ(core::gLastSelectedKey(), "-1");
-    EXPECT_TRUE(gDestObjects().isEmpty());
+    EXPECT_TRUE(tree::gDestObjects().isEmpty());
     EXPECT_EQ(shell::ControllerTimerUnit(), -1);
     EXPECT_FALSE(core::gMatrixViewOpen());
     EXPECT_EQ(StateNames()[0], "");

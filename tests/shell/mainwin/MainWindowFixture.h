@@ -71,9 +71,9 @@ protected:
     // entry, unticked), as a selection and the user's ticks leave it.
     static void TickDestinations(const QList<std::shared_ptr<lns::LonMarkObject>> &objects)
     {
-        ftree *tree = TreeWindow();
+        tree::ftree *tree = tree::TreeWindow();
         tree->lstDest->clear();
-        gDestObjects() = objects;
+        tree::gDestObjects() = objects;
         for (const auto &object : objects)
             (new QTreeWidgetItem(tree->lstDest))
                 ->setCheckState(0, object ? Qt::Checked : Qt::Unchecked);

@@ -314,9 +314,9 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     record("DevContactSet");
     record("BCoTypeOutput");
     const auto objects = Device("VARDEK 1")->Interface()->lonmarkObjects();
-    gSelectedLonMarkObject() = objects->Item(3);
+    tree::gSelectedLonMarkObject() = objects->Item(3);
     // A column the last node's list had besides the two every page's list keeps.
-    QTreeWidget *dest = TreeWindow()->lstDest;
+    QTreeWidget *dest = tree::TreeWindow()->lstDest;
     dest->setHeaderLabels({ core::GetResString(904), "Extra", core::GetResString(905) });
     const auto typeRecords = shell::gTypeRecords();
     shell::gTypeRecords() = { {}, {} };
@@ -329,21 +329,21 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
             texts << dest->headerItem()->text(c);
         return texts;
     };
-    gSelectedNode().clear(); // nothing selected: nothing happens
+    tree::gSelectedNode().clear(); // nothing selected: nothing happens
     window->ShowPropertyChild(w, r);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(columns().size(), 3);
 
-    gSelectedNode() = "BSeSndHrtbt03000";
+    tree::gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_FALSE(w); // handed back by reference
     EXPECT_EQ(columns(), QStringList({ core::GetResString(904), core::GetResString(905) }));
     w = true;
-    gSelectedNode() = "DevContactSet00000";
+    tree::gSelectedNode() = "DevContactSet00000";
     window->ShowPropertyChild(w, r);
-    gSelectedNode() = "BCoTypeOutput00100502000";
+    tree::gSelectedNode() = "BCoTypeOutput00100502000";
     window->ShowPropertyChild(w, r);
-    gSelectedNode() = "BCoTypeOutput00200502000"; // no such type record
+    tree::gSelectedNode() = "BCoTypeOutput00200502000"; // no such type record
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(calls,
         QStringList({ "BSeSndHrtbt " + objects->Item(3)->Name() + " 1 1 2 0 ",
@@ -354,10 +354,10 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     // A page without an entry opens nothing and says so in the user's language; the next
     // node does not inherit the text.
     entries.emplace_back("BCoEinstellungenJVD", nullptr);
-    gSelectedNode() = "BCoEinstellungenJVD00008";
+    tree::gSelectedNode() = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
-    gSelectedNode() = "BSeSndHrtbt03000";
+    tree::gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(window->StatusText(1), core::GetResString(903));
 
@@ -371,7 +371,7 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     page->answer = false;
     QString widthAsked;
     page->onAsk = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
-    TreeWindow()->lstDest->setColumnWidth(0, 100);
+    tree::TreeWindow()->lstDest->setColumnWidth(0, 100);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
@@ -387,7 +387,7 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
     QString widthAsked;
     AddPage("formA")->onAsk
         = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
-    TreeWindow()->lstDest->setColumnWidth(0, 100);
+    tree::TreeWindow()->lstDest->setColumnWidth(0, 100);
     shell::gOpenedDevices() = { Device("VARDEK 1") };
     const auto network = core::gNetwork();
     const auto system = core::gSystem();
