@@ -32,7 +32,7 @@ qint32 RefusedStep(ActuatorField field)
 // The editor's range; a time's invalid step lies inside it, the others' beside it.
 void SetRange(datapoints::SpinEdit *control, ActuatorField field)
 {
-    const FieldRange range = RangeOf(field);
+    const FieldRange range = actuator::RangeOf(field);
     if (field == ActuatorField::Time) {
         control->SetSpinRange(range.low, *range.invalidStep);
         return;
@@ -45,7 +45,7 @@ void SetRange(datapoints::SpinEdit *control, ActuatorField field)
 } // namespace
 
 ActuatorPage::ActuatorPage(const QString &name)
-    : PageSkeleton(name)
+    : pages::PageSkeleton(name)
 {
     Body();
 }
@@ -213,5 +213,5 @@ bool ActuatorPage::WriteChanges()
         DisplayStatusText(core::GetResString(1360));
         return false;
     }
-    return PageSkeleton::WriteChanges();
+    return pages::PageSkeleton::WriteChanges();
 }

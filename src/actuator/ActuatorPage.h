@@ -15,7 +15,7 @@ class SpinEdit;
 // codecs. An editor's tag is its position among the page's editors (1 first). What an editor
 // writes is always the value of the text it shows; a text the codec refuses keeps Write refused
 // until it is mended, and a device value out of range is written back as read until edited.
-class ActuatorPage : public PageSkeleton
+class ActuatorPage : public pages::PageSkeleton
 {
     Q_OBJECT
 

@@ -411,7 +411,7 @@ void fWendeAssi::closeEvent(QCloseEvent *event)
             = platformwidgets::MsgBox(core::GetResString(1206) + u' ' + core::GetResString(1267)
                     + u' ' + core::GetResString(1268) + u' ' + core::GetResString(1269),
                 platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion,
-                PageSkeleton::MessageTitle());
+                pages::PageSkeleton::MessageTitle());
         if (answer == platformwidgets::vbCancel) {
             event->ignore();
             return;

@@ -78,7 +78,7 @@ formActrBlindConfig *formActrBlindConfig::Load()
 
 void formActrBlindConfig::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     cmdTurnAssi->setToolTip(core::GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
     cmdTurnAssi->setEnabled(

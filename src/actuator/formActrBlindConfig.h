@@ -35,6 +35,6 @@ protected:
     void Form_Load() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrBlindConfig();
 };

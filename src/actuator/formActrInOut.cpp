@@ -35,8 +35,8 @@ template <class W> W *Named(QWidget *parent, const char *name, int tag = 0)
 } // namespace
 
 formActrInOut::formActrInOut()
-    : PageSkeleton(QStringLiteral("formActrInOut"))
-    , trio(new SettingTrio(this, kTrioNames, 80))
+    : pages::PageSkeleton(QStringLiteral("formActrInOut"))
+    , trio(new pages::SettingTrio(this, kTrioNames, 80))
     , SpinEditFunction(trio->Function)
     , SpinEditSetting(trio->Setting)
     , SpinEditRotation(trio->Rotation)
@@ -75,14 +75,14 @@ formActrInOut::formActrInOut()
     body->setColumnMinimumWidth(2, fontMetrics().averageCharWidth() * 2);
     body->addWidget(chkEnableSetOff, 6, 0, 1, 4);
     body->addWidget(chkAllAutoPoll, 7, 0, 1, 4);
-    connect(trio, &SettingTrio::Edited, this, [this] {
+    connect(trio, &pages::SettingTrio::Edited, this, [this] {
         if (NvItems().Count() > 1) {
             NvItems().Item(1)->SetChanged(true);
             SetWriteEnabled(m_write);
         }
     });
     trio->SetEnterHandler([this] { ReturnPressed(); });
-    m_holdToRun = new HoldToRun(trio, chkEnableSetOff, [this] { SendSetpoint(); });
+    m_holdToRun = new pages::HoldToRun(trio, chkEnableSetOff, [this] { SendSetpoint(); });
     m_holdToRun->Bind(cmdDown, 2, true, 1126);
     m_holdToRun->Bind(cmdUp, 3, true, 1128);
     m_holdToRun->Bind(cmdStop, 4, false, 1127);
@@ -103,7 +103,7 @@ formActrInOut *formActrInOut::Load()
 
 void formActrInOut::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     lblCtrlInOut->setText(core::gInvalidText());
     chkAllAutoPoll->setToolTip(core::GetResString(1227));
     trio->SetUp();
@@ -130,7 +130,7 @@ void formActrInOut::FinishEntry()
 
 void formActrInOut::SettleEntry()
 {
-    PageSkeleton::SettleEntry();
+    pages::PageSkeleton::SettleEntry();
     SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 

@@ -4,9 +4,13 @@
 
 #include <optional>
 
+namespace pages {
 class HoldToRun;
+} // namespace pages
 class QCheckBox;
+namespace pages {
 class SettingTrio;
+} // namespace pages
 namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
@@ -14,14 +18,14 @@ class SpinEdit;
 // Operates one actuator channel: its setpoint (an SNVT_setting in three fields) is written to the
 // ticked channels, its feedback shown; hold-to-run buttons drive the blind and turn the slats to
 // the channel's own minimum and maximum angle (from its angle block).
-class formActrInOut : public PageSkeleton
+class formActrInOut : public pages::PageSkeleton
 {
     Q_OBJECT
 
 public:
     static formActrInOut *Load();
 
-    SettingTrio *const trio;
+    pages::SettingTrio *const trio;
     datapoints::SpinEdit *const SpinEditFunction;
     datapoints::SpinEdit *const SpinEditSetting;
     datapoints::SpinEdit *const SpinEditRotation;
@@ -51,7 +55,7 @@ public:
     // The slat angles of the channel's angle block, whole degrees; none when it has none.
     std::optional<std::pair<qint16, qint16>> Angles() const { return m_angles; }
 
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -61,12 +65,12 @@ protected:
     void Form_Load() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrInOut();
     void EnableOperation();
     void SendSetpoint();
 
     qint16 m_channel = 0;
     std::optional<std::pair<qint16, qint16>> m_angles; // maximum, minimum
-    HoldToRun *m_holdToRun = nullptr;
+    pages::HoldToRun *m_holdToRun = nullptr;
 };

@@ -34,6 +34,6 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrSMI();
 };

@@ -31,7 +31,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrTiming();
     void chkAmerican_Click();
 };

@@ -74,7 +74,7 @@ QString TableErrorText(const SmiTableError &error)
 } // namespace
 
 formContactSet::formContactSet()
-    : PageSkeleton(QStringLiteral("formContactSet"))
+    : pages::PageSkeleton(QStringLiteral("formContactSet"))
 {
     cmdConfigureMotors = new QPushButton(this);
     cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
@@ -170,7 +170,7 @@ formContactSet *formContactSet::Load()
 
 void formContactSet::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     cmdConfigureMotors->setText(core::GetResString(440) + QStringLiteral("..."));
     cmdManageMotors->setText(core::GetResString(489) + QStringLiteral("..."));
     menPopReference->setText(core::GetResString(1352));
@@ -526,14 +526,14 @@ void formContactSet::ShowView(bool assignment)
 
 bool formContactSet::HasChangedItems() const
 {
-    return m_motorTableChanged || PageSkeleton::HasChangedItems();
+    return m_motorTableChanged || pages::PageSkeleton::HasChangedItems();
 }
 
 bool formContactSet::CustomQueryUnload(qint16 iButtons)
 {
     if (m_writeInProgress)
         return true;
-    return PageSkeleton::CustomQueryUnload(iButtons);
+    return pages::PageSkeleton::CustomQueryUnload(iButtons);
 }
 
 bool formContactSet::SendItem(

@@ -20,7 +20,7 @@ class QTableWidget;
 // channels. It reads and writes SmiLineMap on the block of type 20016 and MotorMask and
 // ReferenceMotor on each actuator block, and keeps the motor table in the device's extension
 // record "HELVOR_SMI" (shown read-only in the motor table view).
-class formContactSet : public PageSkeleton
+class formContactSet : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -74,7 +74,7 @@ protected:
     bool HasChangedItems() const override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formContactSet();
 
     datapoints::LonMarkObjectPtr DeviceObject(

@@ -203,7 +203,7 @@ void formContactSet::flgMotoManagement_LeaveCell(int row, int column)
 bool formContactSet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != txtIdInput || event->type() != QEvent::KeyPress)
-        return PageSkeleton::eventFilter(watched, event);
+        return pages::PageSkeleton::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
     const int row = flgMotoManagement->currentRow(), column = flgMotoManagement->currentColumn();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -161,7 +161,8 @@ bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
     if (report.count(TransferProblem::ServerError) > 0) {
         Status(core::GetResString(997));
         core::Window().ShowStatusError(true);
-        Warn(core::GetResString(998), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
+        Warn(core::GetResString(998), platformwidgets::vbExclamation,
+            pages::PageSkeleton::MessageTitle());
     }
     if (!report.complete())
         Warn(Text(1253, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
@@ -173,7 +174,8 @@ void CImpExpConfig::ExportFailed()
 {
     Status(core::GetResString(1005));
     core::Window().ShowStatusError(true);
-    Warn(core::GetResString(1006), platformwidgets::vbExclamation, PageSkeleton::MessageTitle());
+    Warn(core::GetResString(1006), platformwidgets::vbExclamation,
+        pages::PageSkeleton::MessageTitle());
 }
 
 void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitle,
@@ -287,7 +289,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             Status(core::GetResString(1246));
             main.ShowStatusError(true);
             Warn(core::GetResString(1247), platformwidgets::vbExclamation,
-                PageSkeleton::MessageTitle());
+                pages::PageSkeleton::MessageTitle());
         } else {
             // An import that left something out is no success.
             Status(core::GetResString(report.complete() ? 1243 : 1417));
@@ -301,6 +303,6 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
         Status(core::GetResString(1244));
         main.ShowStatusError(true);
         Warn(Text(1245, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
-            PageSkeleton::MessageTitle());
+            pages::PageSkeleton::MessageTitle());
     }
 }

@@ -20,7 +20,7 @@ qint32 Scaled(const QString &text, const QString &invalidText, float low, float 
 {
     if (text == invalidText)
         return invalid;
-    const std::optional<float> v = ReadSingleNumber(text);
+    const std::optional<float> v = pages::ReadSingleNumber(text);
     if (!v || *v < low || *v > high)
         return refused;
     return qint32(std::nearbyint(*v * scale));
@@ -51,17 +51,18 @@ QString ChannelSpinToText(qint16 tag, qint32 position, const QString &invalidTex
     case TagTermLoad1:
         if (position == 32767)
             return invalidText;
-        return position >= -32768 && position <= 32766 ? NumberText(position / 200.0)
+        return position >= -32768 && position <= 32766 ? pages::NumberText(position / 200.0)
                                                        : QString::number(position);
     case TagLux0:
     case TagLux1:
-        return position >= 0 && position <= 65534 ? SingleText(float(position) / 500.0f)
+        return position >= 0 && position <= 65534 ? pages::SingleText(float(position) / 500.0f)
                                                   : invalidText;
     case TagElev0:
     case TagAzi0:
     case TagElev1:
     case TagAzi1:
-        return position >= -17999 && position <= 18000 ? NumberText(position / 50.0) : invalidText;
+        return position >= -17999 && position <= 18000 ? pages::NumberText(position / 50.0)
+                                                       : invalidText;
     default:
         return {};
     }

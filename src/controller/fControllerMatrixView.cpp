@@ -90,7 +90,7 @@ fControllerMatrixView *fControllerMatrixView::Load()
 }
 
 fControllerMatrixView::fControllerMatrixView()
-    : PageSkeleton(QStringLiteral("fControllerMatrixView"), core::Window().Widget())
+    : pages::PageSkeleton(QStringLiteral("fControllerMatrixView"), core::Window().Widget())
 {
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -187,7 +187,7 @@ fControllerMatrixView::fControllerMatrixView()
 
 void fControllerMatrixView::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     setWindowTitle(core::GetResString(10));
     lblMatrix[0]->setText(core::GetResString(kTextSelectedState));
     lblMatrix[3]->setText(core::GetResString(kTextTo));
@@ -437,7 +437,7 @@ void fControllerMatrixView::UpdateInStates_Timer()
 
 void fControllerMatrixView::resizeEvent(QResizeEvent *event)
 {
-    PageSkeleton::resizeEvent(event);
+    pages::PageSkeleton::resizeEvent(event);
     const int top = TwipsToPixels(1560);
     flgMatrix->setGeometry(0, top, width(), std::max(0, height() - top));
     picStrip->resize(width(), picStrip->height());
@@ -450,7 +450,7 @@ void fControllerMatrixView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         close();
     else
-        PageSkeleton::keyPressEvent(event);
+        pages::PageSkeleton::keyPressEvent(event);
 }
 
 void fControllerMatrixView::closeEvent(QCloseEvent *event)
@@ -461,5 +461,5 @@ void fControllerMatrixView::closeEvent(QCloseEvent *event)
     gMatrixView = nullptr; // going: the next opening loads a new window
     m_tableBuilt = false;
     m_tableKey.clear();
-    PageSkeleton::closeEvent(event);
+    pages::PageSkeleton::closeEvent(event);
 }

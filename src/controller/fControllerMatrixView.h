@@ -17,7 +17,7 @@ class TransitionMatrixModel;
 // transition marked; the automaton's live state, state timer and input states, asked of the
 // device on the service NV pair. Opened only by the transition graph page, from the shared
 // automaton view tables. A window of its own beside the main window; it writes no configuration.
-class fControllerMatrixView : public PageSkeleton
+class fControllerMatrixView : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -67,7 +67,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     fControllerMatrixView();
 
     void BuildTable(const QString &strMatrixKey);

@@ -38,7 +38,7 @@ constexpr int kBoxTags[4] = { 24, 25, 26, 91 };
 } // namespace
 
 formConfigLoad::formConfigLoad()
-    : PageSkeleton(QStringLiteral("formConfigLoad"))
+    : pages::PageSkeleton(QStringLiteral("formConfigLoad"))
 {
     lblMatrix[0] = new QLabel(this);
     lblMatrix[0]->setObjectName(QStringLiteral("lblMatrix(0)"));

@@ -14,7 +14,7 @@ class QPlainTextEdit;
 // them to the ticked blocks. Each block that took its CPs is named by the description's
 // controller type (and the type is stored once); then the feature list and the tree are rebuilt
 // so the type's nodes appear.
-class formConfigLoad : public PageSkeleton
+class formConfigLoad : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ protected:
     bool WriteChanges() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formConfigLoad();
 
     void CheckIniFile();

@@ -77,9 +77,9 @@ void SetBoldFont(QWidget *w, bool bold)
 } // namespace
 
 formControllerInOut::formControllerInOut()
-    : PageSkeleton(QStringLiteral("formControllerInOut"))
-    , trio(new SettingTrio(this, kManual, 80))
-    , trioFB(new SettingTrio(this, kFeedback, 90))
+    : pages::PageSkeleton(QStringLiteral("formControllerInOut"))
+    , trio(new pages::SettingTrio(this, kManual, 80))
+    , trioFB(new pages::SettingTrio(this, kFeedback, 90))
     , SpinEditWind0(AddSpin("SpinEditWind0", TagWind0, 4, 4800, 720))
     , SpinEditWind1(AddSpin("SpinEditWind1", TagWind1, 5, 4800, 1080))
     , SpinEditLux0(AddSpin("SpinEditLux0", TagLux0, 6, 4800, 1800))
@@ -165,11 +165,11 @@ formControllerInOut::formControllerInOut()
         line(shared, row, spin);
     ButtonRow();
 
-    connect(trio, &SettingTrio::Edited, this, [this] { MarkChanged(1); });
-    connect(trioFB, &SettingTrio::Edited, this, [this] { MarkChanged(3); });
+    connect(trio, &pages::SettingTrio::Edited, this, [this] { MarkChanged(1); });
+    connect(trioFB, &pages::SettingTrio::Edited, this, [this] { MarkChanged(3); });
     trio->SetEnterHandler([this] { ReturnPressed(); });
     trioFB->SetEnterHandler([this] { ReturnPressed(); });
-    m_holdToRun = new HoldToRun(trio, chkEnableSetOff, [this] {
+    m_holdToRun = new pages::HoldToRun(trio, chkEnableSetOff, [this] {
         if (NvItems().Count() > 6)
             MarkChanged(1);
         btnWrite_Click();
@@ -212,7 +212,7 @@ formControllerInOut *formControllerInOut::Load()
 
 void formControllerInOut::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     lblSetpointPos->setText(core::gInvalidText());
     chkAllAutoPoll->setToolTip(core::GetResString(1227));
     m_captions[10]->setText(datapoints::GetNvName(32, false));

@@ -5,9 +5,13 @@
 #include <QColor>
 #include <array>
 
+namespace pages {
 class HoldToRun;
+} // namespace pages
 class QCheckBox;
+namespace pages {
 class SettingTrio;
+} // namespace pages
 namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
@@ -17,15 +21,15 @@ class SpinEdit;
 // hold-to-run buttons. Writes go to the ticked controller blocks, the shared inputs to the block
 // of type 20016 of each ticked block's device. Rows the controller's input states use are bold;
 // the automaton's state is asked for on every read and, on request, every 3 seconds.
-class formControllerInOut : public PageSkeleton
+class formControllerInOut : public pages::PageSkeleton
 {
     Q_OBJECT
 
 public:
     static formControllerInOut *Load();
 
-    SettingTrio *const trio;
-    SettingTrio *const trioFB;
+    pages::SettingTrio *const trio;
+    pages::SettingTrio *const trioFB;
     datapoints::SpinEdit *const SpinEditWind0;
     datapoints::SpinEdit *const SpinEditWind1;
     datapoints::SpinEdit *const SpinEditLux0;
@@ -76,7 +80,7 @@ public:
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -86,7 +90,7 @@ protected:
     bool WriteChanges() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formControllerInOut();
     datapoints::SpinEdit *AddSpin(const char *name, int tag, qint16 item, int left, int top);
     void MarkChanged(qint16 item);
@@ -110,6 +114,6 @@ private:
     std::array<qint32, 2> m_sceneLast = { 0, 0 };
     QString m_windHex[2]; // the wind speeds as read, tenths kept
     std::array<QLabel *, 17> m_captions {};
-    HoldToRun *m_holdToRun = nullptr;
+    pages::HoldToRun *m_holdToRun = nullptr;
     QColor m_stateText; // the shown state's text colour
 };

@@ -55,7 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formControllerOutState();
 
     datapoints::SpinEdit *AddSpinEdit(

@@ -81,7 +81,7 @@ void formControllerRecHb::Form_Load()
 {
     core::CMouser mouser;
     mouser.SetBusy(this);
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     QStringList names;
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
         names << datapoints::GetNvName(qint16(kFirstMonitoredNv + k), false);
@@ -138,7 +138,7 @@ void formControllerRecHb::btnRead_Click()
 {
     // A read that fails or stops half way leaves nothing to write.
     m_model.ReadStarted();
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
 }
 
 void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
@@ -192,7 +192,7 @@ void formControllerRecHb::ItemEdited()
 void formControllerRecHb::EntryTyped()
 {
     if (m_model.ReadComplete())
-        PageSkeleton::EntryTyped();
+        pages::PageSkeleton::EntryTyped();
 }
 
 bool formControllerRecHb::WriteChanges()
@@ -211,5 +211,5 @@ bool formControllerRecHb::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }

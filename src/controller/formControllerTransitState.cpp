@@ -114,7 +114,7 @@ private:
 };
 
 formControllerTransitState::formControllerTransitState()
-    : PageSkeleton(QStringLiteral("formControllerTransitState"))
+    : pages::PageSkeleton(QStringLiteral("formControllerTransitState"))
 {
     fraPaint = new TransitGraphView(this);
     QPalette white = fraPaint->palette();
@@ -158,7 +158,7 @@ formControllerTransitState *formControllerTransitState::Load()
 
 void formControllerTransitState::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     btnWrite->hide();
 }
 
@@ -183,7 +183,7 @@ void formControllerTransitState::DefineItems()
 void formControllerTransitState::btnRead_Click()
 {
     m_layout.SkippedRows.clear();
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     SetWriteEnabled(false);
     // After the read's own status: rows that lead to no state are not drawn.
     QStringList rows;

@@ -34,6 +34,8 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+namespace pages {
+
 namespace {
 
 const QColor kErrorBack(255, 0, 0);
@@ -878,3 +880,5 @@ bool PageSkeleton::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace pages

@@ -24,6 +24,8 @@ namespace datapoints {
 class SpinUpDown;
 } // namespace datapoints
 
+namespace pages {
+
 // What every property page and tool window repeats: the entry's steps, the Read, Write and Reset
 // buttons, the send-changes question, the status forwarders, the window events, the NV and CP
 // items, the write to every ticked target, a poll timer, the frame drawn around a group of
@@ -263,3 +265,5 @@ private:
     QColor m_savedForeColor;
     QColor m_savedBackColor;
 };
+
+} // namespace pages

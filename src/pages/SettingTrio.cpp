@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+namespace pages {
+
 using pages::SettingField;
 
 namespace {
@@ -225,3 +227,5 @@ bool HoldToRun::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace pages

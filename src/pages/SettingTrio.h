@@ -14,6 +14,8 @@ class SpinEdit;
 } // namespace datapoints
 class QWidget;
 
+namespace pages {
+
 // The three spin edits of an SNVT_setting (function, setting, rotation) on an operate page. The
 // trio converts for its own spin edits (their tags are tagBase, +1, +2). Edited() reports only
 // the user's changes: values the page shows (Show, Command) report nothing.
@@ -96,3 +98,5 @@ private:
     QPointer<QPushButton> m_waiting; // pressed, its release still to come
     bool m_inPress = false;
 };
+
+} // namespace pages

@@ -29,7 +29,7 @@ void SetBackColor(QLabel *label, const QColor &color)
 } // namespace
 
 formBSensorInOut::formBSensorInOut()
-    : PageSkeleton(QStringLiteral("formBSensorInOut"))
+    : pages::PageSkeleton(QStringLiteral("formBSensorInOut"))
     , lblSensorOut(new QLabel(this))
     , lblSensorOutValue(new QLabel(this))
     , chkAutoPoll(new QCheckBox(this))
@@ -57,7 +57,7 @@ formBSensorInOut *formBSensorInOut::Load()
 
 void formBSensorInOut::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     lblSensorOutValue->setText(core::gInvalidText());
     chkAutoPoll->setToolTip(core::GetResString(1227));
 }

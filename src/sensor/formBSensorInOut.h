@@ -6,7 +6,7 @@ class QCheckBox;
 
 // A sensor block's output (SNVT_setting): read on demand or kept up to date by monitoring;
 // values that are no valid setting show on red. Writes nothing.
-class formBSensorInOut : public PageSkeleton
+class formBSensorInOut : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ public:
     bool CustomQueryUnload(qint16 = 3) override { return true; }
     void SyncDbToCurrentView() override { }
 
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -41,7 +41,7 @@ protected:
     bool WriteChanges() override { return true; }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formBSensorInOut();
 
     qint16 m_sensor = 0; // 0 to 5

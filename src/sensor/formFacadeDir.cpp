@@ -13,7 +13,7 @@ QPointer<formFacadeDir> gFacadeDir;
 } // namespace
 
 formFacadeDir::formFacadeDir()
-    : PageSkeleton(QStringLiteral("formFacadeDir"))
+    : pages::PageSkeleton(QStringLiteral("formFacadeDir"))
 {
     AddEditorRow(-1, 359, 1208, AddGroup(0, 0), 0);
 }

@@ -3,7 +3,7 @@
 #include "pages/PageSkeleton.h"
 
 // The orientation of the facade a controller block shades, edited in whole degrees 0 to 359.
-class formFacadeDir : public PageSkeleton
+class formFacadeDir : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formFacadeDir();
 
     qint16 m_firstBlockItem = 8;

@@ -199,7 +199,7 @@ void ShadingDiagram::mouseReleaseEvent(QMouseEvent *event)
 // ---- the page ----
 
 formJVD::formJVD()
-    : PageSkeleton(QStringLiteral("formJVD"))
+    : pages::PageSkeleton(QStringLiteral("formJVD"))
     , Picture1(new ShadingDiagram(m_table, this))
     , lblDate(NewLabel(this, QStringLiteral("lblJVD(4)")))
     , lblTime(NewLabel(this, QStringLiteral("lblJVD(5)")))
@@ -337,7 +337,7 @@ void formJVD::btnRead_Click()
     if (GetDisplayedCpItems())
         for (const auto &item : *GetDisplayedCpItems())
             item->SetChanged(false);
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     lblDate->clear();
     lblTime->clear();
 }

@@ -55,7 +55,7 @@ private:
 
 // The annual shading table of one controller block, painted with the mouse, read from and
 // written to the devices, or imported from an annual shading file.
-class formJVD : public PageSkeleton
+class formJVD : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -89,7 +89,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formJVD();
 
     QString AskJvdFileName();

@@ -191,7 +191,7 @@ bool SlatGridDelegate::eventFilter(QObject *watched, QEvent *event)
 // ---- the page ----
 
 formLNF1::formLNF1()
-    : PageSkeleton(QStringLiteral("formLNF1"))
+    : pages::PageSkeleton(QStringLiteral("formLNF1"))
     , flgSun(new QTableWidget(
           SlatTrackingTable::kRows + FixedRowCount, SlatTrackingTable::kColumns, this))
     , cmdLNFEinlesen(new QPushButton(this))
@@ -314,7 +314,7 @@ void formLNF1::btnRead_Click()
 {
     CancelEdit();
     m_valuesArrived = false;
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     if (!m_valuesArrived)
         return; // nothing read: the grid keeps what it shows
     UpdateTable();
@@ -469,5 +469,5 @@ bool formLNF1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }

@@ -71,7 +71,7 @@ private:
 
 // One of the device's four slat-tracking tables: ten rows of sun angle begin and end and the
 // length and slat angle taken in that range, edited in a grid with two header rows.
-class formLNF1 : public PageSkeleton
+class formLNF1 : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -108,7 +108,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formLNF1();
 
     void InitGrid();

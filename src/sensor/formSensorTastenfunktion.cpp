@@ -30,7 +30,7 @@ constexpr int kColumnLabels[][3] = { { 3, 4, 5 }, { 6, 7, 8 }, { 12, 13, 14 } };
 } // namespace
 
 formSensorTastenfunktion::formSensorTastenfunktion()
-    : PageSkeleton(QStringLiteral("formSensorTastenfunktion"))
+    : pages::PageSkeleton(QStringLiteral("formSensorTastenfunktion"))
 {
     const auto label = [this](int index, int tag) {
         auto *l = new QLabel(this);
@@ -110,7 +110,7 @@ formSensorTastenfunktion *formSensorTastenfunktion::Load()
 
 void formSensorTastenfunktion::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     // One set of access keys: the first row's captions keep theirs.
     for (int row = 1; row < kRows; ++row)
         for (int column : kColumnLabels[row]) {
@@ -153,7 +153,7 @@ void formSensorTastenfunktion::DefineItems()
 
 void formSensorTastenfunktion::btnRead_Click()
 {
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     SetWriteEnabled(false);
 }
 
@@ -212,7 +212,7 @@ bool formSensorTastenfunktion::WriteChanges()
             return false;
         }
     }
-    return PageSkeleton::WriteChanges();
+    return pages::PageSkeleton::WriteChanges();
 }
 
 void formSensorTastenfunktion::MarkChanged()
@@ -321,5 +321,5 @@ bool formSensorTastenfunktion::eventFilter(QObject *watched, QEvent *event)
             },
             Qt::QueuedConnection);
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }

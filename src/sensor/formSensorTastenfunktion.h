@@ -10,7 +10,7 @@ class QHBoxLayout;
 
 // What a sensor block's keys send: three SNVT_setting commands (up key, key released, down key)
 // of one CP of the block's output NV, each a row of function, setting and rotation.
-class formSensorTastenfunktion : public PageSkeleton
+class formSensorTastenfunktion : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -46,7 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formSensorTastenfunktion();
 
     // The editor's text box and up-down side by side.

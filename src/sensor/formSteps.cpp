@@ -14,7 +14,7 @@ QPointer<formRecHrtBt> gRecHrtBt;
 } // namespace
 
 formSteps::formSteps(const QString &name, qint16 typeIndex, int headerTextId, int labelTag)
-    : PageSkeleton(name)
+    : pages::PageSkeleton(name)
     , m_typeIndex(typeIndex)
     , m_headerTextId(headerTextId)
 {

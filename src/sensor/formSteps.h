@@ -3,7 +3,7 @@
 #include "pages/PageSkeleton.h"
 
 // The send-heartbeat interval of a sensor block's output NV: one byte of seconds, 1 to 254.
-class formSteps : public PageSkeleton
+class formSteps : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formSteps();
 
     const qint16 m_typeIndex;
@@ -41,6 +41,6 @@ public:
     static formRecHrtBt *Load();
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formRecHrtBt();
 };

@@ -78,7 +78,7 @@ qint32 NumberIn(const QString &text, qint32 low, qint32 high)
 } // namespace
 
 formTime::formTime()
-    : PageSkeleton(QStringLiteral("formTime"))
+    : pages::PageSkeleton(QStringLiteral("formTime"))
     , lblNviTimeSet(Named(new QLabel(QStringLiteral("nviTimeSet"), this), "lblNviTimeSet"))
     , lblDate(Named(new QLabel(this), "lblDate", 1183))
     , dtpDate(Named(new QDateEdit(this), "dtpDate"))
@@ -187,7 +187,7 @@ formTime *formTime::Load()
 
 void formTime::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     fraBegin->setTitle(core::GetResString(1151) + ' ' + core::GetResString(166));
     fraEnd->setTitle(core::GetResString(1152) + ' ' + core::GetResString(166));
     struct Setup
@@ -316,7 +316,7 @@ void formTime::btnRead_Click()
 
 bool formTime::CustomQueryUnload(qint16 iButtons)
 {
-    return m_readAsked || PageSkeleton::CustomQueryUnload(iButtons);
+    return m_readAsked || pages::PageSkeleton::CustomQueryUnload(iButtons);
 }
 
 void formTime::OnNvUpdateOccurs(
@@ -589,5 +589,5 @@ bool formTime::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }

@@ -15,7 +15,7 @@ class SpinEdit;
 
 // The device clock (nviTimeSet, read, written and monitored on the node object) and the device's
 // daylight-saving rule (a CP of the shared-inputs block), in a section that expands and collapses.
-class formTime : public PageSkeleton
+class formTime : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -67,8 +67,8 @@ public:
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
-    using PageSkeleton::CpItems;
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::CpItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -82,7 +82,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formTime();
 
     void EnableControls(bool bEnable);

@@ -9,7 +9,7 @@ QPointer<formVersion> gVersion;
 }
 
 formVersion::formVersion()
-    : PageSkeleton(QStringLiteral("formVersion"))
+    : pages::PageSkeleton(QStringLiteral("formVersion"))
 {
     static const char *const captions[] = { "MajVer", "MinVer" };
     QGridLayout *group = AddGroup(0, 0);

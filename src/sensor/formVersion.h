@@ -6,7 +6,7 @@ class QLineEdit;
 
 // The device's major and minor version, read from the node object and shown as read. Writes
 // nothing.
-class formVersion : public PageSkeleton
+class formVersion : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -25,6 +25,6 @@ protected:
     bool WriteChanges() override { return true; }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formVersion();
 };

@@ -203,7 +203,7 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
     };
     for (const auto &c : cases) {
         ui::Select(QLatin1String(c.node));
-        auto *page = ui::Page<PageSkeleton>(c.page);
+        auto *page = ui::Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;

@@ -391,7 +391,7 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
     for (const auto &c : cases) {
         SetAll(kChannel0, c.cp, QString(QLatin1String(c.hex).size(), u'0'));
         ui::Select(QLatin1String(c.node));
-        auto *page = ui::Page<PageSkeleton>(c.page);
+        auto *page = ui::Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;

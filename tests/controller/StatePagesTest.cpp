@@ -353,7 +353,7 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
     const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
         ui::Select(QLatin1String(c.node));
-        auto *page = Page<PageSkeleton>(c.page);
+        auto *page = Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;

@@ -14,13 +14,13 @@
 
 namespace {
 
-class PollingPage : public PageSkeleton
+class PollingPage : public pages::PageSkeleton
 {
 public:
     static PollingPage *Load() { return LoadPage(s_instance); }
-    using PageSkeleton::AddFrame;
-    using PageSkeleton::StartPolling;
-    using PageSkeleton::StopPolling;
+    using pages::PageSkeleton::AddFrame;
+    using pages::PageSkeleton::StartPolling;
+    using pages::PageSkeleton::StopPolling;
 
     int polls = 0;
     void PollTimer_Timer() override { ++polls; }
@@ -29,21 +29,21 @@ protected:
     void DefineItems() override { }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     PollingPage()
-        : PageSkeleton(QStringLiteral("formPolling"))
+        : pages::PageSkeleton(QStringLiteral("formPolling"))
     {
     }
     static inline QPointer<PollingPage> s_instance;
 };
 
 // A page whose entry fails at the step a test names, and otherwise records the steps it ran.
-class EntryPage : public PageSkeleton
+class EntryPage : public pages::PageSkeleton
 {
 public:
     enum Step { None, Prepare, Items, Read, Finish };
     static EntryPage *Load() { return LoadPage(s_instance); }
-    using PageSkeleton::OpenPage;
+    using pages::PageSkeleton::OpenPage;
 
     Step failAt = None;
     QList<Step> ran;
@@ -51,7 +51,7 @@ public:
     void btnRead_Click() override
     {
         Run(Read);
-        PageSkeleton::btnRead_Click();
+        pages::PageSkeleton::btnRead_Click();
     }
 
 protected:
@@ -60,9 +60,9 @@ protected:
     void FinishEntry() override { Run(Finish); }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     EntryPage()
-        : PageSkeleton(QStringLiteral("formEntry"))
+        : pages::PageSkeleton(QStringLiteral("formEntry"))
     {
     }
     void Run(Step step)
@@ -135,7 +135,7 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
     EXPECT_TRUE(page->Shape2->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QPoint centre = page->btnRead->geometry().center();
     EXPECT_EQ(page->childAt(centre), static_cast<QWidget *>(page->btnRead));
-    EXPECT_EQ(PageSkeleton::MessageTitle(),
+    EXPECT_EQ(pages::PageSkeleton::MessageTitle(),
         core::GetResString(850,
             { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
                 QStringLiteral("9FFFB20C0A1B0401") }));

@@ -24,13 +24,13 @@ TEST_F(TypedEntriesTest, ANumberIsWrittenAsTypedOrRefusedWithoutSuccess)
     const auto rule = ObjectCp(1, 13, "DaylightSavingRule");
     const auto box = [](const char *page, const char *name) {
         return [page, name]() -> QLineEdit * {
-            QWidget *w = Page<PageSkeleton>(page);
+            QWidget *w = Page<pages::PageSkeleton>(page);
             return w ? w->findChild<QLineEdit *>(QLatin1String(name)) : nullptr;
         };
     };
     const auto spinBox = [](const char *page, const char *name) {
         return [page, name]() -> QLineEdit * {
-            QWidget *w = Page<PageSkeleton>(page);
+            QWidget *w = Page<pages::PageSkeleton>(page);
             auto *spin = w ? w->findChild<datapoints::SpinEdit *>(QLatin1String(name)) : nullptr;
             return spin ? spin->findChild<QLineEdit *>(QStringLiteral("Text1")) : nullptr;
         };
