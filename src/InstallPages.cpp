@@ -10,7 +10,7 @@ void InstallPages()
 {
     InstallMainWindow();
     tree::InstallObjectTree();
-    InstallSensorPages();
+    sensor::InstallSensorPages();
     InstallActuatorPages();
     InstallControllerPages();
 }

@@ -10,6 +10,8 @@
 #include "sensor/formVersion.h"
 #include "shell/PageDispatch.h"
 
+namespace sensor {
+
 void InstallSensorPages()
 {
     shell::RegisterPageEntry(QStringLiteral("BSeSndHrtbt"), [](shell::PageArgs &a) {
@@ -37,3 +39,5 @@ void InstallSensorPages()
         formSensorTastenfunktion::Load()->ShowForm(a.obj, a.bWrite, a.bRead);
     });
 }
+
+} // namespace sensor

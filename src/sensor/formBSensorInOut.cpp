@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formBSensorInOut> gSensorInOut;
@@ -141,3 +143,5 @@ QString formBSensorInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
         return {};
     return datapoints::MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
 }
+
+} // namespace sensor

@@ -4,6 +4,8 @@
 
 class QCheckBox;
 
+namespace sensor {
+
 // A sensor block's output (SNVT_setting): read on demand or kept up to date by monitoring;
 // values that are no valid setting show on red. Writes nothing.
 class formBSensorInOut : public pages::PageSkeleton
@@ -46,3 +48,5 @@ private:
 
     qint16 m_sensor = 0; // 0 to 5
 };
+
+} // namespace sensor

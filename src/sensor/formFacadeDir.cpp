@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formFacadeDir> gFacadeDir;
@@ -51,3 +53,5 @@ QString formFacadeDir::GetDisplayedValueAsHex(qint16 iItem, qint16)
         return {};
     return sensor::FacadeTextToHex(txtSteps->text(), core::gInvalidText());
 }
+
+} // namespace sensor

@@ -2,6 +2,8 @@
 
 #include "pages/PageSkeleton.h"
 
+namespace sensor {
+
 // The orientation of the facade a controller block shades, edited in whole degrees 0 to 359.
 class formFacadeDir : public pages::PageSkeleton
 {
@@ -26,3 +28,5 @@ private:
 
     qint16 m_firstBlockItem = 8;
 };
+
+} // namespace sensor

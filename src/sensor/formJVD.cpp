@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <functional>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formJVD> gJvd;
@@ -407,3 +409,5 @@ void formJVD::ImportJvd()
         platformwidgets::MsgBox(sensor::ShadingFileMessage(result, file, window),
             platformwidgets::vbExclamation, MessageTitle());
 }
+
+} // namespace sensor

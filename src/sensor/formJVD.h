@@ -7,6 +7,8 @@
 
 class QScrollBar;
 
+namespace sensor {
+
 // The annual shading diagram: 24 half-month rows by 48 of the 96 quarter-hours, the scroll bar
 // under it choosing the first quarter-hour shown. A left press starts painting: every cell the
 // pointer passes takes the opposite of the pressed cell's value (its mirror row follows).
@@ -101,3 +103,5 @@ private:
     bool m_known = false;
     std::array<QLabel *, 11> m_hourLabels {};
 };
+
+} // namespace sensor

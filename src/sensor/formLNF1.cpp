@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QTableWidget>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formLNF1> gLnf;
@@ -471,3 +473,5 @@ bool formLNF1::eventFilter(QObject *watched, QEvent *event)
     }
     return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace sensor

@@ -10,6 +10,8 @@
 
 class QTableWidget;
 
+namespace sensor {
+
 // The editor of one grid column: a text box with an up-down at its right edge. The text is
 // checked as it is typed; a text the column refuses shows white on red and is never committed.
 class SlatCellEditor : public QLineEdit
@@ -127,3 +129,5 @@ private:
     // did not change keeps the bytes it had.
     sensor::SlatTrackingTable m_read;
 };
+
+} // namespace sensor

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace sensor {
+
 using sensor::KeyFunctionRow;
 
 namespace {
@@ -323,3 +325,5 @@ bool formSensorTastenfunktion::eventFilter(QObject *watched, QEvent *event)
     }
     return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace sensor

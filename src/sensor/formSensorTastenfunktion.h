@@ -8,6 +8,8 @@
 class QComboBox;
 class QHBoxLayout;
 
+namespace sensor {
+
 // What a sensor block's keys send: three SNVT_setting commands (up key, key released, down key)
 // of one CP of the block's output NV, each a row of function, setting and rotation.
 class formSensorTastenfunktion : public pages::PageSkeleton
@@ -66,3 +68,5 @@ private:
     QColor m_savedForeColor;
     QColor m_savedBackColor;
 };
+
+} // namespace sensor

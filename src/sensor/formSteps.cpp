@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formSteps> gSteps;
@@ -72,3 +74,5 @@ formRecHrtBt *formRecHrtBt::Load()
 {
     return LoadPage(gRecHrtBt);
 }
+
+} // namespace sensor

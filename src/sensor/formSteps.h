@@ -2,6 +2,8 @@
 
 #include "pages/PageSkeleton.h"
 
+namespace sensor {
+
 // The send-heartbeat interval of a sensor block's output NV: one byte of seconds, 1 to 254.
 class formSteps : public pages::PageSkeleton
 {
@@ -44,3 +46,5 @@ private:
     friend class pages::PageSkeleton;
     formRecHrtBt();
 };
+
+} // namespace sensor

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+namespace sensor {
+
 using sensor::DaylightSavingRule;
 using sensor::RuleEdge;
 
@@ -591,3 +593,5 @@ bool formTime::eventFilter(QObject *watched, QEvent *event)
     }
     return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace sensor

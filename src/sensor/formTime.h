@@ -13,6 +13,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace sensor {
+
 // The device clock (nviTimeSet, read, written and monitored on the node object) and the device's
 // daylight-saving rule (a CP of the shared-inputs block), in a section that expands and collapses.
 class formTime : public pages::PageSkeleton
@@ -105,3 +107,5 @@ private:
     bool m_readAsked = false; // the read has asked its question already
     qint16 m_workday = 0;
 };
+
+} // namespace sensor

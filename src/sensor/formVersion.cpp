@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace sensor {
+
 namespace {
 QPointer<formVersion> gVersion;
 }
@@ -52,3 +54,5 @@ void formVersion::DisplayValue(const QString &strValue, qint16 iItem, qint16)
     if (iItem == 1 || iItem == 2)
         txtShowVersion[iItem - 1]->setText(strValue);
 }
+
+} // namespace sensor

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace sensor {
+
 // The device's major and minor version, read from the node object and shown as read. Writes
 // nothing.
 class formVersion : public pages::PageSkeleton
@@ -28,3 +30,5 @@ private:
     friend class pages::PageSkeleton;
     formVersion();
 };
+
+} // namespace sensor

@@ -36,7 +36,7 @@ protected:
         return ObjectCp(device, 13, "DaylightSavingRule");
     }
 
-    formTime *Open(const char *clockTabs, const char *rule)
+    sensor::formTime *Open(const char *clockTabs, const char *rule)
     {
         OpenDevices(3);
         for (int device = 1; device <= 3; ++device) {
@@ -46,7 +46,7 @@ protected:
             SetPacked(Rule(device), QLatin1String(rule));
         }
         ui::Select(QStringLiteral("NodUhrzeit00000"));
-        return Page<formTime>("formTime");
+        return Page<sensor::formTime>("formTime");
     }
 };
 
@@ -190,10 +190,10 @@ TEST_F(ClockPageTest, ChangeQuestionComesEveryTimeChangesAreUnsent)
     page->dtpTime->setTime(QTime(8, 0, 0));
     DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     ui::Press(QStringLiteral("NodVersion00000"));
-    ASSERT_EQ(Page<formTime>("formTime"), page);
+    ASSERT_EQ(Page<sensor::formTime>("formTime"), page);
     DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     ui::Press(QStringLiteral("NodVersion00000"));
-    ASSERT_EQ(Page<formTime>("formTime"), page);
+    ASSERT_EQ(Page<sensor::formTime>("formTime"), page);
 
     // A read asks once, not again for the rule.
     DialogScript::expectMsgBox(platformwidgets::vbNo);
@@ -237,7 +237,7 @@ TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
     EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 
     ui::Press(QStringLiteral("NodVersion00000"));
-    page = formTime::Load();
+    page = sensor::formTime::Load();
     page->ShowUhrzeit(Object(1, 0), false, false);
     EXPECT_FALSE(page->dtpDate->isEnabled());
     EXPECT_FALSE(page->chkIsWorkday->isEnabled());

@@ -15,7 +15,7 @@ protected:
         return NvCp(device, 4, "KeyFunctions");
     }
 
-    formSensorTastenfunktion *Open(const QStringList &elements)
+    sensor::formSensorTastenfunktion *Open(const QStringList &elements)
     {
         OpenDevices(3);
         const auto cp = Keys(1);
@@ -23,7 +23,7 @@ protected:
         for (int i = 0; i < elements.size(); ++i)
             cp->SetElementValue(i, elements[i]);
         ui::Select(QStringLiteral("BSeTastenfunktion00000"));
-        return Page<formSensorTastenfunktion>("formSensorTastenfunktion");
+        return Page<sensor::formSensorTastenfunktion>("formSensorTastenfunktion");
     }
 };
 
@@ -147,14 +147,15 @@ TEST_F(KeyFunctionPageTest, ARefusedEntryIsNamedWithItsRangeAndKeepsTheFocus)
     ASSERT_NE(status, nullptr);
     const struct
     {
-        std::array<formSensorTastenfunktion::Editor, formSensorTastenfunktion::kRows>
-            formSensorTastenfunktion::*editors;
+        std::array<sensor::formSensorTastenfunktion::Editor,
+            sensor::formSensorTastenfunktion::kRows>
+            sensor::formSensorTastenfunktion::*editors;
         int row;
         const char *text;
         int caption;
         qint32 low, high;
-    } cases[] = { { &formSensorTastenfunktion::setting, 1, "150", 88, 0, 100 },
-        { &formSensorTastenfunktion::rotation, 2, "200", 89, -128, 126 } };
+    } cases[] = { { &sensor::formSensorTastenfunktion::setting, 1, "150", 88, 0, 100 },
+        { &sensor::formSensorTastenfunktion::rotation, 2, "200", 89, -128, 126 } };
     for (const auto &c : cases) {
         QLineEdit *edit = (page->*c.editors)[size_t(c.row)].text;
         Type(edit, c.text);

@@ -18,7 +18,7 @@ protected:
         OpenDevices(2);
         SetPacked(NvCp(1, 4, "SendHeartbeat"), "1E");
         Press("BSeSndHrtbt00000");
-        page = Page<formSteps>("formSteps");
+        page = Page<sensor::formSteps>("formSteps");
         ASSERT_NE(page, nullptr);
     }
     void LeaveTextBox()
@@ -28,7 +28,7 @@ protected:
     }
     QString Text() const { return page->txtSteps->text(); }
 
-    formSteps *page = nullptr;
+    sensor::formSteps *page = nullptr;
 };
 
 } // namespace
@@ -63,7 +63,7 @@ TEST_F(HeartbeatPage, UsesTheCpOfTheSensorsOwnOutput)
     OpenDevices(1);
     SetPacked(NvCp(1, 6, "SendHeartbeat"), "0A"); // nvoSwitch_3
     Press("BSeSndHrtbt02000");
-    EXPECT_EQ(Page<formSteps>("formSteps")->txtSteps->text(), "10");
+    EXPECT_EQ(Page<sensor::formSteps>("formSteps")->txtSteps->text(), "10");
 }
 
 TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
@@ -142,14 +142,14 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     // Nothing changed: no question.
     Press(other);
     Press("BSeSndHrtbt00000");
-    page = Page<formSteps>("formSteps");
+    page = Page<sensor::formSteps>("formSteps");
 
     // Cancel keeps the page with the typed value.
     Type(page->txtSteps, "45");
     DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     pressOther();
     EXPECT_EQ(tree::gSelectedNode(), "BSeSndHrtbt00000");
-    ASSERT_EQ(Page<formSteps>("formSteps"), page);
+    ASSERT_EQ(Page<sensor::formSteps>("formSteps"), page);
     EXPECT_EQ(Text(), "45");
     ASSERT_EQ(DialogScript::shown().size(), 1);
     EXPECT_EQ(DialogScript::shown()[0].buttons,
@@ -163,7 +163,7 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
 
     // Yes writes first.
     Press("BSeSndHrtbt00000");
-    page = Page<formSteps>("formSteps");
+    page = Page<sensor::formSteps>("formSteps");
     Type(page->txtSteps, "46");
     DialogScript::expectMsgBox(platformwidgets::vbYes);
     pressOther();
@@ -226,7 +226,7 @@ TEST_F(HeartbeatPage, WithoutWritePermissionNothingAsksOrWrites)
 {
     OpenDevices(1);
     SetPacked(NvCp(1, 4, "SendHeartbeat"), "FF");
-    page = formSteps::Load();
+    page = sensor::formSteps::Load();
     page->ShowForm(Object(1, 1), false, true, 2, 4);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_FALSE(page->btnReset->isEnabled());
@@ -240,7 +240,7 @@ TEST_F(HeartbeatPage, WithoutWritePermissionNothingAsksOrWrites)
 TEST_F(HeartbeatPage, ReceiveMonitoringTwinFindsNoCpOnThisDevice)
 {
     OpenDevices(1);
-    auto *twin = formRecHrtBt::Load();
+    auto *twin = sensor::formRecHrtBt::Load();
     twin->ShowForm(Object(1, 1), true, true, 2, 4);
     EXPECT_EQ(twin->objectName(), "formRecHrtBt");
     EXPECT_EQ(twin->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + core::GetResString(1188));

@@ -36,7 +36,7 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
     OpenDevices(2);
     SetNv(1, 4, "01\tC8\t00\t00");
     Press("BSeInOut00000");
-    auto *page = Page<formBSensorInOut>("formBSensorInOut");
+    auto *page = Page<sensor::formBSensorInOut>("formBSensorInOut");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblSensorOut->text(), "nvoSwitch_1");
     EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("01C80000"));
@@ -80,7 +80,7 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
 TEST_F(SensorTest, SensorOutputWithoutReadPermissionCannotMonitor)
 {
     OpenDevices(1);
-    auto *page = formBSensorInOut::Load();
+    auto *page = sensor::formBSensorInOut::Load();
     page->ShowSensorInOut(Object(1, 2), true, false);
     EXPECT_EQ(page->lblSensorOut->text(), "nvoSwitch_2");
     EXPECT_FALSE(page->chkAutoPoll->isEnabled());
@@ -91,7 +91,7 @@ TEST_F(SensorTest, SensorOutputWithoutReadPermissionCannotMonitor)
 TEST_F(SensorTest, SensorOutputEntryThatFailsLeavesThePageUsable)
 {
     OpenDevices(1);
-    auto *page = formBSensorInOut::Load();
+    auto *page = sensor::formBSensorInOut::Load();
     page->ShowSensorInOut(Object(1, 1), true, true);
     ASSERT_FALSE(page->IsBusy());
     page->ShowSensorInOut(nullptr, true, true);
@@ -110,7 +110,7 @@ TEST_F(SensorTest, VersionShowsTheRawHexAndNeverAsks)
     SetPacked(ObjectCp(1, 0, "MajorVersion"), "03");
     SetPacked(ObjectCp(1, 0, "MinorVersion"), "0A");
     Press("NodVersion00000");
-    auto *page = Page<formVersion>("formVersion");
+    auto *page = Page<sensor::formVersion>("formVersion");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->txtShowVersion[0]->text(), "03");
     EXPECT_EQ(page->txtShowVersion[1]->text(), "0A");
@@ -120,7 +120,7 @@ TEST_F(SensorTest, VersionShowsTheRawHexAndNeverAsks)
     page->SyncDbToCurrentView();
     EXPECT_EQ(Packed(ObjectCp(1, 0, "MajorVersion")), "03");
     Press("NodVersion00001"); // no question
-    page = Page<formVersion>("formVersion");
+    page = Page<sensor::formVersion>("formVersion");
     EXPECT_EQ(page->txtShowVersion[0]->text(), "00");
 }
 
@@ -130,7 +130,7 @@ TEST_F(SensorTest, FacadeDirectionShowsDegreesAndWritesToEveryTickedTarget)
     OpenDevices(3);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD"); // 90.5 degrees
     Press("BCoEinstellungenFassade00000");
-    auto *page = Page<formFacadeDir>("formFacadeDir");
+    auto *page = Page<sensor::formFacadeDir>("formFacadeDir");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + core::GetResString(1322));
     EXPECT_EQ(page->txtSteps->text(), "90");
@@ -164,7 +164,7 @@ TEST_F(SensorTest, FacadeDirectionFailureOnAMiddleTargetIsReported)
     for (int device = 1; device <= 3; ++device)
         SetPacked(ObjectCp(device, 7, "FacadeDirection"), "7FFF");
     Press("BCoEinstellungenFassade00000");
-    auto *page = Page<formFacadeDir>("formFacadeDir");
+    auto *page = Page<sensor::formFacadeDir>("formFacadeDir");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->txtSteps->text(), core::gInvalidText());
     Type(page->txtSteps, "180");
@@ -191,7 +191,7 @@ TEST_F(SensorTest, FacadeDirectionWithoutTargetKeepsTheChange)
     OpenDevices(1);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "7FFF");
     Press("BCoEinstellungenFassade00000");
-    auto *page = Page<formFacadeDir>("formFacadeDir");
+    auto *page = Page<sensor::formFacadeDir>("formFacadeDir");
     Type(page->txtSteps, "10");
     Tick(1, false);
     page->btnWrite->click();

@@ -27,9 +27,9 @@ using sensor::AnnualShadingTable;
 
 namespace {
 
-constexpr int kFixed = formLNF1::FixedRowCount;
+constexpr int kFixed = sensor::formLNF1::FixedRowCount;
 
-QString Cell(formLNF1 *page, int row, int col)
+QString Cell(sensor::formLNF1 *page, int row, int col)
 {
     return page->flgSun->item(kFixed + row, col)->text();
 }
@@ -44,7 +44,7 @@ void ClickCell(QTableWidget *grid, int row, int col, Qt::KeyboardModifiers mods 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, CellCenter(grid, row, col));
 }
 
-QStringList Column(formLNF1 *page, int col)
+QStringList Column(sensor::formLNF1 *page, int col)
 {
     QStringList texts;
     for (int row = 0; row < 10; ++row)
@@ -87,7 +87,7 @@ class ShadingPagesTest : public SensorTest
 protected:
     static QString Table2(int device) { return Packed(ObjectCp(device, 13, "SlatTrackingTable2")); }
 
-    formLNF1 *OpenSlatTable()
+    sensor::formLNF1 *OpenSlatTable()
     {
         OpenDevices(3);
         const QString rows[] = { "2D5A32D3", "FFFFFF7F", "0A0B0380", "5B000000", "00000000",
@@ -99,13 +99,13 @@ protected:
         // A controller node first, so the device node lists every opened device.
         Press("BCoEinstellungenFassade00000");
         Press("DevLNF200000");
-        return Page<formLNF1>("formLNF1");
+        return Page<sensor::formLNF1>("formLNF1");
     }
 };
 
 TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTickedDevices)
 {
-    formLNF1 *page = OpenSlatTable();
+    sensor::formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + core::GetResString(983) + " 2");
     EXPECT_EQ(page->flgSun->item(0, 0)->text(), core::GetResString(947));
@@ -123,7 +123,7 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     ClickCell(page->flgSun, kFixed + 4, 2);
     ClickCell(page->flgSun, kFixed + 7, 2, Qt::ShiftModifier);
     QTest::keyClick(page->flgSun, Qt::Key_4);
-    SlatCellEditor *editor = page->Editor();
+    sensor::SlatCellEditor *editor = page->Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
     EXPECT_EQ(editor->text(), "40");
@@ -158,14 +158,14 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
 
 TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidValues)
 {
-    formLNF1 *page = OpenSlatTable();
+    sensor::formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
     const QStringList before = Column(page, 0);
 
     // Typing starts the editor of the column; "&" and "(" are text, not Up and Down.
     ClickCell(page->flgSun, kFixed, 0);
     QTest::keyClick(page->flgSun, Qt::Key_9);
-    SlatCellEditor *editor = page->Editor();
+    sensor::SlatCellEditor *editor = page->Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_1);
     EXPECT_EQ(editor->text(), "91");
@@ -245,11 +245,11 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
 
 TEST_F(ShadingPagesTest, SlatTrackingGridKeysMoveFromCellToCell)
 {
-    formLNF1 *page = OpenSlatTable();
+    sensor::formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
     // Each key goes where the user's key goes: into the open editor, else to the grid.
     const auto target = [page]() -> QWidget * {
-        if (SlatCellEditor *editor = page->Editor())
+        if (sensor::SlatCellEditor *editor = page->Editor())
             return editor;
         return page->flgSun;
     };
@@ -311,11 +311,11 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
 {
     QLocale::setDefault(QLocale::c());
     OpenDevices(3);
-    AnnualShadingTable device(true);
+    sensor::AnnualShadingTable device(true);
     device.setSunlit(0, 3, false);
     SetPacked(ObjectCp(1, 9, "AnnualShading"), device.toHex());
     Press("BCoEinstellungenJVD02000");
-    auto *page = Page<formJVD>("formJVD");
+    auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[2]\\" + core::GetResString(984));
     EXPECT_EQ(page->Table(), device);
@@ -324,7 +324,7 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
 
     // A drag from quarter-hour 3 (shaded) to 6 paints 3 to 6 of January 1-15 sunlit... and a
     // drag from 10 (sunlit) shades 10 to 12; the mirror row (December 16-31) follows.
-    ShadingDiagram *diagram = page->Picture1;
+    sensor::ShadingDiagram *diagram = page->Picture1;
     const auto drag = [&](int row, int from, int to) {
         Mouse(diagram, QEvent::MouseButtonPress, diagram->CellRect(row, from).center(),
             Qt::LeftButton, Qt::LeftButton);
@@ -336,9 +336,9 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
         Mouse(diagram, QEvent::MouseButtonRelease, QPoint(-3, 5), Qt::LeftButton, Qt::NoButton);
     };
     drag(0, 3, 6);
-    EXPECT_TRUE(page->Table() == AnnualShadingTable(true));
+    EXPECT_TRUE(page->Table() == sensor::AnnualShadingTable(true));
     drag(12, 10, 12);
-    AnnualShadingTable expected(true);
+    sensor::AnnualShadingTable expected(true);
     for (int q = 10; q <= 12; ++q)
         expected.setSunlit(12, q, false);
     EXPECT_EQ(page->Table(), expected);
@@ -384,7 +384,7 @@ TEST_F(ShadingPagesTest, AnnualShadingReadThatFailsLeavesTheTableUnknownUntilSet
     Press("BCoEinstellungenFassade00000");
     Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     Press("BCoEinstellungenJVD00000");
-    auto *page = Page<formJVD>("formJVD");
+    auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
     Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     EXPECT_FALSE(page->TableKnown());
@@ -409,11 +409,11 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     OpenDevices(1);
     MainWindow()->AllowJvdImport = true;
     Press("BCoEinstellungenJVD02000");
-    auto *page = Page<formJVD>("formJVD");
+    auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->cmdJVDEinlesen->isEnabled());
     const QString deviceValue = Packed(ObjectCp(1, 9, "AnnualShading"));
-    const AnnualShadingTable read = page->Table();
+    const sensor::AnnualShadingTable read = page->Table();
 
     const QString good = ShadingFile(dir.path(), "good.dat",
         { Section("VARDEK 1_1", "06:00-08:00;"), Section("VARDEK 1_2", "00:00-24:00;"),
@@ -431,7 +431,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     for (int s = 1; s <= 24; ++s)
         steps << s;
     EXPECT_EQ(shown.mid(shown.indexOf(1)), steps) << shown.size();
-    AnnualShadingTable expected(true);
+    sensor::AnnualShadingTable expected(true);
     for (int q = 0; q < 96; ++q)
         expected.setSunlit(0, q, false);
     EXPECT_EQ(page->Table(), expected);
