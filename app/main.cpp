@@ -10,23 +10,23 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // Hold-to-run buttons and long device operations ask whether a button is still held.
-    platform::InstallInputStateFilter();
+    platformwidgets::InstallInputStateFilter();
     InstallPages();
-    switch (Main(app.arguments().mid(1))) {
-    case StartResult::Done:
+    switch (shell::Main(app.arguments().mid(1))) {
+    case shell::StartResult::Done:
         return 0;
-    case StartResult::Failed:
+    case shell::StartResult::Failed:
         return 1;
-    case StartResult::Dialog:
+    case shell::StartResult::Dialog:
         return app.exec();
-    case StartResult::Automation:
+    case shell::StartResult::Automation:
         break;
     }
 
     // Lives until the last instance is released while the main window is hidden.
     app.setQuitOnLastWindowClosed(false);
-    AutomationServer server(CreatePlugInObject);
-    if (!server.Listen(AutomationSocketName())) {
+    shell::AutomationServer server(shell::CreatePlugInObject);
+    if (!server.Listen(shell::AutomationSocketName())) {
         QTextStream(stderr) << "vardek-plugin: " << server.errorString() << '\n';
         return 1;
     }

@@ -66,10 +66,10 @@ struct Network
         server.Open();
         const auto network = server.Networks()->Add(QStringLiteral("BenchAutomaton"));
         network->Open();
-        gSystem() = network->Systems()->Item(1);
+        core::gSystem() = network->Systems()->Item(1);
         const QString xif
             = QCoreApplication::applicationDirPath() + QStringLiteral("/devices/VARDEK.xif");
-        const auto device = gSystem()
+        const auto device = core::gSystem()
                                 ->Subsystems()
                                 ->Add(QStringLiteral("Sub"))
                                 ->AppDevices()
@@ -79,13 +79,13 @@ struct Network
         const auto file = ControllerDescription::Load(
             QCoreApplication::applicationDirPath() + QStringLiteral("/devices/SunBlind.INI"));
         type = file.Identity();
-        if (!StoreControllerDescription(gSystem(), file.TypeDescription(), { controller }))
+        if (!StoreControllerDescription(core::gSystem(), file.TypeDescription(), { controller }))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
         TransitionTable() = FullTable();
         BuildStateTables(type);
     }
     lns::ObjectServer server;
-    LonMarkObjectPtr controller;
+    datapoints::LonMarkObjectPtr controller;
     QString type;
 };
 

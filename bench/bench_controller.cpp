@@ -69,7 +69,7 @@ QByteArray CompleteDescription()
 }
 
 // A page whose hex texts come from the description file, as the loader's do.
-class BenchPage : public SilentNvForm
+class BenchPage : public datapoints::SilentNvForm
 {
 public:
     const ControllerDescription *file = nullptr;
@@ -117,8 +117,8 @@ struct Setup
     ControllerDescription file;
     lns::ObjectServer server;
     std::shared_ptr<lns::System> system;
-    LonMarkObjectList targets;
-    DisplayedCpItems items;
+    datapoints::LonMarkObjectList targets;
+    datapoints::DisplayedCpItems items;
     BenchPage page;
     QString path;
 };
@@ -149,7 +149,7 @@ void ParseAndValidate(benchmark::State &state)
 }
 BENCHMARK(ParseAndValidate)->Unit(benchmark::kMicrosecond);
 
-void MarkAllChanged(DisplayedCpItems &items)
+void MarkAllChanged(datapoints::DisplayedCpItems &items)
 {
     for (const auto &item : items)
         item->SetChanged(true);
@@ -186,7 +186,7 @@ void DescriptionLoadSixTargets(benchmark::State &state)
              const ControllerTypeDescription type = file.TypeDescription();
              b.page.file = &file;
              bool ok = true;
-             for (const LonMarkObjectPtr &target : b.targets) {
+             for (const datapoints::LonMarkObjectPtr &target : b.targets) {
                  MarkAllChanged(b.items);
                  ok = b.items.SendChangedCpItems(b.page, b.targets.first(), { target }, -1, true)
                      && StoreControllerDescription(b.system, type, { target }) && ok;

@@ -21,7 +21,7 @@ namespace {
 constexpr int kLatencyMs = 10;
 
 // A page that shows nothing and hands out a fixed hex text per item.
-class BenchPage : public INvForm
+class BenchPage : public datapoints::INvForm
 {
 public:
     QHash<qint16, QString> hex;
@@ -34,7 +34,7 @@ public:
     void DisplayStatusProgress(qint16) override { }
     void ShowStatusError(bool) override { }
     bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 };
 
@@ -68,8 +68,8 @@ struct Setup
         item = 0;
         for (const Cp &cp : cpItems) {
             ++item;
-            cps.Add(
-                QString::number(item), cp.length, 1, cp.type, {}, {}, DisplayedCpItem::OwnerObject);
+            cps.Add(QString::number(item), cp.length, 1, cp.type, {}, {},
+                datapoints::DisplayedCpItem::OwnerObject);
             cpPage.hex.insert(item, QStringLiteral("00").repeated(cp.length));
         }
         if (!cps.AttachNames(actuator))
@@ -78,10 +78,10 @@ struct Setup
     }
 
     lns::ObjectServer server;
-    LonMarkObjectPtr controller;
-    LonMarkObjectPtr actuator;
-    DisplayedNvItems nvs;
-    DisplayedCpItems cps;
+    datapoints::LonMarkObjectPtr controller;
+    datapoints::LonMarkObjectPtr actuator;
+    datapoints::DisplayedNvItems nvs;
+    datapoints::DisplayedCpItems cps;
     BenchPage nvPage;
     BenchPage cpPage;
 };

@@ -36,7 +36,7 @@ QString CreateNetwork(int devices)
 }
 
 // The requests lns-host sends for `open NETWORK --device ... --device ...`.
-QStringList OpenAsTheHostDoes(AutomationObject &plugIn, const QString &network, int devices)
+QStringList OpenAsTheHostDoes(shell::AutomationObject &plugIn, const QString &network, int devices)
 {
     plugIn.Put(QStringLiteral("networkName"), network);
     plugIn.Put(QStringLiteral("Visible"), true);
@@ -56,15 +56,15 @@ void OpenDevices(benchmark::State &state)
     const QString network = CreateNetwork(devices);
     double cpu = 0;
     for (auto _ : state) {
-        auto plugIn = CreatePlugInObject();
+        auto plugIn = shell::CreatePlugInObject();
         const double start = ProcessCpuSeconds();
         const QStringList opened = OpenAsTheHostDoes(*plugIn, network, devices);
         cpu += ProcessCpuSeconds() - start;
-        if (opened.size() != devices || gOpenedDevices().size() != devices)
+        if (opened.size() != devices || shell::gOpenedDevices().size() != devices)
             state.SkipWithError("not every device was opened");
         plugIn.reset();
-        gCommandQueue().clear();
-        EndPlugIn();
+        shell::gCommandQueue().clear();
+        shell::EndPlugIn();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const double perDeviceMs = 1000.0 * cpu / double(state.iterations()) / devices;
@@ -97,7 +97,7 @@ void OpenDevicesOneCommandEach(benchmark::State &state)
     const QString network = CreateNetwork(devices);
     double cpu = 0;
     for (auto _ : state) {
-        auto plugIn = CreatePlugInObject();
+        auto plugIn = shell::CreatePlugInObject();
         const double start = ProcessCpuSeconds();
         plugIn->Put(QStringLiteral("networkName"), network);
         plugIn->Put(QStringLiteral("Visible"), true);
@@ -106,8 +106,8 @@ void OpenDevicesOneCommandEach(benchmark::State &state)
                 QJsonArray { 13, 7, QStringLiteral("Subsystem 1/VARDEK %1").arg(i) });
         cpu += ProcessCpuSeconds() - start;
         plugIn.reset();
-        gCommandQueue().clear();
-        EndPlugIn();
+        shell::gCommandQueue().clear();
+        shell::EndPlugIn();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["cpu_s"] = cpu / double(state.iterations());
@@ -119,9 +119,9 @@ BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterat
 int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_open", [] {
-        LoadLanguage();
+        core::LoadLanguage();
         InstallPages();
-        SetEndProcessHook([] {});
+        shell::SetEndProcessHook([] {});
     });
     PrintGoals();
     return status;

@@ -110,7 +110,7 @@ BENCHMARK(ImportLastWindowOf)
 void DragStep(benchmark::State &state)
 {
     sensor::AnnualShadingTable table;
-    ShadingDiagram diagram(table, nullptr);
+    sensor::ShadingDiagram diagram(table, nullptr);
     diagram.resize(403, 247);
     // The paint goes into an image: the offscreen platform exposes no window to repaint.
     QImage image(diagram.size(), QImage::Format_RGB32);

@@ -46,13 +46,14 @@ struct Setup
     Setup()
     {
         device = AddBenchDevice(server);
-        service = device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+        service = device->Interface()->lonmarkObjects()->Item(
+            datapoints::DeviceLayout::SharedInputs + 1);
         platform::SetVirtualTime(true);
     }
 
     lns::ObjectServer server;
     std::shared_ptr<lns::AppDevice> device;
-    LonMarkObjectPtr service;
+    datapoints::LonMarkObjectPtr service;
 };
 
 Setup &Bench()
@@ -115,7 +116,7 @@ actuator::SmiLink DeviceLink()
 {
     actuator::SmiLink link;
     link.exchange = [](const QByteArray &request) {
-        return ExchangeServiceRequest(Bench().service, request);
+        return datapoints::ExchangeServiceRequest(Bench().service, request);
     };
     return link;
 }
@@ -170,8 +171,8 @@ void SearchCoreOnly(benchmark::State &state)
     lns::SmiBus bus;
     actuator::SmiLink link;
     link.exchange = [&](const QByteArray &request) {
-        ServiceReply reply;
-        reply.status = ServiceReply::Answered;
+        datapoints::ServiceReply reply;
+        reply.status = datapoints::ServiceReply::Answered;
         reply.bytes = lns::AnswerSmiRequest(bus, request);
         return reply;
     };

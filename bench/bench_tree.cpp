@@ -31,24 +31,25 @@ void TreeBuild(benchmark::State &state)
     lns::ObjectServer server;
     const BenchNetwork bench = OpenBenchNetwork(server, name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i) {
-        gOpenedDevices().append(bench.devices[i]);
-        gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+        shell::gOpenedDevices().append(bench.devices[i]);
+        shell::gCommandQueue().append(
+            { 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     }
-    gNetworkName() = name;
-    InitFeatures(nullptr);
+    core::gNetworkName() = name;
+    shell::InitFeatures(nullptr);
     MainWindow();
-    ftree *tree = TreeWindow();
+    tree::ftree *tree = tree::TreeWindow();
 
     // One build before measuring: the process's first build also pays Qt's one-time set-up
     // (fonts, style), a cost of starting the application, not of the tree.
-    RebuildTree();
+    shell::RebuildTree();
 
     double worstMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
         // The plug-in's own time: CPU time, which a loaded machine does not inflate.
         const double start = ProcessCpuSeconds();
-        RebuildTree();
+        shell::RebuildTree();
         const double tookMs = 1000.0 * (ProcessCpuSeconds() - start);
         worstMs = std::max(worstMs, tookMs);
         totalMs += tookMs;
@@ -63,9 +64,9 @@ void TreeBuild(benchmark::State &state)
         QStringLiteral("worst %1 ms of CPU (mean %2 ms)")
             .arg(Figure(worstMs, 1), Figure(totalMs / double(state.iterations()), 1)),
         QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
-    gOpenedDevices().clear();
-    gCommandQueue().clear();
-    EndPlugIn();
+    shell::gOpenedDevices().clear();
+    shell::gCommandQueue().clear();
+    shell::EndPlugIn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the window goes now
 }
 
@@ -81,34 +82,35 @@ void TreeFirstBuild(benchmark::State &state)
     const QString name = QStringLiteral("BenchFirstTree%1%2").arg(kDevices).arg(whole ? "W" : "");
     MakeBenchNetwork(name, kDevices, 0);
     for (int i = 0; i < kDevices; ++i)
-        gCommandQueue().append({ 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
-    gNetworkName() = name;
-    InitFeatures(nullptr);
+        shell::gCommandQueue().append(
+            { 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
+    core::gNetworkName() = name;
+    shell::InitFeatures(nullptr);
     MainWindow();
-    TreeWindow();
+    tree::TreeWindow();
 
     double worstMs = 0;
     double totalMs = 0;
     for (auto _ : state) {
         // A network opened afresh: a graph of its own, nothing read yet.
-        gOpenedDevices().clear();
+        shell::gOpenedDevices().clear();
         lns::ObjectServer fresh;
         fresh.Open();
         const auto network = fresh.Networks()->Item(name);
         network->Open();
         const auto devices = network->Systems()->Item(1)->Subsystems()->Item(1)->AppDevices();
         for (int i = 1; i <= kDevices; ++i)
-            gOpenedDevices().append(devices->Item(i));
+            shell::gOpenedDevices().append(devices->Item(i));
 
         const double start = ProcessCpuSeconds();
         if (whole)
-            for (const auto &device : std::as_const(gOpenedDevices()))
+            for (const auto &device : std::as_const(shell::gOpenedDevices()))
                 device->Interface()->NetworkVariables();
-        RebuildTree();
+        shell::RebuildTree();
         const double tookMs = 1000.0 * (ProcessCpuSeconds() - start);
         worstMs = std::max(worstMs, tookMs);
         totalMs += tookMs;
-        gOpenedDevices().clear();
+        shell::gOpenedDevices().clear();
         network->Close();
     }
     state.counters["worst_cpu_ms"] = worstMs;
@@ -119,8 +121,8 @@ void TreeFirstBuild(benchmark::State &state)
             QStringLiteral("worst %1 ms of CPU").arg(Figure(worstMs, 1)),
             QStringLiteral("under %1 ms").arg(kMaxMs), worstMs < kMaxMs);
     }
-    gCommandQueue().clear();
-    EndPlugIn();
+    shell::gCommandQueue().clear();
+    shell::EndPlugIn();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -143,9 +145,9 @@ BENCHMARK(TreeFirstBuild)
 int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
-        LoadLanguage();
+        core::LoadLanguage();
         InstallPages();
-        SetEndProcessHook([] {});
+        shell::SetEndProcessHook([] {});
     });
     PrintGoals();
     return status;

@@ -15,19 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const platform::VbError &) {
         }
     };
-    guarded([&] { (void)TabListToHex(text); });
-    guarded([&] { (void)HexToTabList(text); });
-    guarded([&] { (void)HexToDecimalTabList(text); });
-    guarded([&] { (void)HexToByteArray(text); });
-    guarded([&] { (void)GetDelimitedField(text, 2, QStringLiteral("\\")); });
-    guarded([&] { (void)IsThirdFieldZero(text); });
-    guarded([&] { (void)HasBits18(text); });
-    guarded([&] { (void)MapSNVTsettingToHex(text); });
-    guarded([&] { (void)MapSNVTsceneToHex(text); });
-    guarded([&] { (void)IsValidSceneText(text); });
-    guarded([&] { (void)EncodeZb(text); });
-    guarded([&] { (void)HexToSingle(text); });
-    guarded([&] { (void)DecodeRecordAngle1(text); });
-    guarded([&] { (void)MapHexToSNVTsetting(text); });
+    guarded([&] { (void)datapoints::TabListToHex(text); });
+    guarded([&] { (void)datapoints::HexToTabList(text); });
+    guarded([&] { (void)datapoints::HexToDecimalTabList(text); });
+    guarded([&] { (void)datapoints::HexToByteArray(text); });
+    guarded([&] { (void)datapoints::GetDelimitedField(text, 2, QStringLiteral("\\")); });
+    guarded([&] { (void)datapoints::IsThirdFieldZero(text); });
+    guarded([&] { (void)datapoints::HasBits18(text); });
+    guarded([&] { (void)datapoints::MapSNVTsettingToHex(text); });
+    guarded([&] { (void)datapoints::MapSNVTsceneToHex(text); });
+    guarded([&] { (void)datapoints::IsValidSceneText(text); });
+    guarded([&] { (void)datapoints::EncodeZb(text); });
+    guarded([&] { (void)datapoints::HexToSingle(text); });
+    guarded([&] { (void)datapoints::DecodeRecordAngle1(text); });
+    guarded([&] { (void)datapoints::MapHexToSNVTsetting(text); });
     return 0;
 }

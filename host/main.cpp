@@ -338,7 +338,7 @@ class PlugInConnection
 public:
     bool Connect()
     {
-        m_socket.connectToServer(AutomationSocketName());
+        m_socket.connectToServer(shell::AutomationSocketName());
         return m_socket.waitForConnected(2000);
     }
 
@@ -351,7 +351,7 @@ public:
         if (theirs.isEmpty() || QDir::cleanPath(theirs) != mine)
             throw PlugInFailure { QStringLiteral(
                 "the plug-in at %1 serves the LonWorks folder \"%2\", not this host's \"%3\"")
-                                      .arg(AutomationSocketName(), theirs, mine) };
+                                      .arg(shell::AutomationSocketName(), theirs, mine) };
     }
 
     QJsonValue Request(QJsonObject request)
@@ -509,17 +509,17 @@ int Open(const QStringList &args)
             // One reading of the registry answers all of it, however many plug-ins it lists.
             const platform::RegistrySnapshot registry = platform::Registry::read();
             bool registered = false;
-            for (const QString &entry : registry.subKeys(kPlugInsKey)) {
-                if (registry.value(kPlugInsKey + entry, "") == kProgId) {
+            for (const QString &entry : registry.subKeys(shell::kPlugInsKey)) {
+                if (registry.value(shell::kPlugInsKey + entry, "") == shell::kProgId) {
                     registered = true;
                     break;
                 }
             }
-            const QString program = registry.value(kLocalServerKey, "");
+            const QString program = registry.value(shell::kLocalServerKey, "");
             if (!registered || program.isEmpty())
                 throw PlugInFailure { QStringLiteral(
                     "%1 is not registered (run vardek-plugin /regplugin)")
-                                          .arg(kProgId) };
+                                          .arg(shell::kProgId) };
             const pid_t pid = StartPlugIn(program);
             const QDeadlineTimer deadline(30000);
             bool connected = false;

@@ -9,8 +9,8 @@
 void InstallPages()
 {
     InstallMainWindow();
-    InstallObjectTree();
-    InstallSensorPages();
+    tree::InstallObjectTree();
+    sensor::InstallSensorPages();
     InstallActuatorPages();
     InstallControllerPages();
 }

@@ -239,8 +239,8 @@ std::optional<QString> MotorMaskSlots(const QString &hex)
 
 qint16 ActuatorChannel(qint16 lonMarkIndex)
 {
-    const qint16 channel = lonMarkIndex - DeviceLayout::FirstActuator;
-    return channel >= 0 && channel < DeviceLayout::BlockCount ? channel : qint16(-1);
+    const qint16 channel = lonMarkIndex - datapoints::DeviceLayout::FirstActuator;
+    return channel >= 0 && channel < datapoints::DeviceLayout::BlockCount ? channel : qint16(-1);
 }
 
 } // namespace actuator

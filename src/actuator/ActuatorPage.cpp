@@ -30,9 +30,9 @@ qint32 RefusedStep(ActuatorField field)
 }
 
 // The editor's range; a time's invalid step lies inside it, the others' beside it.
-void SetRange(SpinEdit *control, ActuatorField field)
+void SetRange(datapoints::SpinEdit *control, ActuatorField field)
 {
-    const FieldRange range = RangeOf(field);
+    const FieldRange range = actuator::RangeOf(field);
     if (field == ActuatorField::Time) {
         control->SetSpinRange(range.low, *range.invalidStep);
         return;
@@ -45,32 +45,32 @@ void SetRange(SpinEdit *control, ActuatorField field)
 } // namespace
 
 ActuatorPage::ActuatorPage(const QString &name)
-    : PageSkeleton(name)
+    : pages::PageSkeleton(name)
 {
     Body();
 }
 
-SpinEdit *ActuatorPage::AddSpinEdit(
+datapoints::SpinEdit *ActuatorPage::AddSpinEdit(
     const char *name, ActuatorField field, qint16 item, const QString &invalidText)
 {
-    auto *control = new SpinEdit(this);
+    auto *control = new datapoints::SpinEdit(this);
     control->setObjectName(QLatin1String(name));
     // Its size comes from its caption and box (SetUpEditor), not from the grid.
     control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_editors.push_back({ control, field, item, invalidText, ShownValue(field) });
     control->setProperty("tag", QString::number(m_editors.size()));
-    connect(control, &SpinEdit::SpinChanged, this, [this, item] {
+    connect(control, &datapoints::SpinEdit::SpinChanged, this, [this, item] {
         if (!m_busy)
             MarkChanged(item);
     });
-    connect(control, &SpinEdit::TextChanged, this, [this] {
+    connect(control, &datapoints::SpinEdit::TextChanged, this, [this] {
         if (!m_busy)
             UpdateWriteState();
     });
     return control;
 }
 
-SpinEdit *ActuatorPage::Editor(int tag) const
+datapoints::SpinEdit *ActuatorPage::Editor(int tag) const
 {
     const Bound *b = Find(tag);
     return b ? b->control : nullptr;
@@ -83,7 +83,7 @@ const ActuatorPage::Bound *ActuatorPage::Find(int tag) const
 
 QString ActuatorPage::InvalidText(const Bound &b) const
 {
-    return b.invalidText.isEmpty() ? gInvalidText() : b.invalidText;
+    return b.invalidText.isEmpty() ? core::gInvalidText() : b.invalidText;
 }
 
 void ActuatorPage::AddItems(std::span<const CpItemDef> items)
@@ -93,12 +93,12 @@ void ActuatorPage::AddItems(std::span<const CpItemDef> items)
         b.shown = ShownValue(b.field);
     for (const CpItemDef &def : items)
         CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
-            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject);
+            QString(), QLatin1String(def.defaultRaw), datapoints::DisplayedCpItem::OwnerObject);
     // Items carried by the device's shared block take their names there first.
     if (std::any_of(items.begin(), items.end(),
             [](const CpItemDef &def) { return def.carrier == CpItemDef::SharedBlock; }))
         CpItems().AttachNames(lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-            DeviceLayout::SharedInputs + 1));
+            datapoints::DeviceLayout::SharedInputs + 1));
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -202,7 +202,7 @@ void ActuatorPage::UpdateWriteState()
         [](const Bound &b) { return b.control->HasPendingEntry(); });
     SetWriteEnabled(m_write && taken && (HasChangedItems() || typed));
     if (!taken)
-        DisplayStatusText(GetResString(1360));
+        DisplayStatusText(core::GetResString(1360));
 }
 
 bool ActuatorPage::WriteChanges()
@@ -210,8 +210,8 @@ bool ActuatorPage::WriteChanges()
     // A refused entry would write a value the page does not show; nothing goes out.
     if (!EntriesTaken()) {
         SetWriteEnabled(false);
-        DisplayStatusText(GetResString(1360));
+        DisplayStatusText(core::GetResString(1360));
         return false;
     }
-    return PageSkeleton::WriteChanges();
+    return pages::PageSkeleton::WriteChanges();
 }

@@ -7,13 +7,15 @@
 #include <span>
 #include <vector>
 
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 
 // The base of the actuator channel pages: spin edits bound to CP items through the actuator
 // codecs. An editor's tag is its position among the page's editors (1 first). What an editor
 // writes is always the value of the text it shows; a text the codec refuses keeps Write refused
 // until it is mended, and a device value out of range is written back as read until edited.
-class ActuatorPage : public PageSkeleton
+class ActuatorPage : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -22,14 +24,14 @@ public:
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
     // The editor with that tag; null when there is none.
-    SpinEdit *Editor(int tag) const;
+    datapoints::SpinEdit *Editor(int tag) const;
 
 protected:
     explicit ActuatorPage(const QString &name);
 
     // Adds the next editor (tag = count + 1), showing its value for CP item `item`; the page
     // puts it into its body.
-    SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item,
+    datapoints::SpinEdit *AddSpinEdit(const char *name, actuator::ActuatorField field, qint16 item,
         const QString &invalidText = {});
     // Adds the items of the table (each to its object, AttachNames on m_lmObj) and forgets the
     // values shown before.
@@ -61,7 +63,7 @@ protected:
 private:
     struct Bound
     {
-        SpinEdit *control;
+        datapoints::SpinEdit *control;
         actuator::ActuatorField field;
         qint16 item;
         QString invalidText; // empty: the common invalid text

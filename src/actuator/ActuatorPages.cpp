@@ -11,17 +11,19 @@
 
 void InstallActuatorPages()
 {
-    RegisterPageEntry(QStringLiteral("BAcTiming"),
-        [](PageArgs &a) { formActrTiming::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("BAcBehangparameter"),
-        [](PageArgs &a) { formActrBlindConfig::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("BAcDelta"),
-        [](PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("DevContactSet"),
-        [](PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("BAcInOut"),
-        [](PageArgs &a) { formActrInOut::Load()->ShowActrInOut(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(kMotorSearchTool, [](PageArgs &) { fSearchMotors::Show(); });
-    RegisterPageEntry(
-        kTurnPulseTool, [](PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
+    shell::RegisterPageEntry(QStringLiteral("BAcTiming"),
+        [](shell::PageArgs &a) { formActrTiming::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(QStringLiteral("BAcBehangparameter"), [](shell::PageArgs &a) {
+        formActrBlindConfig::Load()->ShowForm(a.obj, a.bWrite, a.bRead);
+    });
+    shell::RegisterPageEntry(QStringLiteral("BAcDelta"),
+        [](shell::PageArgs &a) { formActrSMI::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(QStringLiteral("DevContactSet"),
+        [](shell::PageArgs &a) { formContactSet::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(QStringLiteral("BAcInOut"),
+        [](shell::PageArgs &a) { formActrInOut::Load()->ShowActrInOut(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(
+        shell::kMotorSearchTool, [](shell::PageArgs &) { fSearchMotors::Show(); });
+    shell::RegisterPageEntry(shell::kTurnPulseTool,
+        [](shell::PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
 }

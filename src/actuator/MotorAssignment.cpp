@@ -113,7 +113,7 @@ void MotorAssignment::MatrixToCpValues(const SmiMotorTable &table)
             if (!cells[r])
                 continue;
             mask |= 1u << (r + 1);
-            const int lines = MapCodeToBit(table.slot(r + 1).smiLine);
+            const int lines = datapoints::MapCodeToBit(table.slot(r + 1).smiLine);
             writeLines |= lines;
             if (marks[r])
                 readLines |= lines;

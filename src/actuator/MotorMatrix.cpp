@@ -64,7 +64,7 @@ void MotorMatrix::paintEvent(QPaintEvent *)
                 cell.left() + 6, cell.center().y() - indicator / 2 + 1, indicator, indicator);
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
             if (m_cells.isReference(row, channel)) {
-                painter.setPen(isEnabled() ? platform::VbColor(0x404080)
+                painter.setPen(isEnabled() ? platformwidgets::VbColor(0x404080)
                                            : palette().color(QPalette::Disabled, QPalette::Text));
                 painter.drawText(cell.adjusted(indicator + 12, 0, 0, 0),
                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("R"));

@@ -10,11 +10,12 @@ namespace {
 
 QString Text(int id, const QString &value = {})
 {
-    return value.isNull() ? GetResString(id) : GetResString(id, { QStringLiteral("%1"), value });
+    return value.isNull() ? core::GetResString(id)
+                          : core::GetResString(id, { QStringLiteral("%1"), value });
 }
 
 // One device; false when Esc ended the run.
-bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
+bool SearchDevice(const datapoints::LonMarkObjectPtr &object, const MotorSearchLink &link)
 {
     const auto say = [&](const QString &text, ReportColour colour = ReportColour::Black) {
         link.report(text, colour);
@@ -30,8 +31,8 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
         return true;
     }
     SmiMotorTable table = *read;
-    const LonMarkObjectPtr service
-        = device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+    const datapoints::LonMarkObjectPtr service
+        = device->Interface()->lonmarkObjects()->Item(datapoints::DeviceLayout::SharedInputs + 1);
     SmiLink smi;
     smi.exchange = [&](const QByteArray &request) { return link.exchange(service, request); };
     smi.aborted = link.aborted;
@@ -92,7 +93,7 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
     }
     const QString lines = OverloadedLines(table);
     if (!lines.isEmpty())
-        say(GetResString(
+        say(core::GetResString(
                 450, { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
             ReportColour::Red);
     // The search finds motors, not names: the names stay as the user stored them.
@@ -104,17 +105,17 @@ bool SearchDevice(const LonMarkObjectPtr &object, const MotorSearchLink &link)
 } // namespace
 
 MotorSearchEnd SearchMotorsOfDevices(
-    const QList<LonMarkObjectPtr> &objects, const MotorSearchLink &link)
+    const QList<datapoints::LonMarkObjectPtr> &objects, const MotorSearchLink &link)
 {
-    for (const LonMarkObjectPtr &object : objects) {
+    for (const datapoints::LonMarkObjectPtr &object : objects) {
         if (!object)
             continue;
         try {
             if (!SearchDevice(object, link))
                 return MotorSearchEnd::Aborted;
         } catch (const std::exception &) {
-            link.report(
-                GetResString(451) + QStringLiteral(". ") + GetResString(443), ReportColour::Red);
+            link.report(core::GetResString(451) + QStringLiteral(". ") + core::GetResString(443),
+                ReportColour::Red);
         }
     }
     return MotorSearchEnd::Done;

@@ -15,7 +15,9 @@ enum class ReportColour { Black, Blue, Red };
 struct MotorSearchLink
 {
     // One request (its 20 bytes) to the device that holds `object`, and its reply.
-    std::function<ServiceReply(const LonMarkObjectPtr &object, const QByteArray &request)> exchange;
+    std::function<datapoints::ServiceReply(
+        const datapoints::LonMarkObjectPtr &object, const QByteArray &request)>
+        exchange;
     std::function<bool()> aborted; // Esc
     std::function<void()> pumpEvents;
     std::function<void(const QString &text, ReportColour colour)> report;
@@ -27,6 +29,6 @@ enum class MotorSearchEnd { Done, Aborted };
 // not answer, or whose table cannot be read or stored, is reported and left as it was; the run
 // goes on with the next. Esc ends the whole run without storing the device being searched.
 MotorSearchEnd SearchMotorsOfDevices(
-    const QList<LonMarkObjectPtr> &objects, const MotorSearchLink &link);
+    const QList<datapoints::LonMarkObjectPtr> &objects, const MotorSearchLink &link);
 
 } // namespace actuator

@@ -31,7 +31,7 @@ QString Arg(int text, const QStringList &values)
     QStringList params;
     for (int i = 0; i < values.size(); ++i)
         params << QStringLiteral("%%1").arg(i + 1) << values[i];
-    return GetResString(text, params);
+    return core::GetResString(text, params);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ SmiReply SmiMotorSearch::Exchange(const QByteArray &request)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         ++m_exchanges;
-        const ServiceReply reply = m_link.exchange(request);
+        const datapoints::ServiceReply reply = m_link.exchange(request);
         if (reply.ok())
             return SmiReply::Decode(reply.bytes, quint8(request[0]));
         m_noAnswer = reply.text;
@@ -346,29 +346,31 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
         const auto [missing, differ] = CompareWithFound(table, search);
         bool searchNew = false;
         const QString missingText
-            = GetResString(447, { QStringLiteral("%1"), QString::number(missing) });
+            = core::GetResString(447, { QStringLiteral("%1"), QString::number(missing) });
         if (!unknown && !differ) {
-            MsgBox(GetResString(444), vbInformation);
+            platformwidgets::MsgBox(core::GetResString(444), platformwidgets::vbInformation);
         } else if (!unknown && missing == 0) {
-            searchNew = MsgBox(GetResString(445) + QStringLiteral(". ") + GetResString(488) + u'?',
-                            vbYesNo | vbQuestion)
-                == vbYes;
+            searchNew = platformwidgets::MsgBox(core::GetResString(445) + QStringLiteral(". ")
+                                + core::GetResString(488) + u'?',
+                            platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+                == platformwidgets::vbYes;
             take = searchNew;
         } else if (!unknown) {
-            MsgBox(missingText, vbInformation);
+            platformwidgets::MsgBox(missingText, platformwidgets::vbInformation);
             take = true;
         } else {
             if (missing > 0)
-                MsgBox(missingText, vbInformation);
+                platformwidgets::MsgBox(missingText, platformwidgets::vbInformation);
             if (search.Confirmed() >= SmiMotorTable::kSlots) {
-                MsgBox(
-                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }), vbCritical);
+                platformwidgets::MsgBox(
+                    core::GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
+                    platformwidgets::vbCritical);
                 take = true;
             } else {
-                searchNew
-                    = MsgBox(GetResString(449) + QStringLiteral(". ") + GetResString(488) + u'?',
-                          vbYesNo | vbQuestion)
-                    == vbYes;
+                searchNew = platformwidgets::MsgBox(core::GetResString(449) + QStringLiteral(". ")
+                                    + core::GetResString(488) + u'?',
+                                platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+                    == platformwidgets::vbYes;
                 take = searchNew;
             }
         }
@@ -377,25 +379,28 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
         if (searchNew) {
             full = !search.SearchNewMotors(stored, [&](int) { takeFound(); });
             if (full)
-                MsgBox(
-                    GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }), vbCritical);
+                platformwidgets::MsgBox(
+                    core::GetResString(448, { QStringLiteral("%1"), QStringLiteral("12") }),
+                    platformwidgets::vbCritical);
         }
         const QString lines = OverloadedLines(table);
         if (!lines.isEmpty())
-            MsgBox(GetResString(450,
-                       { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
-                vbCritical);
+            platformwidgets::MsgBox(
+                core::GetResString(450,
+                    { QStringLiteral("%1"), QStringLiteral("4"), QStringLiteral("%2"), lines }),
+                platformwidgets::vbCritical);
     });
     QStringList notes = search.Notes();
     if (end == SmiRunEnd::NoLine)
-        notes.prepend(GetResString(
+        notes.prepend(core::GetResString(
             search.LinesRefused() ? 1416 : 1330, { QStringLiteral("%1"), deviceName }));
     else if (end == SmiRunEnd::NoAnswer)
         notes.prepend(search.NoAnswerText());
     if (!notes.isEmpty())
-        MsgBox(GetResString(1339) + u'\n' + notes.join(u'\n'), vbExclamation);
+        platformwidgets::MsgBox(
+            core::GetResString(1339) + u'\n' + notes.join(u'\n'), platformwidgets::vbExclamation);
     if (end == SmiRunEnd::Aborted)
-        MsgBox(GetResString(453), vbCritical);
+        platformwidgets::MsgBox(core::GetResString(453), platformwidgets::vbCritical);
     if (exchanges)
         *exchanges = search.Exchanges();
     return end;

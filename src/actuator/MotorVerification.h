@@ -17,7 +17,7 @@ namespace actuator {
 struct SmiLink
 {
     // One request (its 20 bytes) and its reply.
-    std::function<ServiceReply(const QByteArray &request)> exchange;
+    std::function<datapoints::ServiceReply(const QByteArray &request)> exchange;
     // True when the user asked to stop (Esc); asked before every step that may take long.
     std::function<bool()> aborted;
     // Lets window events run.

@@ -43,7 +43,7 @@ std::shared_ptr<lns::Object> OwningDevice(std::shared_ptr<lns::Object> obj)
 // The device's record, or null when it has none.
 std::shared_ptr<lns::Extension> FindRecord(const std::shared_ptr<lns::Object> &obj)
 {
-    const auto extensions = GetExtensions(OwningDevice(obj));
+    const auto extensions = core::GetExtensions(OwningDevice(obj));
     if (!extensions)
         throw lns::LnsError(0, QStringLiteral("The object belongs to no device."));
     const qint32 count = extensions->Count();
@@ -69,7 +69,7 @@ std::optional<SmiMotorTable> SmiMotorTable::Decode(
         if (slotText.isEmpty())
             break;
         SmiMotorSlot &s = table.slot(n);
-        QString name = GetDelimitedField(nameText, qint16(n), kNameDelimiter);
+        QString name = datapoints::GetDelimitedField(nameText, qint16(n), kNameDelimiter);
         s.motorName = name == kNoName ? QString() : name;
         const QStringView block = QStringView(slotText).mid((n - 1) * kBlockLength, kBlockLength);
         const QStringView id = block.first(8);
@@ -173,7 +173,7 @@ SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
     try {
         auto record = FindRecord(obj);
         if (!record)
-            record = GetExtensions(OwningDevice(obj))->Add(SmiMotorTable::ExtensionKey());
+            record = core::GetExtensions(OwningDevice(obj))->Add(SmiMotorTable::ExtensionKey());
         record->SetValue1(table->SlotText());
         if (parts == SmiTableParts::SlotsAndNames)
             record->SetValue2(table->NameText());

@@ -84,19 +84,19 @@ quint8 CombinedLineMask(int lines)
 
 quint8 NextTransactionLow()
 {
-    return SequenceByte(NextSequenceLow());
+    return SequenceByte(datapoints::NextSequenceLow());
 }
 
 quint8 NextTransactionHigh()
 {
-    return SequenceByte(NextSequenceHigh());
+    return SequenceByte(datapoints::NextSequenceHigh());
 }
 
 std::optional<quint32> ParseMotorId(const QString &text)
 {
     bool ok = false;
     const quint32 id = text.toUInt(&ok, 16);
-    if (!ok || text.size() != 8 || !IsHexString(text.toUpper()))
+    if (!ok || text.size() != 8 || !datapoints::IsHexString(text.toUpper()))
         return std::nullopt;
     return id;
 }
@@ -196,15 +196,16 @@ SmiReply SmiReply::Decode(const QByteArray &bytes, quint8 transaction)
     return reply;
 }
 
-ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request)
+datapoints::ServiceReply ExchangeSmiRequest(
+    const datapoints::LonMarkObjectPtr &object, const QByteArray &request)
 {
-    return ExchangeServiceRequest(object, request);
+    return datapoints::ExchangeServiceRequest(object, request);
 }
 
 bool EscapePressed()
 {
     platform::DoEvents();
-    return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
+    return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0;
 }
 
 QString SearchCandidate::Text() const
@@ -237,20 +238,20 @@ bool SearchCandidate::Higher()
 QString MotorInformationFindings(const SmiReply &reply)
 {
     if (reply.Refused())
-        return GetResString(458);
+        return core::GetResString(458);
     QString findings;
     const auto add = [&](int text) {
         if (!findings.isEmpty())
             findings += QStringLiteral(", ");
-        findings += GetResString(text);
+        findings += core::GetResString(text);
     };
     if (reply.Is(SmiReply::AtUpperEnd, SmiReply::kYes))
-        findings = GetResString(459);
+        findings = core::GetResString(459);
     else if (reply.Is(SmiReply::AtLowerEnd, SmiReply::kYes))
-        findings = GetResString(460);
+        findings = core::GetResString(460);
     if (reply.Is(SmiReply::StandsStill, SmiReply::kNo)) {
         if (findings.isEmpty())
-            findings = GetResString(464);
+            findings = core::GetResString(464);
     } else if (reply.Is(SmiReply::StandsStill, SmiReply::kYes)) {
         add(461);
     }
@@ -258,7 +259,7 @@ QString MotorInformationFindings(const SmiReply &reply)
         add(462);
     else if (reply.Is(SmiReply::EndsSet, SmiReply::kYes))
         add(463);
-    return findings.isEmpty() ? GetResString(458) : findings + u'.';
+    return findings.isEmpty() ? core::GetResString(458) : findings + u'.';
 }
 
 } // namespace actuator

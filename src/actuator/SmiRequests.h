@@ -12,7 +12,7 @@
 // named fields. The bytes become hex text only in the service NV exchange. Widget-free.
 namespace actuator {
 
-constexpr int kSmiRequestLength = kServiceRequestLength;
+constexpr int kSmiRequestLength = datapoints::kServiceRequestLength;
 
 // 11h, 22h, 44h for line 1, 2, 3; 0 for any other line.
 quint8 SmiLineMask(int line);
@@ -159,7 +159,8 @@ struct SmiReply
 };
 
 // One request on the service NV pair of the device that holds `object`.
-ServiceReply ExchangeSmiRequest(const LonMarkObjectPtr &object, const QByteArray &request);
+datapoints::ServiceReply ExchangeSmiRequest(
+    const datapoints::LonMarkObjectPtr &object, const QByteArray &request);
 // Lets window events run, then tells whether Esc went down since the last call: the motor tools'
 // way to be stopped.
 bool EscapePressed();

@@ -15,10 +15,10 @@ constexpr int kTypeMotorMask = 29;
 constexpr int kTypeReferenceMotor = 30;
 constexpr int kTypeTurnPulses = 41;
 
-LonMarkObjectPtr ServiceBlockOf(const LonMarkObjectPtr &object)
+datapoints::LonMarkObjectPtr ServiceBlockOf(const datapoints::LonMarkObjectPtr &object)
 {
     return lns::DeviceOfObject(object)->Interface()->lonmarkObjects()->Item(
-        DeviceLayout::SharedInputs + 1);
+        datapoints::DeviceLayout::SharedInputs + 1);
 }
 
 int Word(const QByteArray &raw)
@@ -28,18 +28,18 @@ int Word(const QByteArray &raw)
 
 } // namespace
 
-TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel)
+TurnChannelRecord ReadTurnChannel(const datapoints::LonMarkObjectPtr &channel)
 {
     TurnChannelRecord record;
     record.Channel = channel;
-    const int element = channel->Index() - DeviceLayout::FirstActuator;
+    const int element = channel->Index() - datapoints::DeviceLayout::FirstActuator;
     const auto shared = ServiceBlockOf(channel)->ConfigProperties();
     for (int i = 1; i <= shared->Count(); ++i) {
         const auto cp = shared->Item(i);
         if (cp->TypeIndex() != kTypeLineMap)
             continue;
         cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
-        const QByteArray lines = HexToByteArray(cp->ElementValue(element));
+        const QByteArray lines = datapoints::HexToByteArray(cp->ElementValue(element));
         record.LineMap = lines.isEmpty() ? 0 : quint8(lines.back());
     }
     const auto cps = channel->ConfigProperties();
@@ -100,11 +100,11 @@ QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &recor
     return devices;
 }
 
-SmiReply TurnPulseSteps::Send(
-    const LonMarkObjectPtr &object, const std::function<QByteArray(quint8 transaction)> &build)
+SmiReply TurnPulseSteps::Send(const datapoints::LonMarkObjectPtr &object,
+    const std::function<QByteArray(quint8 transaction)> &build)
 {
     const quint8 transaction = NextTransactionLow();
-    const ServiceReply reply = m_link.exchange(object, build(transaction));
+    const datapoints::ServiceReply reply = m_link.exchange(object, build(transaction));
     if (reply.ok())
         return SmiReply::Decode(reply.bytes, transaction);
     if (!m_notes.contains(reply.text))
@@ -116,7 +116,7 @@ bool TurnPulseSteps::Drivable(const TurnChannelRecord &record)
 {
     if (CanDrive(record))
         return true;
-    const QString note = GetResString(1340,
+    const QString note = core::GetResString(1340,
         { QStringLiteral("%1"),
             lns::DeviceOfObject(record.Channel)->Name() + u'\\' + record.Channel->Name() });
     if (!m_notes.contains(note))
@@ -163,7 +163,8 @@ bool TurnPulseSteps::Run(TurnStep step, int sliderPosition)
         if (Acting(r))
             Drivable(r); // notes what is skipped
     const auto deviceBlock = [](const TurnDeviceRecord &d) {
-        return d.Device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+        return d.Device->Interface()->lonmarkObjects()->Item(
+            datapoints::DeviceLayout::SharedInputs + 1);
     };
     switch (step) {
     case TurnStep::Travel:
@@ -255,7 +256,7 @@ QString WriteTurnPulses(const QList<TurnChannelRecord> &records, bool allChannel
                     cp->SetRawValues(0, cp->Dimension(), pulses);
             }
         } catch (const std::exception &e) {
-            return GetResString(1341,
+            return core::GetResString(1341,
                 { QStringLiteral("%1"), name, QStringLiteral("%2"), QString::fromUtf8(e.what()) });
         }
     }

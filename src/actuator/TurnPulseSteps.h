@@ -20,7 +20,7 @@ namespace actuator {
 
 struct TurnChannelRecord
 {
-    LonMarkObjectPtr Channel;
+    datapoints::LonMarkObjectPtr Channel;
     quint8 LineMap = 0; // the channel's SMI lines (11h line 1 ...); 0 when the device has none
     qint16 ReferenceMotor = 0; // slot 1 to 12; 255 none
     std::optional<quint16> OtherMotors; // the motor mask without the reference motor's bit
@@ -44,7 +44,7 @@ struct TurnDeviceRecord
 // The record of `channel` (an actuator channel object) with the CPs read: the line map element
 // of the device's shared block, the reference motor, the turn pulses and the other motors.
 // Throws what the object server throws.
-TurnChannelRecord ReadTurnChannel(const LonMarkObjectPtr &channel);
+TurnChannelRecord ReadTurnChannel(const datapoints::LonMarkObjectPtr &channel);
 
 // The mask without the reference motor's bit (kept whole when there is no reference motor).
 quint16 OtherMotorsMask(int motorMask, int referenceMotor);
@@ -59,7 +59,9 @@ QList<TurnDeviceRecord> BuildDeviceRecords(const QList<TurnChannelRecord> &recor
 struct TurnLink
 {
     // One request (SmiRequests.h) to the device that holds `object`, and its reply.
-    std::function<ServiceReply(const LonMarkObjectPtr &object, const QByteArray &request)> exchange;
+    std::function<datapoints::ServiceReply(
+        const datapoints::LonMarkObjectPtr &object, const QByteArray &request)>
+        exchange;
     // True when the user asked to stop (Esc); asked around every position query.
     std::function<bool()> aborted;
 };
@@ -97,8 +99,8 @@ private:
     bool ReadPosition(TurnChannelRecord &record, Into into);
     // The reply to the request `build` makes with the next transaction byte; an empty reply
     // (every field -1) when there was none, which is noted.
-    SmiReply Send(
-        const LonMarkObjectPtr &object, const std::function<QByteArray(quint8 transaction)> &build);
+    SmiReply Send(const datapoints::LonMarkObjectPtr &object,
+        const std::function<QByteArray(quint8 transaction)> &build);
     bool Acting(const TurnChannelRecord &record) const { return !m_all || record.Selected; }
     bool Drivable(const TurnChannelRecord &record);
 

@@ -27,7 +27,7 @@ constexpr int kTextCloseAfterSearch = 1414;
 // The contact-set page shows the table the search has just stored.
 void RefreshContactSet()
 {
-    if (QWidget *main = Window().Widget())
+    if (QWidget *main = core::Window().Widget())
         for (auto *page : main->findChildren<formContactSet *>())
             if (page->isVisible())
                 page->btnRead_Click();
@@ -87,9 +87,9 @@ fSearchMotors::fSearchMotors(QWidget *parent)
     connect(cmdSearch, &QPushButton::clicked, this, &fSearchMotors::cmdSearch_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &QDialog::close);
 
-    LocaliseForm(this);
-    setWindowTitle(GetResString(466));
-    lblAbort->setText(GetResString(455));
+    core::LocaliseForm(this);
+    setWindowTitle(core::GetResString(466));
+    lblAbort->setText(core::GetResString(455));
     RefreshContactSet();
 }
 
@@ -117,19 +117,20 @@ void fSearchMotors::cmdSearch_Click()
 {
     if (m_searching)
         return;
-    QList<LonMarkObjectPtr> objects;
-    GetSelectedObjects(objects);
+    QList<datapoints::LonMarkObjectPtr> objects;
+    tree::GetSelectedObjects(objects);
     rtbSearchReport->clear();
     m_searching = true;
     m_closeAsked = false;
     cmdSearch->setEnabled(false);
     cmdEnd->setEnabled(false);
-    lblAbort->setText(GetResString(455));
+    lblAbort->setText(core::GetResString(455));
     lblAbort->setVisible(true);
     // Drawn now: the first exchanges may keep the window from drawing for seconds.
     repaint();
 
-    platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
+    platformwidgets::GetAsyncKeyState(
+        platformwidgets::VK_ESCAPE); // an earlier press does not count
     actuator::MotorSearchLink link;
     link.exchange = actuator::ExchangeSmiRequest;
     link.aborted = actuator::EscapePressed;
@@ -140,10 +141,10 @@ void fSearchMotors::cmdSearch_Click()
     const actuator::MotorSearchEnd end = actuator::SearchMotorsOfDevices(objects, link);
     AppendReport({}, actuator::ReportColour::Black);
     if (end == actuator::MotorSearchEnd::Done) {
-        AppendReport(GetResString(452), actuator::ReportColour::Black);
+        AppendReport(core::GetResString(452), actuator::ReportColour::Black);
         RefreshContactSet();
     } else {
-        AppendReport(GetResString(453), actuator::ReportColour::Red);
+        AppendReport(core::GetResString(453), actuator::ReportColour::Red);
     }
     m_searching = false;
     cmdSearch->setEnabled(true);
@@ -162,7 +163,7 @@ void fSearchMotors::closeEvent(QCloseEvent *event)
     // The search holds the window until it ends; it closes then, and Esc ends it sooner.
     event->ignore();
     m_closeAsked = true;
-    lblAbort->setText(GetResString(kTextCloseAfterSearch));
+    lblAbort->setText(core::GetResString(kTextCloseAfterSearch));
 }
 
 void fSearchMotors::keyPressEvent(QKeyEvent *event)

@@ -36,13 +36,13 @@ QString Number(qint32 value)
 
 } // namespace
 
-void fWendeAssi::startTurnAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj)
+void fWendeAssi::startTurnAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj)
 {
     fWendeAssi window(iChannel, lmobj);
     window.exec();
 }
 
-fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *parent)
+fWendeAssi::fWendeAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj, QWidget *parent)
     : QDialog(parent)
     , fraSelect(new QFrame(this))
     , fraProcess(new QFrame(this))
@@ -193,7 +193,7 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
     connect(cmdAbort, &QPushButton::clicked, this, &QDialog::close);
     connect(lstObjects, &QTreeWidget::itemChanged, this, [this] { TakeTicks(); });
 
-    LocaliseForm(this);
+    core::LocaliseForm(this);
     InitAssistantView();
     BuildObjectList(lmobj);
     FillObjectList();
@@ -205,12 +205,12 @@ fWendeAssi::fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *
 void fWendeAssi::InitAssistantView()
 {
     setWindowTitle(AllChannels() || !m_lmObj
-            ? GetResString(454)
-            : GetResString(454) + QStringLiteral(" [") + m_lmObj->Name() + u']');
-    sldTurnStep->setToolTip(GetResString(504));
+            ? core::GetResString(454)
+            : core::GetResString(454) + QStringLiteral(" [") + m_lmObj->Name() + u']');
+    sldTurnStep->setToolTip(core::GetResString(504));
     const int texts[] = { 494, 496, 497, 499, 491, 493, 495, 498, 492 };
     for (int i = 0; i < 9; ++i)
-        lblAssi[i]->setText(GetResString(texts[i]));
+        lblAssi[i]->setText(core::GetResString(texts[i]));
     const bool all = AllChannels();
     fraSelect->setVisible(all);
     for (QWidget *w : std::initializer_list<QWidget *> { lblNum[0], lblAssi[4], lblCurrentValue,
@@ -218,8 +218,8 @@ void fWendeAssi::InitAssistantView()
         w->setVisible(!all);
     if (all) {
         lstObjects->setColumnCount(5);
-        lstObjects->setHeaderLabels({ GetResString(905), GetResString(904), GetResString(501),
-            GetResString(502), GetResString(503) });
+        lstObjects->setHeaderLabels({ core::GetResString(905), core::GetResString(904),
+            core::GetResString(501), core::GetResString(502), core::GetResString(503) });
         lstObjects->header()->setStretchLastSection(false);
         lstObjects->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
@@ -242,19 +242,19 @@ void fWendeAssi::FitObjectList()
     lstObjects->setMinimumHeight(header->sizeHint().height() + rows * rowHeight + frame);
 }
 
-void fWendeAssi::BuildObjectList(const LonMarkObjectPtr &lmobj)
+void fWendeAssi::BuildObjectList(const datapoints::LonMarkObjectPtr &lmobj)
 {
     m_records.clear();
-    QList<LonMarkObjectPtr> channels;
+    QList<datapoints::LonMarkObjectPtr> channels;
     if (!AllChannels()) {
         channels << lmobj;
     } else {
-        for (const auto &device : gOpenedDevices())
+        for (const auto &device : shell::gOpenedDevices())
             for (int j = 0; j < 6; ++j)
                 channels << device->Interface()->lonmarkObjects()->Item(
-                    DeviceLayout::FirstActuator + 1 + j);
+                    datapoints::DeviceLayout::FirstActuator + 1 + j);
     }
-    for (const LonMarkObjectPtr &channel : channels) {
+    for (const datapoints::LonMarkObjectPtr &channel : channels) {
         TurnChannelRecord record;
         record.Channel = channel;
         try {
@@ -317,7 +317,8 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
     actuator::TurnLink link;
     link.exchange = actuator::ExchangeSmiRequest;
     link.aborted = actuator::EscapePressed;
-    platform::GetAsyncKeyState(platform::VK_ESCAPE); // an earlier press does not count
+    platformwidgets::GetAsyncKeyState(
+        platformwidgets::VK_ESCAPE); // an earlier press does not count
     actuator::TurnPulseSteps steps(m_records, AllChannels(), link);
     action(steps);
     cmdAbort->setEnabled(true);
@@ -325,7 +326,7 @@ void fWendeAssi::Act(const std::function<void(actuator::TurnPulseSteps &)> &acti
     m_stepping = false;
     const QStringList notes = steps.TakeNotes();
     if (!notes.isEmpty())
-        platform::MsgBox(notes.join(u'\n'), platform::vbExclamation);
+        platformwidgets::MsgBox(notes.join(u'\n'), platformwidgets::vbExclamation);
 }
 
 void fWendeAssi::cmdAssi_Press(int index)
@@ -354,13 +355,13 @@ void fWendeAssi::cmdOK_Click()
 {
     QString failure;
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         failure = actuator::WriteTurnPulses(m_records, AllChannels());
     }
     if (!failure.isEmpty()) {
         // The measurements stay, so the user can write them again or is asked when closing.
-        platform::MsgBox(failure, platform::vbExclamation);
+        platformwidgets::MsgBox(failure, platformwidgets::vbExclamation);
         return;
     }
     cmdOK->setEnabled(false);
@@ -403,14 +404,16 @@ void fWendeAssi::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_changed) {
-        const int answer = platform::MsgBox(GetResString(1206) + u' ' + GetResString(1267) + u' '
-                + GetResString(1268) + u' ' + GetResString(1269),
-            platform::vbYesNoCancel | platform::vbQuestion, PageSkeleton::MessageTitle());
-        if (answer == platform::vbCancel) {
+        const int answer
+            = platformwidgets::MsgBox(core::GetResString(1206) + u' ' + core::GetResString(1267)
+                    + u' ' + core::GetResString(1268) + u' ' + core::GetResString(1269),
+                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion,
+                pages::PageSkeleton::MessageTitle());
+        if (answer == platformwidgets::vbCancel) {
             event->ignore();
             return;
         }
-        if (answer == platform::vbYes) {
+        if (answer == platformwidgets::vbYes) {
             cmdOK_Click();
             if (m_changed) {
                 event->ignore(); // the write failed and was reported

@@ -20,9 +20,10 @@ class fWendeAssi : public QDialog
 
 public:
     // iChannel -1: all channels of the opened devices (lmobj unused); 0: the channel lmobj.
-    static void startTurnAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj);
+    static void startTurnAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj);
 
-    explicit fWendeAssi(qint16 iChannel, const LonMarkObjectPtr &lmobj, QWidget *parent = nullptr);
+    explicit fWendeAssi(
+        qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj, QWidget *parent = nullptr);
 
     void cmdAssi_Press(int index);
     void cmdReadPCurrentPos_Click();
@@ -54,7 +55,7 @@ protected:
 
 private:
     void InitAssistantView();
-    void BuildObjectList(const LonMarkObjectPtr &lmobj);
+    void BuildObjectList(const datapoints::LonMarkObjectPtr &lmobj);
     void FillObjectList();
     void FitObjectList();
     void TakeTicks();
@@ -63,7 +64,7 @@ private:
     bool AllChannels() const { return m_mode == -1; }
 
     qint16 m_mode;
-    LonMarkObjectPtr m_lmObj;
+    datapoints::LonMarkObjectPtr m_lmObj;
     QList<actuator::TurnChannelRecord> m_records;
     bool m_changed = false;
     bool m_stepping = false;

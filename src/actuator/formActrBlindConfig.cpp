@@ -78,13 +78,15 @@ formActrBlindConfig *formActrBlindConfig::Load()
 
 void formActrBlindConfig::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    cmdTurnAssi->setToolTip(GetResString(454));
+    pages::PageSkeleton::Form_Load();
+    cmdTurnAssi->setToolTip(core::GetResString(454));
     // Until the assistant is part of the plug-in, the button has nothing to start.
-    cmdTurnAssi->setEnabled(gAllowTurnAssistant() && IsPageRegistered(kTurnPulseTool));
+    cmdTurnAssi->setEnabled(
+        core::gAllowTurnAssistant() && shell::IsPageRegistered(shell::kTurnPulseTool));
 }
 
-void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrBlindConfig::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 989);
     SettleLayouts(); // the sizes set while it opened, before the user sees it
@@ -93,14 +95,14 @@ void formActrBlindConfig::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, b
 void formActrBlindConfig::DefineItems()
 {
     AddItems(kBlindParameterItems);
-    SetUpEditor(MaxDown, GetResString(456), 1000, true);
-    SetUpEditor(MaxUp, GetResString(457), 1000, true);
-    SetUpEditor(PrefAngle, GetResString(467), 1000, true);
-    SetUpEditor(TurnPulse, GetResString(468), 700, false);
+    SetUpEditor(MaxDown, core::GetResString(456), 1000, true);
+    SetUpEditor(MaxUp, core::GetResString(457), 1000, true);
+    SetUpEditor(PrefAngle, core::GetResString(467), 1000, true);
+    SetUpEditor(TurnPulse, core::GetResString(468), 700, false);
     SetUpEditor(NoTurn, QString(), 1000, false);
-    txtNoTurnComment->setText(GetResString(469));
-    SetUpEditor(DeltaLength, GetResString(470), 1000, true);
-    SetUpEditor(DeltaAngle, GetResString(471), 1000, true);
+    txtNoTurnComment->setText(core::GetResString(469));
+    SetUpEditor(DeltaLength, core::GetResString(470), 1000, true);
+    SetUpEditor(DeltaAngle, core::GetResString(471), 1000, true);
     // As wide as the captions, as high as its wrapped lines need.
     txtNoTurnComment->setFixedWidth(EditorLabelWidth());
     txtNoTurnComment->setMinimumHeight(txtNoTurnComment->heightForWidth(EditorLabelWidth()));
@@ -132,10 +134,10 @@ QString formActrBlindConfig::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 void formActrBlindConfig::cmdTurnAssi_Click()
 {
-    PageArgs args;
+    shell::PageArgs args;
     args.obj = m_lmObj;
     args.Number = 0; // this channel only
-    if (!CallPageEntry(kTurnPulseTool, args))
+    if (!shell::CallPageEntry(shell::kTurnPulseTool, args))
         return;
     // The assistant may have written new turn pulses.
     btnRead_Click();

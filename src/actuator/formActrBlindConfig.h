@@ -13,17 +13,17 @@ class formActrBlindConfig : public ActuatorPage
 public:
     static formActrBlindConfig *Load();
 
-    SpinEdit *const SpinEditMaxDown;
-    SpinEdit *const SpinEditMaxUp;
-    SpinEdit *const SpinEditPrefAngle;
-    SpinEdit *const SpinEditTurnPulse;
-    SpinEdit *const SpinEditNoTurn;
-    SpinEdit *const SpinEditSndOnDeltaLength;
-    SpinEdit *const SpinEditSndOnDeltaAngle;
+    datapoints::SpinEdit *const SpinEditMaxDown;
+    datapoints::SpinEdit *const SpinEditMaxUp;
+    datapoints::SpinEdit *const SpinEditPrefAngle;
+    datapoints::SpinEdit *const SpinEditTurnPulse;
+    datapoints::SpinEdit *const SpinEditNoTurn;
+    datapoints::SpinEdit *const SpinEditSndOnDeltaLength;
+    datapoints::SpinEdit *const SpinEditSndOnDeltaAngle;
     QPushButton *const cmdTurnAssi;
     QLabel *const txtNoTurnComment;
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
@@ -35,6 +35,6 @@ protected:
     void Form_Load() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrBlindConfig();
 };

@@ -35,8 +35,8 @@ template <class W> W *Named(QWidget *parent, const char *name, int tag = 0)
 } // namespace
 
 formActrInOut::formActrInOut()
-    : PageSkeleton(QStringLiteral("formActrInOut"))
-    , trio(new SettingTrio(this, kTrioNames, 80))
+    : pages::PageSkeleton(QStringLiteral("formActrInOut"))
+    , trio(new pages::SettingTrio(this, kTrioNames, 80))
     , SpinEditFunction(trio->Function)
     , SpinEditSetting(trio->Setting)
     , SpinEditRotation(trio->Rotation)
@@ -58,7 +58,7 @@ formActrInOut::formActrInOut()
     QGridLayout *body = Body();
     body->addWidget(lblActrInOut0, 0, 0, 1, 2);
     int row = 1;
-    for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation }) {
+    for (datapoints::SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation }) {
         // Sized by the trio itself when the page loads.
         edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         body->addWidget(edit, row++, 0);
@@ -75,14 +75,14 @@ formActrInOut::formActrInOut()
     body->setColumnMinimumWidth(2, fontMetrics().averageCharWidth() * 2);
     body->addWidget(chkEnableSetOff, 6, 0, 1, 4);
     body->addWidget(chkAllAutoPoll, 7, 0, 1, 4);
-    connect(trio, &SettingTrio::Edited, this, [this] {
+    connect(trio, &pages::SettingTrio::Edited, this, [this] {
         if (NvItems().Count() > 1) {
             NvItems().Item(1)->SetChanged(true);
             SetWriteEnabled(m_write);
         }
     });
     trio->SetEnterHandler([this] { ReturnPressed(); });
-    m_holdToRun = new HoldToRun(trio, chkEnableSetOff, [this] { SendSetpoint(); });
+    m_holdToRun = new pages::HoldToRun(trio, chkEnableSetOff, [this] { SendSetpoint(); });
     m_holdToRun->Bind(cmdDown, 2, true, 1126);
     m_holdToRun->Bind(cmdUp, 3, true, 1128);
     m_holdToRun->Bind(cmdStop, 4, false, 1127);
@@ -103,22 +103,23 @@ formActrInOut *formActrInOut::Load()
 
 void formActrInOut::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    lblCtrlInOut->setText(gInvalidText());
-    chkAllAutoPoll->setToolTip(GetResString(1227));
+    pages::PageSkeleton::Form_Load();
+    lblCtrlInOut->setText(core::gInvalidText());
+    chkAllAutoPoll->setToolTip(core::GetResString(1227));
     trio->SetUp();
-    for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
+    for (datapoints::SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
         edit->setFixedSize(edit->size()); // as the trio sized it
 }
 
-void formActrInOut::ShowActrInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrInOut::ShowActrInOut(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 973);
 }
 
 void formActrInOut::PrepareEntry()
 {
-    m_channel = qint16(m_lmObj->Index() - DeviceLayout::FirstActuator);
+    m_channel = qint16(m_lmObj->Index() - datapoints::DeviceLayout::FirstActuator);
 }
 
 void formActrInOut::FinishEntry()
@@ -129,7 +130,7 @@ void formActrInOut::FinishEntry()
 
 void formActrInOut::SettleEntry()
 {
-    PageSkeleton::SettleEntry();
+    pages::PageSkeleton::SettleEntry();
     SettleLayouts(); // the sizes set while it opened, before the user sees it
 }
 
@@ -138,7 +139,7 @@ void formActrInOut::DefineItems()
     CpItems().RemoveAll();
     for (const actuator::CpItemDef &def : actuator::kOperateItems)
         CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
-            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject);
+            QString(), QLatin1String(def.defaultRaw), datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
     NvItems().RemoveAll();
     NvItems().SetLonmarkObject(m_lmObj);
@@ -148,10 +149,10 @@ void formActrInOut::DefineItems()
         SpinEditFunction, false);
     NvItems().Add(QStringLiteral("2"), feedback, 4, QStringLiteral("RAW_HEX"), QString(),
         lblCtrlInOut, false);
-    lblActrInOut0->setText(GetNvName(setpoint, false));
-    lblActrInOut1->setText(GetNvName(feedback, false));
+    lblActrInOut0->setText(datapoints::GetNvName(setpoint, false));
+    lblActrInOut1->setText(datapoints::GetNvName(feedback, false));
     for (const auto &item : NvItems())
-        NvPollStates::Item(item->NvIndex()).UpdatesBlocked = true;
+        datapoints::NvPollStates::Item(item->NvIndex()).UpdatesBlocked = true;
 }
 
 void formActrInOut::EnableOperation()
@@ -169,7 +170,7 @@ void formActrInOut::btnRead_Click()
 {
     {
         const QSignalBlocker block(trio);
-        for (SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
+        for (datapoints::SpinEdit *edit : { SpinEditFunction, SpinEditSetting, SpinEditRotation })
             edit->SetText(QString());
     }
     lblCtrlInOut->setText(QStringLiteral(" "));
@@ -209,13 +210,13 @@ void formActrInOut::DisplayValue(const QString &strValue, qint16 iItem, qint16)
     // A value that does not decode leaves the controls as they were.
     Guard("showing the actuator's values", [&] {
         if (iItem == 1) {
-            trio->Show(TabListToHex(strValue), false);
+            trio->Show(datapoints::TabListToHex(strValue), false);
         } else if (iItem == 2) {
             NvItems().Item(2)->DisplayValue(strValue.startsWith(QLatin1String("SET_"))
                     ? strValue
-                    : MapHexToSNVTsetting(TabListToHex(strValue)));
+                    : datapoints::MapHexToSNVTsetting(datapoints::TabListToHex(strValue)));
         } else if (iItem == 3) {
-            const QByteArray block = HexToByteArray(strValue);
+            const QByteArray block = datapoints::HexToByteArray(strValue);
             if (block.size() >= 2)
                 m_angles = std::make_pair(qint16(qint8(block[0])), qint16(qint8(block[1])));
         }

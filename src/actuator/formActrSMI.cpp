@@ -45,7 +45,8 @@ formActrSMI::formActrSMI()
     , txtWriteAdr(Box(this, "txtWriteAdr"))
     , lblWriteChannel(Caption(this, "lblWriteChannel", 476))
     , txtWriteChannel(Box(this, "txtWriteChannel"))
-    , SpinEditReadTime(AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, GetResString(85)))
+    , SpinEditReadTime(
+          AddSpinEdit("SpinEditReadTime", ActuatorField::Time, 3, core::GetResString(85)))
 {
     QGridLayout *group = AddGroup(0, 0);
     const std::pair<QLabel *, QLineEdit *> rows[]
@@ -66,7 +67,7 @@ formActrSMI *formActrSMI::Load()
     return LoadPage(gInstance);
 }
 
-void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrSMI::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 439);
     SettleLayouts(); // the sizes set while it opened, before the user sees it
@@ -75,7 +76,7 @@ void formActrSMI::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRea
 void formActrSMI::DefineItems()
 {
     AddItems(kSmiSettingsItems);
-    SetUpEditor(1, GetResString(472), 1000, false);
+    SetUpEditor(1, core::GetResString(472), 1000, false);
 }
 
 void formActrSMI::btnRead_Click()
@@ -88,9 +89,9 @@ void formActrSMI::btnRead_Click()
     btnReset->setEnabled(false);
     // The collection reports read errors itself; the buttons come back below.
     Guard("read", [&] {
-        const LonMarkObjectPtr block
+        const datapoints::LonMarkObjectPtr block
             = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-                DeviceLayout::SharedInputs + 1);
+                datapoints::DeviceLayout::SharedInputs + 1);
         QStringList names;
         for (qint32 i = 1; i <= CpItems().Count(); ++i)
             names << CpItems().Item(i)->Name();

@@ -22,9 +22,9 @@ public:
     QLineEdit *const txtWriteAdr;
     QLabel *const lblWriteChannel;
     QLineEdit *const txtWriteChannel;
-    SpinEdit *const SpinEditReadTime;
+    datapoints::SpinEdit *const SpinEditReadTime;
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
@@ -34,6 +34,6 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrSMI();
 };

@@ -55,7 +55,7 @@ formActrTiming *formActrTiming::Load()
     return LoadPage(gInstance);
 }
 
-void formActrTiming::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formActrTiming::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 991);
     SettleLayouts(); // the sizes set while it opened, before the user sees it
@@ -64,10 +64,10 @@ void formActrTiming::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
 void formActrTiming::DefineItems()
 {
     AddItems(kTimingItems);
-    SetUpEditor(1, "t1: " + GetResString(477), 1000, false);
-    SetUpEditor(2, "t2: " + GetResString(478), 1000, false);
-    SetUpEditor(3, "t Pause: " + GetResString(479), 1000, false);
-    SetUpEditor(4, "Impuls: " + GetResString(480), 1000, false);
+    SetUpEditor(1, "t1: " + core::GetResString(477), 1000, false);
+    SetUpEditor(2, "t2: " + core::GetResString(478), 1000, false);
+    SetUpEditor(3, "t Pause: " + core::GetResString(479), 1000, false);
+    SetUpEditor(4, "Impuls: " + core::GetResString(480), 1000, false);
 }
 
 void formActrTiming::DisplayValue(const QString &strValue, qint16 iItem, qint16)

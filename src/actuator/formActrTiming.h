@@ -13,14 +13,14 @@ class formActrTiming : public ActuatorPage
 public:
     static formActrTiming *Load();
 
-    SpinEdit *const SpinEditTimingDelay;
-    SpinEdit *const SpinEditTimingHold;
-    SpinEdit *const SpinEditTimingBreak;
-    SpinEdit *const SpinEditShortPulse;
+    datapoints::SpinEdit *const SpinEditTimingDelay;
+    datapoints::SpinEdit *const SpinEditTimingHold;
+    datapoints::SpinEdit *const SpinEditTimingBreak;
+    datapoints::SpinEdit *const SpinEditShortPulse;
     QCheckBox *const chkAmerican;
     QPushButton *const btnFactoryPresets;
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
@@ -31,7 +31,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formActrTiming();
     void chkAmerican_Click();
 };

@@ -36,8 +36,8 @@ QPointer<formContactSet> gContactSet;
 constexpr int kRows = MotorAssignment::kRows;
 constexpr int kChannels = MotorAssignment::kChannels;
 // Items of the device's LonMark objects: the block of type 20016, then the six channels.
-constexpr int kLineMapObject = DeviceLayout::SharedInputs + 1;
-constexpr int kFirstChannelObject = DeviceLayout::FirstActuator + 1;
+constexpr int kLineMapObject = datapoints::DeviceLayout::SharedInputs + 1;
+constexpr int kFirstChannelObject = datapoints::DeviceLayout::FirstActuator + 1;
 const QString kDisabled = QStringLiteral("Disabled");
 
 // The least height of a matrix row and of a motor table row; twips.
@@ -53,19 +53,19 @@ QString TableErrorText(const SmiTableError &error)
 {
     switch (error.fault) {
     case SmiTableError::SlotTextLength:
-        return GetResString(1353);
+        return core::GetResString(1353);
     case SmiTableError::NumberField:
-        return GetResString(1354,
+        return core::GetResString(1354,
             { QStringLiteral("%1"), QString::number(error.slot), QStringLiteral("%2"),
                 error.detail });
     case SmiTableError::MotorIdLength:
     case SmiTableError::NumberRange:
     case SmiTableError::NameDelimiter:
-        return GetResString(1355,
+        return core::GetResString(1355,
             { QStringLiteral("%1"), QString::number(error.slot), QStringLiteral("%2"),
                 error.detail });
     case SmiTableError::NotRead:
-        return GetResString(1356);
+        return core::GetResString(1356);
     default:
         return error.detail;
     }
@@ -74,7 +74,7 @@ QString TableErrorText(const SmiTableError &error)
 } // namespace
 
 formContactSet::formContactSet()
-    : PageSkeleton(QStringLiteral("formContactSet"))
+    : pages::PageSkeleton(QStringLiteral("formContactSet"))
 {
     cmdConfigureMotors = new QPushButton(this);
     cmdConfigureMotors->setObjectName(QStringLiteral("cmdConfigureMotors"));
@@ -170,25 +170,25 @@ formContactSet *formContactSet::Load()
 
 void formContactSet::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    cmdConfigureMotors->setText(GetResString(440) + QStringLiteral("..."));
-    cmdManageMotors->setText(GetResString(489) + QStringLiteral("..."));
-    menPopReference->setText(GetResString(1352));
-    cmdVerifyData->setText(GetResString(137));
-    cmdDown->setText(GetResString(1336));
-    cmdUp->setText(GetResString(1337));
-    cmdStop->setText(GetResString(1338));
+    pages::PageSkeleton::Form_Load();
+    cmdConfigureMotors->setText(core::GetResString(440) + QStringLiteral("..."));
+    cmdManageMotors->setText(core::GetResString(489) + QStringLiteral("..."));
+    menPopReference->setText(core::GetResString(1352));
+    cmdVerifyData->setText(core::GetResString(137));
+    cmdDown->setText(core::GetResString(1336));
+    cmdUp->setText(core::GetResString(1337));
+    cmdStop->setText(core::GetResString(1338));
     InitMotorGrid();
 }
 
-LonMarkObjectPtr formContactSet::DeviceObject(int item) const
+datapoints::LonMarkObjectPtr formContactSet::DeviceObject(int item) const
 {
     return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(item);
 }
 
 // ---- entry, read ----
 
-void formContactSet::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formContactSet::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 440);
 }
@@ -199,7 +199,8 @@ void formContactSet::ShowHeader(int headerTextId)
     QFont bold = lblAll->font();
     bold.setBold(true);
     lblAll->setFont(bold);
-    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + u'\\' + GetResString(headerTextId));
+    lblAll->setText(
+        lns::DeviceOfObject(m_lmObj)->Name() + u'\\' + core::GetResString(headerTextId));
 }
 
 void formContactSet::PrepareEntry()
@@ -228,7 +229,7 @@ void formContactSet::DefineItems()
     CpItems().RemoveAll();
     for (const actuator::CpItemDef &def : actuator::kMotorAssignmentItems)
         CpItems().Add(QLatin1String(def.key), def.byteLength, def.dimension, def.typeIndex,
-            QString(), QLatin1String(def.defaultRaw), DisplayedCpItem::OwnerObject, -1,
+            QString(), QLatin1String(def.defaultRaw), datapoints::DisplayedCpItem::OwnerObject, -1,
             QLatin1String(def.key));
 }
 
@@ -259,7 +260,7 @@ void formContactSet::btnRead_Click()
             m_motorTableChanged = false;
             m_channelEdited = {};
             for (int k = kLineMapObject; k < kFirstChannelObject + kChannels; ++k) {
-                const LonMarkObjectPtr object = DeviceObject(k);
+                const datapoints::LonMarkObjectPtr object = DeviceObject(k);
                 m_channelIndex = qint16(qMax(0, k - kFirstChannelObject));
                 ClearCpItemNames();
                 CpItems().AttachNames(object);
@@ -286,7 +287,7 @@ void formContactSet::ReadMotorTable()
         return;
     }
     // Nothing of a broken record is shown, nor kept from the device shown before.
-    ShowTableState(GetResString(1350,
+    ShowTableState(core::GetResString(1350,
         { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name(), QStringLiteral("%2"),
             TableErrorText(error) }));
 }
@@ -414,10 +415,11 @@ void formContactSet::InitMotorGrid()
     static const int widths[] = { 1100, 900, 2150, 1500, 4000 };
     cboManufacturer->clear();
     for (int code = 0; code <= 15; ++code)
-        cboManufacturer->addItem(GetMotorManufacturerName(code));
+        cboManufacturer->addItem(datapoints::GetMotorManufacturerName(code));
     flgMotoManagement->clearContents();
     for (int c = 0; c < 5; ++c) {
-        flgMotoManagement->setHorizontalHeaderItem(c, new QTableWidgetItem(GetResString(483 + c)));
+        flgMotoManagement->setHorizontalHeaderItem(
+            c, new QTableWidgetItem(core::GetResString(483 + c)));
         int width = qMax(platform::TwipsToPixels(widths[c]),
             flgMotoManagement->horizontalHeader()->sectionSizeHint(c));
         if (c == 2) // every maker's whole name, in the cell and in its editor
@@ -447,8 +449,9 @@ void formContactSet::FillMotorGrid()
                                .arg(slot.manufacturerCode & 0xFF, 2, 16, QLatin1Char('0'))
                                .toUpper());
         const QString cells[] = { number(slot.smiAddress), number(slot.smiLine),
-            slot.manufacturerCode == -1 ? QString()
-                                        : GetMotorManufacturerName(slot.manufacturerCode),
+            slot.manufacturerCode == -1
+                ? QString()
+                : datapoints::GetMotorManufacturerName(slot.manufacturerCode),
             idText, slot.motorName };
         for (int c = 0; c < 5; ++c)
             flgMotoManagement->setItem(i, c, new QTableWidgetItem(cells[c]));
@@ -459,18 +462,18 @@ void formContactSet::FillMotorGrid()
         if (slot.smiAddress == -1)
             complete = false;
         else
-            tip = GetResString(483) + u' ' + cells[0] + QStringLiteral(", ");
+            tip = core::GetResString(483) + u' ' + cells[0] + QStringLiteral(", ");
         if (slot.smiLine == -1) {
             complete = false;
             tip.clear();
         } else {
-            tip += GetResString(484) + u' ' + cells[1] + QStringLiteral(", ");
+            tip += core::GetResString(484) + u' ' + cells[1] + QStringLiteral(", ");
         }
         if (slot.manufacturerCode == -1) {
             complete = false;
             tip.clear();
         } else {
-            tip += GetResString(485) + u' ' + cells[2] + QStringLiteral(", ");
+            tip += core::GetResString(485) + u' ' + cells[2] + QStringLiteral(", ");
         }
         if (idText.isEmpty()) {
             complete = false;
@@ -479,7 +482,8 @@ void formContactSet::FillMotorGrid()
             tip += QStringLiteral("ID ") + idText;
         }
         if (!slot.motorName.isEmpty())
-            tip += QStringLiteral(" ,") + GetResString(487) + QStringLiteral(": ") + slot.motorName;
+            tip += QStringLiteral(" ,") + core::GetResString(487) + QStringLiteral(": ")
+                + slot.motorName;
         const bool rowButtons = slot.smiAddress != -1 && !flgMotoManagement->isColumnHidden(0);
         cmdMotorInfo[i]->setEnabled(rowButtons);
         cmdMotorDelete[i]->setEnabled(rowButtons);
@@ -522,17 +526,18 @@ void formContactSet::ShowView(bool assignment)
 
 bool formContactSet::HasChangedItems() const
 {
-    return m_motorTableChanged || PageSkeleton::HasChangedItems();
+    return m_motorTableChanged || pages::PageSkeleton::HasChangedItems();
 }
 
 bool formContactSet::CustomQueryUnload(qint16 iButtons)
 {
     if (m_writeInProgress)
         return true;
-    return PageSkeleton::CustomQueryUnload(iButtons);
+    return pages::PageSkeleton::CustomQueryUnload(iButtons);
 }
 
-bool formContactSet::SendItem(int item, int channelIndex, const LonMarkObjectPtr &target)
+bool formContactSet::SendItem(
+    int item, int channelIndex, const datapoints::LonMarkObjectPtr &target)
 {
     ClearCpItemNames();
     CpItems().AttachNames(target);
@@ -547,9 +552,10 @@ bool formContactSet::StoreMotorTable()
     const SmiTableError error = actuator::WriteSmiMotorTable(m_lmObj, m_table);
     if (!error)
         return true;
-    const QString text = GetResString(1351, { QStringLiteral("%1"), TableErrorText(error) });
+    const QString text = core::GetResString(1351, { QStringLiteral("%1"), TableErrorText(error) });
     ShowTableState(text);
-    platform::MsgBox(text, platform::vbCritical | platform::vbOKOnly, PlugInName());
+    platformwidgets::MsgBox(
+        text, platformwidgets::vbCritical | platformwidgets::vbOKOnly, core::PlugInName());
     return false;
 }
 
@@ -566,7 +572,7 @@ bool formContactSet::WriteChanges()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    const QList<LonMarkObjectPtr> targets = TickedTargets();
+    const QList<datapoints::LonMarkObjectPtr> targets = TickedTargets();
     bool pending[7] = {};
     for (int item = 4; item <= 6; ++item)
         pending[item] = CpItems().Item(ItemKey(item))->Changed();
@@ -576,7 +582,7 @@ bool formContactSet::WriteChanges()
     bool failed[7] = {};
     bool tableFailed = false;
     std::array<bool, kChannels> channelFailed {};
-    const auto send = [&](int item, int c, const LonMarkObjectPtr &target) {
+    const auto send = [&](int item, int c, const datapoints::LonMarkObjectPtr &target) {
         if (!m_channelEdited[c])
             return;
         const bool sent = SendItem(item, c, target);
@@ -588,15 +594,16 @@ bool formContactSet::WriteChanges()
         // The target is always the page's own device; a list that says otherwise is pointed out.
         int ticked = 0;
         bool own = false;
-        for (const LonMarkObjectPtr &target : targets) {
+        for (const datapoints::LonMarkObjectPtr &target : targets) {
             if (!target)
                 continue;
             ++ticked;
             own = own || lns::DeviceOfObject(target)->Handle() == device->Handle();
         }
         if (ticked != 1 || !own)
-            platform::MsgBox(GetResString(545, { QStringLiteral("%1"), device->Name() }),
-                platform::vbCritical | platform::vbOKOnly);
+            platformwidgets::MsgBox(
+                core::GetResString(545, { QStringLiteral("%1"), device->Name() }),
+                platformwidgets::vbCritical | platformwidgets::vbOKOnly);
         for (int item = 4; item <= 6; ++item)
             if (pending[item])
                 for (int i = 0; i < kChannels; ++i)

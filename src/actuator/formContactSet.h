@@ -20,7 +20,7 @@ class QTableWidget;
 // channels. It reads and writes SmiLineMap on the block of type 20016 and MotorMask and
 // ReferenceMotor on each actuator block, and keeps the motor table in the device's extension
 // record "HELVOR_SMI" (shown read-only in the motor table view).
-class formContactSet : public PageSkeleton
+class formContactSet : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ public:
     QAction *menPopReference;
 
     // lmObj is the device's first actuator block.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
     void btnRead_Click() override;
 
     const actuator::MotorAssignment &Assignment() const { return m_assignment; }
@@ -74,14 +74,15 @@ protected:
     bool HasChangedItems() const override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formContactSet();
 
-    LonMarkObjectPtr DeviceObject(int item) const; // item 14 to 20 of the device's objects
+    datapoints::LonMarkObjectPtr DeviceObject(
+        int item) const; // item 14 to 20 of the device's objects
     void ClearCpItemNames();
     void SetAssignmentItemsChanged(bool changed);
     // Item 4 (the line map) goes one element, the channel's.
-    bool SendItem(int item, int channelIndex, const LonMarkObjectPtr &target);
+    bool SendItem(int item, int channelIndex, const datapoints::LonMarkObjectPtr &target);
     // Marks the channels whose values an edit changed. Both sides are recomputed with the table
     // the edit started from, so a value only brought to its computed form (an empty channel's
     // reference 00 read, FF computed) is no change of this window.
@@ -110,7 +111,7 @@ private:
     void cmdMotorDelete_Click(int index);
     void JogSelected(int direction);
     void cmdVerifyData_Click();
-    LonMarkObjectPtr ServiceObject() const;
+    datapoints::LonMarkObjectPtr ServiceObject() const;
 
     actuator::MotorAssignment m_assignment;
     actuator::MotorSelectors m_selectors;

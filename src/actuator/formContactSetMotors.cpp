@@ -93,10 +93,10 @@ void formContactSet::PlaceRowButtons()
     }
 }
 
-LonMarkObjectPtr formContactSet::ServiceObject() const
+datapoints::LonMarkObjectPtr formContactSet::ServiceObject() const
 {
     return lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-        DeviceLayout::SharedInputs + 1);
+        datapoints::DeviceLayout::SharedInputs + 1);
 }
 
 void formContactSet::HideCellEditors()
@@ -175,7 +175,7 @@ void formContactSet::flgMotoManagement_LeaveCell(int row, int column)
     if (column == 3) {
         bool ok = false;
         const int code = t.left(2).toInt(&ok, 16);
-        if (t.size() != 10 || !IsHexString(t) || !ok || code > 15
+        if (t.size() != 10 || !datapoints::IsHexString(t) || !ok || code > 15
             || (code == slot.manufacturerCode && t.mid(2) == slot.motorId))
             return;
         slot.manufacturerCode = qint16(code);
@@ -203,7 +203,7 @@ void formContactSet::flgMotoManagement_LeaveCell(int row, int column)
 bool formContactSet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != txtIdInput || event->type() != QEvent::KeyPress)
-        return PageSkeleton::eventFilter(watched, event);
+        return pages::PageSkeleton::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
     const int row = flgMotoManagement->currentRow(), column = flgMotoManagement->currentColumn();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -222,8 +222,9 @@ bool formContactSet::eventFilter(QObject *watched, QEvent *event)
 void formContactSet::cmdMotorDelete_Click(int index)
 {
     if (!m_table
-        || platform::MsgBox(GetResString(381), platform::vbYesNo | platform::vbQuestion)
-            != platform::vbYes)
+        || platformwidgets::MsgBox(
+               core::GetResString(381), platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+            != platformwidgets::vbYes)
         return;
     const SmiMotorTable tableBefore = *m_table;
     SmiMotorTable table = tableBefore;
@@ -241,16 +242,17 @@ void formContactSet::cmdMotorInfo_Click(int index)
     const SmiMotorSlot &slot = m_table->slot(index + 1);
     const actuator::MotorInformation request { 0x10, actuator::SmiLineMask(slot.smiLine),
         slot.smiAddress };
-    const ServiceReply reply
-        = ExchangeServiceRequest(ServiceObject(), actuator::Encode(request), { 400, 100 });
+    const datapoints::ServiceReply reply = datapoints::ExchangeServiceRequest(
+        ServiceObject(), actuator::Encode(request), { 400, 100 });
     if (!reply.ok())
         DisplayStatusText(reply.text);
     const QString findings = reply.ok() ? actuator::MotorInformationFindings(
                                  actuator::SmiReply::Decode(reply.bytes, request.transaction))
-                                        : GetResString(458);
-    platform::MsgBox(GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
+                                        : core::GetResString(458);
+    platformwidgets::MsgBox(
+        core::GetResString(465, { QStringLiteral("%1"), QString::number(index + 1) })
             + QStringLiteral(": ") + findings,
-        platform::vbInformation);
+        platformwidgets::vbInformation);
 }
 
 void formContactSet::JogSelected(int direction)
@@ -263,21 +265,22 @@ void formContactSet::JogSelected(int direction)
         const auto device = lns::DeviceOfObject(m_lmObj);
         // The channels take an SNVT_setting: function 2 down, 3 up, 4 stop.
         const QString setting = QStringLiteral("0%1FF7FFF").arg(direction);
-        DisplayedNvItems io;
+        datapoints::DisplayedNvItems io;
         for (int c = 0; c < kChannels; ++c)
             if (Check3[c]->isChecked())
                 io.WriteNvAsRawHex(device->Interface()->NetworkVariables()->Item(
                                        QStringLiteral("nviSetpointPos_%1").arg(c + 1)),
-                    HexToTabList(setting));
+                    datapoints::HexToTabList(setting));
         const auto motorDirection = direction == 2 ? actuator::JogDirection::Down
             : direction == 3                       ? actuator::JogDirection::Up
                                                    : actuator::JogDirection::Stop;
         for (int i = 0; i < kRows && m_table; ++i)
             if (Check1[i]->isChecked()) {
-                const ServiceReply sent = SendServiceRequest(ServiceObject(),
-                    actuator::Encode(actuator::MotorJog { 0x02,
-                        actuator::SmiLineMask(m_table->slot(i + 1).smiLine), i + 1,
-                        motorDirection }));
+                const datapoints::ServiceReply sent
+                    = datapoints::SendServiceRequest(ServiceObject(),
+                        actuator::Encode(actuator::MotorJog { 0x02,
+                            actuator::SmiLineMask(m_table->slot(i + 1).smiLine), i + 1,
+                            motorDirection }));
                 if (!sent.ok())
                     DisplayStatusText(sent.text);
             }
@@ -292,22 +295,24 @@ void formContactSet::cmdVerifyData_Click()
         return;
     QPointer<formContactSet> self(this);
     m_verifying = true;
-    cmdVerifyData->setText(GetResString(455));
+    cmdVerifyData->setText(core::GetResString(455));
     HideCellEditors();
     m_busy = true;
     actuator::SmiLink link;
-    const LonMarkObjectPtr service = ServiceObject();
-    link.exchange
-        = [service](const QByteArray &request) { return ExchangeServiceRequest(service, request); };
+    const datapoints::LonMarkObjectPtr service = ServiceObject();
+    link.exchange = [service](const QByteArray &request) {
+        return datapoints::ExchangeServiceRequest(service, request);
+    };
     link.pumpEvents = [] { platform::DoEvents(); };
     // A closed page ends the run as Esc does.
     link.aborted = [self] {
         platform::DoEvents();
-        return !self || platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0;
+        return !self || platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0;
     };
     // A motor is stored before it gets an address: no interruption leaves it unknown.
     link.storeSlot = [service](int slot, const SmiMotorSlot &content) {
-        return actuator::StoreSmiMotorSlot(service, slot, content) ? GetResString(451) : QString();
+        return actuator::StoreSmiMotorSlot(service, slot, content) ? core::GetResString(451)
+                                                                   : QString();
     };
     SmiMotorTable table = *m_table;
     actuator::VerifyMotors(
@@ -317,7 +322,7 @@ void formContactSet::cmdVerifyData_Click()
         } });
     if (!self)
         return;
-    cmdVerifyData->setText(GetResString(137));
+    cmdVerifyData->setText(core::GetResString(137));
     m_busy = false;
     m_verifying = false;
 }

@@ -28,28 +28,28 @@ constexpr int kMaxDetails = 10;
 // One pass over the markers: a file name holding "%2" stays as it is.
 QString Text(int id, const QString &a)
 {
-    return GetResString(id).arg(a);
+    return core::GetResString(id).arg(a);
 }
 QString Text(int id, const QString &a, const QString &b)
 {
-    return GetResString(id).arg(a, b);
+    return core::GetResString(id).arg(a, b);
 }
 
 void Status(const QString &text)
 {
-    Window().SetStatusBarText(text, 1);
+    core::Window().SetStatusBarText(text, 1);
 }
 
 void Warn(const QString &prompt, int icon, const QString &title)
 {
-    platform::MsgBox(prompt, platform::vbOKOnly | icon, title);
+    platformwidgets::MsgBox(prompt, platformwidgets::vbOKOnly | icon, title);
 }
 
 // Selects one row of the destination list (0-based; -1 selects none), so the user sees which
 // device is being worked on.
 void SelectDestinationRow(int row)
 {
-    ftree *tree = LoadedTreeWindow();
+    tree::ftree *tree = tree::LoadedTreeWindow();
     if (!tree)
         return;
     tree->lstDest->clearSelection();
@@ -74,7 +74,7 @@ QString OtherDeviceType(const DeviceConfigFile &file, const lns::AppDevice &devi
     if (foreign.isEmpty())
         return {};
     return QStringLiteral("\n")
-        + GetResString(1435).arg(
+        + core::GetResString(1435).arg(
             file.DeviceName(), device.Name(), foreign.join(QStringLiteral(", ")));
 }
 
@@ -102,7 +102,7 @@ QString ProblemDetails(const TransferReport &report)
 
 void CImpExpConfig::Step()
 {
-    Window().SetProgressbarValue(++m_progressCount);
+    core::Window().SetProgressbarValue(++m_progressCount);
 }
 
 QString CImpExpConfig::AskFileName(
@@ -112,10 +112,10 @@ QString CImpExpConfig::AskFileName(
     for (;;) {
         QString chosen;
         try {
-            platform::CommonDialog dialog;
+            platformwidgets::CommonDialog dialog;
             const QString folder = platform::GetSetting(kSection, kFolderKey, QDir::currentPath());
             dialog.InitDir = folder.isEmpty() ? QDir::currentPath() : folder;
-            dialog.DialogTitle = GetResString(titleText) + QStringLiteral(" [") + name + u']';
+            dialog.DialogTitle = core::GetResString(titleText) + QStringLiteral(" [") + name + u']';
             dialog.DefaultExt = QStringLiteral(".KDC");
             dialog.Filter = ConfigFileFilter();
             dialog.CancelError = true;
@@ -136,9 +136,10 @@ QString CImpExpConfig::AskFileName(
         }
         if (!chosen.isEmpty())
             return chosen;
-        if (platform::MsgBox(GetResString(stopQuestion), platform::vbYesNo | platform::vbQuestion)
-            == platform::vbYes) {
-            Status(GetResString(save ? 1003 : 1242));
+        if (platformwidgets::MsgBox(core::GetResString(stopQuestion),
+                platformwidgets::vbYesNo | platformwidgets::vbQuestion)
+            == platformwidgets::vbYes) {
+            Status(core::GetResString(save ? 1003 : 1242));
             return {};
         }
     }
@@ -158,32 +159,35 @@ bool CImpExpConfig::SaveFile(const QString &path, const WriteFile &write)
         return false;
     }
     if (report.count(TransferProblem::ServerError) > 0) {
-        Status(GetResString(997));
-        Window().ShowStatusError(true);
-        Warn(GetResString(998), platform::vbExclamation, PageSkeleton::MessageTitle());
+        Status(core::GetResString(997));
+        core::Window().ShowStatusError(true);
+        Warn(core::GetResString(998), platformwidgets::vbExclamation,
+            pages::PageSkeleton::MessageTitle());
     }
     if (!report.complete())
-        Warn(Text(1253, QDir::toNativeSeparators(path)), platform::vbExclamation, PlugInName());
+        Warn(Text(1253, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
+            core::PlugInName());
     return true;
 }
 
 void CImpExpConfig::ExportFailed()
 {
-    Status(GetResString(1005));
-    Window().ShowStatusError(true);
-    Warn(GetResString(1006), platform::vbExclamation, PageSkeleton::MessageTitle());
+    Status(core::GetResString(1005));
+    core::Window().ShowStatusError(true);
+    Warn(core::GetResString(1006), platformwidgets::vbExclamation,
+        pages::PageSkeleton::MessageTitle());
 }
 
 void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitle,
     bool countPerFile, const std::function<std::optional<FileJob>(qsizetype)> &job)
 {
-    IMainWindow &main = Window();
-    Status(GetResString(firstStatus));
+    core::IMainWindow &main = core::Window();
+    Status(core::GetResString(firstStatus));
     main.SetProgressbarRange(0, 1000);
     main.SetProgressbarValue(0);
     m_progressCount = 0;
     SelectDestinationRow(-1);
-    std::unique_ptr<CMouser> lock;
+    std::unique_ptr<core::CMouser> lock;
     try {
         for (qsizetype i = 0; i < count; ++i) {
             SelectDestinationRow(int(i));
@@ -193,13 +197,13 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
             if (countPerFile)
                 m_progressCount = 0;
             main.SetProgressbarRange(0, qint16(count - 1 + ObjectCount(*file->device) + 1));
-            lock = std::make_unique<CMouser>(); // the previous file's lock goes
+            lock = std::make_unique<core::CMouser>(); // the previous file's lock goes
             const QString path = AskFileName(true, dialogTitle, file->name, file->fileName);
             if (path.isEmpty())
                 return;
             lock->SetBusy();
             Step();
-            Status(GetResString(1001) + QStringLiteral(" [") + file->device->Name() + u']');
+            Status(core::GetResString(1001) + QStringLiteral(" [") + file->device->Name() + u']');
             if (!SaveFile(path, file->write))
                 return;
         }
@@ -207,13 +211,13 @@ void CImpExpConfig::ExportFiles(qsizetype count, int firstStatus, int dialogTitl
         ExportFailed();
         return;
     }
-    Status(GetResString(1004));
+    Status(core::GetResString(1004));
     main.SetProgressbarValue(32000);
 }
 
 void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs)
 {
-    SystemRecordStore records(gSystem());
+    SystemRecordStore records(core::gSystem());
     ExportFiles(oDvcs.size(), 1001, 999, true, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &device = oDvcs.at(i);
         if (!device)
@@ -227,9 +231,9 @@ void CImpExpConfig::ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::Ap
 }
 
 void CImpExpConfig::ExportDisplayedDataToFile(
-    INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
+    datapoints::INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects)
 {
-    const DisplayedCpItems *displayed
+    const datapoints::DisplayedCpItems *displayed
         = oCurrentForm ? oCurrentForm->GetDisplayedCpItems() : nullptr;
     ExportFiles(lmObjects.size(), 1254, 1254, false, [&](qsizetype i) -> std::optional<FileJob> {
         const auto &target = lmObjects.at(i);
@@ -250,31 +254,31 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
 {
     if (!oSelectedLmObj)
         return;
-    IMainWindow &main = Window();
+    core::IMainWindow &main = core::Window();
     QString path;
     try {
         const auto device = lns::DeviceOfObject(*oSelectedLmObj);
         const int count = ObjectCount(*device);
-        Status(GetResString(1240));
+        Status(core::GetResString(1240));
         main.SetProgressbarRange(0, qint16(count + 1));
         m_progressCount = 0;
         main.SetProgressbarValue(0);
         path = AskFileName(false, 1260, device->Name(), device->Name());
         if (path.isEmpty())
             return;
-        CMouser lock;
+        core::CMouser lock;
         lock.SetBusy();
         const DeviceConfigFile file = DeviceConfigFile::Read(path);
         if (!file.IsValid()) {
             lock.ReleaseLinks();
             // Nothing was imported: the status says so, not that an import is still running.
-            Status(GetResString(1244));
+            Status(core::GetResString(1244));
             Warn(Text(1248, QDir::toNativeSeparators(path), QStringLiteral("QTV52804")),
-                platform::vbExclamation, PlugInName());
+                platformwidgets::vbExclamation, core::PlugInName());
             return;
         }
-        Status(GetResString(1250));
-        SystemRecordStore records(gSystem());
+        Status(core::GetResString(1250));
+        SystemRecordStore records(core::gSystem());
         const TransferReport report
             = ApplyDeviceConfig(file, oSelectedLmObj, records, [this] { Step(); });
         lock.ReleaseLinks();
@@ -282,22 +286,23 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             throw lns::LnsError(lns::Err::NotFound, QString());
         if (report.count(TransferProblem::ServerError) > 0) {
             // A value the device did not take: never reported as a success.
-            Status(GetResString(1246));
+            Status(core::GetResString(1246));
             main.ShowStatusError(true);
-            Warn(GetResString(1247), platform::vbExclamation, PageSkeleton::MessageTitle());
+            Warn(core::GetResString(1247), platformwidgets::vbExclamation,
+                pages::PageSkeleton::MessageTitle());
         } else {
             // An import that left something out is no success.
-            Status(GetResString(report.complete() ? 1243 : 1417));
+            Status(core::GetResString(report.complete() ? 1243 : 1417));
         }
         main.SetProgressbarValue(32000);
         if (!report.complete())
             Warn(Text(1249, QDir::toNativeSeparators(path)) + OtherDeviceType(file, *device)
                     + ProblemDetails(report),
-                platform::vbInformation, PlugInName());
+                platformwidgets::vbInformation, core::PlugInName());
     } catch (const lns::LnsError &) {
-        Status(GetResString(1244));
+        Status(core::GetResString(1244));
         main.ShowStatusError(true);
-        Warn(Text(1245, QDir::toNativeSeparators(path)), platform::vbExclamation,
-            PageSkeleton::MessageTitle());
+        Warn(Text(1245, QDir::toNativeSeparators(path)), platformwidgets::vbExclamation,
+            pages::PageSkeleton::MessageTitle());
     }
 }

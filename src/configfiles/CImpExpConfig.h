@@ -16,14 +16,14 @@ class LonMarkObject;
 // The window side of the configuration files: file dialogs, the stop question, status texts,
 // progress and messages around the widget-free export and import (ConfigTransfer.h). One instance
 // serves one menu command; as a page contract it is the files' silent reader.
-class CImpExpConfig : public SilentNvForm
+class CImpExpConfig : public datapoints::SilentNvForm
 {
 public:
     // One file per device; empty elements (unticked destination rows) are skipped.
     void ExportDeviceConfigToFile(const QList<std::shared_ptr<lns::AppDevice>> &oDvcs);
     // One file per ticked target with what the page shows.
-    void ExportDisplayedDataToFile(
-        INvForm *oCurrentForm, const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects);
+    void ExportDisplayedDataToFile(datapoints::INvForm *oCurrentForm,
+        const QList<std::shared_ptr<lns::LonMarkObject>> &lmObjects);
     // A file into the device that holds the object.
     void ImportDeviceConfigFromFile(const std::shared_ptr<lns::LonMarkObject> &oSelectedLmObj);
 

@@ -21,10 +21,10 @@ constexpr int kKeepFlags = 0x04 | 0x10 | 0x80;
 // Reads one CP set through the data-point layer, each CP once as a whole, which hands each element
 // to DisplayValue, and prints the CPs whose elements all arrived: a read that fails half way
 // leaves no cut-off CP.
-class CpSetReader final : public SilentNvForm
+class CpSetReader final : public datapoints::SilentNvForm
 {
 public:
-    CpSetReader(DeviceConfigWriter &out, const DisplayedCpItems *displayed)
+    CpSetReader(DeviceConfigWriter &out, const datapoints::DisplayedCpItems *displayed)
         : m_out(out)
         , m_displayed(displayed)
     {
@@ -43,7 +43,7 @@ public:
                 continue;
             const auto item = m_items.Add(QString::number(shown.size() + 1),
                 qint16(cp->ByteLength()), qint16(cp->Dimension()), qint16(cp->TypeIndex()), {}, {},
-                kind, kind == DisplayedCpItem::OwnerNv ? nvPosition : qint16(-1));
+                kind, kind == datapoints::DisplayedCpItem::OwnerNv ? nvPosition : qint16(-1));
             item->SetName(cp->Name());
             shown.append(cp);
         }
@@ -81,8 +81,8 @@ private:
     }
 
     DeviceConfigWriter &m_out;
-    const DisplayedCpItems *m_displayed;
-    DisplayedCpItems m_items;
+    const datapoints::DisplayedCpItems *m_displayed;
+    datapoints::DisplayedCpItems m_items;
     QList<QStringList> m_values;
 };
 
@@ -90,7 +90,7 @@ private:
 class Exporter
 {
 public:
-    Exporter(DeviceConfigWriter &out, const DisplayedCpItems *displayed)
+    Exporter(DeviceConfigWriter &out, const datapoints::DisplayedCpItems *displayed)
         : m_out(out)
         , m_reader(out, displayed)
     {
@@ -105,8 +105,8 @@ public:
             const auto objects = device->Interface()->lonmarkObjects();
             // The device's CPs are read through any of its objects.
             if (objects->Count() > 0)
-                ReadSet(device->ConfigProperties(), objects->Item(1), DisplayedCpItem::OwnerDevice,
-                    -1, device->Name());
+                ReadSet(device->ConfigProperties(), objects->Item(1),
+                    datapoints::DisplayedCpItem::OwnerDevice, -1, device->Name());
             for (const ObjectPtr &object : *objects) {
                 if (progress)
                     progress();
@@ -128,11 +128,11 @@ private:
         m_out.WriteObjectLine(object->ProgrammaticName(), object->Name());
         if (records)
             WriteExtensionBlock(object, *records);
-        ReadSet(object->ConfigProperties(), object, DisplayedCpItem::OwnerObject, -1,
+        ReadSet(object->ConfigProperties(), object, datapoints::DisplayedCpItem::OwnerObject, -1,
             object->ProgrammaticName());
         for (const auto &nv : *object->NetworkVariables()) {
             m_out.WriteNvLine(nv->ProgrammaticName(), nv->Name());
-            ReadSet(nv->ConfigProperties(), object, DisplayedCpItem::OwnerNv,
+            ReadSet(nv->ConfigProperties(), object, datapoints::DisplayedCpItem::OwnerNv,
                 qint16(nv->Index() + 1), nv->ProgrammaticName());
         }
     }
@@ -140,12 +140,12 @@ private:
     // Only an identity that a record carries gives a block.
     void WriteExtensionBlock(const ObjectPtr &object, ControllerRecordStore &records)
     {
-        std::optional<ControllerMatrixRecord> record;
+        std::optional<datapoints::ControllerMatrixRecord> record;
         try {
-            if (const auto extension = GetMatrixExtensionRecord(object))
+            if (const auto extension = datapoints::GetMatrixExtensionRecord(object))
                 record = records.Find(extension->Value1());
         } catch (const lns::LnsError &e) {
-            LogFallback("matrix record of a block", e);
+            core::LogFallback("matrix record of a block", e);
         }
         if (record && !m_out.WriteExtensionBlock(*record))
             m_report.problems.append(
@@ -261,7 +261,7 @@ private:
             return;
         }
         try {
-            SetMatrixClaim(object, block.record.identity);
+            datapoints::SetMatrixClaim(object, block.record.identity);
         } catch (const lns::LnsError &) {
             Problem(TransferProblem::ServerError, name, block.line);
         }
@@ -297,7 +297,7 @@ private:
         try {
             if (m_claim == Claim::Untouched) {
                 m_claim = Claim::Refused;
-                WithdrawMatrixClaim(m_object);
+                datapoints::WithdrawMatrixClaim(m_object);
                 m_claim = Claim::Withdrawn;
             }
             if (m_claim == Claim::Refused)
@@ -339,7 +339,7 @@ TransferReport WriteDeviceConfig(DeviceConfigWriter &out,
 }
 
 TransferReport WriteDisplayedConfig(DeviceConfigWriter &out, const ObjectPtr &target,
-    const DisplayedCpItems *displayed, const Progress &progress)
+    const datapoints::DisplayedCpItems *displayed, const Progress &progress)
 {
     try {
         return Exporter(out, displayed).Run(lns::DeviceOfObject(target), target, nullptr, progress);

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace datapoints {
 class DisplayedCpItems;
+} // namespace datapoints
 namespace lns {
 class AppDevice;
 class LonMarkObject;
@@ -64,8 +66,8 @@ TransferReport WriteDeviceConfig(DeviceConfigWriter &out,
 // the target's line, its CPs the page shows and all its NV lines with the NVs' shown CPs. A null
 // `displayed` shows everything. No extension block.
 TransferReport WriteDisplayedConfig(DeviceConfigWriter &out,
-    const std::shared_ptr<lns::LonMarkObject> &target, const DisplayedCpItems *displayed,
-    const Progress &progress = {});
+    const std::shared_ptr<lns::LonMarkObject> &target,
+    const datapoints::DisplayedCpItems *displayed, const Progress &progress = {});
 
 // Writes a loaded file into the device that holds `selected`: per LonMark object its CPs and its
 // NVs' CPs, then the record and the identity of the extension block. The object's type claim is

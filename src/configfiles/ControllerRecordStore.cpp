@@ -10,34 +10,35 @@ SystemRecordStore::SystemRecordStore(std::shared_ptr<lns::System> system)
 {
 }
 
-std::optional<ControllerMatrixRecord> SystemRecordStore::Find(const QString &identity)
+std::optional<datapoints::ControllerMatrixRecord> SystemRecordStore::Find(const QString &identity)
 {
     try {
         if (m_system)
-            return FindMatrixRecord(*m_system, identity);
+            return datapoints::FindMatrixRecord(*m_system, identity);
     } catch (const lns::LnsError &e) {
-        LogFallback("controller record lookup", e);
+        core::LogFallback("controller record lookup", e);
     }
     return std::nullopt;
 }
 
-ControllerRecordStore::StoreResult SystemRecordStore::Store(const ControllerMatrixRecord &record)
+ControllerRecordStore::StoreResult SystemRecordStore::Store(
+    const datapoints::ControllerMatrixRecord &record)
 {
     try {
         if (!m_system)
             return StoreResult::Failed;
-        switch (StoreMatrixRecord(*m_system, record)) {
-        case MatrixStoreResult::Added:
+        switch (datapoints::StoreMatrixRecord(*m_system, record)) {
+        case datapoints::MatrixStoreResult::Added:
             return StoreResult::Added;
-        case MatrixStoreResult::AlreadyStored:
+        case datapoints::MatrixStoreResult::AlreadyStored:
             return StoreResult::AlreadyStored;
-        case MatrixStoreResult::StoredDifferently:
+        case datapoints::MatrixStoreResult::StoredDifferently:
             return StoreResult::StoredDifferently;
-        case MatrixStoreResult::NoFreeSlot:
+        case datapoints::MatrixStoreResult::NoFreeSlot:
             return StoreResult::NoFreeSlot;
         }
     } catch (const lns::LnsError &e) {
-        LogFailure("controller record store", e);
+        core::LogFailure("controller record store", e);
     }
     return StoreResult::Failed;
 }

@@ -27,20 +27,20 @@ public:
 
     virtual ~ControllerRecordStore() = default;
     // The lowest-numbered record with that identity.
-    virtual std::optional<ControllerMatrixRecord> Find(const QString &identity) = 0;
-    virtual StoreResult Store(const ControllerMatrixRecord &record) = 0;
+    virtual std::optional<datapoints::ControllerMatrixRecord> Find(const QString &identity) = 0;
+    virtual StoreResult Store(const datapoints::ControllerMatrixRecord &record) = 0;
 };
 
 // The records of one LNS system.
 class SystemRecordStore : public ControllerRecordStore
 {
 public:
-    static constexpr int kMaxRecords = kMaxMatrixRecords;
+    static constexpr int kMaxRecords = datapoints::kMaxMatrixRecords;
 
     explicit SystemRecordStore(std::shared_ptr<lns::System> system);
     // Object server failures give no record.
-    std::optional<ControllerMatrixRecord> Find(const QString &identity) override;
-    StoreResult Store(const ControllerMatrixRecord &record) override;
+    std::optional<datapoints::ControllerMatrixRecord> Find(const QString &identity) override;
+    StoreResult Store(const datapoints::ControllerMatrixRecord &record) override;
 
 private:
     std::shared_ptr<lns::System> m_system;

@@ -25,7 +25,7 @@ const QString kValuePrefixes[3]
 
 QString Line2()
 {
-    return PlugInName() + QStringLiteral(" Gerätekonfigurationsdatei");
+    return core::PlugInName() + QStringLiteral(" Gerätekonfigurationsdatei");
 }
 
 // The lines as splitting the decoded text at CR or CR LF gives them, each decoded on its own:
@@ -113,7 +113,7 @@ void DeviceConfigWriter::WriteObjectLine(const QString &programmaticName, const 
     Line(kObjectPrefix + programmaticName + QStringLiteral("] [") + name + u']');
 }
 
-bool DeviceConfigWriter::WriteExtensionBlock(const ControllerMatrixRecord &record)
+bool DeviceConfigWriter::WriteExtensionBlock(const datapoints::ControllerMatrixRecord &record)
 {
     if (HasLineBreak(record.identity) || HasLineBreak(record.inputs) || HasLineBreak(record.states))
         return false;
@@ -178,7 +178,7 @@ QString SafeConfigFileName(const QString &proposed)
 
 QString ConfigFileFilter()
 {
-    QStringList parts = GetResString(1000).split(u'|');
+    QStringList parts = core::GetResString(1000).split(u'|');
     for (qsizetype i = 1; i < parts.size(); i += 2) {
         QStringList patterns;
         for (const QString &p : parts.at(i).split(u';', Qt::SkipEmptyParts)) {

@@ -22,8 +22,6 @@ namespace configfiles {
 constexpr int kProgramMajor = 1;
 constexpr int kProgramMinor = 0;
 
-using ::ControllerMatrixRecord;
-
 // "[type dimension length]"
 QString CpKey(int typeIndex, int dimension, int byteLength);
 
@@ -37,7 +35,7 @@ public:
     void WriteDeviceLine(const QString &deviceName);
     void WriteObjectLine(const QString &programmaticName, const QString &name);
     // False, writing nothing, when a value holds a line break and would split its line.
-    bool WriteExtensionBlock(const ControllerMatrixRecord &record);
+    bool WriteExtensionBlock(const datapoints::ControllerMatrixRecord &record);
     void WriteNvLine(const QString &programmaticName, const QString &name);
     // One line per element; `elements` are packed hex texts.
     void WriteCpLines(int typeIndex, int dimension, int byteLength, const QStringList &elements);
@@ -95,7 +93,7 @@ public:
     {
         enum Status { Absent, Found, Malformed };
         Status status = Absent;
-        ControllerMatrixRecord record;
+        datapoints::ControllerMatrixRecord record;
         qsizetype line = 0; // 1-based line of the block, or of its bad line
     };
 

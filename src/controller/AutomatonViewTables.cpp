@@ -8,7 +8,7 @@
 
 namespace {
 
-struct AutomatonViewState : SessionPart
+struct AutomatonViewState : core::SessionPart
 {
     std::array<TransitionEntry, kTransitionRows> transitions {};
     std::array<QString, 24> stateNames;
@@ -18,7 +18,7 @@ struct AutomatonViewState : SessionPart
 
 AutomatonViewState &State()
 {
-    return CurrentSession().part<AutomatonViewState>();
+    return core::CurrentSession().part<AutomatonViewState>();
 }
 
 } // namespace
@@ -46,15 +46,15 @@ std::array<qint32, 24> &StateForeColours()
 void RefreshStateNames(const QString &identity)
 {
     for (qint16 s = 0; s < 24; ++s)
-        StateNames()[s] = GetMatrixField7(s, identity);
+        StateNames()[s] = datapoints::GetMatrixField7(s, identity);
 }
 
 void BuildStateTables(const QString &identity)
 {
     RefreshStateNames(identity);
     for (qint16 s = 0; s < 24; ++s) {
-        StateBackColours()[s] = GetMatrixFieldValue(s, identity);
-        StateForeColours()[s] = GetMatrixFieldText(s, identity);
+        StateBackColours()[s] = datapoints::GetMatrixFieldValue(s, identity);
+        StateForeColours()[s] = datapoints::GetMatrixFieldText(s, identity);
     }
 }
 
@@ -74,6 +74,6 @@ void MarkDuplicateTransitions()
 QString UnnamedStateCaption(int state)
 {
     // A text of its own: the number is a state's, whatever a page's field label says.
-    return GetResString(11) + QStringLiteral(",  ") + GetResString(1410) + QStringLiteral(": ")
-        + QString::number(state);
+    return core::GetResString(11) + QStringLiteral(",  ") + core::GetResString(1410)
+        + QStringLiteral(": ") + QString::number(state);
 }

@@ -2,6 +2,7 @@
 
 #include "controllerfile/TransitConditionRecord.h"
 #include "core/PlugInState.h"
+#include "shell/Startup.h"
 
 #include <QString>
 #include <array>
@@ -15,10 +16,6 @@ std::array<TransitionEntry, kTransitionRows> &TransitionTable();
 std::array<QString, 24> &StateNames();
 std::array<qint32, 24> &StateBackColours();
 std::array<qint32, 24> &StateForeColours();
-// Timer unit of the automaton (0 seconds, 1 minutes); -1 until a page has set it. The start-up
-// owns it (shell/Startup.h), as it resets it before any page runs.
-qint16 &ControllerTimerUnit();
-
 // StateNames() from the controller type of the identity ("255" for unused states and for every
 // state when the type has no record).
 void RefreshStateNames(const QString &identity);

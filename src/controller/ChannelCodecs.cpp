@@ -20,7 +20,7 @@ qint32 Scaled(const QString &text, const QString &invalidText, float low, float 
 {
     if (text == invalidText)
         return invalid;
-    const std::optional<float> v = ReadSingleNumber(text);
+    const std::optional<float> v = pages::ReadSingleNumber(text);
     if (!v || *v < low || *v > high)
         return refused;
     return qint32(std::nearbyint(*v * scale));
@@ -31,7 +31,7 @@ std::optional<quint32> HexField(const QString &hex, int from, int digits)
     const QString part = hex.mid(from, digits);
     bool ok = false;
     const quint32 v = part.toUInt(&ok, 16);
-    if (!ok || part.size() != digits || !IsHexString(part.toUpper()))
+    if (!ok || part.size() != digits || !datapoints::IsHexString(part.toUpper()))
         return std::nullopt;
     return v;
 }
@@ -46,22 +46,23 @@ QString ChannelSpinToText(qint16 tag, qint32 position, const QString &invalidTex
         return position >= 0 && position <= 200 ? QString::number(position) : invalidText;
     case TagOcc0:
     case TagOcc1:
-        return position == -1 ? invalidText : GetOccupancyName(qint16(position));
+        return position == -1 ? invalidText : datapoints::GetOccupancyName(qint16(position));
     case TagTermLoad0:
     case TagTermLoad1:
         if (position == 32767)
             return invalidText;
-        return position >= -32768 && position <= 32766 ? NumberText(position / 200.0)
+        return position >= -32768 && position <= 32766 ? pages::NumberText(position / 200.0)
                                                        : QString::number(position);
     case TagLux0:
     case TagLux1:
-        return position >= 0 && position <= 65534 ? SingleText(float(position) / 500.0f)
+        return position >= 0 && position <= 65534 ? pages::SingleText(float(position) / 500.0f)
                                                   : invalidText;
     case TagElev0:
     case TagAzi0:
     case TagElev1:
     case TagAzi1:
-        return position >= -17999 && position <= 18000 ? NumberText(position / 50.0) : invalidText;
+        return position >= -17999 && position <= 18000 ? pages::NumberText(position / 50.0)
+                                                       : invalidText;
     default:
         return {};
     }
@@ -75,7 +76,7 @@ qint32 ChannelTextToSpin(qint16 tag, const QString &text, const QString &invalid
         return Scaled(text, invalidText, 0.0f, 200.0f, 1.0f, -1, -2);
     case TagOcc0:
     case TagOcc1:
-        return GetOccupancyCode(text);
+        return datapoints::GetOccupancyCode(text);
     case TagTermLoad0:
     case TagTermLoad1:
         return Scaled(text, invalidText, -163.84f, 163.83f, 200.0f, 32767, 32768);
@@ -101,24 +102,25 @@ QString EncodeWind(qint32 position, const QString &lastHex)
     if (const auto raw = HexField(lastHex, 0, 4);
         raw && lastHex.size() == 4 && *raw / 10 == quint32(position))
         return lastHex.toUpper();
-    return ToHex4(position * 10);
+    return datapoints::ToHex4(position * 10);
 }
 
 QString EncodeOccupancy(qint32 position)
 {
-    return position >= 0 && position <= 3 ? ToHex2(qint16(position)) : QStringLiteral("FF");
+    return position >= 0 && position <= 3 ? datapoints::ToHex2(qint16(position))
+                                          : QStringLiteral("FF");
 }
 
 QString EncodeTerminalLoad(qint32 position)
 {
-    return ToHex4(position == 32767 ? 32767 : position);
+    return datapoints::ToHex4(position == 32767 ? 32767 : position);
 }
 
 QString EncodeLuxAstro(const QString &lux, const QString &elevation, const QString &azimuth)
 {
-    const QString l = EncodeBrightness(lux);
-    const QString e = EncodeAngle(elevation);
-    const QString a = EncodeAngle(azimuth);
+    const QString l = datapoints::EncodeBrightness(lux);
+    const QString e = datapoints::EncodeAngle(elevation);
+    const QString a = datapoints::EncodeAngle(azimuth);
     if (l.isEmpty() || e.isEmpty() || a.isEmpty())
         return {};
     return l + e + a;
@@ -126,9 +128,9 @@ QString EncodeLuxAstro(const QString &lux, const QString &elevation, const QStri
 
 std::optional<QString> EncodeScene(const QString &text)
 {
-    if (!IsValidSceneText(text))
+    if (!datapoints::IsValidSceneText(text))
         return std::nullopt; // the user's entry, not the channel's: nothing to throw about
-    return MapSNVTsceneToHex(text);
+    return datapoints::MapSNVTsceneToHex(text);
 }
 
 std::optional<qint32> SceneTail(const QString &text)

@@ -10,23 +10,24 @@
 
 void InstallControllerPages()
 {
-    RegisterPageEntry(QStringLiteral("BCoInOut"), [](PageArgs &a) {
+    shell::RegisterPageEntry(QStringLiteral("BCoInOut"), [](shell::PageArgs &a) {
         formControllerInOut::Load()->ShowControllerInOut(a.obj, a.bWrite, a.bRead, a.Flag);
     });
-    RegisterPageEntry(QStringLiteral("BCoTypeInput"), [](PageArgs &a) {
+    shell::RegisterPageEntry(QStringLiteral("BCoTypeInput"), [](shell::PageArgs &a) {
         formControllerInState::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Element, a.Identity);
     });
-    RegisterPageEntry(QStringLiteral("BCoTypeOutput"), [](PageArgs &a) {
+    shell::RegisterPageEntry(QStringLiteral("BCoTypeOutput"), [](shell::PageArgs &a) {
         formControllerOutState::Load()->ShowForm(
             a.obj, a.bWrite, a.bRead, a.Identity, a.Element, a.Number);
     });
-    RegisterPageEntry(QStringLiteral("BCoTypeRecHB"), [](PageArgs &a) {
+    shell::RegisterPageEntry(QStringLiteral("BCoTypeRecHB"), [](shell::PageArgs &a) {
         formControllerRecHb::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
     });
-    RegisterPageEntry(QStringLiteral("BCoTypeMatrix"), [](PageArgs &a) {
+    shell::RegisterPageEntry(QStringLiteral("BCoTypeMatrix"), [](shell::PageArgs &a) {
         formControllerTransitState::Load()->ShowForm(
             a.obj, a.bWrite, a.bRead, a.Identity, a.Number);
     });
-    RegisterPageEntry(QStringLiteral("BCoTypeFile"),
-        [](PageArgs &a) { formConfigLoad::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    shell::RegisterPageEntry(QStringLiteral("BCoTypeFile"), [](shell::PageArgs &a) {
+        formConfigLoad::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number);
+    });
 }

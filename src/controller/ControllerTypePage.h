@@ -4,12 +4,12 @@
 
 // A page of a controller type: it knows the type by its identity and writes only to ticked
 // targets that run the same type (the matching write), each target on its own.
-class ControllerTypePage : public PageSkeleton
+class ControllerTypePage : public pages::PageSkeleton
 {
     Q_OBJECT
 
 protected:
-    using PageSkeleton::PageSkeleton;
+    using pages::PageSkeleton::PageSkeleton;
 
     bool WriteChanges() override;
     // The edit handlers' common step: the page's CP item (by position) is changed and Write follows

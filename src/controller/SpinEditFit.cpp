@@ -10,7 +10,7 @@
 
 namespace controller {
 
-int CaptionTwips(const SpinEdit *spin, const QStringList &captions)
+int CaptionTwips(const datapoints::SpinEdit *spin, const QStringList &captions)
 {
     const QLabel *label = spin->findChild<QLabel *>(QStringLiteral("Label1"));
     QFont bold = label->font();
@@ -27,7 +27,8 @@ int CaptionTwips(const SpinEdit *spin, const QStringList &captions)
     return platform::PixelsToTwips(pixels + label->margin() * 2 + 6);
 }
 
-void FitSpinEdit(SpinEdit *spin, int alignment, int captionTwips, const QString &longest)
+void FitSpinEdit(
+    datapoints::SpinEdit *spin, int alignment, int captionTwips, const QString &longest)
 {
     auto *label = spin->findChild<QLabel *>(QStringLiteral("Label1"));
     auto *text = spin->findChild<QLineEdit *>(QStringLiteral("Text1"));

@@ -41,7 +41,7 @@ qint32 Round(double v)
 qint32 ScaledPosition(
     const QString &text, float low, float high, double factor, qint32 invalidPos, qint32 outside)
 {
-    if (text == gInvalidText())
+    if (text == core::gInvalidText())
         return invalidPos;
     const std::optional<float> n = ReadNumber(text);
     if (!n || *n < low || *n > high)
@@ -53,7 +53,7 @@ qint32 ScaledPosition(
 // just outside is refused and one just inside keeps its digits.
 qint32 WholePosition(const QString &text)
 {
-    if (text == gInvalidText())
+    if (text == core::gInvalidText())
         return instate::kValueInvalid;
     bool ok = false;
     const double v = QLocale().toDouble(text.trimmed(), &ok);
@@ -90,7 +90,7 @@ qint32 FindNvSelector(const QString &text, bool altNames)
 {
     for (qint32 n = 0; n < kSelectorPositions; ++n)
         if (n < kFirstUnnamedSelector || n > kLastUnnamedSelector)
-            if (GetNvName(qint16(n), altNames) == text)
+            if (datapoints::GetNvName(qint16(n), altNames) == text)
                 return n;
     return -1;
 }
@@ -138,15 +138,15 @@ QString ModeCodeText(qint32 code)
 {
     switch (code) {
     case 0:
-        return GetResString(57);
+        return core::GetResString(57);
     case 2:
-        return GetResString(59);
+        return core::GetResString(59);
     case 3:
-        return GetResString(60);
+        return core::GetResString(60);
     case 7:
-        return GetResString(63);
+        return core::GetResString(63);
     default:
-        return gInvalidText();
+        return core::gInvalidText();
     }
 }
 
@@ -161,14 +161,14 @@ qint32 FindModeCode(const QString &text)
 QString FloatValueText(double value)
 {
     if (value >= 0 && value <= 6 && value == std::floor(value))
-        return GetResString(64 + int(value));
-    return gInvalidText();
+        return core::GetResString(64 + int(value));
+    return core::gInvalidText();
 }
 
 qint32 TextToFloatValue(const QString &text)
 {
     for (int day = 0; day <= 6; ++day)
-        if (text == GetResString(64 + day))
+        if (text == core::GetResString(64 + day))
             return day;
     return 255;
 }
@@ -176,10 +176,10 @@ qint32 TextToFloatValue(const QString &text)
 QString UnitText(int unit)
 {
     if (unit == InputStateElement::UnitSeconds)
-        return GetResString(16);
+        return core::GetResString(16);
     if (unit == InputStateElement::UnitMinutes)
-        return GetResString(17);
-    return gInvalidText();
+        return core::GetResString(17);
+    return core::gInvalidText();
 }
 
 qint32 SecondsOfDay(const QTime &time)
@@ -208,16 +208,18 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
     switch (tag) {
     case TagSelector: {
         if (kind == InputKind::Generic)
-            return GetNvName(qint16(qBound(-1, p, 255)), altNames);
+            return datapoints::GetNvName(qint16(qBound(-1, p, 255)), altNames);
         if (const int base = SharedInputBase(kind); base >= 0)
-            return p == 0 || p == 1 ? GetNvName(qint16(base + p), false) : gInvalidText();
+            return p == 0 || p == 1 ? datapoints::GetNvName(qint16(base + p), false)
+                                    : core::gInvalidText();
         if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
             || kind == InputKind::Weekdays)
-            return p == 0 ? GetNvName(62, altNames) : gInvalidText();
+            return p == 0 ? datapoints::GetNvName(62, altNames) : core::gInvalidText();
         if (kind == InputKind::Pseudo100)
-            return p == 0 ? GetNvName(100, altNames) : gInvalidText();
+            return p == 0 ? datapoints::GetNvName(100, altNames) : core::gInvalidText();
         if (kind == InputKind::WindowState)
-            return p >= 0 && p <= 3 ? GetNvName(qint16(4 + p), false) : gInvalidText();
+            return p >= 0 && p <= 3 ? datapoints::GetNvName(qint16(4 + p), false)
+                                    : core::gInvalidText();
         return {};
     }
     case TagValue1:
@@ -227,41 +229,41 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
             return {};
         switch (kind) {
         case InputKind::Generic:
-            return p == kValueInvalid ? gInvalidText() : QString::number(p);
+            return p == kValueInvalid ? core::gInvalidText() : QString::number(p);
         case InputKind::WindSpeed:
-            return p == 65535 ? gInvalidText() : NumberText(p / 10.0);
+            return p == 65535 ? core::gInvalidText() : NumberText(p / 10.0);
         case InputKind::TerminalLoad:
         case InputKind::TerminalLoadB:
-            return p == 32767 ? gInvalidText() : NumberText(p / 200.0);
+            return p == 32767 ? core::gInvalidText() : NumberText(p / 200.0);
         case InputKind::Scene:
         case InputKind::SceneB:
             if (tag == TagValue1)
                 return p == 0 ? QStringLiteral("Recall")
                     : p == 1  ? QStringLiteral("Learn")
-                              : gInvalidText();
-            return p == -1 ? gInvalidText() : QString::number(p);
+                              : core::gInvalidText();
+            return p == -1 ? core::gInvalidText() : QString::number(p);
         case InputKind::Occupancy:
-            return p == -1 ? gInvalidText() : GetOccupancyName(qint16(p));
+            return p == -1 ? core::gInvalidText() : datapoints::GetOccupancyName(qint16(p));
         case InputKind::Brightness:
-            return p == -1 ? gInvalidText() : NumberText(p / 500.0);
+            return p == -1 ? core::gInvalidText() : NumberText(p / 500.0);
         case InputKind::Pseudo100:
-            return p == -1 ? gInvalidText() : QString::number(p);
+            return p == -1 ? core::gInvalidText() : QString::number(p);
         case InputKind::Weekdays:
-            return p == 7 ? gInvalidText() : FloatValueText(p);
+            return p == 7 ? core::gInvalidText() : FloatValueText(p);
         default:
             return {};
         }
     case TagFade:
     case TagDelay:
-        return p == InputStateElement::InvalidTime ? gInvalidText() : QString::number(p);
+        return p == InputStateElement::InvalidTime ? core::gInvalidText() : QString::number(p);
     case TagLength:
-        return p == -1 ? gInvalidText() : QString::number(MapIndexToBit(p));
+        return p == -1 ? core::gInvalidText() : QString::number(datapoints::MapIndexToBit(p));
     case TagIndex:
-        return p == -1 ? gInvalidText() : QString::number(LimitWeekday(p));
+        return p == -1 ? core::gInvalidText() : QString::number(datapoints::LimitWeekday(p));
     case TagMode:
-        return p == -1 ? gInvalidText() : ModeCodeText(ModeToCode(p));
+        return p == -1 ? core::gInvalidText() : ModeCodeText(ModeToCode(p));
     case TagHeartbeat:
-        return p == InputStateElement::InvalidHeartbeat ? gInvalidText() : QString::number(p);
+        return p == InputStateElement::InvalidHeartbeat ? core::gInvalidText() : QString::number(p);
     default:
         return {};
     }
@@ -274,20 +276,20 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         if (kind == InputKind::Generic)
             return FindNvSelector(text, altNames);
         if (const int base = SharedInputBase(kind); base >= 0) {
-            if (text == GetNvName(qint16(base), false))
+            if (text == datapoints::GetNvName(qint16(base), false))
                 return 0;
-            if (text == GetNvName(qint16(base + 1), false))
+            if (text == datapoints::GetNvName(qint16(base + 1), false))
                 return 1;
-            return kind == InputKind::WindSpeed && text != gInvalidText() ? -2 : -1;
+            return kind == InputKind::WindSpeed && text != core::gInvalidText() ? -2 : -1;
         }
         if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
             || kind == InputKind::Weekdays)
-            return text == GetNvName(62, altNames) ? 0 : -1;
+            return text == datapoints::GetNvName(62, altNames) ? 0 : -1;
         if (kind == InputKind::Pseudo100)
-            return text == GetNvName(100, altNames) ? 0 : -1;
+            return text == datapoints::GetNvName(100, altNames) ? 0 : -1;
         if (kind == InputKind::WindowState) {
             for (int s = 0; s <= 3; ++s)
-                if (text == GetNvName(qint16(4 + s), false))
+                if (text == datapoints::GetNvName(qint16(4 + s), false))
                     return s;
             return -1;
         }
@@ -314,9 +316,9 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
                                                       : -1;
             return ScaledPosition(text, 0, 255, 1, -1, -2);
         case InputKind::Occupancy:
-            return GetOccupancyCode(text);
+            return datapoints::GetOccupancyCode(text);
         case InputKind::Brightness:
-            if (text == gInvalidText())
+            if (text == core::gInvalidText())
                 return -1;
             if (const std::optional<float> n = ReadNumber(text)) {
                 const float scaled = *n * 500.0f;
@@ -340,7 +342,7 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         return ScaledPosition(text, 0, 255, 1, InputStateElement::InvalidTime, 256);
     case TagLength: {
         const std::optional<float> n = ReadNumber(text);
-        return n ? MapBitToIndex(Round(*n)) : -1;
+        return n ? datapoints::MapBitToIndex(Round(*n)) : -1;
     }
     case TagIndex: {
         const std::optional<float> n = ReadNumber(text);
@@ -362,11 +364,11 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
 {
     Shown s;
     // A selector the kind cannot offer as a choice shows as invalid and is written as none.
-    s.selector = GetNvName(e.Selector, altNames);
+    s.selector = datapoints::GetNvName(e.Selector, altNames);
     if (TextToSpinValue(kind, s.selector, TagSelector, altNames) < 0)
-        s.selector = gInvalidText();
-    s.length = e.LengthCodeValid() ? QString::number(e.LengthCode()) : gInvalidText();
-    s.index = e.FieldIndexValid() ? QString::number(e.FieldIndex()) : gInvalidText();
+        s.selector = core::gInvalidText();
+    s.length = e.LengthCodeValid() ? QString::number(e.LengthCode()) : core::gInvalidText();
+    s.index = e.FieldIndexValid() ? QString::number(e.FieldIndex()) : core::gInvalidText();
     s.isSigned = e.Signed();
     s.delay = SpinValueToText(kind, e.Delay, TagDelay, altNames);
     s.fade = SpinValueToText(kind, e.Fade, TagFade, altNames);
@@ -380,14 +382,14 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
     const auto whole = [&](int i, double low, double high, int tag) {
         return rounded[i] >= low && rounded[i] <= high
             ? SpinValueToText(kind, qint32(rounded[i]), tag, altNames)
-            : gInvalidText();
+            : core::gInvalidText();
     };
     const int tags[3] = { TagValue1, TagValue2, TagValue3 };
     switch (kind) {
     case InputKind::Generic:
         for (int i = 0; i < 3; ++i)
             s.values[i] = std::fabs(double(v[i])) <= kValueLimit ? NumberText(double(v[i]))
-                                                                 : gInvalidText();
+                                                                 : core::gInvalidText();
         break;
     case InputKind::WindSpeed:
         for (int i = 0; i < 2; ++i)
@@ -413,8 +415,9 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
         const int function = f1 < 0 ? -1 : (f1 >> 8);
         s.values[0] = function == 0 || function == 1
             ? SpinValueToText(kind, function, TagValue1, altNames)
-            : gInvalidText();
-        s.values[1] = f2 < 0 || (f2 & 0xFF) == 255 ? gInvalidText() : QString::number(f2 & 0xFF);
+            : core::gInvalidText();
+        s.values[1]
+            = f2 < 0 || (f2 & 0xFF) == 255 ? core::gInvalidText() : QString::number(f2 & 0xFF);
         break;
     }
     case InputKind::Occupancy:
@@ -472,8 +475,8 @@ std::optional<InputStateElement> Encode(
             e.Selector = InputStateElement::SelectorTimer;
         else if (p >= 63 && p <= 65)
             e.Selector = quint8(InputStateElement::SelectorPseudo100 + (p - 63));
-        e.ValueFormat
-            = quint8(MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0) + LimitWeekday(c.index));
+        e.ValueFormat = quint8(datapoints::MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0)
+            + datapoints::LimitWeekday(c.index));
         float *values[3] = { &e.V1, &e.V2, &e.V3 };
         for (int i = 0; i < 3; ++i)
             *values[i] = c.values[i] == kValueInvalid ? kValueInvalidSingle : float(c.values[i]);
@@ -582,17 +585,19 @@ QString SpinValueToText(qint32 p, int tag)
 {
     switch (tag) {
     case TagFunction:
-        return p < 0 ? gInvalidText() : GetSettingFunctionName(qint16(p));
+        return p < 0 ? core::gInvalidText() : datapoints::GetSettingFunctionName(qint16(p));
     case TagSetting:
-        return p == -1 ? gInvalidText() : NumberText(p / 2.0);
+        return p == -1 ? core::gInvalidText() : NumberText(p / 2.0);
     case TagRotation:
-        return p == kRotationInvalid ? gInvalidText() : NumberText(p / 50.0);
+        return p == kRotationInvalid ? core::gInvalidText() : NumberText(p / 50.0);
     case TagDelay:
-        return p == -1 ? gInvalidText() : QString::number(p);
+        return p == -1 ? core::gInvalidText() : QString::number(p);
     case TagValue:
-        return p < 0 || p > 200 ? gInvalidText() : NumberText(p / 2.0);
+        return p < 0 || p > 200 ? core::gInvalidText() : NumberText(p / 2.0);
     case TagState:
-        return p == 0 ? QStringLiteral("OFF") : p == 1 ? QStringLiteral("ON") : gInvalidText();
+        return p == 0 ? QStringLiteral("OFF")
+            : p == 1  ? QStringLiteral("ON")
+                      : core::gInvalidText();
     default:
         return {};
     }
@@ -603,7 +608,7 @@ qint32 TextToSpinValue(const QString &text, int tag)
     switch (tag) {
     case TagFunction:
         for (qint16 f = 0; f <= 5; ++f)
-            if (text == GetSettingFunctionName(f))
+            if (text == datapoints::GetSettingFunctionName(f))
                 return f;
         return -1;
     case TagSetting:
@@ -616,7 +621,7 @@ qint32 TextToSpinValue(const QString &text, int tag)
     case TagState:
         return text == QLatin1String("OFF") ? 0
             : text == QLatin1String("ON")   ? 1
-            : text == gInvalidText()        ? -1
+            : text == core::gInvalidText()  ? -1
                                             : -2;
     default:
         return 0;
@@ -636,7 +641,7 @@ bool IsHexText(const QString &text, int n)
 int PickState(int value, int last, const std::function<QString(int)> &name)
 {
     const auto counts = [&](int s) {
-        const QString t = s > 23 ? gInvalidText() : name(s);
+        const QString t = s > 23 ? core::gInvalidText() : name(s);
         return !t.isEmpty() && t != QLatin1String("255");
     };
     if (counts(value))
@@ -657,16 +662,17 @@ Shown Decode(OutputKind kind, const OutputStateElement &e)
     Shown s;
     s.option = OptionOfSource(e.Source);
     s.pickerState = e.P1 > 23 ? 24 : e.P1;
-    s.function = SettingFunctionValid(e.P1) ? GetSettingFunctionName(e.P1) : gInvalidText();
-    s.setting = PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting) : gInvalidText();
-    s.rotation
-        = RotationValid(e.Rotation()) ? SpinValueToText(e.Rotation(), TagRotation) : gInvalidText();
-    s.value = PercentStepsValid(e.P1) ? SpinValueToText(e.P1, TagValue) : gInvalidText();
+    s.function = SettingFunctionValid(e.P1) ? datapoints::GetSettingFunctionName(e.P1)
+                                            : core::gInvalidText();
+    s.setting = PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting) : core::gInvalidText();
+    s.rotation = RotationValid(e.Rotation()) ? SpinValueToText(e.Rotation(), TagRotation)
+                                             : core::gInvalidText();
+    s.value = PercentStepsValid(e.P1) ? SpinValueToText(e.P1, TagValue) : core::gInvalidText();
     s.state = SpinValueToText(e.P2, TagState);
     s.raw = e.ToHex().mid(4, 8);
     s.hand = e.ManualAllowed();
-    s.delay
-        = e.Delay < OutputStateElement::InvalidDelay ? QString::number(e.Delay) : gInvalidText();
+    s.delay = e.Delay < OutputStateElement::InvalidDelay ? QString::number(e.Delay)
+                                                         : core::gInvalidText();
     Q_UNUSED(kind);
     return s;
 }
@@ -684,7 +690,7 @@ std::optional<OutputStateElement> Encode(OutputKind kind, int iState, const Cont
     if (c.option == OptDriveCommand && kind == OutputKind::Setting) {
         e.P1 = quint8(c.function & 0xFF);
         e.P2 = quint8(c.setting & 0xFF);
-        e.P3 = quint16(ClampAngleToHex(c.rotation).toUShort(nullptr, 16));
+        e.P3 = quint16(datapoints::ClampAngleToHex(c.rotation).toUShort(nullptr, 16));
     } else if (c.option == OptDriveCommand && kind == OutputKind::Switch) {
         e.P1 = quint8(c.value & 0xFF);
         e.P2 = quint8(c.state & 0xFF);

@@ -169,8 +169,8 @@ void Paint(QPainter &p, const TransitGraphLayout &layout, int firstCol, int firs
         const QRect box = BoxPixels(nodes[k], firstCol, firstRow, origin);
         if (!p.clipBoundingRect().isEmpty() && !p.clipBoundingRect().intersects(box))
             continue;
-        p.fillRect(box, platform::VbColor(nodes[k].BackColour));
-        p.setPen(platform::VbColor(nodes[k].ForeColour));
+        p.fillRect(box, platformwidgets::VbColor(nodes[k].BackColour));
+        p.setPen(platformwidgets::VbColor(nodes[k].ForeColour));
         // The text starts right of the arrow that points into the box.
         const QRect text = box.adjusted(k > 0 ? 12 : 4, 0, -3, 0);
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,

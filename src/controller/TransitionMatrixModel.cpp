@@ -66,10 +66,10 @@ QVariant TransitionMatrixModel::data(const QModelIndex &index, int role) const
         return stateColumn ? StateText(state) : m_texts.Conditions[ConditionOf(r, c - 1)];
     case Qt::BackgroundRole:
         if (stateColumn)
-            return named ? QVariant(platform::VbColor(m_back[state])) : QVariant();
+            return named ? QVariant(platformwidgets::VbColor(m_back[state])) : QVariant();
         return QColor::fromRgba(m_marks[index.row()] ? MarkColour : PlainColour);
     case Qt::ForegroundRole:
-        return named ? QVariant(platform::VbColor(m_fore[state])) : QVariant();
+        return named ? QVariant(platformwidgets::VbColor(m_fore[state])) : QVariant();
     case Qt::ToolTipRole:
         return c == 0 ? m_texts.FromTip : c == Columns - 1 ? m_texts.ToTip : m_inputs[c - 1];
     case Qt::TextAlignmentRole:

@@ -90,7 +90,7 @@ fControllerMatrixView *fControllerMatrixView::Load()
 }
 
 fControllerMatrixView::fControllerMatrixView()
-    : PageSkeleton(QStringLiteral("fControllerMatrixView"), Window().Widget())
+    : pages::PageSkeleton(QStringLiteral("fControllerMatrixView"), core::Window().Widget())
 {
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -122,7 +122,7 @@ fControllerMatrixView::fControllerMatrixView()
         l->setFrameShape(QFrame::Panel);
     // The timer's box holds the invalid text in either language; the unit follows it.
     const int timerWidth = std::max(lblTimer->width(),
-        lblTimer->fontMetrics().horizontalAdvance(gInvalidText()) + 2 * lblTimer->frameWidth()
+        lblTimer->fontMetrics().horizontalAdvance(core::gInvalidText()) + 2 * lblTimer->frameWidth()
             + 12);
     lblTimer->resize(timerWidth, lblTimer->height());
     lblAutoTimerUnit->move(lblTimer->geometry().right() + TwipsToPixels(60), lblAutoTimerUnit->y());
@@ -187,10 +187,10 @@ fControllerMatrixView::fControllerMatrixView()
 
 void fControllerMatrixView::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    setWindowTitle(GetResString(10));
-    lblMatrix[0]->setText(GetResString(kTextSelectedState));
-    lblMatrix[3]->setText(GetResString(kTextTo));
+    pages::PageSkeleton::Form_Load();
+    setWindowTitle(core::GetResString(10));
+    lblMatrix[0]->setText(core::GetResString(kTextSelectedState));
+    lblMatrix[3]->setText(core::GetResString(kTextTo));
     m_sequence = automaton::FirstSequence;
     m_tableBuilt = false;
     m_tableKey.clear();
@@ -212,18 +212,20 @@ void fControllerMatrixView::DefineItems()
     m_controller = int(m_lmObj->Index()) - 7;
 }
 
-void fControllerMatrixView::ShowMatrix(const LonMarkObjectPtr &lmObj, const QString &strMatrixKey,
-    qint16 iFrom, qint16 iTo, qint16 iMode)
+void fControllerMatrixView::ShowMatrix(const datapoints::LonMarkObjectPtr &lmObj,
+    const QString &strMatrixKey, qint16 iFrom, qint16 iTo, qint16 iMode)
 {
     chkAutoPoll->setChecked(false);
     m_lmObj = lmObj;
     DefineItems();
-    setWindowTitle(ObjectTitle(lmObj) + QLatin1Char('\\') + GetResString(10) + QStringLiteral(" [")
-        + GetDelimitedField(GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))
+    setWindowTitle(ObjectTitle(lmObj) + QLatin1Char('\\') + core::GetResString(10)
+        + QStringLiteral(" [")
+        + datapoints::GetDelimitedField(
+            datapoints::GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))
         + QLatin1Char(']'));
     flgMatrix->hide();
     if (!m_tableBuilt || m_tableKey != strMatrixKey) {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         BuildTable(strMatrixKey);
     }
@@ -249,16 +251,17 @@ void fControllerMatrixView::BuildTable(const QString &strMatrixKey)
 {
     std::array<bool, 24> used {};
     for (int i = 0; i < 24; ++i) {
-        const QString name = GetMatrixField5(qint16(i), strMatrixKey);
+        const QString name = datapoints::GetMatrixField5(qint16(i), strMatrixKey);
         used[i] = name != QLatin1String("255");
-        m_inputNames[i] = used[i] ? name : GetResString(11);
+        m_inputNames[i] = used[i] ? name : core::GetResString(11);
     }
     lblTransitState[1]->setText(m_inputNames[23]);
     TransitionMatrixModel::Texts texts;
-    texts.Conditions = { gText12(), GetResString(9), GetResString(8), GetResString(15) };
-    texts.FromTip = GetResString(5);
-    texts.ToTip = GetResString(14);
-    texts.NoName = GetResString(11);
+    texts.Conditions
+        = { core::gText12(), core::GetResString(9), core::GetResString(8), core::GetResString(15) };
+    texts.FromTip = core::GetResString(5);
+    texts.ToTip = core::GetResString(14);
+    texts.NoName = core::GetResString(11);
     m_model->Build(TransitionTable(), StateNames(), StateBackColours(), StateForeColours(),
         m_inputNames, texts);
     // A used input's column is at least as wide as its name in the header.
@@ -280,8 +283,8 @@ void fControllerMatrixView::ShowStateLabel(QLabel *label, qint16 state)
         return;
     label->setText(StateNames()[state]);
     label->setToolTip(StateNames()[state]);
-    SetColours(label, platform::VbColor(StateBackColours()[state]),
-        platform::VbColor(StateForeColours()[state]));
+    SetColours(label, platformwidgets::VbColor(StateBackColours()[state]),
+        platformwidgets::VbColor(StateForeColours()[state]));
 }
 
 bool fControllerMatrixView::IsRowMarked(int transition) const
@@ -306,14 +309,14 @@ void fControllerMatrixView::SendAutomateRequest(int code)
     m_sequence = automaton::NextSequence(m_sequence);
     const QByteArray request
         = QByteArray::fromHex(automaton::RequestHex(m_sequence, m_controller, code).toLatin1());
-    ServiceReply reply;
+    datapoints::ServiceReply reply;
     try {
-        reply = ExchangeServiceRequest(m_lmObj, request);
+        reply = datapoints::ExchangeServiceRequest(m_lmObj, request);
     } catch (const std::exception &e) {
         // Shown below as any exchange that went wrong.
-        LogFailure("automaton request", e);
-        reply.status = ServiceReply::CommError;
-        reply.text = FailureText(e);
+        core::LogFailure("automaton request", e);
+        reply.status = datapoints::ServiceReply::CommError;
+        reply.text = core::FailureText(e);
     }
     if (!reply.ok()) {
         DisplayStatusText(reply.text);
@@ -370,7 +373,7 @@ void fControllerMatrixView::DrawInStates()
         pic->setAlignment(Qt::AlignCenter);
         pic->setGeometry(x, 0, w, picStrip->height() / 2);
         auto *text = NewLabel(picStrip, QStringLiteral("lblInState(%1)").arg(k));
-        text->setText(s <= 1 ? GetResString(8) : s <= 3 ? GetResString(9) : QString());
+        text->setText(s <= 1 ? core::GetResString(8) : s <= 3 ? core::GetResString(9) : QString());
         text->setAlignment(Qt::AlignCenter);
         text->setFrameShape(QFrame::Box);
         QFont bold = text->font();
@@ -399,15 +402,15 @@ void fControllerMatrixView::ShowAutomateState()
     const QString name = s >= 0 && s < 24 ? StateNames()[s] : QString();
     if (!name.isEmpty() && name != QLatin1String("255")) {
         lblTransitState2->setText(name);
-        SetColours(lblTransitState2, platform::VbColor(StateBackColours()[s]),
-            platform::VbColor(StateForeColours()[s]));
+        SetColours(lblTransitState2, platformwidgets::VbColor(StateBackColours()[s]),
+            platformwidgets::VbColor(StateForeColours()[s]));
     } else {
         lblTransitState2->setText(UnnamedStateCaption(s));
         SetColours(lblTransitState2, Qt::white, Qt::red);
     }
     lblTransitState2->setToolTip(lblTransitState2->text());
     lblTransitState2->show();
-    lblTimer->setText(answer->Timer == 255 ? gInvalidText() : QString::number(answer->Timer));
+    lblTimer->setText(answer->Timer == 255 ? core::gInvalidText() : QString::number(answer->Timer));
     lblTimer->show();
     lblAutoTimerUnit->show();
 }
@@ -427,14 +430,14 @@ void fControllerMatrixView::UpdateInStates_Timer()
         DrawInStates();
         m_lastTotalWidth = total;
     }
-    lblAutoTimerUnit->setText(ControllerTimerUnit() == 0 ? GetResString(16)
-            : ControllerTimerUnit() == 1                 ? GetResString(17)
-                                                         : QString::number(ControllerTimerUnit()));
+    lblAutoTimerUnit->setText(shell::ControllerTimerUnit() == 0 ? core::GetResString(16)
+            : shell::ControllerTimerUnit() == 1                 ? core::GetResString(17)
+                                                : QString::number(shell::ControllerTimerUnit()));
 }
 
 void fControllerMatrixView::resizeEvent(QResizeEvent *event)
 {
-    PageSkeleton::resizeEvent(event);
+    pages::PageSkeleton::resizeEvent(event);
     const int top = TwipsToPixels(1560);
     flgMatrix->setGeometry(0, top, width(), std::max(0, height() - top));
     picStrip->resize(width(), picStrip->height());
@@ -447,16 +450,16 @@ void fControllerMatrixView::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         close();
     else
-        PageSkeleton::keyPressEvent(event);
+        pages::PageSkeleton::keyPressEvent(event);
 }
 
 void fControllerMatrixView::closeEvent(QCloseEvent *event)
 {
     tmrAutoPoll->stop();
     tmrUpdateInStates->stop();
-    gMatrixViewOpen() = false;
+    core::gMatrixViewOpen() = false;
     gMatrixView = nullptr; // going: the next opening loads a new window
     m_tableBuilt = false;
     m_tableKey.clear();
-    PageSkeleton::closeEvent(event);
+    pages::PageSkeleton::closeEvent(event);
 }

@@ -17,7 +17,7 @@ class TransitionMatrixModel;
 // transition marked; the automaton's live state, state timer and input states, asked of the
 // device on the service NV pair. Opened only by the transition graph page, from the shared
 // automaton view tables. A window of its own beside the main window; it writes no configuration.
-class fControllerMatrixView : public PageSkeleton
+class fControllerMatrixView : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -28,15 +28,15 @@ public:
 
     // iMode 1 marks the transitions iFrom -> iTo, 2 every transition leaving iFrom or entering iTo
     // (255: no state); any other mode marks nothing. The table is built once per identity.
-    void ShowMatrix(const LonMarkObjectPtr &lmObj, const QString &strMatrixKey, qint16 iFrom,
-        qint16 iTo, qint16 iMode);
+    void ShowMatrix(const datapoints::LonMarkObjectPtr &lmObj, const QString &strMatrixKey,
+        qint16 iFrom, qint16 iTo, qint16 iMode);
 
     // Asks the device for the input states, then for the state, and shows them.
     void cmdReadInState_Click();
 
     QString GetDisplayedValueAsHex(qint16, qint16) override { return {}; }
     bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 
     TransitionMatrixModel *Model() const { return m_model; }
@@ -67,7 +67,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     fControllerMatrixView();
 
     void BuildTable(const QString &strMatrixKey);

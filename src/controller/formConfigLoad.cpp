@@ -38,7 +38,7 @@ constexpr int kBoxTags[4] = { 24, 25, 26, 91 };
 } // namespace
 
 formConfigLoad::formConfigLoad()
-    : PageSkeleton(QStringLiteral("formConfigLoad"))
+    : pages::PageSkeleton(QStringLiteral("formConfigLoad"))
 {
     lblMatrix[0] = new QLabel(this);
     lblMatrix[0]->setObjectName(QStringLiteral("lblMatrix(0)"));
@@ -93,7 +93,8 @@ formConfigLoad *formConfigLoad::Load()
     return LoadPage(gConfigLoad);
 }
 
-void formConfigLoad::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
+void formConfigLoad::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
     m_file.clear();
     m_description.reset();
@@ -114,13 +115,15 @@ void formConfigLoad::DefineItems()
 
 void formConfigLoad::ShowMatrixInfo()
 {
-    const QString identity = GetMatrixExtension(m_lmObj);
+    const QString identity = core::GetMatrixExtension(m_lmObj);
     const QString sep = QStringLiteral("\\");
     lblMatrixInfo->setText(identity.isEmpty()
-            ? GetResString(TextNoControllerType)
+            ? core::GetResString(TextNoControllerType)
             : QStringLiteral(" %1 : %2\n %3 : %4")
-                  .arg(GetResString(TextInfoName), GetDelimitedField(identity, 3, sep),
-                      GetResString(TextInfoRevision), GetDelimitedField(identity, 4, sep)));
+                  .arg(core::GetResString(TextInfoName),
+                      datapoints::GetDelimitedField(identity, 3, sep),
+                      core::GetResString(TextInfoRevision),
+                      datapoints::GetDelimitedField(identity, 4, sep)));
 }
 
 void formConfigLoad::btnSelect_Click()
@@ -177,7 +180,7 @@ bool formConfigLoad::WriteChanges()
         view->close();
     }
     m_description = ControllerDescription::Load(m_file);
-    if (!ValidateIniFile(*m_description, gSystem())) {
+    if (!ValidateIniFile(*m_description, core::gSystem())) {
         m_description.reset();
         return false;
     }
@@ -185,10 +188,10 @@ bool formConfigLoad::WriteChanges()
     btnReset->setEnabled(false);
     bool allOk = true;
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         const ControllerTypeDescription type = m_description->TypeDescription();
-        for (const LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
             if (!target)
                 continue;
             for (int i = 0; i < 4; ++i)
@@ -197,20 +200,21 @@ bool formConfigLoad::WriteChanges()
             try {
                 // The block claims no type while its CPs change: an interruption never leaves
                 // it naming a type whose CPs it does not hold.
-                WithdrawMatrixClaim(target);
+                datapoints::WithdrawMatrixClaim(target);
                 // Only a block that takes the transition conditions carries the type: without
                 // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
                     && (!chkWriteDefault[1]->isChecked()
-                        || StoreControllerDescription(gSystem(), type, { target }));
+                        || StoreControllerDescription(core::gSystem(), type, { target }));
             } catch (const std::exception &e) {
                 // Said below for this block; the others are written all the same.
-                LogFailure("writing a controller description", e);
+                core::LogFailure("writing a controller description", e);
                 ok = false;
             }
             if (!ok) {
                 allOk = false;
-                platform::MsgBox(GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
+                platformwidgets::MsgBox(
+                    core::GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
             }
         }
         for (int i = 0; i < 4; ++i)
@@ -222,17 +226,17 @@ bool formConfigLoad::WriteChanges()
     btnReset->setEnabled(m_write);
     // The tree's rebuild replaces this page: it runs once this click has returned.
     QMetaObject::invokeMethod(
-        Window().Load(),
+        core::Window().Load(),
         [] {
             try {
-                InitFeatures();
+                shell::InitFeatures();
             } catch (const std::exception &e) {
                 // The tree is built again from the features as they were.
-                LogFailure("reading the features", e);
+                core::LogFailure("reading the features", e);
             }
-            RebuildTree();
+            shell::RebuildTree();
             // Then the node at this point of the tree opens, as after a click there.
-            PressTree(100, 500);
+            tree::PressTree(100, 500);
         },
         Qt::QueuedConnection);
     return allOk;

@@ -14,20 +14,21 @@ class QPlainTextEdit;
 // them to the ticked blocks. Each block that took its CPs is named by the description's
 // controller type (and the type is stored once); then the feature list and the tree are rebuilt
 // so the type's nodes appear.
-class formConfigLoad : public PageSkeleton
+class formConfigLoad : public pages::PageSkeleton
 {
     Q_OBJECT
 
 public:
     static formConfigLoad *Load();
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iExtra);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iExtra);
 
     void btnRead_Click() override { }
     void btnSelect_Click();
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     bool CustomQueryUnload(qint16 = 3) override { return true; }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 
     QString ChosenFile() const { return m_file; }
@@ -44,7 +45,7 @@ protected:
     bool WriteChanges() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formConfigLoad();
 
     void CheckIniFile();

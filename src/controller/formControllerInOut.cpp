@@ -77,9 +77,9 @@ void SetBoldFont(QWidget *w, bool bold)
 } // namespace
 
 formControllerInOut::formControllerInOut()
-    : PageSkeleton(QStringLiteral("formControllerInOut"))
-    , trio(new SettingTrio(this, kManual, 80))
-    , trioFB(new SettingTrio(this, kFeedback, 90))
+    : pages::PageSkeleton(QStringLiteral("formControllerInOut"))
+    , trio(new pages::SettingTrio(this, kManual, 80))
+    , trioFB(new pages::SettingTrio(this, kFeedback, 90))
     , SpinEditWind0(AddSpin("SpinEditWind0", TagWind0, 4, 4800, 720))
     , SpinEditWind1(AddSpin("SpinEditWind1", TagWind1, 5, 4800, 1080))
     , SpinEditLux0(AddSpin("SpinEditLux0", TagLux0, 6, 4800, 1800))
@@ -94,8 +94,8 @@ formControllerInOut::formControllerInOut()
     , SpinEditTermLoad1(AddSpin("SpinEditTermLoad1", TagTermLoad1, 13, 4800, 6240))
     , txtScene0(Named<QLineEdit>(this, QStringLiteral("txtScene0")))
     , txtScene1(Named<QLineEdit>(this, QStringLiteral("txtScene1")))
-    , spinScene0(Named<SpinUpDown>(this, QStringLiteral("spinScene0")))
-    , spinScene1(Named<SpinUpDown>(this, QStringLiteral("spinScene1")))
+    , spinScene0(Named<datapoints::SpinUpDown>(this, QStringLiteral("spinScene0")))
+    , spinScene1(Named<datapoints::SpinUpDown>(this, QStringLiteral("spinScene1")))
     , lblSetpointPos(Named<QLabel>(this, QStringLiteral("lblSetpointPos")))
     , lblTransitState2(Named<QLabel>(this, QStringLiteral("lblTransitState2")))
     , lblTimer(Named<QLabel>(this, QStringLiteral("lblTimer")))
@@ -122,10 +122,10 @@ formControllerInOut::formControllerInOut()
     const auto line
         = [](QGridLayout *grid, int &r, QWidget *w) { grid->addWidget(w, r++, 0, 1, 3); };
     line(own, row, m_captions[0]);
-    for (SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
+    for (datapoints::SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
         line(own, row, spin);
     line(own, row, m_captions[15]);
-    for (SpinEdit *spin : { trioFB->Function, trioFB->Setting, trioFB->Rotation })
+    for (datapoints::SpinEdit *spin : { trioFB->Function, trioFB->Setting, trioFB->Rotation })
         line(own, row, spin);
     line(own, row, m_captions[16]);
     line(own, row, lblSetpointPos);
@@ -143,10 +143,10 @@ formControllerInOut::formControllerInOut()
     line(shared, row, SpinEditWind0);
     line(shared, row, SpinEditWind1);
     line(shared, row, m_captions[2]);
-    for (SpinEdit *spin : { SpinEditLux0, SpinEditElev0, SpinEditAzi0 })
+    for (datapoints::SpinEdit *spin : { SpinEditLux0, SpinEditElev0, SpinEditAzi0 })
         line(shared, row, spin);
     line(shared, row, m_captions[3]);
-    for (SpinEdit *spin : { SpinEditLux1, SpinEditElev1, SpinEditAzi1 })
+    for (datapoints::SpinEdit *spin : { SpinEditLux1, SpinEditElev1, SpinEditAzi1 })
         line(shared, row, spin);
     for (auto [caption, txt, spin] : { std::tuple(m_captions[10], txtScene0, spinScene0),
              std::tuple(m_captions[1], txtScene1, spinScene1) }) {
@@ -160,15 +160,16 @@ formControllerInOut::formControllerInOut()
         spin->setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         FitTextBox(txt, QStringLiteral("SC_RECALL 255"));
     }
-    for (SpinEdit *spin : { SpinEditOcc0, SpinEditOcc1, SpinEditTermLoad0, SpinEditTermLoad1 })
+    for (datapoints::SpinEdit *spin :
+        { SpinEditOcc0, SpinEditOcc1, SpinEditTermLoad0, SpinEditTermLoad1 })
         line(shared, row, spin);
     ButtonRow();
 
-    connect(trio, &SettingTrio::Edited, this, [this] { MarkChanged(1); });
-    connect(trioFB, &SettingTrio::Edited, this, [this] { MarkChanged(3); });
+    connect(trio, &pages::SettingTrio::Edited, this, [this] { MarkChanged(1); });
+    connect(trioFB, &pages::SettingTrio::Edited, this, [this] { MarkChanged(3); });
     trio->SetEnterHandler([this] { ReturnPressed(); });
     trioFB->SetEnterHandler([this] { ReturnPressed(); });
-    m_holdToRun = new HoldToRun(trio, chkEnableSetOff, [this] {
+    m_holdToRun = new pages::HoldToRun(trio, chkEnableSetOff, [this] {
         if (NvItems().Count() > 6)
             MarkChanged(1);
         btnWrite_Click();
@@ -178,25 +179,26 @@ formControllerInOut::formControllerInOut()
     m_holdToRun->Bind(cmdStop, 4, true, 1127);
     int box = 0;
     for (QLineEdit *txt : { txtScene0, txtScene1 }) {
-        SpinUpDown *spin = box == 0 ? spinScene0 : spinScene1;
+        datapoints::SpinUpDown *spin = box == 0 ? spinScene0 : spinScene1;
         spin->SetMin(0);
         spin->SetMax(255);
         spin->SetWrap(true);
         connect(txt, &QLineEdit::textChanged, this, [this, box] { SceneEdited(box); });
         connect(txt, &QLineEdit::returnPressed, this, [this] { ReturnPressed(); });
-        connect(spin, &SpinUpDown::Change, this, [this, box] { SceneStepped(box); });
+        connect(spin, &datapoints::SpinUpDown::Change, this, [this, box] { SceneStepped(box); });
         ++box;
     }
     connect(chkAllAutoPoll, &QCheckBox::clicked, this, [this] { chkAllAutoPoll_Click(); });
     connect(chkPollState, &QCheckBox::clicked, this, [this] { chkPollState_Click(); });
 }
 
-SpinEdit *formControllerInOut::AddSpin(const char *name, int tag, qint16 item, int left, int top)
+datapoints::SpinEdit *formControllerInOut::AddSpin(
+    const char *name, int tag, qint16 item, int left, int top)
 {
-    auto *spin = Named<SpinEdit>(this, QLatin1String(name), tag);
+    auto *spin = Named<datapoints::SpinEdit>(this, QLatin1String(name), tag);
     Q_UNUSED(left);
     Q_UNUSED(top);
-    connect(spin, &SpinEdit::SpinChanged, this, [this, item] {
+    connect(spin, &datapoints::SpinEdit::SpinChanged, this, [this, item] {
         if (!m_showing)
             MarkChanged(item);
     });
@@ -210,41 +212,41 @@ formControllerInOut *formControllerInOut::Load()
 
 void formControllerInOut::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    lblSetpointPos->setText(gInvalidText());
-    chkAllAutoPoll->setToolTip(GetResString(1227));
-    m_captions[10]->setText(GetNvName(32, false));
-    m_captions[1]->setText(GetNvName(33, false));
-    m_captions[2]->setText(GetNvName(28, false));
-    m_captions[3]->setText(GetNvName(29, false));
-    m_captions[15]->setText(GetNvName(102, false));
-    m_captions[0]->setText(GetNvName(100, false));
-    m_captions[16]->setText(GetNvName(101, false));
+    pages::PageSkeleton::Form_Load();
+    lblSetpointPos->setText(core::gInvalidText());
+    chkAllAutoPoll->setToolTip(core::GetResString(1227));
+    m_captions[10]->setText(datapoints::GetNvName(32, false));
+    m_captions[1]->setText(datapoints::GetNvName(33, false));
+    m_captions[2]->setText(datapoints::GetNvName(28, false));
+    m_captions[3]->setText(datapoints::GetNvName(29, false));
+    m_captions[15]->setText(datapoints::GetNvName(102, false));
+    m_captions[0]->setText(datapoints::GetNvName(100, false));
+    m_captions[16]->setText(datapoints::GetNvName(101, false));
     const QScopedValueRollback<bool> showing(m_showing, true);
     const struct
     {
-        SpinEdit *spin;
+        datapoints::SpinEdit *spin;
         qint32 low, high, invalid;
         QString label;
     } setups[] = {
-        { SpinEditOcc0, 0, 3, -1, GetNvName(34, false) },
-        { SpinEditOcc1, 0, 3, -1, GetNvName(35, false) },
-        { SpinEditTermLoad0, -32768, 32766, 32767, GetNvName(36, false) },
-        { SpinEditTermLoad1, -32768, 32766, 32767, GetNvName(37, false) },
-        { SpinEditWind0, 0, 200, -1, GetNvName(30, false) },
-        { SpinEditWind1, 0, 200, -1, GetNvName(31, false) },
-        { SpinEditLux0, 0, 65534, -1, "(" + GetResString(105) + ")" },
-        { SpinEditElev0, -17999, 18000, 18001, "(" + GetResString(106) + ")" },
-        { SpinEditAzi0, -17999, 18000, 18001, "(" + GetResString(107) + ")" },
-        { SpinEditLux1, 0, 65534, -1, "(" + GetResString(105) + ")" },
-        { SpinEditElev1, -17999, 18000, 18001, "(" + GetResString(106) + ")" },
-        { SpinEditAzi1, -17999, 18000, 18001, "(" + GetResString(107) + ")" },
+        { SpinEditOcc0, 0, 3, -1, datapoints::GetNvName(34, false) },
+        { SpinEditOcc1, 0, 3, -1, datapoints::GetNvName(35, false) },
+        { SpinEditTermLoad0, -32768, 32766, 32767, datapoints::GetNvName(36, false) },
+        { SpinEditTermLoad1, -32768, 32766, 32767, datapoints::GetNvName(37, false) },
+        { SpinEditWind0, 0, 200, -1, datapoints::GetNvName(30, false) },
+        { SpinEditWind1, 0, 200, -1, datapoints::GetNvName(31, false) },
+        { SpinEditLux0, 0, 65534, -1, "(" + core::GetResString(105) + ")" },
+        { SpinEditElev0, -17999, 18000, 18001, "(" + core::GetResString(106) + ")" },
+        { SpinEditAzi0, -17999, 18000, 18001, "(" + core::GetResString(107) + ")" },
+        { SpinEditLux1, 0, 65534, -1, "(" + core::GetResString(105) + ")" },
+        { SpinEditElev1, -17999, 18000, 18001, "(" + core::GetResString(106) + ")" },
+        { SpinEditAzi1, -17999, 18000, 18001, "(" + core::GetResString(107) + ")" },
     };
     QStringList labels;
     for (const auto &s : setups)
         labels << s.label;
     // Each box shows the longest value it takes whole; the captions of a column line up.
-    QString longest = gInvalidText();
+    QString longest = core::gInvalidText();
     for (const QString &sample : { QStringLiteral("-32768"), QStringLiteral("-179.98") })
         if (sample.size() > longest.size())
             longest = sample;
@@ -268,11 +270,11 @@ void formControllerInOut::Form_Load()
     trio->SetUp();
     trioFB->SetUp();
     QStringList trioLabels;
-    for (SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
+    for (datapoints::SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
         trioLabels << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
     const int ownCaption = controller::CaptionTwips(trio->Function, trioLabels);
-    for (SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation, trioFB->Function,
-             trioFB->Setting, trioFB->Rotation })
+    for (datapoints::SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation,
+             trioFB->Function, trioFB->Setting, trioFB->Rotation })
         controller::FitSpinEdit(
             spin, 0, ownCaption, longest.size() > 9 ? longest : QStringLiteral("SET_STATE"));
     // Room for what these labels show: a setting, a state without a name, a timer.
@@ -280,12 +282,13 @@ void formControllerInOut::Form_Load()
         lblSetpointPos->fontMetrics().horizontalAdvance(QStringLiteral("SET_STATE 100 -359.98 ")));
     lblTransitState2->setMinimumWidth(
         lblTransitState2->fontMetrics().horizontalAdvance(UnnamedStateCaption(255) + u' '));
-    lblTimer->setMinimumWidth(lblTimer->fontMetrics().horizontalAdvance(gInvalidText() + u' '));
+    lblTimer->setMinimumWidth(
+        lblTimer->fontMetrics().horizontalAdvance(core::gInvalidText() + u' '));
     StartPolling(3000);
 }
 
 void formControllerInOut::ShowControllerInOut(
-    const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, bool bShowInputs)
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, bool bShowInputs)
 {
     m_showInputs = bShowInputs;
     OpenPage(lmObj, bWrite, bRead, 973);
@@ -293,7 +296,7 @@ void formControllerInOut::ShowControllerInOut(
 
 void formControllerInOut::PrepareEntry()
 {
-    m_channel = qint16(m_lmObj->Index() - DeviceLayout::FirstController);
+    m_channel = qint16(m_lmObj->Index() - datapoints::DeviceLayout::FirstController);
     for (QWidget *w : std::initializer_list<QWidget *> { m_captions[2], m_captions[3],
              m_captions[10], m_captions[1], m_captions[15], m_captions[16], SpinEditOcc0,
              SpinEditOcc1, SpinEditTermLoad0, SpinEditTermLoad1, SpinEditWind0, SpinEditWind1,
@@ -333,14 +336,14 @@ void formControllerInOut::DefineItems()
         { 35, 1, SpinEditOcc1 },
         { 36, 2, SpinEditTermLoad0 },
         { 37, 2, SpinEditTermLoad1 },
-        { DeviceLayout::NviService, 5, lblTransitState2 },
-        { DeviceLayout::NvoService, 5, lblTransitState2 },
+        { datapoints::DeviceLayout::NviService, 5, lblTransitState2 },
+        { datapoints::DeviceLayout::NvoService, 5, lblTransitState2 },
     };
     int key = 1;
     for (const auto &item : items) {
         NvItems().Add(
             QString::number(key++), item.nv, item.length, format, QString(), item.display, false);
-        NvPollStates::Item(item.nv).UpdatesBlocked = true;
+        datapoints::NvPollStates::Item(item.nv).UpdatesBlocked = true;
     }
 }
 
@@ -364,7 +367,7 @@ void formControllerInOut::ClearDisplay()
 {
     const QScopedValueRollback<bool> showing(m_showing, true);
     const QSignalBlocker b0(trio), b1(trioFB);
-    for (SpinEdit *spin : findChildren<SpinEdit *>())
+    for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())
         spin->SetText(QString());
     m_sceneMemory = { QStringLiteral(" "), QStringLiteral(" ") };
     txtScene0->setText(QStringLiteral(" "));
@@ -393,15 +396,16 @@ bool formControllerInOut::WriteChanges()
     if (!m_write)
         return false;
     SetWriteEnabled(false);
-    LonMarkObjectList own;
-    LonMarkObjectList shared;
-    for (const LonMarkObjectPtr &target : TickedTargets()) {
+    datapoints::LonMarkObjectList own;
+    datapoints::LonMarkObjectList shared;
+    for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
         if (!target)
             continue;
         own << target;
         // The shared inputs live on the block of type 20016 of the target's device.
         if (const auto device = lns::DeviceOfObject(target))
-            shared << device->Interface()->lonmarkObjects()->Item(DeviceLayout::SharedInputs + 1);
+            shared << device->Interface()->lonmarkObjects()->Item(
+                datapoints::DeviceLayout::SharedInputs + 1);
     }
     QList<qint16> changed;
     for (qint16 i = 1; i <= NvItems().Count(); ++i)
@@ -454,7 +458,7 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
     const QScopedValueRollback<bool> showing(m_showing, true);
     // A value that does not decode leaves the controls as they were.
     Guard("showing the controller's values", [&] {
-        const QString hex = TabListToHex(strValue);
+        const QString hex = datapoints::TabListToHex(strValue);
         switch (iItem) {
         case 1:
             trio->Show(hex, false);
@@ -463,29 +467,32 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
             trioFB->Show(hex, true);
             break;
         case 2: {
-            const auto texts = pages::DecodeSetting(hex, false, gInvalidText());
+            const auto texts = pages::DecodeSetting(hex, false, core::gInvalidText());
             if (!texts)
                 break;
             NvItems().Item(2)->DisplayValue(
                 texts->function + ' ' + texts->setting + ' ' + texts->rotation);
             QPalette palette = lblSetpointPos->palette();
             palette.setColor(
-                QPalette::Window, platform::VbColor(texts->valid ? 0xC0C0C0 : 0x8080FF));
+                QPalette::Window, platformwidgets::VbColor(texts->valid ? 0xC0C0C0 : 0x8080FF));
             lblSetpointPos->setPalette(palette);
             break;
         }
         case 4:
         case 5:
             m_windHex[iItem - 4] = hex;
-            (iItem == 4 ? SpinEditWind0 : SpinEditWind1)->SetText(DecodeTenths(hex));
+            (iItem == 4 ? SpinEditWind0 : SpinEditWind1)->SetText(datapoints::DecodeTenths(hex));
             break;
         case 6:
         case 7:
             if (hex.size() != 12)
                 break;
-            (iItem == 6 ? SpinEditLux0 : SpinEditLux1)->SetText(DecodeRecordBrightness(hex));
-            (iItem == 6 ? SpinEditAzi0 : SpinEditAzi1)->SetText(DecodeRecordAngle2(hex));
-            (iItem == 6 ? SpinEditElev0 : SpinEditElev1)->SetText(DecodeRecordAngle1(hex));
+            (iItem == 6 ? SpinEditLux0 : SpinEditLux1)
+                ->SetText(datapoints::DecodeRecordBrightness(hex));
+            (iItem == 6 ? SpinEditAzi0 : SpinEditAzi1)
+                ->SetText(datapoints::DecodeRecordAngle2(hex));
+            (iItem == 6 ? SpinEditElev0 : SpinEditElev1)
+                ->SetText(datapoints::DecodeRecordAngle1(hex));
             break;
         case 8:
         case 9:
@@ -493,13 +500,13 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
             break;
         case 10:
         case 11: {
-            SpinEdit *spin = iItem == 10 ? SpinEditOcc0 : SpinEditOcc1;
+            datapoints::SpinEdit *spin = iItem == 10 ? SpinEditOcc0 : SpinEditOcc1;
             spin->SetText(SpinValueToText(qint32(hex.toUInt(nullptr, 16)), qint16(iItem)));
             break;
         }
         case 12:
         case 13: {
-            SpinEdit *spin = iItem == 12 ? SpinEditTermLoad0 : SpinEditTermLoad1;
+            datapoints::SpinEdit *spin = iItem == 12 ? SpinEditTermLoad0 : SpinEditTermLoad1;
             spin->SetText(SpinValueToText(qint16(quint16(hex.toUInt(nullptr, 16))), qint16(iItem)));
             break;
         }
@@ -545,12 +552,12 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 QString formControllerInOut::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
-    return ChannelSpinToText(iTag, lSpinValue, gInvalidText());
+    return ChannelSpinToText(iTag, lSpinValue, core::gInvalidText());
 }
 
 qint32 formControllerInOut::TextToSpinValue(const QString &strText, qint16 iTag)
 {
-    return ChannelTextToSpin(iTag, strText, gInvalidText());
+    return ChannelTextToSpin(iTag, strText, core::gInvalidText());
 }
 
 // ---- the automaton's state ----
@@ -596,8 +603,8 @@ void formControllerInOut::PollTransitState()
     // What fails here shows; the state is asked again on the next poll.
     Guard("automaton state poll", [&] {
         const auto shared = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
-            DeviceLayout::SharedInputs + 1);
-        const ServiceReply reply = ExchangeServiceRequest(shared,
+            datapoints::DeviceLayout::SharedInputs + 1);
+        const datapoints::ServiceReply reply = datapoints::ExchangeServiceRequest(shared,
             QByteArray::fromHex(
                 automaton::RequestHex(automaton::FirstSequence, m_channel, automaton::StateCode)
                     .toLatin1()));
@@ -623,22 +630,22 @@ void formControllerInOut::ShowState(int state, int timer)
 {
     lblTransitState2->setVisible(true);
     lblTimer->setVisible(true);
-    const QString identity = GetMatrixExtension(m_lmObj);
-    const QString name = GetMatrixField7(qint16(state), identity);
+    const QString identity = core::GetMatrixExtension(m_lmObj);
+    const QString name = datapoints::GetMatrixField7(qint16(state), identity);
     QPalette palette = lblTransitState2->palette();
     if (name.isEmpty() || name == u"255") {
         const QString text = UnnamedStateCaption(state);
         lblTransitState2->setText(text);
         lblTransitState2->setToolTip(text);
-        palette.setColor(QPalette::Window, platform::VbColor(0xFFFFFF));
-        palette.setColor(QPalette::WindowText, platform::VbColor(0xFF));
+        palette.setColor(QPalette::Window, platformwidgets::VbColor(0xFFFFFF));
+        palette.setColor(QPalette::WindowText, platformwidgets::VbColor(0xFF));
     } else {
         lblTransitState2->setText(name);
         lblTransitState2->setToolTip(name);
-        palette.setColor(
-            QPalette::Window, platform::VbColor(GetMatrixFieldValue(qint16(state), identity)));
-        palette.setColor(
-            QPalette::WindowText, platform::VbColor(GetMatrixFieldText(qint16(state), identity)));
+        palette.setColor(QPalette::Window,
+            platformwidgets::VbColor(datapoints::GetMatrixFieldValue(qint16(state), identity)));
+        palette.setColor(QPalette::WindowText,
+            platformwidgets::VbColor(datapoints::GetMatrixFieldText(qint16(state), identity)));
     }
     m_stateText = palette.color(QPalette::WindowText);
     lblTransitState2->setPalette(palette);
@@ -648,7 +655,7 @@ void formControllerInOut::ShowState(int state, int timer)
 
 void formControllerInOut::ShowStateUnknown()
 {
-    const QString unknown = GetResString(kTextStateUnknown);
+    const QString unknown = core::GetResString(kTextStateUnknown);
     for (QLabel *label : { lblTransitState2, lblTimer }) {
         label->setText(unknown);
         label->setToolTip(unknown);
@@ -664,7 +671,7 @@ void formControllerInOut::ShowStateUnknown()
 void formControllerInOut::ShowScene(int box, const QString &hex)
 {
     QLineEdit *txt = box == 0 ? txtScene0 : txtScene1;
-    const QString text = MapHexToSNVTscene(hex);
+    const QString text = datapoints::MapHexToSNVTscene(hex);
     m_sceneMemory[box] = text;
     txt->setText(text);
     if (const auto number = SceneTail(text)) {
@@ -686,12 +693,12 @@ void formControllerInOut::SceneEdited(int box)
 
 bool formControllerInOut::ValidateScene(QLineEdit *box)
 {
-    const bool valid = IsValidSceneText(box->text()) || box->text().trimmed().isEmpty();
+    const bool valid = datapoints::IsValidSceneText(box->text()) || box->text().trimmed().isEmpty();
     if (valid) {
         box->setPalette(QPalette()); // the normal colours, whatever state the window is in
         return true;
     }
-    DisplayStatusText(GetResString(931) + QStringLiteral(" SNVT_scene"));
+    DisplayStatusText(core::GetResString(931) + QStringLiteral(" SNVT_scene"));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, QColor(255, 0, 0));
     palette.setColor(QPalette::Text, Qt::white);
@@ -705,7 +712,7 @@ void formControllerInOut::SceneStepped(int box)
         return;
     const QScopedValueRollback<bool> guard(m_sceneGuard, true);
     QLineEdit *txt = box == 0 ? txtScene0 : txtScene1;
-    SpinUpDown *spin = box == 0 ? spinScene0 : spinScene1;
+    datapoints::SpinUpDown *spin = box == 0 ? spinScene0 : spinScene1;
     const qint32 v = spin->Value();
     const QString text = txt->text();
     const auto number = SceneTail(text);
@@ -741,7 +748,7 @@ void formControllerInOut::SceneStepped(int box)
 
 void formControllerInOut::SetUsedTextBold()
 {
-    for (SpinEdit *spin : findChildren<SpinEdit *>())
+    for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())
         spin->SetTextBold(false);
     for (QLineEdit *txt : { txtScene0, txtScene1 })
         SetBoldFont(txt, false);
@@ -787,7 +794,7 @@ void formControllerInOut::SetUsedTextBold()
                             continue;
                         QWidget *ctrl = item->CtrlDisplay();
                         const QString name = ctrl ? ctrl->objectName() : QString();
-                        if (auto *spin = qobject_cast<SpinEdit *>(ctrl))
+                        if (auto *spin = qobject_cast<datapoints::SpinEdit *>(ctrl))
                             spin->SetTextBold(true);
                         if (name == u"SpinEditLux0" || name == u"SpinEditLux1") {
                             const bool zero = name.endsWith('0');
@@ -803,6 +810,6 @@ void formControllerInOut::SetUsedTextBold()
         }
     } catch (const std::exception &e) {
         // A record that cannot be read marks nothing.
-        LogFailure("marking the used inputs", e);
+        core::LogFailure("marking the used inputs", e);
     }
 }

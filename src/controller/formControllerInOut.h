@@ -5,41 +5,47 @@
 #include <QColor>
 #include <array>
 
+namespace pages {
 class HoldToRun;
+} // namespace pages
 class QCheckBox;
+namespace pages {
 class SettingTrio;
+} // namespace pages
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 
 // Operates and watches one controller block: its manual input, setpoint output and feedback input,
 // the shared inputs all six controllers listen to (on the device's block of type 20016), and
 // hold-to-run buttons. Writes go to the ticked controller blocks, the shared inputs to the block
 // of type 20016 of each ticked block's device. Rows the controller's input states use are bold;
 // the automaton's state is asked for on every read and, on request, every 3 seconds.
-class formControllerInOut : public PageSkeleton
+class formControllerInOut : public pages::PageSkeleton
 {
     Q_OBJECT
 
 public:
     static formControllerInOut *Load();
 
-    SettingTrio *const trio;
-    SettingTrio *const trioFB;
-    SpinEdit *const SpinEditWind0;
-    SpinEdit *const SpinEditWind1;
-    SpinEdit *const SpinEditLux0;
-    SpinEdit *const SpinEditElev0;
-    SpinEdit *const SpinEditAzi0;
-    SpinEdit *const SpinEditLux1;
-    SpinEdit *const SpinEditElev1;
-    SpinEdit *const SpinEditAzi1;
-    SpinEdit *const SpinEditOcc0;
-    SpinEdit *const SpinEditOcc1;
-    SpinEdit *const SpinEditTermLoad0;
-    SpinEdit *const SpinEditTermLoad1;
+    pages::SettingTrio *const trio;
+    pages::SettingTrio *const trioFB;
+    datapoints::SpinEdit *const SpinEditWind0;
+    datapoints::SpinEdit *const SpinEditWind1;
+    datapoints::SpinEdit *const SpinEditLux0;
+    datapoints::SpinEdit *const SpinEditElev0;
+    datapoints::SpinEdit *const SpinEditAzi0;
+    datapoints::SpinEdit *const SpinEditLux1;
+    datapoints::SpinEdit *const SpinEditElev1;
+    datapoints::SpinEdit *const SpinEditAzi1;
+    datapoints::SpinEdit *const SpinEditOcc0;
+    datapoints::SpinEdit *const SpinEditOcc1;
+    datapoints::SpinEdit *const SpinEditTermLoad0;
+    datapoints::SpinEdit *const SpinEditTermLoad1;
     QLineEdit *const txtScene0;
     QLineEdit *const txtScene1;
-    SpinUpDown *const spinScene0;
-    SpinUpDown *const spinScene1;
+    datapoints::SpinUpDown *const spinScene0;
+    datapoints::SpinUpDown *const spinScene1;
     QLabel *const lblSetpointPos;
     QLabel *const lblTransitState2;
     QLabel *const lblTimer;
@@ -53,8 +59,8 @@ public:
     // 16 setpoint.
     QLabel *Caption(int index) const { return m_captions.at(index); }
 
-    void ShowControllerInOut(
-        const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, bool bShowInputs = true);
+    void ShowControllerInOut(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+        bool bShowInputs = true);
 
     void btnRead_Click() override;
     void chkAllAutoPoll_Click();
@@ -69,12 +75,12 @@ public:
         qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo) override;
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -84,9 +90,9 @@ protected:
     bool WriteChanges() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formControllerInOut();
-    SpinEdit *AddSpin(const char *name, int tag, qint16 item, int left, int top);
+    datapoints::SpinEdit *AddSpin(const char *name, int tag, qint16 item, int left, int top);
     void MarkChanged(qint16 item);
     void EnableControls(bool bEnable);
     void ClearDisplay();
@@ -108,6 +114,6 @@ private:
     std::array<qint32, 2> m_sceneLast = { 0, 0 };
     QString m_windHex[2]; // the wind speeds as read, tenths kept
     std::array<QLabel *, 17> m_captions {};
-    HoldToRun *m_holdToRun = nullptr;
+    pages::HoldToRun *m_holdToRun = nullptr;
     QColor m_stateText; // the shown state's text colour
 };

@@ -38,7 +38,7 @@ formControllerInState::formControllerInState()
     chkSigned = new QCheckBox(this);
     chkSigned->setObjectName(QStringLiteral("chkSigned"));
     chkSigned->setProperty("tag", QStringLiteral("42"));
-    chkSigned->setText(GetResString(42));
+    chkSigned->setText(core::GetResString(42));
     const int valueTags[3] = { TagValue1, TagValue2, TagValue3 };
     for (int i = 0; i < 3; ++i) {
         SpinEditValue[i] = AddSpinEdit(qPrintable(QStringLiteral("SpinEditValue%1").arg(i + 1)),
@@ -90,30 +90,32 @@ formControllerInState::formControllerInState()
     // The captions of a column line up; each box shows the longest value it takes.
     QStringList valueCaptions;
     for (int id : { 49, 50, 51, 52, 53, 54, 55, 56, 1151, 1152 })
-        valueCaptions << GetResString(id);
+        valueCaptions << core::GetResString(id);
     const int valueCaption = controller::CaptionTwips(SpinEditValue[0], valueCaptions);
-    for (SpinEdit *spin : SpinEditValue)
+    for (datapoints::SpinEdit *spin : SpinEditValue)
         controller::FitSpinEdit(spin, 0, valueCaption, QStringLiteral("-100000000"));
     const int leftCaption = controller::CaptionTwips(SpinEditNvSel,
-        { GetResString(43), GetResString(954), GetResString(47), GetResString(1295) });
+        { core::GetResString(43), core::GetResString(954), core::GetResString(47),
+            core::GetResString(1295) });
     // The selector shows input names, the mode the mode texts: as wide as the longest.
-    QString longestName = gInvalidText();
+    QString longestName = core::gInvalidText();
     for (qint16 n = 0; n <= 100; ++n)
-        if (const QString name = GetNvName(n, false); name.size() > longestName.size())
+        if (const QString name = datapoints::GetNvName(n, false); name.size() > longestName.size())
             longestName = name;
-    QString longestMode = gInvalidText();
+    QString longestMode = core::gInvalidText();
     for (int id : { 57, 59, 60, 63 })
-        if (GetResString(id).size() > longestMode.size())
-            longestMode = GetResString(id);
+        if (core::GetResString(id).size() > longestMode.size())
+            longestMode = core::GetResString(id);
     controller::FitSpinEdit(SpinEditNvSel, 0, leftCaption, longestName);
     controller::FitSpinEdit(SpinEditMode, 0, leftCaption, longestMode);
-    controller::FitSpinEdit(SpinEditLength, 0, leftCaption, gInvalidText());
-    controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, gInvalidText());
+    controller::FitSpinEdit(SpinEditLength, 0, leftCaption, core::gInvalidText());
+    controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, core::gInvalidText());
     controller::FitSpinEdit(SpinEditIndex, 0,
-        controller::CaptionTwips(SpinEditIndex, { GetResString(46) }), gInvalidText());
-    for (SpinEdit *spin : { SpinEditDelay, SpinEditFade })
+        controller::CaptionTwips(SpinEditIndex, { core::GetResString(46) }), core::gInvalidText());
+    for (datapoints::SpinEdit *spin : { SpinEditDelay, SpinEditFade })
         controller::FitSpinEdit(spin, 0,
-            controller::CaptionTwips(spin, { GetResString(45), GetResString(44) }), gInvalidText());
+            controller::CaptionTwips(spin, { core::GetResString(45), core::GetResString(44) }),
+            core::gInvalidText());
     // A time picker stands in place of its value's box and up-down.
     for (int i = 0; i < 3; ++i) {
         dtpTime[i]->setParent(SpinEditValue[i]);
@@ -154,9 +156,9 @@ formControllerInState::formControllerInState()
         unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("klx ")));
     ButtonRow();
 
-    for (SpinEdit *spin : findChildren<SpinEdit *>())
-        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
-    connect(SpinEditNvSel, &SpinEdit::SpinChanged, this, [this] { SelectorChanged(); });
+    for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())
+        connect(spin, &datapoints::SpinEdit::SpinChanged, this, [this] { MarkChanged(); });
+    connect(SpinEditNvSel, &datapoints::SpinEdit::SpinChanged, this, [this] { SelectorChanged(); });
     for (QRadioButton *o :
         { optWindow[0], optWindow[1], optDelaySec, optDelayMin, optFadeSec, optFadeMin })
         connect(o, &QRadioButton::clicked, this, [this] { MarkChanged(); });
@@ -164,17 +166,17 @@ formControllerInState::formControllerInState()
     HideInputs();
 }
 
-SpinEdit *formControllerInState::AddSpinEdit(
+datapoints::SpinEdit *formControllerInState::AddSpinEdit(
     const char *name, int tag, int labelText, int width, int maxLen)
 {
-    auto *spin = new SpinEdit(this);
+    auto *spin = new datapoints::SpinEdit(this);
     spin->setObjectName(QLatin1String(name));
     spin->setProperty("tag", QString::number(tag));
     spin->SetClientReference(this);
     spin->SetSpinRange(0, 0);
     spin->SetEditWidth(qint16(width));
     spin->SetMaxTextLen(qint16(maxLen));
-    spin->SetLabel(GetResString(labelText));
+    spin->SetLabel(core::GetResString(labelText));
     spin->AlignLabel(0, 2000);
     spin->SetText(QStringLiteral("0"));
     return spin;
@@ -182,7 +184,7 @@ SpinEdit *formControllerInState::AddSpinEdit(
 
 QRadioButton *formControllerInState::AddOption(QWidget *parent, const char *name, int textId)
 {
-    auto *option = new QRadioButton(GetResString(textId), parent);
+    auto *option = new QRadioButton(core::GetResString(textId), parent);
     option->setObjectName(QLatin1String(name));
     option->installEventFilter(this);
     return option;
@@ -193,8 +195,8 @@ formControllerInState *formControllerInState::Load()
     return LoadPage(gInState);
 }
 
-void formControllerInState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    qint16 iElement, const QString &strMatrixKey)
+void formControllerInState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, qint16 iElement, const QString &strMatrixKey)
 {
     m_element = qint16(qBound(0, int(iElement), kAutomatonInputs - 1));
     m_matrixKey = strMatrixKey;
@@ -203,7 +205,7 @@ void formControllerInState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite,
     m_kind = InputKind::None;
     HideInputs();
     OpenPage(lmObj, bWrite, bRead, 0);
-    SetLabelName(lblAll, lmObj, true, GetMatrixField5(m_element, m_matrixKey));
+    core::SetLabelName(lblAll, lmObj, true, datapoints::GetMatrixField5(m_element, m_matrixKey));
 }
 
 void formControllerInState::DefineItems()
@@ -263,8 +265,8 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
     m_decoding = true;
     HideInputs();
     for (int i = 0; i < 3; ++i)
-        SpinEditValue[i]->SetLabel(GetResString(49 + i));
-    m_kind = InputKind(GetMatrixInputKind(m_element, m_matrixKey));
+        SpinEditValue[i]->SetLabel(core::GetResString(49 + i));
+    m_kind = InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
     if (element) {
         m_asRead = *element;
         ShowKind(Decode(m_kind, *element, m_altNames));
@@ -282,7 +284,7 @@ void formControllerInState::ShowKind(const Shown &s)
     lblUnit[1]->setText(s.unit);
     if (!KindHandled(kind))
         return;
-    const auto setUp = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
+    const auto setUp = [](datapoints::SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
                            const QString &text, bool wrap = true) {
         spin->Enable(true);
         spin->SetSpinRange(min, max);
@@ -334,16 +336,16 @@ void formControllerInState::ShowKind(const Shown &s)
         break;
     case InputKind::TerminalLoad:
     case InputKind::TerminalLoadB:
-        SpinEditValue[0]->SetLabel(GetResString(54));
-        SpinEditValue[1]->SetLabel(GetResString(55));
+        SpinEditValue[0]->SetLabel(core::GetResString(54));
+        SpinEditValue[1]->SetLabel(core::GetResString(55));
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], -32768, 32766, 32767, s.values[i]);
         break;
     case InputKind::TimeOfDay:
     case InputKind::TimerTime: {
-        SpinEditValue[0]->SetLabel(GetResString(1151));
-        SpinEditValue[1]->SetLabel(GetResString(1152));
-        SpinEditValue[2]->SetLabel(GetResString(51));
+        SpinEditValue[0]->SetLabel(core::GetResString(1151));
+        SpinEditValue[1]->SetLabel(core::GetResString(1152));
+        SpinEditValue[2]->SetLabel(core::GetResString(51));
         const int first = kind == InputKind::TimeOfDay ? 0 : 2;
         for (int i = first; i < 3; ++i) {
             // The picker stands in the spin edit's place; its label names it.
@@ -367,14 +369,14 @@ void formControllerInState::ShowKind(const Shown &s)
     }
     case InputKind::Scene:
     case InputKind::SceneB:
-        SpinEditValue[0]->SetLabel(GetResString(52));
-        SpinEditValue[1]->SetLabel(GetResString(53));
+        SpinEditValue[0]->SetLabel(core::GetResString(52));
+        SpinEditValue[1]->SetLabel(core::GetResString(53));
         setUp(SpinEditValue[0], 0, 1, -1, s.values[0], false);
         SpinEditValue[0]->Enable(false);
         setUp(SpinEditValue[1], 0, 255, -1, s.values[1]);
         break;
     case InputKind::Occupancy:
-        SpinEditValue[0]->SetLabel(GetResString(56));
+        SpinEditValue[0]->SetLabel(core::GetResString(56));
         setUp(SpinEditValue[0], 0, 3, -1, s.values[0]);
         break;
     case InputKind::Brightness:
@@ -382,9 +384,9 @@ void formControllerInState::ShowKind(const Shown &s)
             setUp(SpinEditValue[i], 0, 65500, -1, s.values[i]);
         break;
     case InputKind::Weekdays:
-        SpinEditValue[0]->SetLabel(GetResString(1151));
-        SpinEditValue[1]->SetLabel(GetResString(1152));
-        SpinEditValue[2]->SetLabel(GetResString(51));
+        SpinEditValue[0]->SetLabel(core::GetResString(1151));
+        SpinEditValue[1]->SetLabel(core::GetResString(1152));
+        SpinEditValue[2]->SetLabel(core::GetResString(51));
         for (int i = 0; i < 3; ++i)
             setUp(SpinEditValue[i], 0, 6, 7, s.values[i]);
         break;
@@ -437,14 +439,14 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
     if (iElement != m_element)
         return m_elementTexts[iElement];
     // The controls show the kind of the read; a type record changed since is not guessed at.
-    const InputKind kind = InputKind(GetMatrixInputKind(m_element, m_matrixKey));
+    const InputKind kind = InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
     if (kind != m_kind)
         return {};
     const std::optional<InputStateElement> element = Encode(kind, ReadControls(), m_asRead);
     if (!element)
         return {};
     if (kind == InputKind::Fixed)
-        ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
+        shell::ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
     return element->ToHex();
 }
 

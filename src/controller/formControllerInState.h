@@ -11,7 +11,9 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QTimeEdit;
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 
 // One input state of a controller block: element e of its InputStateRecord, shown with the
 // controls of the element's input kind (from the controller type); the other 23 elements are
@@ -23,8 +25,8 @@ class formControllerInState : public ControllerTypePage
 public:
     static formControllerInState *Load();
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iElement,
-        const QString &strMatrixKey);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+        qint16 iElement, const QString &strMatrixKey);
 
     void btnRead_Click() override;
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
@@ -32,35 +34,36 @@ public:
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
-    SpinEdit *SpinEditNvSel;
-    SpinEdit *SpinEditLength;
-    SpinEdit *SpinEditIndex;
+    datapoints::SpinEdit *SpinEditNvSel;
+    datapoints::SpinEdit *SpinEditLength;
+    datapoints::SpinEdit *SpinEditIndex;
     QCheckBox *chkSigned;
-    std::array<SpinEdit *, 3> SpinEditValue;
+    std::array<datapoints::SpinEdit *, 3> SpinEditValue;
     std::array<QLabel *, 2> lblUnit;
     std::array<QTimeEdit *, 3> dtpTime;
     std::array<QRadioButton *, 3> optTimer;
     std::array<QRadioButton *, 2> optWindow;
     QGroupBox *fraDelay;
-    SpinEdit *SpinEditDelay;
+    datapoints::SpinEdit *SpinEditDelay;
     QRadioButton *optDelaySec;
     QRadioButton *optDelayMin;
     QGroupBox *fraFade;
-    SpinEdit *SpinEditFade;
+    datapoints::SpinEdit *SpinEditFade;
     QRadioButton *optFadeSec;
     QRadioButton *optFadeMin;
-    SpinEdit *SpinEditRecHeartbeat;
-    SpinEdit *SpinEditMode;
+    datapoints::SpinEdit *SpinEditRecHeartbeat;
+    datapoints::SpinEdit *SpinEditMode;
 
 protected:
     void DefineItems() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formControllerInState();
 
-    SpinEdit *AddSpinEdit(const char *name, int tag, int labelText, int width, int maxLen);
+    datapoints::SpinEdit *AddSpinEdit(
+        const char *name, int tag, int labelText, int width, int maxLen);
     QRadioButton *AddOption(QWidget *parent, const char *name, int textId);
     void HideInputs();
     void ShowKind(const instate::Shown &shown);

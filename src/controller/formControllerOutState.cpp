@@ -41,7 +41,7 @@ formControllerOutState::formControllerOutState()
 {
     auto *group = new QButtonGroup(this);
     for (int i = 0; i < 7; ++i) {
-        optSource[i] = new QRadioButton(GetResString(kOptionText[i]), this);
+        optSource[i] = new QRadioButton(core::GetResString(kOptionText[i]), this);
         optSource[i]->setObjectName(QStringLiteral("optSource(%1)").arg(i));
         optSource[i]->installEventFilter(this);
         group->addButton(optSource[i], i);
@@ -52,24 +52,24 @@ formControllerOutState::formControllerOutState()
     }
     optSource[OptDriveCommand]->setChecked(true);
 
-    lblStateName = new QLabel(GetResString(82), this);
+    lblStateName = new QLabel(core::GetResString(82), this);
     lblStateName->setObjectName(QStringLiteral("lblStateName"));
     txtStateEdit = new QLineEdit(this);
     txtStateEdit->setObjectName(QStringLiteral("txtStateEdit"));
     txtStateEdit->setEnabled(false);
     txtStateEdit->installEventFilter(this);
-    spinStateEdit = new SpinUpDown(this);
+    spinStateEdit = new datapoints::SpinUpDown(this);
     spinStateEdit->setObjectName(QStringLiteral("spinStateEdit"));
     spinStateEdit->SetMin(0);
     spinStateEdit->SetMax(OutputStateElement::NoState);
-    connect(spinStateEdit, &SpinUpDown::Change, this, [this] { StatePickerChanged(); });
+    connect(spinStateEdit, &datapoints::SpinUpDown::Change, this, [this] { StatePickerChanged(); });
 
     SpinEditFunction = AddSpinEdit("SpinEditFunction", TagFunction, QStringLiteral("function"), 1);
     SpinEditSetting = AddSpinEdit("SpinEditSetting", TagSetting, QStringLiteral("setting"), 1);
     SpinEditRotation = AddSpinEdit("SpinEditRotation", TagRotation, QStringLiteral("rotation"), 1);
     SpinEditValue = AddSpinEdit("SpinEditValue", TagValue, QStringLiteral("value"), 1);
     SpinEditState = AddSpinEdit("SpinEditState", TagState, QStringLiteral("state"), 1);
-    SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, GetResString(6), 0);
+    SpinEditDelay = AddSpinEdit("SpinEditDelay", TagDelay, core::GetResString(6), 0);
     SpinEditValue->SetSpinRange(0, 200);
     SpinEditState->SetSpinRange(0, 1);
 
@@ -80,7 +80,7 @@ formControllerOutState::formControllerOutState()
     SetBack(txtOutValue, Qt::white);
     connect(txtOutValue, &QLineEdit::textChanged, this, [this] { RawEntryChanged(); });
 
-    chkHand = new QCheckBox(GetResString(83), this);
+    chkHand = new QCheckBox(core::GetResString(83), this);
     chkHand->setObjectName(QStringLiteral("chkHand"));
     chkHand->installEventFilter(this);
     connect(chkHand, &QCheckBox::clicked, this, [this] { MarkChanged(2); });
@@ -107,7 +107,7 @@ formControllerOutState::formControllerOutState()
         body->addWidget(optSource[i], 2 + i, 0);
     body->addWidget(optSource[OptDriveCommand], 7, 0);
     auto *drive = new QVBoxLayout;
-    for (SpinEdit *spin :
+    for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         drive->addWidget(spin);
     drive->addStretch(1);
@@ -123,32 +123,32 @@ formControllerOutState::formControllerOutState()
     FitTextBox(txtOutValue, QStringLiteral("DDDDDDDD"));
     spinStateEdit->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtStateEdit->sizeHint().height());
-    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(gInvalidText() + u' '));
-    QString longest = gInvalidText();
+    lblUnit->setMinimumWidth(lblUnit->fontMetrics().horizontalAdvance(core::gInvalidText() + u' '));
+    QString longest = core::gInvalidText();
     for (const QString &sample : { QStringLiteral("SET_STATE"), QStringLiteral("-359.98") })
         if (sample.size() > longest.size())
             longest = sample;
     QStringList captions;
-    for (SpinEdit *spin :
+    for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         captions << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
     const int above = controller::CaptionTwips(SpinEditFunction, captions);
-    for (SpinEdit *spin :
+    for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         controller::FitSpinEdit(spin, 1, above, longest);
     controller::FitSpinEdit(SpinEditDelay, 0,
-        controller::CaptionTwips(SpinEditDelay, { GetResString(6) }), gInvalidText());
+        controller::CaptionTwips(SpinEditDelay, { core::GetResString(6) }), core::gInvalidText());
     ButtonRow();
 
-    for (SpinEdit *spin : findChildren<SpinEdit *>())
-        connect(spin, &SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
+    for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())
+        connect(spin, &datapoints::SpinEdit::SpinChanged, this, [this] { MarkChanged(2); });
     ShowSourceControls();
 }
 
-SpinEdit *formControllerOutState::AddSpinEdit(
+datapoints::SpinEdit *formControllerOutState::AddSpinEdit(
     const char *name, int tag, const QString &label, int labelAlign)
 {
-    auto *spin = new SpinEdit(this);
+    auto *spin = new datapoints::SpinEdit(this);
     spin->setObjectName(QLatin1String(name));
     spin->setProperty("tag", QString::number(tag));
     spin->SetClientReference(this);
@@ -166,16 +166,16 @@ formControllerOutState *formControllerOutState::Load()
     return LoadPage(gOutState);
 }
 
-void formControllerOutState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    const QString &strMatrixKey, qint16 iState, qint16 iUnused)
+void formControllerOutState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, const QString &strMatrixKey, qint16 iState, qint16 iUnused)
 {
     m_matrixKey = strMatrixKey;
     m_state = qint16(qBound(0, int(iState), kAutomatonStates - 1));
     m_unused = iUnused;
-    m_kind = OutputKind(GetMatrixOutputKind(m_state, m_matrixKey));
+    m_kind = OutputKind(datapoints::GetMatrixOutputKind(m_state, m_matrixKey));
     m_elementTexts = {};
     OpenPage(lmObj, bWrite, bRead, 0);
-    SetLabelName(lblAll, lmObj, true, GetMatrixField7(m_state, m_matrixKey));
+    core::SetLabelName(lblAll, lmObj, true, datapoints::GetMatrixField7(m_state, m_matrixKey));
 }
 
 void formControllerOutState::DefineItems()
@@ -217,7 +217,8 @@ void formControllerOutState::ShowSourceControls()
 
 QString formControllerOutState::StateName(int state) const
 {
-    return state > 23 ? gInvalidText() : GetMatrixField7(qint16(state), m_matrixKey);
+    return state > 23 ? core::gInvalidText()
+                      : datapoints::GetMatrixField7(qint16(state), m_matrixKey);
 }
 
 void formControllerOutState::StatePickerChanged()
@@ -246,7 +247,7 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
         return;
     if (iItem == 1 && iElement == kAutomatonInputs - 1) {
         const std::optional<InputStateElement> e23 = InputStateElement::FromHex(strValue);
-        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : gInvalidText());
+        lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : core::gInvalidText());
         return;
     }
     if (iItem != 2)
@@ -266,13 +267,13 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     }
     m_lastPicked = s.pickerState;
     txtStateEdit->setText(StateName(s.pickerState));
-    const auto setUp
-        = [](SpinEdit *spin, qint32 min, qint32 max, qint32 invalid, const QString &text) {
-              spin->SetSpinRange(min, max);
-              spin->SetInvalid(invalid);
-              spin->SetText(text);
-              spin->SetWrap(true);
-          };
+    const auto setUp = [](datapoints::SpinEdit *spin, qint32 min, qint32 max, qint32 invalid,
+                           const QString &text) {
+        spin->SetSpinRange(min, max);
+        spin->SetInvalid(invalid);
+        spin->SetText(text);
+        spin->SetWrap(true);
+    };
     if (m_kind == OutputKind::Setting) {
         setUp(SpinEditFunction, 0, 5, -1, s.function);
         setUp(SpinEditSetting, 0, 200, -1, s.setting);

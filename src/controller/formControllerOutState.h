@@ -10,8 +10,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+namespace datapoints {
 class SpinEdit;
 class SpinUpDown;
+} // namespace datapoints
 
 // What a controller block's output does in one state: element iState of its OutputStateRecord,
 // shown by source and by the state's output kind (from the controller type); the other 23
@@ -25,7 +27,7 @@ public:
     static formControllerOutState *Load();
 
     // iUnused is kept and not used.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
         const QString &strMatrixKey, qint16 iState, qint16 iUnused);
 
     void btnRead_Click() override;
@@ -37,15 +39,15 @@ public:
     std::array<QRadioButton *, 7> optSource;
     QLabel *lblStateName;
     QLineEdit *txtStateEdit;
-    SpinUpDown *spinStateEdit;
-    SpinEdit *SpinEditFunction;
-    SpinEdit *SpinEditSetting;
-    SpinEdit *SpinEditRotation;
-    SpinEdit *SpinEditValue;
-    SpinEdit *SpinEditState;
+    datapoints::SpinUpDown *spinStateEdit;
+    datapoints::SpinEdit *SpinEditFunction;
+    datapoints::SpinEdit *SpinEditSetting;
+    datapoints::SpinEdit *SpinEditRotation;
+    datapoints::SpinEdit *SpinEditValue;
+    datapoints::SpinEdit *SpinEditState;
     QLineEdit *txtOutValue;
     QCheckBox *chkHand;
-    SpinEdit *SpinEditDelay;
+    datapoints::SpinEdit *SpinEditDelay;
     QLabel *lblUnit;
 
 protected:
@@ -53,10 +55,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formControllerOutState();
 
-    SpinEdit *AddSpinEdit(const char *name, int tag, const QString &label, int labelAlign);
+    datapoints::SpinEdit *AddSpinEdit(
+        const char *name, int tag, const QString &label, int labelAlign);
     int SelectedOption() const;
     void ShowSourceControls();
     void StatePickerChanged();

@@ -40,7 +40,7 @@ formControllerRecHb::formControllerRecHb()
     QGridLayout *rows = AddGroup(0, 0);
     rows->addWidget(lblNextState, 0, 2);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
-        auto *spin = new SpinEdit(this);
+        auto *spin = new datapoints::SpinEdit(this);
         spin->setObjectName(QLatin1String(kSpinNames[k]));
         rows->addWidget(spin, k + 1, 0);
         SpinEdits[k] = spin;
@@ -53,7 +53,7 @@ formControllerRecHb::formControllerRecHb()
         rows->addWidget(combo, k + 1, 2);
         combo->installEventFilter(this);
         Combos[k] = combo;
-        connect(spin, &SpinEdit::SpinChanged, this, [this] { ItemEdited(); });
+        connect(spin, &datapoints::SpinEdit::SpinChanged, this, [this] { ItemEdited(); });
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { ItemEdited(); });
     }
     // Row by row, then the buttons.
@@ -79,28 +79,28 @@ formControllerRecHb *formControllerRecHb::Load()
 
 void formControllerRecHb::Form_Load()
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     QStringList names;
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
-        names << GetNvName(qint16(kFirstMonitoredNv + k), false);
+        names << datapoints::GetNvName(qint16(kFirstMonitoredNv + k), false);
     const int caption = controller::CaptionTwips(SpinEdits[0], names);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
-        SpinEdit *spin = SpinEdits[k];
+        datapoints::SpinEdit *spin = SpinEdits[k];
         spin->setProperty("tag", QString::number(k + 1));
         spin->SetSpinRange(0, 0);
         spin->SetMaxTextLen(3);
         spin->SetLabel(names[k]);
         spin->SetText(QStringLiteral("0"));
         // Room for the invalid text in either language.
-        controller::FitSpinEdit(spin, 0, caption, gInvalidText());
+        controller::FitSpinEdit(spin, 0, caption, core::gInvalidText());
         spin->SetClientReference(this);
     }
 }
 
-void formControllerRecHb::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    const QString &strMatrixKey, qint16 iExtra)
+void formControllerRecHb::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, const QString &strMatrixKey, qint16 iExtra)
 {
     m_matrixKey = strMatrixKey;
     m_extra = iExtra;
@@ -110,7 +110,7 @@ void formControllerRecHb::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, b
 void formControllerRecHb::PrepareEntry()
 {
     RefreshStateNames(m_matrixKey);
-    m_model.SetStateNames(StateNames(), gInvalidText());
+    m_model.SetStateNames(StateNames(), core::gInvalidText());
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
         FillCombo(k);
 }
@@ -118,7 +118,7 @@ void formControllerRecHb::PrepareEntry()
 void formControllerRecHb::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 2, 4, 28, QString(), QStringLiteral("FFFF"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -138,7 +138,7 @@ void formControllerRecHb::btnRead_Click()
 {
     // A read that fails or stops half way leaves nothing to write.
     m_model.ReadStarted();
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
 }
 
 void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
@@ -148,7 +148,7 @@ void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qi
     if (iItem != 1 || !m_model.ShowElement(iElement, strValue, &time, &choice))
         return;
     const bool showing = std::exchange(m_showing, true);
-    SpinEdit *spin = SpinEdits[iElement];
+    datapoints::SpinEdit *spin = SpinEdits[iElement];
     spin->Enable(true);
     spin->SetSpinRange(1, 255);
     spin->SetInvalid(HeartbeatReactionModel::SpinInvalid);
@@ -164,7 +164,7 @@ QString formControllerRecHb::GetDisplayedValueAsHex(qint16 iItem, qint16 iElemen
     if (iItem != 1 || iElement < 0 || iElement >= HeartbeatReactionModel::Elements)
         return {};
     // A typed time the control refused (shown in red) is not written as the last good one.
-    const SpinEdit *spin = SpinEdits[iElement];
+    const datapoints::SpinEdit *spin = SpinEdits[iElement];
     if (m_model.TextToSpinValue(spin->GetTextValue()) == HeartbeatReactionModel::SpinRejected)
         return {};
     return m_model.ElementHex(iElement, spin->GetSpinValue(), Combos[iElement]->currentIndex());
@@ -192,7 +192,7 @@ void formControllerRecHb::ItemEdited()
 void formControllerRecHb::EntryTyped()
 {
     if (m_model.ReadComplete())
-        PageSkeleton::EntryTyped();
+        pages::PageSkeleton::EntryTyped();
 }
 
 bool formControllerRecHb::WriteChanges()
@@ -211,5 +211,5 @@ bool formControllerRecHb::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }

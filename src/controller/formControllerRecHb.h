@@ -7,7 +7,9 @@
 
 class QComboBox;
 class QLabel;
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 
 // The heartbeat reaction page of a controller type: for each of the four monitored shared inputs
 // (wind speed 0 and 1, scene 0 and 1) the minutes without an update after which the automaton goes
@@ -21,7 +23,7 @@ public:
 
     // strMatrixKey: the identity of the controller type whose node was chosen; iExtra is kept
     // and not used further.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
         const QString &strMatrixKey, qint16 iExtra);
 
     void btnRead_Click() override;
@@ -33,7 +35,7 @@ public:
     QString TypeKey() const { return m_matrixKey; }
 
     // Wind speed 0 and 1, scene 0 and 1.
-    std::array<SpinEdit *, HeartbeatReactionModel::Elements> SpinEdits {};
+    std::array<datapoints::SpinEdit *, HeartbeatReactionModel::Elements> SpinEdits {};
     std::array<QComboBox *, HeartbeatReactionModel::Elements> Combos {};
     QLabel *lblNextState = nullptr;
 
@@ -46,7 +48,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formControllerRecHb();
 
     void FillCombo(int element);

@@ -114,7 +114,7 @@ private:
 };
 
 formControllerTransitState::formControllerTransitState()
-    : PageSkeleton(QStringLiteral("formControllerTransitState"))
+    : pages::PageSkeleton(QStringLiteral("formControllerTransitState"))
 {
     fraPaint = new TransitGraphView(this);
     QPalette white = fraPaint->palette();
@@ -158,12 +158,12 @@ formControllerTransitState *formControllerTransitState::Load()
 
 void formControllerTransitState::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     btnWrite->hide();
 }
 
-void formControllerTransitState::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
-    const QString &strMatrixKey, qint16 iUnused)
+void formControllerTransitState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
+    bool bRead, const QString &strMatrixKey, qint16 iUnused)
 {
     m_matrixKey = strMatrixKey;
     m_unused = iUnused;
@@ -173,23 +173,25 @@ void formControllerTransitState::ShowForm(const LonMarkObjectPtr &lmObj, bool bW
 void formControllerTransitState::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 8, 200, 22, QString(), QStringLiteral("FF00000000000000"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().Add(QStringLiteral("2"), 19, 24, 23, QString(),
-        QStringLiteral("FF000000000000000000000000000000000000"), DisplayedCpItem::OwnerObject);
+        QStringLiteral("FF000000000000000000000000000000000000"),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
 void formControllerTransitState::btnRead_Click()
 {
     m_layout.SkippedRows.clear();
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     SetWriteEnabled(false);
     // After the read's own status: rows that lead to no state are not drawn.
     QStringList rows;
     for (int row : std::as_const(m_layout.SkippedRows))
         rows << QString::number(row);
     if (!rows.isEmpty())
-        DisplayStatusText(GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
+        DisplayStatusText(
+            core::GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
 }
 
 void formControllerTransitState::DisplayValue(
@@ -209,7 +211,7 @@ void formControllerTransitState::DisplayValue(
         bool ok = false;
         const int digit = strValue.mid(37, 1).toInt(&ok, 16);
         if (ok)
-            ControllerTimerUnit() = qint16(digit & 3);
+            shell::ControllerTimerUnit() = qint16(digit & 3);
     }
     cmdMatrix->setEnabled(true);
 }
@@ -250,7 +252,7 @@ QRect formControllerTransitState::ArrowOnScreen(int k) const
 
 void formControllerTransitState::OpenMatrix(qint16 from, qint16 to, qint16 mode)
 {
-    gMatrixViewOpen() = true;
+    core::gMatrixViewOpen() = true;
     fControllerMatrixView::Load()->ShowMatrix(m_lmObj, m_matrixKey, from, to, mode);
 }
 

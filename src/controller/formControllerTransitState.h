@@ -12,7 +12,7 @@ class TransitGraphView;
 // the states' colours, growing to the right, an arrow into each box. A click on a box opens the
 // matrix view marked for that state, a click on an arrow for that transition, cmdMatrix for the
 // whole table. Reads the block's transition conditions and input states; writes nothing.
-class formControllerTransitState : public PageSkeleton
+class formControllerTransitState : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -20,7 +20,7 @@ public:
     static formControllerTransitState *Load();
 
     // strMatrixKey: the identity of the controller type; iUnused is kept and not used further.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
         const QString &strMatrixKey, qint16 iUnused);
 
     void btnRead_Click() override;
@@ -47,7 +47,7 @@ protected:
     void Form_Load() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     friend class TransitGraphView;
     formControllerTransitState();
 

@@ -2,10 +2,10 @@
 
 #include "datapoints/DisplayedCpItems.h"
 
-void AutomatonCp::AddTo(DisplayedCpItems &items, const QString &key) const
+void AutomatonCp::AddTo(datapoints::DisplayedCpItems &items, const QString &key) const
 {
     items.Add(key, ByteLength, Dimension, TypeIndex, QString(), DefaultElement,
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
 }
 
 namespace recordbytes {

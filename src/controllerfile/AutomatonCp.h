@@ -5,7 +5,9 @@
 #include <QString>
 #include <optional>
 
+namespace datapoints {
 class DisplayedCpItems;
+} // namespace datapoints
 
 // Where one automaton record lives on a controller block: a CP of the LonMark object found by
 // type index, dimension and element length, with the value of a fresh element.
@@ -18,7 +20,7 @@ struct AutomatonCp
 
     QString DefaultValue() const { return QString(DefaultElement).repeated(Dimension); }
     // Adds the CP as an item of a page (owner: the LonMark object, no NV).
-    void AddTo(DisplayedCpItems &items, const QString &key) const;
+    void AddTo(datapoints::DisplayedCpItems &items, const QString &key) const;
 };
 
 inline constexpr AutomatonCp InputStateCp { 23, 24, 19,

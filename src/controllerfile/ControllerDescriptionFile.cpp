@@ -366,9 +366,9 @@ bool CheckIniFile(const ControllerDescription &file, qint32 controllerType, QStr
 {
     const int fault = CheckIniHeader(file, controllerType);
     if (fault != 0) {
-        platform::MsgBox(
-            GetResString(fault) + QLatin1Char(' ') + GetResString(TextChooseAnotherFile),
-            platform::vbCritical);
+        platformwidgets::MsgBox(core::GetResString(fault) + QLatin1Char(' ')
+                + core::GetResString(TextChooseAnotherFile),
+            platformwidgets::vbCritical);
         return false;
     }
     if (info)
@@ -380,7 +380,7 @@ QString FileInformationText(const ControllerDescription &file)
 {
     const QString crlf = QStringLiteral("\r\n");
     auto line = [&](int text, const QString &value) {
-        return QLatin1Char(' ') + GetResString(text) + QStringLiteral(" : ") + value + crlf;
+        return QLatin1Char(' ') + core::GetResString(text) + QStringLiteral(" : ") + value + crlf;
     };
     auto info = [&](const char *key, int buffer = 60) {
         return file.Value(Information, QLatin1String(key), buffer);
@@ -531,7 +531,7 @@ std::optional<OutputStateElement> OutputStateOf(QStringView line)
     e.Source = Byte(t[1]);
     e.P1 = Byte(t[2]);
     e.P2 = Byte(t[3]);
-    e.P3 = quint16(ClampAngleToHex(qint32(t[4])).toUInt(nullptr, 16));
+    e.P3 = quint16(datapoints::ClampAngleToHex(qint32(t[4])).toUInt(nullptr, 16));
     e.Hand = Byte(t[5]);
     e.Tracking = Byte(t[6]);
     e.Delay = Byte(t[7]);
@@ -617,16 +617,18 @@ DescriptionValidation ValidateDescription(
             break;
         }
     } catch (const lns::LnsError &) {
-        result.Fault = DescriptionFault { GetResString(TextLnsDatabase), QStringLiteral("0") };
+        result.Fault
+            = DescriptionFault { core::GetResString(TextLnsDatabase), QStringLiteral("0") };
     }
     return result;
 }
 
 QString FaultMessage(const DescriptionFault &fault)
 {
-    return GetResString(TextFileFaulty) + QLatin1Char(' ') + GetResString(TextFaultInSection)
-        + QLatin1Char(' ') + fault.Section + QStringLiteral(". ") + GetResString(TextFaultElement)
-        + QStringLiteral(": ") + fault.Element + QLatin1Char('.');
+    return core::GetResString(TextFileFaulty) + QLatin1Char(' ')
+        + core::GetResString(TextFaultInSection) + QLatin1Char(' ') + fault.Section
+        + QStringLiteral(". ") + core::GetResString(TextFaultElement) + QStringLiteral(": ")
+        + fault.Element + QLatin1Char('.');
 }
 
 bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<lns::System> &system,
@@ -634,9 +636,10 @@ bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<ln
 {
     const DescriptionValidation v = ValidateDescription(file, system);
     if (v.Fault)
-        platform::MsgBox(FaultMessage(*v.Fault), platform::vbCritical);
+        platformwidgets::MsgBox(FaultMessage(*v.Fault), platformwidgets::vbCritical);
     else if (v.TypeRecordDiffers)
-        platform::MsgBox(GetResString(TextTypeRecordDiffers), platform::vbCritical);
+        platformwidgets::MsgBox(
+            core::GetResString(TextTypeRecordDiffers), platformwidgets::vbCritical);
     if (equalTypeStored)
         *equalTypeStored = v.Valid() && v.EqualTypeStored;
     return v.Valid();

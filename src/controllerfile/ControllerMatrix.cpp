@@ -15,19 +15,19 @@ const QString kObjectKey = QStringLiteral("HELVOR_Matrix");
 
 void Critical(const QString &prompt)
 {
-    platform::MsgBox(prompt, platform::vbCritical);
+    platformwidgets::MsgBox(prompt, platformwidgets::vbCritical);
 }
 
 // The identity an object's record names; nothing when it has no record or it cannot be read.
-std::optional<QString> IdentityOf(const LonMarkObjectPtr &object)
+std::optional<QString> IdentityOf(const datapoints::LonMarkObjectPtr &object)
 {
     try {
         // A record whose identity was never set claims nothing.
-        if (const auto record = GetMatrixExtensionRecord(object);
+        if (const auto record = datapoints::GetMatrixExtensionRecord(object);
             record && !record->Value1().isEmpty())
             return record->Value1();
     } catch (const lns::LnsError &e) {
-        LogFallback("identity of a block", e);
+        core::LogFallback("identity of a block", e);
     }
     return std::nullopt;
 }
@@ -44,7 +44,7 @@ QString MakeMatrixIdentity(const QString &progId, const QString &controllerType,
     return identity;
 }
 
-QString ObjectTitle(const LonMarkObjectPtr &object)
+QString ObjectTitle(const datapoints::LonMarkObjectPtr &object)
 {
     if (!object)
         return QString();
@@ -58,40 +58,42 @@ QString ObjectTitle(const LonMarkObjectPtr &object)
 namespace {
 
 // The target check against an identity already read from the page object.
-bool CheckTarget(const QString &own, const LonMarkObjectPtr &target)
+bool CheckTarget(const QString &own, const datapoints::LonMarkObjectPtr &target)
 {
     const std::optional<QString> theirs = IdentityOf(target);
     if (!theirs) {
-        Critical(ObjectTitle(target) + QStringLiteral(" : ") + GetResString(TextNoControllerType));
+        Critical(
+            ObjectTitle(target) + QStringLiteral(" : ") + core::GetResString(TextNoControllerType));
         return false;
     }
     if (*theirs != own) {
-        Critical(
-            GetResString(TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
+        Critical(core::GetResString(
+            TextOtherControllerType, { QStringLiteral("%1"), ObjectTitle(target) }));
         return false;
     }
     return true;
 }
 
-std::optional<QString> PageIdentity(const LonMarkObjectPtr &pageObject)
+std::optional<QString> PageIdentity(const datapoints::LonMarkObjectPtr &pageObject)
 {
     const std::optional<QString> own = IdentityOf(pageObject);
     if (!own)
         Critical(ObjectTitle(pageObject) + QStringLiteral(" : ")
-            + GetResString(TextPageWithoutControllerType));
+            + core::GetResString(TextPageWithoutControllerType));
     return own;
 }
 
 } // namespace
 
-bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPtr &target)
+bool CheckMatrixTarget(
+    const datapoints::LonMarkObjectPtr &pageObject, const datapoints::LonMarkObjectPtr &target)
 {
     const std::optional<QString> own = PageIdentity(pageObject);
     return own && CheckTarget(*own, target);
 }
 
-MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
-    const LonMarkObjectPtr &pageObject, const LonMarkObjectList &targets)
+MatchingWriteResult MatchingWrite(datapoints::INvForm &page, datapoints::DisplayedCpItems &items,
+    const datapoints::LonMarkObjectPtr &pageObject, const datapoints::LonMarkObjectList &targets)
 {
     MatchingWriteResult result;
     const std::optional<QString> own = PageIdentity(pageObject);
@@ -99,12 +101,12 @@ MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
         result.Ok = false;
         return result;
     }
-    QList<std::shared_ptr<DisplayedCpItem>> changed;
+    QList<std::shared_ptr<datapoints::DisplayedCpItem>> changed;
     for (const auto &item : items)
         if (item->Changed())
             changed.append(item);
 
-    for (const LonMarkObjectPtr &target : targets) {
+    for (const datapoints::LonMarkObjectPtr &target : targets) {
         if (!target || !CheckTarget(*own, target))
             continue;
         const bool ok = items.SendChangedCpItems(page, pageObject, { target }, -1, true);
@@ -137,24 +139,24 @@ StoredType CompareWithStoredTypes(const std::shared_ptr<lns::System> &system,
 }
 
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
-    const ControllerTypeDescription &description, const LonMarkObjectList &targets)
+    const ControllerTypeDescription &description, const datapoints::LonMarkObjectList &targets)
 {
     try {
-        switch (StoreMatrixRecord(
+        switch (datapoints::StoreMatrixRecord(
             *system, { description.Identity, description.Inputs, description.States })) {
-        case MatrixStoreResult::StoredDifferently:
-            Critical(GetResString(TextTypeRecordDiffers));
+        case datapoints::MatrixStoreResult::StoredDifferently:
+            Critical(core::GetResString(TextTypeRecordDiffers));
             return false;
-        case MatrixStoreResult::NoFreeSlot:
-            Critical(GetResString(TextTypeRecordsFull));
+        case datapoints::MatrixStoreResult::NoFreeSlot:
+            Critical(core::GetResString(TextTypeRecordsFull));
             return false;
-        case MatrixStoreResult::Added:
-        case MatrixStoreResult::AlreadyStored:
+        case datapoints::MatrixStoreResult::Added:
+        case datapoints::MatrixStoreResult::AlreadyStored:
             break;
         }
-        for (const LonMarkObjectPtr &target : targets)
+        for (const datapoints::LonMarkObjectPtr &target : targets)
             if (target)
-                SetMatrixClaim(target, description.Identity);
+                datapoints::SetMatrixClaim(target, description.Identity);
         return true;
     } catch (const lns::LnsError &) {
         return false;
@@ -164,7 +166,7 @@ bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
 namespace {
 
 std::shared_ptr<lns::ConfigProperty> FindAutomatonCp(
-    const LonMarkObjectPtr &object, const AutomatonCp &cp)
+    const datapoints::LonMarkObjectPtr &object, const AutomatonCp &cp)
 {
     for (const auto &p : *object->ConfigProperties())
         if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension
@@ -177,7 +179,7 @@ std::shared_ptr<lns::ConfigProperty> FindAutomatonCp(
 } // namespace
 
 void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
-    const LonMarkObjectPtr &object, const ControllerDescription &file)
+    const datapoints::LonMarkObjectPtr &object, const ControllerDescription &file)
 {
     // Everything is encoded before the first change: a line that does not encode changes nothing.
     QList<std::pair<std::shared_ptr<lns::ConfigProperty>, QByteArray>> values;
@@ -195,7 +197,7 @@ void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
         }
         values.append({ FindAutomatonCp(object, *cp), QByteArray::fromHex(hex.toLatin1()) });
     }
-    WithdrawMatrixClaim(object);
+    datapoints::WithdrawMatrixClaim(object);
     for (const auto &[cp, bytes] : values)
         cp->SetRawValues(0, cp->Dimension(), bytes);
     if (!StoreControllerDescription(system, file.TypeDescription(), { object }))

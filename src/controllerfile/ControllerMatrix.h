@@ -7,8 +7,10 @@
 #include <memory>
 
 class ControllerDescription;
+namespace datapoints {
 class DisplayedCpItems;
 class INvForm;
+} // namespace datapoints
 namespace lns {
 class System;
 }
@@ -18,7 +20,7 @@ class System;
 // identity, the 24 input entries (Value2) and the 24 state entries (Value3). The readers of these
 // records are in datapoints/MatrixRecords.h.
 
-inline constexpr int kMaxTypeRecords = kMaxMatrixRecords;
+inline constexpr int kMaxTypeRecords = datapoints::kMaxMatrixRecords;
 
 // Texts of the messages.
 enum : int {
@@ -36,12 +38,13 @@ QString MakeMatrixIdentity(const QString &progId, const QString &controllerType,
 
 // "<device>\<object>", as page headers name an object; the object's name when the device
 // cannot be reached.
-QString ObjectTitle(const LonMarkObjectPtr &object);
+QString ObjectTitle(const datapoints::LonMarkObjectPtr &object);
 
 // May a controller type page of pageObject write to target? Refused (with its message) when the
 // target has no "HELVOR_Matrix" record, when its identity differs from the page object's, or
 // when the page object has none itself.
-bool CheckMatrixTarget(const LonMarkObjectPtr &pageObject, const LonMarkObjectPtr &target);
+bool CheckMatrixTarget(
+    const datapoints::LonMarkObjectPtr &pageObject, const datapoints::LonMarkObjectPtr &target);
 
 struct MatchingWriteResult
 {
@@ -55,8 +58,8 @@ struct MatchingWriteResult
 // CheckMatrixTarget, one target at a time, so that each receives the same items. The items stay
 // changed unless every write ran and succeeded. A page object without a controller type refuses
 // every target with one message.
-MatchingWriteResult MatchingWrite(INvForm &page, DisplayedCpItems &items,
-    const LonMarkObjectPtr &pageObject, const LonMarkObjectList &targets);
+MatchingWriteResult MatchingWrite(datapoints::INvForm &page, datapoints::DisplayedCpItems &items,
+    const datapoints::LonMarkObjectPtr &pageObject, const datapoints::LonMarkObjectList &targets);
 
 // How a description's entries relate to the type records the system already holds.
 enum class StoredType { None, Equal, Different };
@@ -79,10 +82,10 @@ struct ControllerTypeDescription
 // other entries (text 40) or when all 100 record numbers are taken (text 41). False then, or when
 // the object server fails (no message: the caller reports it).
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
-    const ControllerTypeDescription &description, const LonMarkObjectList &targets);
+    const ControllerTypeDescription &description, const datapoints::LonMarkObjectList &targets);
 
 // Writes a checked and validated description into one block without the window: the block's
 // claim is withdrawn, the four automaton CPs written, then the type record stored and claimed.
 // Throws lns::LnsError; a description element that does not encode changes nothing.
 void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
-    const LonMarkObjectPtr &object, const ControllerDescription &file);
+    const datapoints::LonMarkObjectPtr &object, const ControllerDescription &file);

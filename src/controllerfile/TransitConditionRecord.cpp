@@ -35,7 +35,7 @@ QString TransitionRow::ConditionHex() const
 
 std::optional<TransitionRow> TransitionRow::FromHex(const QString &text)
 {
-    const QString hex = text.contains(QLatin1Char('\t')) ? TabListToHex(text) : text;
+    const QString hex = text.contains(QLatin1Char('\t')) ? datapoints::TabListToHex(text) : text;
     const auto b = recordbytes::FromHex(hex, TransitConditionCp.ByteLength);
     if (!b)
         return std::nullopt;
@@ -58,7 +58,8 @@ QString TransitionRow::ToHex() const
 
 TransitionEntry DecodeTransitionEntry(const QString &rowText)
 {
-    const QString hex = rowText.contains(QLatin1Char('\t')) ? TabListToHex(rowText) : rowText;
+    const QString hex
+        = rowText.contains(QLatin1Char('\t')) ? datapoints::TabListToHex(rowText) : rowText;
     const auto from = ByteAt(hex, 0);
     const auto to = ByteAt(hex, hex.size() - 2);
     if (hex.size() < 4 || !from || !to)
@@ -71,7 +72,7 @@ int ConditionOf(const TransitionEntry &entry, int input)
     if (input < 0 || entry.Condition.size() < 2 * (input / 4 + 1))
         return 0;
     try {
-        return GetBitPair(entry.Condition, qint16(input));
+        return datapoints::GetBitPair(entry.Condition, qint16(input));
     } catch (const platform::VbError &) {
         return 0; // digits that are not hex: the input takes no part, as beyond the condition
     }

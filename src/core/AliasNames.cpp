@@ -2,7 +2,11 @@
 
 #include "core/Session.h"
 
+namespace core {
+
 QList<AliasNameEntry> &gAliasNames()
 {
     return CurrentSession().aliasNames;
 }
+
+} // namespace core

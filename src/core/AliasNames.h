@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace core {
+
 // Alias names the host hands over with SendAliasNames: the object's LNS path and its alias.
 struct AliasNameEntry
 {
@@ -11,3 +13,5 @@ struct AliasNameEntry
 };
 
 QList<AliasNameEntry> &gAliasNames();
+
+} // namespace core

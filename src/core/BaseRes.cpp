@@ -16,6 +16,8 @@
 #include <QStringDecoder>
 #include <QTextEdit>
 
+namespace core {
+
 qint16 &gLanguage()
 {
     return CurrentSession().texts.language;
@@ -137,7 +139,7 @@ void LoadLanguage()
         SetLanguageTexts(text);
     }
     // A box that names no title of its own carries the plug-in's name, as the others do.
-    platform::SetDefaultDialogTitle(GetResString(850,
+    platformwidgets::SetDefaultDialogTitle(GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") }));
 }
@@ -207,3 +209,5 @@ void LocaliseForm(QWidget *frm)
             label->setText(GetResString(id));
     }
 }
+
+} // namespace core

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace core {
+
 // Language texts: every message, caption and label is looked up by number in the
 // language files "Language/Lang_NN.txt" beside the program.
 
@@ -35,3 +37,5 @@ QString LanguageFileText(const QByteArray &bytes);
 void SetLanguageTexts(QStringView fileText);
 QString GetResString(int id, const QStringList &params = {});
 void LocaliseForm(QWidget *frm);
+
+} // namespace core

@@ -30,6 +30,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+namespace core {
+
 namespace {
 
 const QString kVisible = QStringLiteral("Visible");
@@ -152,7 +154,7 @@ QList<QPointer<QWidget>> LoadedWindows()
 // of their control, not controls of the window.
 bool IsContainer(QWidget *widget)
 {
-    if (widget->inherits("SpinEdit") || qobject_cast<QAbstractButton *>(widget)
+    if (widget->inherits("datapoints::SpinEdit") || qobject_cast<QAbstractButton *>(widget)
         || qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget)
         || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QAbstractSlider *>(widget)
         || qobject_cast<QLabel *>(widget) || qobject_cast<QTabBar *>(widget)
@@ -355,3 +357,5 @@ void CMouser::UnlockAllForms()
     Release(m_id);
     platform::DoEvents();
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QtGlobal>
 
+namespace core {
+
 // Mouse pointer numbers of a window.
 constexpr qint16 vbDefault = 0;
 constexpr qint16 vbArrow = 1;
@@ -48,3 +50,5 @@ private:
     bool m_held = false; // a cursor was set or a lock taken, and not yet released
     bool m_locked = false;
 };
+
+} // namespace core

@@ -3,6 +3,8 @@
 #include "lns/LnsError.h"
 #include "platform/VbError.h"
 
+namespace core {
+
 Q_LOGGING_CATEGORY(lcUi, "vardek.ui")
 
 QString FailureText(const std::exception &e)
@@ -23,3 +25,5 @@ void LogFallback(const char *where, const std::exception &e)
 {
     qCDebug(lcUi).noquote() << where << "not available:" << FailureText(e);
 }
+
+} // namespace core

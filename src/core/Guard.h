@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+namespace core {
+
 // The window side's messages about failures that ended a handler.
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
 
@@ -33,3 +35,5 @@ bool Guarded(const char *where, Work &&work, OnFailure &&onFailure)
         return false;
     }
 }
+
+} // namespace core

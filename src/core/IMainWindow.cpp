@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace core {
+
 namespace {
 
 IMainWindow *&Installed()
@@ -23,3 +25,5 @@ IMainWindow *SetWindow(IMainWindow *window)
 {
     return std::exchange(Installed(), window);
 }
+
+} // namespace core

@@ -11,6 +11,8 @@ namespace lns {
 class ObjectServer;
 }
 
+namespace core {
+
 // What the layers below the main window use of it. The main window's library installs its own
 // at start-up; until then, and in a program without it, this default does nothing and answers
 // "no window". The calls act on the window while it is loaded; those that load it say so.
@@ -69,3 +71,5 @@ public:
 IMainWindow &Window();
 // Installs a main window (null: the default again); returns the one it replaces.
 IMainWindow *SetWindow(IMainWindow *window);
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/Session.h"
 
+namespace core {
+
 qint32 &gBatch()
 {
     return CurrentSession().host.batch;
@@ -82,3 +84,5 @@ qint32 &gDestWindowHeight()
 {
     return Flags().destWindowHeight;
 }
+
+} // namespace core

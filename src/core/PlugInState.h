@@ -9,6 +9,8 @@ class ObjectServer;
 class System;
 } // namespace lns
 
+namespace core {
+
 // The plug-in name: value of Name, source of every AutomationError, caption of the progress
 // window.
 inline QString PlugInName()
@@ -38,3 +40,5 @@ bool &gAllowTurnAssistant();
 bool &gMatrixViewOpen();
 // The tree window's splitter position in twips, read from "DestWindowHeight" at load.
 qint32 &gDestWindowHeight();
+
+} // namespace core

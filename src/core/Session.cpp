@@ -2,6 +2,8 @@
 
 #include "lns/Lns.h"
 
+namespace core {
+
 namespace {
 
 std::unique_ptr<Session> &Running()
@@ -27,3 +29,5 @@ void EndSession()
     // What the ending's own releases touched started a session of its own; none of it is kept.
     Running().reset();
 }
+
+} // namespace core

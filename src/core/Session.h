@@ -14,6 +14,8 @@ class ObjectServer;
 class System;
 } // namespace lns
 
+namespace core {
+
 // State a layer above the core keeps for one session: the layer derives its own part and asks
 // the session for it (Session::part), so the core needs none of its headers.
 class SessionPart
@@ -82,3 +84,5 @@ private:
 Session &CurrentSession();
 // Ends the running session, if any: the next use starts a fresh one.
 void EndSession();
+
+} // namespace core

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+namespace core {
+
 namespace {
 
 QString FindExtension(const std::shared_ptr<lns::Object> &obj, const QString &key, int part)
@@ -79,11 +81,13 @@ void SetLabelName(
 
 qint16 GetMouseButton()
 {
-    if (platform::GetAsyncKeyState(platform::VK_LBUTTON) != 0)
+    if (platformwidgets::GetAsyncKeyState(platformwidgets::VK_LBUTTON) != 0)
         return 1;
-    if (platform::GetAsyncKeyState(platform::VK_RBUTTON) != 0)
+    if (platformwidgets::GetAsyncKeyState(platformwidgets::VK_RBUTTON) != 0)
         return 2;
-    if (platform::GetAsyncKeyState(platform::VK_MBUTTON) != 0)
+    if (platformwidgets::GetAsyncKeyState(platformwidgets::VK_MBUTTON) != 0)
         return 4;
     return 0;
 }
+
+} // namespace core

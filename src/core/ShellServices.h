@@ -10,6 +10,8 @@ class ExtensionCollection;
 class Object;
 } // namespace lns
 
+namespace core {
+
 // `Extensions` of a device, a LonMark object or the system; null for any other object.
 std::shared_ptr<lns::ExtensionCollection> GetExtensions(const std::shared_ptr<lns::Object> &obj);
 
@@ -28,3 +30,5 @@ void SetLabelName(QLabel *lbl, const std::shared_ptr<lns::Object> &lmObj, bool b
 // 1 left, 2 right, 4 middle: the first button that is down or was pressed since the last query;
 // 0 for none.
 qint16 GetMouseButton();
+
+} // namespace core

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace core {
+
 namespace {
 
 const QString kSection = QStringLiteral("Optionen");
@@ -163,3 +165,5 @@ QLabel *formHelp::Label1(int index) const
 {
     return index == 0 ? m_title : index == 2 ? m_message : nullptr;
 }
+
+} // namespace core

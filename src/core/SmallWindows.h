@@ -6,6 +6,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace core {
+
 // The progress window, shown without a modal loop while the host's commands are processed; its
 // label `Status` takes the texts of that work. While it exists the main window shows the
 // hourglass.
@@ -66,3 +68,5 @@ private:
     QLabel *m_title;
     QLabel *m_message;
 };
+
+} // namespace core

@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+namespace datapoints {
+
 namespace codecsupport {
 
 // Unsigned value of a hex digit text in either case. Strict on purpose: no sign, prefix or blank,
@@ -82,3 +84,5 @@ inline QLocale PlainLocale()
 }
 
 } // namespace codecsupport
+
+} // namespace datapoints

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace datapoints {
+
 namespace {
 
 const std::array<const char *, DeviceLayout::NvCount> &NvNames()
@@ -57,18 +59,18 @@ QString GetNvName(qint16 iSelector, bool bFlag)
         return QString::fromLatin1(NvNames()[iSelector]);
     switch (iSelector) {
     case 62:
-        return GetResString(71);
+        return core::GetResString(71);
     case 63:
     case 100:
-        return GetResString(bFlag ? 110 : 72);
+        return core::GetResString(bFlag ? 110 : 72);
     case 64:
     case 101:
-        return GetResString(bFlag ? 112 : 74);
+        return core::GetResString(bFlag ? 112 : 74);
     case 65:
     case 102:
-        return GetResString(bFlag ? 111 : 73);
+        return core::GetResString(bFlag ? 111 : 73);
     default:
-        return gInvalidText();
+        return core::gInvalidText();
     }
 }
 
@@ -85,14 +87,14 @@ std::shared_ptr<lns::NetworkVariable> GetNvByLonmarkMemberIndex(
                 return nv;
         }
     } catch (const lns::LnsError &e) {
-        LogFallback("NV of a member", e);
+        core::LogFallback("NV of a member", e);
     }
     return nullptr;
 }
 
 QString GetTypeTextByKey(const QString &strName)
 {
-    for (const AliasNameEntry &entry : std::as_const(gAliasNames()))
+    for (const core::AliasNameEntry &entry : std::as_const(core::gAliasNames()))
         if (entry.objectName == strName)
             return QStringLiteral(" (") + entry.aliasName + QLatin1Char(')');
     return {};
@@ -106,7 +108,7 @@ QString GetObjectTypeText(const std::shared_ptr<lns::Object> &oObject)
     try {
         path = QLatin1Char('/') + oObject->Name();
     } catch (const lns::LnsError &e) {
-        LogFallback("CP of a member", e);
+        core::LogFallback("CP of a member", e);
     }
     // Walk up to the network; a chain without one ends at the top of the graph.
     std::shared_ptr<lns::Object> ancestor = oObject;
@@ -129,7 +131,7 @@ QString GetObjectTypeText(const std::shared_ptr<lns::Object> &oObject)
                 break;
             }
         } catch (const lns::LnsError &e) {
-            LogFallback("CP of a member", e);
+            core::LogFallback("CP of a member", e);
         }
     }
     return GetTypeTextByKey(path);
@@ -141,7 +143,7 @@ qint16 GetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice)
         if (oDevice)
             (void)oDevice->State();
     } catch (const lns::LnsError &e) {
-        LogFallback("device state", e);
+        core::LogFallback("device state", e);
     }
     return 3;
 }
@@ -152,6 +154,8 @@ void SetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice, qint32 lStat
         if (oDevice)
             oDevice->SetState(qint16(lState));
     } catch (const lns::LnsError &e) {
-        LogFailure("device state change", e);
+        core::LogFailure("device state change", e);
     }
 }
+
+} // namespace datapoints

@@ -10,6 +10,8 @@ class NetworkVariable;
 class Object;
 } // namespace lns
 
+namespace datapoints {
+
 // The fixed interface of the VARDEK device: twenty LonMark objects in a fixed order and 52 NVs.
 // The LNS collection item of an object or NV is its index + 1.
 namespace DeviceLayout {
@@ -50,3 +52,5 @@ QString GetTypeTextByKey(const QString &strName);
 // target device is ever taken offline for a write.
 qint16 GetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice);
 void SetDeviceState(const std::shared_ptr<lns::AppDevice> &oDevice, qint32 lState);
+
+} // namespace datapoints

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace datapoints {
+
 namespace {
 
 using CpPtr = std::shared_ptr<lns::ConfigProperty>;
@@ -104,7 +106,7 @@ public:
             try {
                 m_cp->SetFormat(m_format);
             } catch (const lns::LnsError &e) {
-                LogFallback("value format of a CP", e);
+                core::LogFallback("value format of a CP", e);
             }
         }
     }
@@ -211,14 +213,14 @@ bool DisplayedCpItems::AttachNames(const LonMarkObjectPtr &oLmObj)
 
 bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oRead)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
     // The page may send its changes first, on the user's Yes.
     if (!oInvForm.CustomQueryUnload(4))
         return false;
     try {
-        oInvForm.DisplayStatusText(GetResString(TextReading));
+        oInvForm.DisplayStatusText(core::GetResString(TextReading));
         oInvForm.SetStatusProgressRange(0, qint16(Count()));
         for (qint32 i = 1; i <= Count(); ++i) {
             const Ptr item = Item(i);
@@ -244,10 +246,10 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
             item->SetChanged(false);
             oInvForm.DisplayStatusProgress(qint16(i));
         }
-        oInvForm.DisplayStatusText(GetResString(TextRead));
+        oInvForm.DisplayStatusText(core::GetResString(TextRead));
         oInvForm.DisplayStatusProgress(qint16(Count()));
     } catch (const std::exception &e) {
-        LogFailure("CP read", e);
+        core::LogFailure("CP read", e);
         return Abort(oInvForm, TextReadError);
     }
     if (m_commFailure)
@@ -258,7 +260,7 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
 bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oDisplayed,
     const LonMarkObjectList &lmObjects, qint16 iElementNumber, bool bSetTargetsOffline)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
     const qint32 count = Count();
@@ -267,7 +269,7 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
     try {
         DeviceStates states(bSetTargetsOffline);
         oInvForm.SetStatusProgressRange(0, qint16(total));
-        oInvForm.DisplayStatusText(GetResString(TextSending));
+        oInvForm.DisplayStatusText(core::GetResString(TextSending));
         oInvForm.DisplayStatusProgress(0);
         qint32 progress = 0;
         for (const LonMarkObjectPtr &target : lmObjects) {
@@ -294,15 +296,15 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
             if (!failed.contains(i))
                 Item(i)->SetChanged(false);
         if (failed.isEmpty()) {
-            oInvForm.DisplayStatusText(GetResString(TextSent));
+            oInvForm.DisplayStatusText(core::GetResString(TextSent));
         } else {
             oInvForm.DisplayStatusText(
-                GetResString(m_commFailure ? TextSendError : TextConvertError));
+                core::GetResString(m_commFailure ? TextSendError : TextConvertError));
             oInvForm.ShowStatusError(true);
         }
         oInvForm.DisplayStatusProgress(qint16(total));
     } catch (const std::exception &e) {
-        LogFailure("CP write", e);
+        core::LogFailure("CP write", e);
         return Abort(oInvForm, TextSendError);
     }
     if (m_commFailure)
@@ -314,7 +316,7 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
 // device did not answer.
 bool DisplayedCpItems::Abort(INvForm &oInvForm, int text)
 {
-    oInvForm.DisplayStatusText(GetResString(text));
+    oInvForm.DisplayStatusText(core::GetResString(text));
     oInvForm.DisplayStatusProgress(0);
     oInvForm.ShowStatusError(true);
     if (m_commFailure)
@@ -346,7 +348,7 @@ DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
         try {
             cp->StoreRawValues(0, dimension, buffer);
         } catch (const lns::LnsError &e) {
-            LogFailure("keeping an unwritten value", e);
+            core::LogFailure("keeping an unwritten value", e);
         }
         return WriteResult::Failed;
     }
@@ -365,3 +367,5 @@ DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
         return WriteResult::Failed;
     }
 }
+
+} // namespace datapoints

@@ -6,6 +6,8 @@ namespace lns {
 class ConfigProperty;
 }
 
+namespace datapoints {
+
 // An error the CP items raise themselves, with the class that raised it as the host names it.
 class DisplayedItemError : public platform::VbError
 {
@@ -79,7 +81,7 @@ public:
     DisplayedCpItems(const DisplayedCpItems &) = delete;
     DisplayedCpItems &operator=(const DisplayedCpItems &) = delete;
 
-    void ShowCommFailureMsg() { ::ShowCommFailureMsg(); }
+    void ShowCommFailureMsg() { datapoints::ShowCommFailureMsg(); }
 
     // Names every item after the first matching CP of its owner, starting from oLmObj; items
     // without a match keep their name. True when every item has a name afterwards. Object server
@@ -119,3 +121,5 @@ private:
     bool m_commFailure = false;
     bool m_wholeValueReads = false;
 };
+
+} // namespace datapoints

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QSet>
 
+namespace datapoints {
+
 namespace {
 
 constexpr qint32 kPollInterval = 10; // 100 ms steps: one poll a second
@@ -79,7 +81,7 @@ QString MonitoringKey(const lns::NetworkVariable &nv)
                 break;
             }
     } catch (const lns::LnsError &e) {
-        LogFallback("monitoring key of an NV", e);
+        core::LogFallback("monitoring key of an NV", e);
     }
     return QStringLiteral("%1/%2/%3").arg(network).arg(device->Handle()).arg(nv.Index());
 }
@@ -109,7 +111,7 @@ int StatusRank(int text)
 
 void ShowCommFailureMsg()
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetCursor(nullptr, 1);
     const QString setting = platform::GetSetting(
         QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("1"));
@@ -120,7 +122,7 @@ void ShowCommFailureMsg()
         return;
     // No parent: the busy cursor has disabled the other windows, and a child of a disabled
     // window could not be closed.
-    formMsg msg;
+    core::formMsg msg;
     msg.exec();
     platform::DoEvents();
 }
@@ -332,7 +334,7 @@ void DisplayedNvItems::ProcessNvUpdateEvent(
         return; // the display of an update of this NV is still running, or it is switched off
     state.UpdatesBlocked = true;
     // An update that cannot be shown is dropped, and the status says why.
-    Guarded(
+    core::Guarded(
         "monitored update", [&] { oInvForm.DisplayValue(varValue.toString(), iNvItem, 1); },
         [&](const QString &text) {
             oInvForm.DisplayStatusText(text);
@@ -343,12 +345,12 @@ void DisplayedNvItems::ProcessNvUpdateEvent(
 
 bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
     bool allRead = true;
     try {
-        oInvForm.DisplayStatusText(GetResString(TextReading));
+        oInvForm.DisplayStatusText(core::GetResString(TextReading));
         oInvForm.SetStatusProgressRange(0, qint16(2 * Count()));
         oInvForm.DisplayStatusProgress(0);
         int finalText = TextRead;
@@ -378,11 +380,11 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
         oInvForm.DisplayStatusProgress(0);
         if (m_commFailure)
             finalText = TextReadError;
-        oInvForm.DisplayStatusText(GetResString(finalText));
+        oInvForm.DisplayStatusText(core::GetResString(finalText));
     } catch (const std::exception &e) {
-        LogFailure("NV read", e);
+        core::LogFailure("NV read", e);
         allRead = false;
-        oInvForm.DisplayStatusText(GetResString(TextReadError));
+        oInvForm.DisplayStatusText(core::GetResString(TextReadError));
         oInvForm.ShowStatusError(true);
         if (m_commFailure)
             ShowCommFailureMsg();
@@ -397,14 +399,14 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
 
 bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObjectList &lmObjects)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
     QSet<qint32> failed; // positions of items that did not convert, or whose write or read failed
     const qint32 count = Count();
     const qint32 total = qint32(lmObjects.size() + 1) * count;
     try {
-        oInvForm.DisplayStatusText(GetResString(TextSending));
+        oInvForm.DisplayStatusText(core::GetResString(TextSending));
         oInvForm.SetStatusProgressRange(0, qint16(total));
         for (qsizetype t = 0; t < lmObjects.size(); ++t) {
             int targetText = 0;
@@ -441,7 +443,7 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
                     oInvForm.DisplayStatusProgress(qint16(t * count + i));
                 }
             }
-            oInvForm.DisplayStatusText(targetText ? GetResString(targetText) : QString());
+            oInvForm.DisplayStatusText(targetText ? core::GetResString(targetText) : QString());
         }
         for (qint32 i = 1; i <= count; ++i)
             if (!failed.contains(i))
@@ -450,17 +452,19 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
             oInvForm.ShowStatusError(true);
         oInvForm.DisplayStatusProgress(qint16(total));
     } catch (const std::exception &e) {
-        LogFailure("NV write", e);
-        oInvForm.DisplayStatusText(GetResString(TextSendError));
+        core::LogFailure("NV write", e);
+        oInvForm.DisplayStatusText(core::GetResString(TextSendError));
         oInvForm.ShowStatusError(true);
         if (m_commFailure)
             ShowCommFailureMsg();
         return false;
     }
     if (m_commFailure) {
-        oInvForm.DisplayStatusText(GetResString(TextSendError));
+        oInvForm.DisplayStatusText(core::GetResString(TextSendError));
         oInvForm.ShowStatusError(true);
         ShowCommFailureMsg();
     }
     return failed.isEmpty() && !m_commFailure;
 }
+
+} // namespace datapoints

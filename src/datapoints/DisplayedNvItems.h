@@ -10,12 +10,15 @@
 #include <QWidget>
 #include <memory>
 
-class INvForm;
 namespace lns {
 class LonMarkObject;
 class NetworkVariable;
 class UpdateInfo;
 } // namespace lns
+
+namespace datapoints {
+
+class INvForm;
 
 using LonMarkObjectPtr = std::shared_ptr<lns::LonMarkObject>;
 // Write targets as the destination list gives them: an unticked row is an empty entry.
@@ -135,7 +138,7 @@ public:
     DisplayedNvItems(const DisplayedNvItems &) = delete;
     DisplayedNvItems &operator=(const DisplayedNvItems &) = delete;
 
-    void ShowCommFailureMsg() { ::ShowCommFailureMsg(); }
+    void ShowCommFailureMsg() { datapoints::ShowCommFailureMsg(); }
 
     // Writes strValue (a TAB list of hex bytes) in "RAW_HEX"; false when the object server
     // failed, which also marks a communication failure.
@@ -175,3 +178,5 @@ private:
     LonMarkObjectPtr m_lonmarkObject;
     bool m_commFailure = false;
 };
+
+} // namespace datapoints

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace datapoints {
+
 using codecsupport::ParseHex;
 using platform::VbError;
 
@@ -161,3 +163,5 @@ bool HasNoBitsFF18(const QString &strHex)
 {
     return (ReadHex16(strHex) & 0xFF18) == 0;
 }
+
+} // namespace datapoints

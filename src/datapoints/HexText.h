@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace datapoints {
+
 // Conversions between the text forms values travel in: packed hex (two upper-case digits per
 // byte), TAB-separated hex and decimal byte lists, byte arrays; plus fixed-width number texts and
 // delimiter-terminated field lists. Conversion errors throw platform::VbError.
@@ -37,3 +39,5 @@ bool IsHexString(const QString &strText);
 bool HasBits18(const QString &strHex);
 // None of bits 15 to 8, 4 and 3 is set; fails as HasBits18.
 bool HasNoBitsFF18(const QString &strHex);
+
+} // namespace datapoints

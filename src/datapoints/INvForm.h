@@ -3,10 +3,13 @@
 #include <QString>
 #include <QVariant>
 
-class DisplayedCpItems;
 namespace lns {
 class UpdateInfo;
 }
+
+namespace datapoints {
+
+class DisplayedCpItems;
 
 // The page contract: the main window, the tree and the NV and CP collections reach a page only
 // through it. An implementation with nothing to do leaves an operation empty and returns the
@@ -52,3 +55,5 @@ public:
     DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 };
+
+} // namespace datapoints

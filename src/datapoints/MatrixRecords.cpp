@@ -10,6 +10,8 @@
 #include <QHash>
 #include <optional>
 
+namespace datapoints {
+
 namespace {
 
 constexpr qint32 kDarkGrey = 2039583; // red, green and blue 31
@@ -34,10 +36,10 @@ QHash<QString, std::shared_ptr<lns::Extension>> RecordsByKey(const lns::System &
 std::optional<ControllerMatrixRecord> FindRecord(const QString &identity)
 {
     try {
-        if (gSystem())
-            return FindMatrixRecord(*gSystem(), identity);
+        if (core::gSystem())
+            return FindMatrixRecord(*core::gSystem(), identity);
     } catch (const lns::LnsError &e) {
-        LogFallback("controller record lookup", e);
+        core::LogFallback("controller record lookup", e);
     }
     return std::nullopt;
 }
@@ -100,10 +102,10 @@ MatrixStoreResult StoreMatrixRecord(lns::System &system, const ControllerMatrixR
 std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj)
 {
     try {
-        if (const auto extensions = GetExtensions(obj))
+        if (const auto extensions = core::GetExtensions(obj))
             return extensions->Item(QStringLiteral("HELVOR_Matrix"));
     } catch (const lns::LnsError &e) {
-        LogFallback("matrix extension record", e);
+        core::LogFallback("matrix extension record", e);
     }
     return nullptr;
 }
@@ -112,7 +114,7 @@ namespace {
 
 std::shared_ptr<lns::ExtensionCollection> ExtensionsOf(const std::shared_ptr<lns::Object> &obj)
 {
-    const auto extensions = GetExtensions(obj);
+    const auto extensions = core::GetExtensions(obj);
     if (!extensions)
         throw lns::LnsError(lns::Err::InvalidValue,
             QStringLiteral("%1 carries no extension records").arg(obj ? obj->Name() : QString()));
@@ -210,3 +212,5 @@ qint16 GetBitPair(const QString &strHex, qint16 iPair)
     const quint32 byte = codecsupport::ParseHex(digits);
     return qint16((byte >> (6 - 2 * (iPair % 4))) & 3);
 }
+
+} // namespace datapoints

@@ -10,6 +10,8 @@ class Object;
 class System;
 } // namespace lns
 
+namespace datapoints {
+
 // Readers of the controller type records: the record "HELVOR_Matrix" of a controller LonMark
 // object names its type (the identity); the system (gSystem()) holds one record
 // "HELVOR_Matrix_<k>", k = 1 to 100, per type, whose Value2 lists 24 input entries of five
@@ -70,3 +72,5 @@ qint16 GetMatrixOutputKind(qint16 iElement, const QString &strIdentity);
 // Two-bit field iPair (0 to 3 in the first byte, from the top bits, then on in the next bytes)
 // of a hex text. Throws platform::VbError when the byte's two characters are not hex digits.
 qint16 GetBitPair(const QString &strHex, qint16 iPair);
+
+} // namespace datapoints

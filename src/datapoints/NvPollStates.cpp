@@ -5,9 +5,11 @@
 
 #include <array>
 
+namespace datapoints {
+
 namespace {
 
-struct PollState : SessionPart
+struct PollState : core::SessionPart
 {
     std::array<NvPollState, NvPollStates::Count> states;
 };
@@ -16,9 +18,11 @@ struct PollState : SessionPart
 
 NvPollState &NvPollStates::Item(qint32 iDvcNv)
 {
-    auto &states = CurrentSession().part<PollState>().states;
+    auto &states = core::CurrentSession().part<PollState>().states;
     if (!Contains(iDvcNv))
         throw platform::VbError(
             9, QStringLiteral("Subscript out of range: no poll state for NV index %1").arg(iDvcNv));
     return states[size_t(iDvcNv)];
 }
+
+} // namespace datapoints

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace datapoints {
+
 // What the poll helper keeps per device NV index, for every page and every device alike.
 struct NvPollState
 {
@@ -23,3 +25,5 @@ public:
 
     NvPollStates() = delete;
 };
+
+} // namespace datapoints

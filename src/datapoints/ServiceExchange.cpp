@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+namespace datapoints {
+
 namespace {
 
 constexpr int kTextNoAnswer = 1411;
@@ -49,7 +51,7 @@ ServiceReply Failed(
 {
     ServiceReply reply;
     reply.status = status;
-    reply.text = GetResString(text,
+    reply.text = core::GetResString(text,
         { QStringLiteral("%1"), device, QStringLiteral("%2"),
             QString::fromLatin1(request.left(4).toHex(' ').toUpper()) });
     return reply;
@@ -130,3 +132,5 @@ ServiceReply SendServiceRequest(const LonMarkObjectPtr &object, const QByteArray
         return reply;
     });
 }
+
+} // namespace datapoints

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace datapoints {
+
 // One request and its reply on a device's service NV pair (nviService in, nvoService out), for
 // every protocol spoken there. The first byte of a request is its transaction byte; the device's
 // reply echoes it, and only a reply that does is taken as the answer.
@@ -48,3 +50,5 @@ ServiceReply SendServiceRequest(const LonMarkObjectPtr &object, const QByteArray
 
 // The value nvoService holds after it was cleared: a first byte that no protocol uses.
 constexpr quint8 kClearedServiceReply = 0xFF;
+
+} // namespace datapoints

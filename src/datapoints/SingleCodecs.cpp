@@ -9,6 +9,8 @@
 #include <bitset>
 #include <optional>
 
+namespace datapoints {
+
 using codecsupport::ParseHex;
 using platform::VbError;
 
@@ -131,3 +133,5 @@ QString EncodeZb(const QString &strRanges)
     const std::optional<QList<ZbRange>> ranges = ReadZbRanges(strRanges);
     return ranges ? ZbRangesToHex(*ranges) : QString();
 }
+
+} // namespace datapoints

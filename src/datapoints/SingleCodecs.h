@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace datapoints {
+
 // IEEE 754 single-precision values as 8 hex digits (sign, exponent, fraction; most significant
 // byte first), and the quarter-hour mask of one line of an annual shading file.
 
@@ -29,3 +31,5 @@ struct ZbRange
 std::optional<QList<ZbRange>> ReadZbRanges(const QString &strRanges, QString *badRange = nullptr);
 // The 24 hex digits EncodeZb gives for ranges.
 QString ZbRangesToHex(const QList<ZbRange> &ranges);
+
+} // namespace datapoints

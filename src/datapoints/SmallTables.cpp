@@ -6,9 +6,11 @@
 
 #include <QLocale>
 
+namespace datapoints {
+
 namespace {
 
-struct SequenceState : SessionPart
+struct SequenceState : core::SessionPart
 {
     qint16 low = 0;
     qint16 high = 0;
@@ -16,7 +18,7 @@ struct SequenceState : SessionPart
 
 SequenceState &Sequence()
 {
-    return CurrentSession().part<SequenceState>();
+    return core::CurrentSession().part<SequenceState>();
 }
 
 int WeekdayTextNumber(int iWeekday)
@@ -54,14 +56,14 @@ QString WindowsTimePicture(const QString &qtFormat)
 QString GetWeekdayName(qint16 iWeekday)
 {
     if (iWeekday < 0 || iWeekday > 6)
-        return gInvalidText();
-    return GetResString(WeekdayTextNumber(iWeekday));
+        return core::gInvalidText();
+    return core::GetResString(WeekdayTextNumber(iWeekday));
 }
 
 qint16 GetWeekdayIndex(const QString &strText)
 {
     for (qint16 weekday = 0; weekday <= 6; ++weekday) {
-        if (GetResString(WeekdayTextNumber(weekday)) == strText)
+        if (core::GetResString(WeekdayTextNumber(weekday)) == strText)
             return weekday;
     }
     return 255;
@@ -70,8 +72,8 @@ qint16 GetWeekdayIndex(const QString &strText)
 QString GetItemNumberText(qint16 iNumber)
 {
     if (iNumber >= 1 && iNumber <= 4)
-        return GetResString(165) + QLatin1Char(' ') + QString::number(iNumber);
-    return iNumber == 5 ? GetResString(169) : gInvalidText();
+        return core::GetResString(165) + QLatin1Char(' ') + QString::number(iNumber);
+    return iNumber == 5 ? core::GetResString(169) : core::gInvalidText();
 }
 
 QString GetMotorManufacturerName(qint32 lNumber)
@@ -162,3 +164,5 @@ qint32 LimitWeekday(qint32 lWeekday)
 {
     return lWeekday >= 0 && lWeekday <= 6 ? lWeekday : 15;
 }
+
+} // namespace datapoints

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace datapoints {
+
 // Small lookup tables for coded values, the user's time format and the sequence counters of the
 // SMI service requests.
 
@@ -32,3 +34,5 @@ qint32 MapBitToIndex(qint32 lBit);
 qint16 MapCodeToBit(qint16 iCode);
 // Weekday 0 to 6 unchanged; anything else 15.
 qint32 LimitWeekday(qint32 lWeekday);
+
+} // namespace datapoints

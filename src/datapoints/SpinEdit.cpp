@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+namespace datapoints {
+
 using platform::PixelsToTwips;
 using platform::TwipsToPixels;
 
@@ -237,7 +239,7 @@ void SpinEdit::SetInvalid(qint32 lInvalid)
     else if (lInvalid >= m_upDown->Max())
         m_upDown->SetMax(lInvalid);
     m_invalidValue = lInvalid;
-    m_invalidValueText = GetResString(992);
+    m_invalidValueText = core::GetResString(992);
     m_maxTextLen = qint16(std::max<qsizetype>(m_maxTextLen, m_invalidValueText.size()));
 }
 
@@ -298,7 +300,7 @@ QString SpinEdit::ValueToText(qint32 value)
             return m_client->SpinValueToText(value, Tag());
         } catch (const std::exception &e) {
             // The plain number rather than a stale text.
-            LogFailure("spin edit text", e);
+            core::LogFailure("spin edit text", e);
         }
     }
     return QString::number(value);
@@ -502,7 +504,7 @@ bool SpinEdit::eventFilter(QObject *watched, QEvent *event)
                 m_client->ReturnPressed();
             } catch (const std::exception &e) {
                 // The page's own failure: logged, and the key handler ends.
-                LogFailure("Return in a spin edit", e);
+                core::LogFailure("Return in a spin edit", e);
             }
         }
     }
@@ -523,3 +525,5 @@ void SpinEdit::resizeEvent(QResizeEvent *event)
         m_upDown->resize(m_upDown->width(), m_text->height());
     }
 }
+
+} // namespace datapoints

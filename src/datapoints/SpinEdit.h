@@ -4,10 +4,13 @@
 #include <QWidget>
 #include <optional>
 
-class IConvert;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+
+namespace datapoints {
+
+class IConvert;
 
 // The up-down of a spin edit: a 32-bit value in Min..Max moved by two arrow buttons ("Up",
 // "Down"). With Wrap the buttons pass from one end of the range to the other; without it they
@@ -155,3 +158,5 @@ private:
     QSize m_alignedSize; // the size AlignLabel gave; a resize to it keeps that layout
     static inline int s_keepTypedEntries = 0;
 };
+
+} // namespace datapoints

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace datapoints {
+
 // Language texts of the status line that the NV and CP collections show while they work.
 enum DataPointStatusText : int {
     TextConvertError = 931,
@@ -10,3 +12,5 @@ enum DataPointStatusText : int {
     TextRead = 1008,
     TextReadError = 1009,
 };
+
+} // namespace datapoints

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace datapoints {
+
 using codecsupport::ParseHex;
 using codecsupport::PlainLocale;
 using codecsupport::ReadNumber;
@@ -55,10 +57,10 @@ QString SingleText(float value)
 QString DecodeRecordAngle(const QString &strRecord, int offset)
 {
     if (strRecord.size() != 12)
-        return gInvalidText();
+        return core::gInvalidText();
     const QString h = strRecord.mid(offset, 4).toUpper();
     if (h == kInvalidAngle)
-        return gInvalidText();
+        return core::gInvalidText();
     const quint32 raw = ParseHex(h);
     const float v = float(qint16(quint16(raw))) / 50.0f;
     if (v >= -359.98f && v <= 360.0f)
@@ -84,7 +86,7 @@ QString EncodeTenths(const QString &strValue)
         if (whole >= 0 && whole <= 200)
             return ToHex4(qint32(whole) * 10);
     }
-    return strValue == gInvalidText() ? kInvalid16 : QString();
+    return strValue == core::gInvalidText() ? kInvalid16 : QString();
 }
 
 QString DecodeTenths(const QString &strHex)
@@ -93,7 +95,7 @@ QString DecodeTenths(const QString &strHex)
     if (raw / 10 <= 200)
         return QString::number(raw / 10);
     if (strHex == kInvalid16)
-        return gInvalidText();
+        return core::gInvalidText();
     return QString::number(raw);
 }
 
@@ -104,7 +106,7 @@ QString EncodeBrightness(const QString &strValue)
         if (v >= 0.0f && v <= 131.07f)
             return ToHex4(qint32(std::nearbyint(v * 500.0f)));
     }
-    return strValue == gInvalidText() ? kInvalid16 : QString();
+    return strValue == core::gInvalidText() ? kInvalid16 : QString();
 }
 
 QString EncodeAngle(const QString &strValue)
@@ -114,16 +116,16 @@ QString EncodeAngle(const QString &strValue)
         if (v > -360.0f && v <= 360.0f)
             return ToHex4(qint32(std::nearbyint(v * 50.0f)));
     }
-    return strValue == gInvalidText() ? kInvalidAngle : QString();
+    return strValue == core::gInvalidText() ? kInvalidAngle : QString();
 }
 
 QString DecodeRecordBrightness(const QString &strRecord)
 {
     if (strRecord.size() != 12)
-        return gInvalidText();
+        return core::gInvalidText();
     const QString h = strRecord.left(4).toUpper();
     if (h == kInvalid16)
-        return gInvalidText();
+        return core::gInvalidText();
     return SingleText(float(ParseHex(h)) / 500.0f);
 }
 
@@ -167,7 +169,7 @@ QString GetSettingFunctionName(qint16 iCode)
 {
     if (iCode >= 0 && iCode < qint16(kSettingNames.size()))
         return kSettingNames[iCode];
-    return iCode == 255 ? gInvalidText() : QString::number(iCode);
+    return iCode == 255 ? core::gInvalidText() : QString::number(iCode);
 }
 
 std::optional<QString> MapSNVTsettingToHex(const QString &strValue)
@@ -259,7 +261,7 @@ QString GetOccupancyName(qint16 iCode)
 {
     if (iCode >= 0 && iCode < qint16(kOccupancyNames.size()))
         return kOccupancyNames[iCode];
-    return iCode == 255 ? gInvalidText() : QString::number(iCode);
+    return iCode == 255 ? core::gInvalidText() : QString::number(iCode);
 }
 
 qint16 GetOccupancyCode(const QString &strValue)
@@ -268,5 +270,7 @@ qint16 GetOccupancyCode(const QString &strValue)
         if (strValue == kOccupancyNames[i])
             return qint16(i);
     }
-    return strValue == gInvalidText() ? -1 : -2;
+    return strValue == core::gInvalidText() ? -1 : -2;
 }
+
+} // namespace datapoints

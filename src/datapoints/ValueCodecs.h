@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace datapoints {
+
 // Codecs between the text a control shows and the hex text of the device's values. Numbers follow
 // the user's locale. A decoder gives gInvalidText() for the invalid code; an encoder turns exactly
 // gInvalidText() into it. Encoders give "" for a text they cannot convert, so nothing is written.
@@ -39,3 +41,5 @@ QString MapSNVTsceneToHex(const QString &strValue);
 QString GetOccupancyName(qint16 iCode);
 // 0 to 3 for the exact names, -1 for gInvalidText(), -2 otherwise.
 qint16 GetOccupancyCode(const QString &strValue);
+
+} // namespace datapoints

@@ -91,7 +91,7 @@ QList<QWidget *> MainWindowLink::VisiblePages() const
 {
     QList<QWidget *> pages;
     if (const fMain *window = LoadedMainWindow())
-        for (INvForm *page : window->VisiblePages())
+        for (datapoints::INvForm *page : window->VisiblePages())
             pages.append(dynamic_cast<QWidget *>(page));
     return pages;
 }
@@ -128,19 +128,19 @@ bool MainWindowLink::AllowJvdImport() const
 
 void MainWindowLink::RebuildTree()
 {
-    TreeWindow()->UpdateTree();
+    tree::TreeWindow()->UpdateTree();
 }
 
 bool MainWindowLink::TreeHasNodes() const
 {
-    if (ftree *tree = LoadedTreeWindow())
+    if (tree::ftree *tree = tree::LoadedTreeWindow())
         return tree->trvObjects->topLevelItemCount() > 0;
     // No tree window yet: it would show whatever is open.
-    return !gOpenedDevices().isEmpty() || !gOpenedLonMarkObjects().isEmpty();
+    return !shell::gOpenedDevices().isEmpty() || !shell::gOpenedLonMarkObjects().isEmpty();
 }
 
 void InstallMainWindow()
 {
     static MainWindowLink link;
-    SetWindow(&link);
+    core::SetWindow(&link);
 }

@@ -5,7 +5,7 @@
 // The main window as the layers below it see it (core's IMainWindow): each call goes to the
 // window fMain, loading it where the interface says so. Tests may derive from it to replace
 // a single call (the tree's rebuild, say) and install theirs with SetWindow.
-class MainWindowLink : public IMainWindow
+class MainWindowLink : public core::IMainWindow
 {
 public:
     QWidget *Load() override;

@@ -39,7 +39,7 @@
 namespace {
 
 // The window's own part of the session.
-struct MainWindowState : SessionPart
+struct MainWindowState : core::SessionPart
 {
     QPointer<QAbstractButton> referenceCell;
 };
@@ -48,7 +48,7 @@ struct MainWindowState : SessionPart
 
 QPointer<QAbstractButton> &gReferenceCell()
 {
-    return CurrentSession().part<MainWindowState>().referenceCell;
+    return core::CurrentSession().part<MainWindowState>().referenceCell;
 }
 
 namespace {
@@ -65,7 +65,7 @@ template <class F> void Try(F &&step)
     try {
         step();
     } catch (const std::exception &e) {
-        LogFailure("main window step", e);
+        core::LogFailure("main window step", e);
     }
 }
 
@@ -116,7 +116,7 @@ bool IsShown(const QWidget *w)
 // Said where something that is not built yet is asked for all the same.
 QString NotAvailableText()
 {
-    return GetResString(1329);
+    return core::GetResString(1329);
 }
 
 } // namespace
@@ -233,7 +233,7 @@ fMain::fMain(QWidget *parent)
             kSection, QStringLiteral("DestWindowHeight"), QStringLiteral("3510"))
                                   .toInt(&ok);
         if (ok)
-            gDestWindowHeight() = height;
+            core::gDestWindowHeight() = height;
     });
     ReadShowErrorMsg();
     ResetWindowSize();
@@ -244,37 +244,37 @@ fMain::fMain(QWidget *parent)
 
 fMain::~fMain()
 {
-    if (gObjectServer() == LcaOS)
-        gObjectServer() = nullptr;
+    if (core::gObjectServer() == LcaOS)
+        core::gObjectServer() = nullptr;
 }
 
 void fMain::SetMenuCaptions()
 {
-    findChild<QMenu *>(QStringLiteral("menFile"))->setTitle(GetResString(1100));
-    findChild<QAction *>(QStringLiteral("menClose"))->setText(GetResString(1111));
-    m_menEdit->setTitle(GetResString(1101));
-    m_menEditSaveCurrent->setText(GetResString(160));
-    m_menEditSaveConfig->setText(GetResString(161));
-    m_menEditImportConfig->setText(GetResString(162));
+    findChild<QMenu *>(QStringLiteral("menFile"))->setTitle(core::GetResString(1100));
+    findChild<QAction *>(QStringLiteral("menClose"))->setText(core::GetResString(1111));
+    m_menEdit->setTitle(core::GetResString(1101));
+    m_menEditSaveCurrent->setText(core::GetResString(160));
+    m_menEditSaveConfig->setText(core::GetResString(161));
+    m_menEditImportConfig->setText(core::GetResString(162));
     // Text 466 is also the feature's text, which the host's list repeats: the item's caption with
     // its access key is a text of its own.
-    m_menSearchMotorsOfDevices->setText(GetResString(1401));
-    m_menTurnPulses->setText(GetResString(505));
-    findChild<QMenu *>(QStringLiteral("menOptions"))->setTitle(GetResString(1106));
-    m_menOptionsShowErrorMsg->setText(GetResString(1257));
-    findChild<QAction *>(QStringLiteral("menAbout"))->setText(GetResString(1110));
+    m_menSearchMotorsOfDevices->setText(core::GetResString(1401));
+    m_menTurnPulses->setText(core::GetResString(505));
+    findChild<QMenu *>(QStringLiteral("menOptions"))->setTitle(core::GetResString(1106));
+    m_menOptionsShowErrorMsg->setText(core::GetResString(1257));
+    findChild<QAction *>(QStringLiteral("menAbout"))->setText(core::GetResString(1110));
     for (QAction *item : std::as_const(m_menLanguage))
         item->setVisible(false);
-    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i) {
-        m_menLanguage[i]->setText(gLanguages()[i].Name);
+    for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i) {
+        m_menLanguage[i]->setText(core::gLanguages()[i].Name);
         m_menLanguage[i]->setVisible(true);
     }
 }
 
 void fMain::RecallSettings()
 {
-    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
-        m_menLanguage[i]->setChecked(gLanguages()[i].Number == gLanguage());
+    for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i)
+        m_menLanguage[i]->setChecked(core::gLanguages()[i].Number == core::gLanguage());
     platform::DoEvents();
 }
 
@@ -297,22 +297,23 @@ void fMain::ReadFeaturePermissions()
 {
     AllowLnfImport = AllowJvdImport = false;
     m_AllowConfigImport = m_AllowConfigExport = m_AllowMotorSearch = false;
-    gAllowTurnAssistant() = false;
-    if (!gFeatures())
+    core::gAllowTurnAssistant() = false;
+    if (!shell::gFeatures())
         return;
-    const QString lnf = GetResString(1290), jvd = GetResString(1291), config = GetResString(1292),
-                  search = GetResString(466), turn = GetResString(454);
-    for (const CFeaturePtr &row : *gFeatures()) {
+    const QString lnf = core::GetResString(1290), jvd = core::GetResString(1291),
+                  config = core::GetResString(1292), search = core::GetResString(466),
+                  turn = core::GetResString(454);
+    for (const shell::CFeaturePtr &row : *shell::gFeatures()) {
         const QString text = row->FeatureText();
         const qint16 permission = row->Berechtigung();
-        if (permission == READ_AND_WRITE_PERMISSION) {
+        if (permission == shell::READ_AND_WRITE_PERMISSION) {
             AllowLnfImport |= text == lnf;
             AllowJvdImport |= text == jvd;
             m_AllowConfigImport |= text == config;
             m_AllowConfigExport |= text == config;
             m_AllowMotorSearch |= text == search;
-            gAllowTurnAssistant() |= text == turn;
-        } else if (permission == READ_ONLY_PERMISSION) {
+            core::gAllowTurnAssistant() |= text == turn;
+        } else if (permission == shell::READ_ONLY_PERMISSION) {
             m_AllowConfigExport |= text == config;
         }
     }
@@ -320,17 +321,17 @@ void fMain::ReadFeaturePermissions()
 
 void fMain::Activate()
 {
-    if (gMatrixViewOpen())
+    if (core::gMatrixViewOpen())
         return;
     hide();
     ReadFeaturePermissions();
-    setWindowTitle(WindowCaption());
+    setWindowTitle(shell::WindowCaption());
     // The later steps are independent: one failing does not keep the window from showing.
     Try([this] { ResetWindowSize(); });
-    Try([] { TreeWindow(); });
+    Try([] { tree::TreeWindow(); });
     Try([this] {
         ShowProgressInStatusBar(true);
-        SetStatusBarText(GetResString(903), 1, 0);
+        SetStatusBarText(core::GetResString(903), 1, 0);
     });
     Try([this] { ReadShowErrorMsg(); });
     Try([this] { menEdit_Click(); });
@@ -342,11 +343,11 @@ void fMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     // Every later activation refreshes what the host may have changed; hiding and showing again
     // would only re-raise the activation.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !gMatrixViewOpen()
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !core::gMatrixViewOpen()
         && !m_bBusy) {
         Try([this] {
             ReadFeaturePermissions();
-            setWindowTitle(WindowCaption());
+            setWindowTitle(shell::WindowCaption());
             ReadShowErrorMsg();
             menEdit_Click();
         });
@@ -369,11 +370,11 @@ QList<QWidget *> fMain::LoadedWindows() const
     return windows;
 }
 
-QList<INvForm *> fMain::VisiblePages() const
+QList<datapoints::INvForm *> fMain::VisiblePages() const
 {
-    QList<INvForm *> pages;
+    QList<datapoints::INvForm *> pages;
     for (QWidget *w : LoadedWindows())
-        if (auto *page = dynamic_cast<INvForm *>(w); page && IsShown(w))
+        if (auto *page = dynamic_cast<datapoints::INvForm *>(w); page && IsShown(w))
             pages.append(page);
     return pages;
 }
@@ -383,7 +384,7 @@ bool fMain::QueryUnloadForms()
     // Every visible page is asked, not only the first: each may hold changes of its own.
     for (QWidget *w : LoadedWindows()) {
         QPointer<QWidget> guard(w);
-        auto *page = dynamic_cast<INvForm *>(w);
+        auto *page = dynamic_cast<datapoints::INvForm *>(w);
         if (!page || !IsShown(w))
             continue;
         if (!page->CustomQueryUnload(3))
@@ -417,18 +418,18 @@ void fMain::MDIForm_KeyUp(qint16, qint16) { }
 
 void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
 {
-    const QString key = gSelectedNode();
+    const QString key = tree::gSelectedNode();
     if (key.isEmpty())
         return;
     BusyScope busy(this);
     // What the last node's page said is not about this one.
-    SetStatusBarText(GetResString(903), 1, 0);
+    SetStatusBarText(core::GetResString(903), 1, 0);
     try {
-        if (ftree *tree = LoadedTreeWindow())
-            tree->KeepDestinationColumns({ GetResString(904), GetResString(905) });
-        const auto selected = gSelectedLonMarkObject();
-        for (const PageRequest &request : DecodeNodeKey(key)) {
-            PageArgs args;
+        if (tree::ftree *tree = tree::LoadedTreeWindow())
+            tree->KeepDestinationColumns({ core::GetResString(904), core::GetResString(905) });
+        const auto selected = tree::gSelectedLonMarkObject();
+        for (const shell::PageRequest &request : shell::DecodeNodeKey(key)) {
+            shell::PageArgs args;
             args.obj = selected;
             args.bWrite = bWrite;
             args.bRead = bRead;
@@ -441,11 +442,11 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
                 const auto device = lns::DeviceOfObject(selected);
                 args.obj = device->Interface()->lonmarkObjects()->Item(15);
             }
-            if (request.typeRecord >= gTypeRecords().size())
+            if (request.typeRecord >= shell::gTypeRecords().size())
                 throw std::out_of_range("type record");
             if (request.typeRecord >= 0)
-                args.Identity = gTypeRecords()[request.typeRecord].Identity;
-            if (!CallPageEntry(request.page, args)) {
+                args.Identity = shell::gTypeRecords()[request.typeRecord].Identity;
+            if (!shell::CallPageEntry(request.page, args)) {
                 SetStatusBarText(NotAvailableText(), 1, 0);
                 continue;
             }
@@ -454,15 +455,15 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
         }
     } catch (const std::exception &e) {
         // A failing page or an unknown type record opens nothing more; the status says why.
-        LogFailure("opening a page", e);
-        SetStatusBarText(FailureText(e), 1, 0);
+        core::LogFailure("opening a page", e);
+        SetStatusBarText(core::FailureText(e), 1, 0);
         ShowStatusError(true);
     }
 }
 
-bool fMain::AskSaveChangedView(INvForm *page)
+bool fMain::AskSaveChangedView(datapoints::INvForm *page)
 {
-    DisplayedCpItems *items = page ? page->GetDisplayedCpItems() : nullptr;
+    datapoints::DisplayedCpItems *items = page ? page->GetDisplayedCpItems() : nullptr;
     if (!items)
         return true;
     bool changed = false;
@@ -470,16 +471,17 @@ bool fMain::AskSaveChangedView(INvForm *page)
         changed = items->Item(i)->Changed();
     if (!changed)
         return true;
-    const QString message = GetResString(1206) + ' ' + GetResString(1267) + ' ' + GetResString(1268)
-        + ' ' + GetResString(1269);
-    const QString title = GetResString(850,
+    const QString message = core::GetResString(1206) + ' ' + core::GetResString(1267) + ' '
+        + core::GetResString(1268) + ' ' + core::GetResString(1269);
+    const QString title = core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") });
-    switch (platform::MsgBox(message, platform::vbQuestion | platform::vbYesNoCancel, title)) {
-    case platform::vbYes:
+    switch (platformwidgets::MsgBox(
+        message, platformwidgets::vbQuestion | platformwidgets::vbYesNoCancel, title)) {
+    case platformwidgets::vbYes:
         page->SyncDbToCurrentView();
         return true;
-    case platform::vbNo:
+    case platformwidgets::vbNo:
         return true;
     default:
         return false;
@@ -604,7 +606,7 @@ void fMain::LcaOS_NvUpdate(qint32 tag, const QVariant &value, lns::UpdateInfo *u
         windows.append(w);
     for (const QPointer<QWidget> &w : std::as_const(windows)) {
         // A page may close while an earlier one pumps events.
-        auto *page = w ? dynamic_cast<INvForm *>(w.data()) : nullptr;
+        auto *page = w ? dynamic_cast<datapoints::INvForm *>(w.data()) : nullptr;
         if (!page || !IsShown(w))
             continue;
         // One page failing must not keep the update from the others.
@@ -618,7 +620,7 @@ void fMain::LcaOS_MonitorError(qint32, qint32)
     SetStatusPicture(3);
     if (!m_timer1->isActive()) {
         m_timer1->start(500);
-        SetStatusBarText(GetResString(1270), 1, 0);
+        SetStatusBarText(core::GetResString(1270), 1, 0);
     }
 }
 
@@ -638,31 +640,31 @@ void fMain::menEdit_Click()
             QStringLiteral("formLNF1"), QStringLiteral("formActrSMI"),
             QStringLiteral("formContactSet") };
         for (QWidget *w : LoadedWindows()) {
-            auto *page = dynamic_cast<INvForm *>(w);
+            auto *page = dynamic_cast<datapoints::INvForm *>(w);
             if (page && IsShown(w) && page->GetDisplayedCpItems() && m_AllowConfigExport
                 && !noCurrentSave.contains(w->objectName()))
                 m_menEditSaveCurrent->setEnabled(true);
         }
         QList<std::shared_ptr<lns::AppDevice>> devices;
-        if (GetSelectedDevices(devices)
+        if (tree::GetSelectedDevices(devices)
             && std::any_of(devices.cbegin(), devices.cend(), [](const auto &d) { return d; }))
             m_menEditSaveConfig->setEnabled(m_AllowConfigExport);
         m_menSearchMotorsOfDevices->setEnabled(m_AllowMotorSearch);
         m_menEditImportConfig->setEnabled(m_AllowConfigImport);
-        m_menTurnPulses->setEnabled(gAllowTurnAssistant() && !gCommandQueue().isEmpty()
-            && gCommandQueue().first().objectClassId == 7);
+        m_menTurnPulses->setEnabled(core::gAllowTurnAssistant() && !shell::gCommandQueue().isEmpty()
+            && shell::gCommandQueue().first().objectClassId == 7);
         DisableWhatIsNotBuilt();
     } catch (const std::exception &e) {
         // The items keep the state the steps before gave them.
-        LogFailure("menu state", e);
+        core::LogFailure("menu state", e);
     }
 }
 
 void fMain::DisableWhatIsNotBuilt()
 {
     const std::pair<QAction *, bool> items[] = {
-        { m_menSearchMotorsOfDevices, IsPageRegistered(kMotorSearchTool) },
-        { m_menTurnPulses, IsPageRegistered(kTurnPulseTool) },
+        { m_menSearchMotorsOfDevices, shell::IsPageRegistered(shell::kMotorSearchTool) },
+        { m_menTurnPulses, shell::IsPageRegistered(shell::kTurnPulseTool) },
     };
     for (const auto &[item, built] : items)
         if (!built)
@@ -681,11 +683,11 @@ void fMain::menEditSaveConfig_Click()
     if (m_bBusy || !m_AllowConfigExport)
         return;
     BusyScope busy(this);
-    for (INvForm *page : VisiblePages())
+    for (datapoints::INvForm *page : VisiblePages())
         if (!AskSaveChangedView(page))
             return;
     QList<std::shared_ptr<lns::AppDevice>> devices;
-    if (GetSelectedDevices(devices)) {
+    if (tree::GetSelectedDevices(devices)) {
         CImpExpConfig().ExportDeviceConfigToFile(devices);
         ShowStatusPollActive(true);
     }
@@ -697,8 +699,8 @@ void fMain::menEditSaveCurrent_Click()
         return;
     BusyScope busy(this);
     QList<std::shared_ptr<lns::LonMarkObject>> objects;
-    GetSelectedObjects(objects);
-    for (INvForm *page : VisiblePages()) {
+    tree::GetSelectedObjects(objects);
+    for (datapoints::INvForm *page : VisiblePages()) {
         if (!AskSaveChangedView(page))
             return;
         CImpExpConfig().ExportDisplayedDataToFile(page, objects);
@@ -710,28 +712,28 @@ void fMain::menEditImportConfig_Click()
 {
     if (!m_AllowConfigImport)
         return;
-    CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
-    InitFeatures();
+    CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
+    shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
-    RebuildTree();
+    shell::RebuildTree();
 }
 
 void fMain::menSearchMotorsOfDevices_Click()
 {
     if (!m_AllowMotorSearch)
         return;
-    PageArgs args;
-    if (!CallPageEntry(kMotorSearchTool, args))
+    shell::PageArgs args;
+    if (!shell::CallPageEntry(shell::kMotorSearchTool, args))
         SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
 void fMain::menTurnPulses_Click()
 {
-    if (!gAllowTurnAssistant())
+    if (!core::gAllowTurnAssistant())
         return;
-    PageArgs args;
+    shell::PageArgs args;
     args.Number = -1; // all channel objects of the opened devices
-    if (!CallPageEntry(kTurnPulseTool, args))
+    if (!shell::CallPageEntry(shell::kTurnPulseTool, args))
         SetStatusBarText(NotAvailableText(), 1, 0);
 }
 
@@ -742,19 +744,20 @@ void fMain::menOptionsShowErrorMsg_Click()
 
 void fMain::menAbout_Click()
 {
-    frmAbout about(this);
+    core::frmAbout about(this);
     about.exec();
 }
 
 void fMain::menLanguage_Click(int index)
 {
-    if (index < 0 || index >= gLanguages().size() || index >= m_menLanguage.size())
+    if (index < 0 || index >= core::gLanguages().size() || index >= m_menLanguage.size())
         return;
-    for (int i = 0; i < gLanguages().size() && i < m_menLanguage.size(); ++i)
+    for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i)
         m_menLanguage[i]->setChecked(i == index);
     platform::SaveSetting(
-        kSection, QStringLiteral("Language"), QString::number(gLanguages()[index].Number));
-    platform::MsgBox(GetResString(1205), platform::vbInformation | platform::vbOKOnly);
+        kSection, QStringLiteral("Language"), QString::number(core::gLanguages()[index].Number));
+    platformwidgets::MsgBox(
+        core::GetResString(1205), platformwidgets::vbInformation | platformwidgets::vbOKOnly);
 }
 
 void fMain::menPopReference_Click()
@@ -767,11 +770,11 @@ void fMain::menPopReference_Click()
 
 void fMain::closeEvent(QCloseEvent *event)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(nullptr);
-    if (!gRegistering()) {
+    if (!core::gRegistering()) {
         Try([] {
-            if (ftree *tree = LoadedTreeWindow())
+            if (tree::ftree *tree = tree::LoadedTreeWindow())
                 tree->SaveColumnWidths();
         });
         if (!QueryUnloadForms()) {
@@ -788,7 +791,7 @@ void fMain::closeEvent(QCloseEvent *event)
     }
     mouser.ReleaseLinks();
     event->accept();
-    EndPlugIn();
+    shell::EndPlugIn();
 }
 
 fMain *MainWindow()
@@ -810,7 +813,7 @@ void UnloadMainWindow()
         // Called from the window's own close handler, it must outlive that call.
         window->hide();
         window->deleteLater();
-        if (gObjectServer() == window->LcaOS)
-            gObjectServer() = nullptr;
+        if (core::gObjectServer() == window->LcaOS)
+            core::gObjectServer() = nullptr;
     }
 }

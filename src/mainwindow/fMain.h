@@ -12,7 +12,9 @@ class QMdiArea;
 class QMenu;
 class QProgressBar;
 class QTimer;
+namespace datapoints {
 class INvForm;
+} // namespace datapoints
 
 namespace lns {
 class ObjectServer;
@@ -93,7 +95,7 @@ public:
     // top-level windows.
     QList<QWidget *> LoadedWindows() const;
     // The visible loaded windows that implement the page contract, in the same order.
-    QList<INvForm *> VisiblePages() const;
+    QList<datapoints::INvForm *> VisiblePages() const;
 
     // Menu commands.
     void menEdit_Click();
@@ -120,7 +122,7 @@ private:
     void ReadFeaturePermissions();
     void ResetWindowSize();
     void ReadShowErrorMsg();
-    bool AskSaveChangedView(INvForm *page);
+    bool AskSaveChangedView(datapoints::INvForm *page);
     void SetStatusPicture(int picture);
     void DisableWhatIsNotBuilt();
 

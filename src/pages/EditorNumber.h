@@ -3,8 +3,9 @@
 #include <QString>
 #include <optional>
 
-// The texts of the one-number editor every page may carry; no widgets.
 namespace pages {
+
+// The texts of the one-number editor every page may carry; no widgets.
 
 // A text box entry as a whole number: fewer than 5 characters, numeric in the user's locale,
 // rounded half to even. Nothing for anything else.

@@ -34,6 +34,8 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 
+namespace pages {
+
 namespace {
 
 const QColor kErrorBack(255, 0, 0);
@@ -93,9 +95,9 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     QString folder = platform::GetSetting(section, folderSetting);
     if (folder.isEmpty())
         folder = QDir::currentPath() + '/';
-    platform::CommonDialog dialog;
-    dialog.DialogTitle = GetResString(titleText);
-    dialog.Filter = GetResString(filterText);
+    platformwidgets::CommonDialog dialog;
+    dialog.DialogTitle = core::GetResString(titleText);
+    dialog.Filter = core::GetResString(filterText);
     dialog.DefaultExt = QStringLiteral(".INI");
     dialog.InitDir = folder;
     dialog.CancelError = true;
@@ -103,7 +105,7 @@ QString PageSkeleton::AskFileToOpen(const QString &folderSetting, int titleText,
     try {
         dialog.ShowOpen();
     } catch (const platform::VbError &e) {
-        if (e.number() != platform::cdlCancel)
+        if (e.number() != platformwidgets::cdlCancel)
             throw;
         return {};
     }
@@ -257,23 +259,23 @@ bool PageSkeleton::IsPolling() const
 
 QString PageSkeleton::MessageTitle()
 {
-    return GetResString(850,
+    return core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") });
 }
 
 bool PageSkeleton::IsInMainWindow() const
 {
-    return window() == Window().Widget();
+    return window() == core::Window().Widget();
 }
 
 void PageSkeleton::Attach()
 {
-    QMdiSubWindow *sub = Window().MdiArea()->addSubWindow(this);
+    QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
-    for (SpinEdit *edit : findChildren<SpinEdit *>())
-        connect(edit, &SpinEdit::Edited, this, [this] {
+    for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())
+        connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
             if (!m_busy)
                 EntryTyped();
         });
@@ -283,17 +285,17 @@ void PageSkeleton::Attach()
 
 QRect PageSkeleton::PageSpace()
 {
-    QWidget *window = Window().Widget();
+    QWidget *window = core::Window().Widget();
     if (!window)
         return {};
     // The main window's layout gives the MDI area its size also before the first showing.
     if (QLayout *layout = window->layout())
         layout->activate();
-    const ftree *tree = LoadedTreeWindow();
+    const tree::ftree *tree = tree::LoadedTreeWindow();
     const QWidget *treeFrame = tree ? tree->parentWidget() : nullptr;
     const int left = treeFrame ? treeFrame->width() : 0;
     const int top = platform::TwipsToPixels(200);
-    const QSize area = Window().MdiArea()->contentsRect().size();
+    const QSize area = core::Window().MdiArea()->contentsRect().size();
     return { left, top, std::max(0, area.width() - left), std::max(0, area.height() - top) };
 }
 
@@ -346,38 +348,38 @@ void PageSkeleton::ShowPage(bool visible)
 
 void PageSkeleton::Form_Load()
 {
-    LocaliseForm(this);
+    core::LocaliseForm(this);
     PlaceInMainWindow();
-    if (QWidget *window = Window().Widget())
+    if (QWidget *window = core::Window().Widget())
         setWindowIcon(window->windowIcon());
-    btnWrite->setToolTip(GetResString(826));
-    btnRead->setToolTip(GetResString(827));
-    btnReset->setToolTip(GetResString(1256));
+    btnWrite->setToolTip(core::GetResString(826));
+    btnRead->setToolTip(core::GetResString(827));
+    btnReset->setToolTip(core::GetResString(1256));
     if (txtSteps) {
         m_savedForeColor = txtSteps->palette().color(QPalette::Text);
         m_savedBackColor = txtSteps->palette().color(QPalette::Base);
         lblSteps->setToolTip(
-            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), gInvalidText()));
+            pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), core::gInvalidText()));
     }
 }
 
-DisplayedCpItems &PageSkeleton::CpItems()
+datapoints::DisplayedCpItems &PageSkeleton::CpItems()
 {
     if (!m_cpItems)
-        m_cpItems = std::make_unique<DisplayedCpItems>();
+        m_cpItems = std::make_unique<datapoints::DisplayedCpItems>();
     return *m_cpItems;
 }
 
-DisplayedNvItems &PageSkeleton::NvItems()
+datapoints::DisplayedNvItems &PageSkeleton::NvItems()
 {
     if (!m_nvItems)
-        m_nvItems = std::make_unique<DisplayedNvItems>();
+        m_nvItems = std::make_unique<datapoints::DisplayedNvItems>();
     return *m_nvItems;
 }
 
-QList<DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
+QList<datapoints::DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
 {
-    QList<DisplayedCpItem *> changed;
+    QList<datapoints::DisplayedCpItem *> changed;
     if (m_cpItems)
         for (const auto &item : *m_cpItems)
             if (item->Changed())
@@ -385,9 +387,9 @@ QList<DisplayedCpItem *> PageSkeleton::ChangedCpItems() const
     return changed;
 }
 
-QList<DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
+QList<datapoints::DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
 {
-    QList<DisplayedNvItem *> changed;
+    QList<datapoints::DisplayedNvItem *> changed;
     if (m_nvItems)
         for (const auto &item : *m_nvItems)
             if (item->Changed())
@@ -397,12 +399,12 @@ QList<DisplayedNvItem *> PageSkeleton::ChangedNvItems() const
 
 void PageSkeleton::MonitorNvItems(bool on)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     for (const auto &item : NvItems()) {
         item->EnablePoll(on, QString());
         if (!on)
-            DisplayStatusText(GetResString(903));
+            DisplayStatusText(core::GetResString(903));
     }
 }
 
@@ -416,7 +418,7 @@ void PageSkeleton::ShowMonitoredUpdate(
             if (item->NvIndex() != tag)
                 continue;
             if (!item->Changed() && i <= lastItem) {
-                const SpinEdit::KeepTypedEntries typing;
+                const datapoints::SpinEdit::KeepTypedEntries typing;
                 NvItems().ProcessNvUpdateEvent(i, *this, info, value);
             }
             return;
@@ -424,17 +426,17 @@ void PageSkeleton::ShowMonitoredUpdate(
     });
 }
 
-QList<LonMarkObjectPtr> PageSkeleton::TickedTargets() const
+QList<datapoints::LonMarkObjectPtr> PageSkeleton::TickedTargets() const
 {
-    QList<LonMarkObjectPtr> targets;
-    ::GetSelectedObjects(targets);
+    QList<datapoints::LonMarkObjectPtr> targets;
+    tree::GetSelectedObjects(targets);
     return targets;
 }
 
 // ---- entry and buttons ----
 
 void PageSkeleton::OpenPage(
-    const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId)
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId)
 {
     Guard("page entry", [&] {
         if (!lmObj)
@@ -451,9 +453,9 @@ void PageSkeleton::OpenPage(
         SetWriteEnabled(false);
         btnReset->setEnabled(m_write);
         btnRead->setEnabled(m_read);
-        for (DisplayedCpItem *item : ChangedCpItems())
+        for (datapoints::DisplayedCpItem *item : ChangedCpItems())
             item->SetChanged(false);
-        for (DisplayedNvItem *item : ChangedNvItems())
+        for (datapoints::DisplayedNvItem *item : ChangedNvItems())
             item->SetChanged(false);
         FinishEntry();
         if (HiddenWhileOpening())
@@ -465,7 +467,7 @@ void PageSkeleton::OpenPage(
 
 void PageSkeleton::ShowHeader(int headerTextId)
 {
-    SetLabelName(lblAll, m_lmObj, true, GetResString(headerTextId));
+    core::SetLabelName(lblAll, m_lmObj, true, core::GetResString(headerTextId));
 }
 
 void PageSkeleton::SettleEntry()
@@ -521,9 +523,9 @@ void PageSkeleton::btnWrite_Click()
 
 bool PageSkeleton::CommitTypedEntries()
 {
-    if (SpinEdit::CommitAll(this))
+    if (datapoints::SpinEdit::CommitAll(this))
         return true;
-    DisplayStatusText(GetResString(1360));
+    DisplayStatusText(core::GetResString(1360));
     return false;
 }
 
@@ -540,18 +542,18 @@ bool PageSkeleton::WriteChanges()
     btnReset->setEnabled(false);
     // One target at a time, the changed items marked changed again before each, so every
     // ticked target gets the values shown; the result counts every target, not only the last.
-    const QList<DisplayedCpItem *> cps = ChangedCpItems();
-    const QList<DisplayedNvItem *> nvs = ChangedNvItems();
+    const QList<datapoints::DisplayedCpItem *> cps = ChangedCpItems();
+    const QList<datapoints::DisplayedNvItem *> nvs = ChangedNvItems();
     const auto mark = [&](bool changed) {
-        for (DisplayedCpItem *item : cps)
+        for (datapoints::DisplayedCpItem *item : cps)
             item->SetChanged(changed);
-        for (DisplayedNvItem *item : nvs)
+        for (datapoints::DisplayedNvItem *item : nvs)
             item->SetChanged(changed);
     };
     bool ok = true;
     int written = 0;
     ok = Guard("write", [&] {
-        for (const LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
             if (!target)
                 continue;
             mark(true);
@@ -590,11 +592,11 @@ void PageSkeleton::btnReset_Click()
 {
     Guard("device reset", [&] {
         CustomQueryUnload(4);
-        if (platform::MsgBox(
-                GetResString(1252), platform::vbYesNoCancel | platform::vbQuestion, PlugInName())
-            != platform::vbYes)
+        if (platformwidgets::MsgBox(core::GetResString(1252),
+                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion, core::PlugInName())
+            != platformwidgets::vbYes)
             return;
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         lns::DeviceOfObject(m_lmObj)->Reset();
     });
@@ -607,21 +609,22 @@ bool PageSkeleton::HasChangedItems() const
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 {
-    SpinEdit::CommitAll(this);
+    datapoints::SpinEdit::CommitAll(this);
     if (!m_write || !HasChangedItems())
         return true;
-    QString message = GetResString(1206);
+    QString message = core::GetResString(1206);
     if (iButtons == 3 || iButtons == 4 || iButtons == 6)
-        message += ' ' + GetResString(1267);
+        message += ' ' + core::GetResString(1267);
     if (iButtons == 3 || iButtons == 4 || iButtons == 7)
-        message += ' ' + GetResString(1268);
+        message += ' ' + core::GetResString(1268);
     if (iButtons == 2 || iButtons == 3)
-        message += ' ' + GetResString(1269);
-    switch (platform::MsgBox(message, iButtons + platform::vbQuestion, MessageTitle())) {
-    case platform::vbYes:
+        message += ' ' + core::GetResString(1269);
+    switch (
+        platformwidgets::MsgBox(message, iButtons + platformwidgets::vbQuestion, MessageTitle())) {
+    case platformwidgets::vbYes:
         // A failed write keeps the page and its changes, so nothing typed is lost.
         return CommitTypedEntries() && WriteChanges();
-    case platform::vbCancel:
+    case platformwidgets::vbCancel:
         return false;
     default:
         return true;
@@ -632,22 +635,22 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 void PageSkeleton::DisplayStatusText(const QString &strStatus)
 {
-    Window().SetStatusBarText(strStatus, 1);
+    core::Window().SetStatusBarText(strStatus, 1);
 }
 
 void PageSkeleton::SetStatusProgressRange(qint16 iMin, qint16 iMax)
 {
-    Window().SetProgressbarRange(iMin, iMax);
+    core::Window().SetProgressbarRange(iMin, iMax);
 }
 
 void PageSkeleton::DisplayStatusProgress(qint16 iProgress)
 {
-    Window().SetProgressbarValue(iProgress);
+    core::Window().SetProgressbarValue(iProgress);
 }
 
 void PageSkeleton::ShowStatusError(bool bActive)
 {
-    Window().ShowStatusError(bActive);
+    core::Window().ShowStatusError(bActive);
 }
 
 // ---- IConvert ----
@@ -683,9 +686,9 @@ void PageSkeleton::closeEvent(QCloseEvent *event)
     // The main window has asked CustomQueryUnload already; closing is never refused here.
     StopPolling();
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
-        DisplayStatusText(GetResString(1239));
+        DisplayStatusText(core::GetResString(1239));
         // Closing goes on whatever the items say.
         Guard("closing", [&] { ClearItems(); });
         DisplayStatusProgress(0);
@@ -701,7 +704,7 @@ void PageSkeleton::Form_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_busy)
         return;
     m_busy = true;
-    Window().KeyUp(KeyCode, Shift);
+    core::Window().KeyUp(KeyCode, Shift);
     m_busy = false;
 }
 
@@ -734,7 +737,7 @@ void PageSkeleton::AddEditorRow(qint32 min, qint32 max, int labelTag, QGridLayou
 {
     NewEditor(min, max, labelTag, item, nvItem);
     FitTextBox(
-        txtSteps, QStringList { gInvalidText(), QString::number(min), QString::number(max) });
+        txtSteps, QStringList { core::gInvalidText(), QString::number(min), QString::number(max) });
     spinSteps->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), txtSteps->sizeHint().height());
     auto *box = new QHBoxLayout;
@@ -756,9 +759,9 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     lblSteps->setProperty("tag", QString::number(labelTag));
     txtSteps = new QLineEdit(this);
     txtSteps->setObjectName(QStringLiteral("txtSteps"));
-    if (!gInvalidText().isEmpty())
-        txtSteps->setMaxLength(int(gInvalidText().size()));
-    spinSteps = new SpinUpDown(this);
+    if (!core::gInvalidText().isEmpty())
+        txtSteps->setMaxLength(int(core::gInvalidText().size()));
+    spinSteps = new datapoints::SpinUpDown(this);
     spinSteps->setObjectName(QStringLiteral("spinSteps"));
     spinSteps->SetMin(min);
     spinSteps->SetMax(max);
@@ -766,7 +769,7 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     // The caption's access key moves the focus to the text box (and is not shown as "&").
     lblSteps->setBuddy(txtSteps);
     txtSteps->installEventFilter(this);
-    connect(spinSteps, &SpinUpDown::Change, this, [this] { spinSteps_Change(); });
+    connect(spinSteps, &datapoints::SpinUpDown::Change, this, [this] { spinSteps_Change(); });
     connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
 }
 
@@ -787,7 +790,7 @@ void PageSkeleton::SetEditorText(const QString &text)
 void PageSkeleton::spinSteps_Change()
 {
     const qint32 value = spinSteps->Value();
-    txtSteps->setText(value == spinSteps->Min() ? gInvalidText() : QString::number(value));
+    txtSteps->setText(value == spinSteps->Min() ? core::gInvalidText() : QString::number(value));
 }
 
 void PageSkeleton::txtSteps_Change()
@@ -799,14 +802,14 @@ void PageSkeleton::txtSteps_Change()
         return;
     const qint32 min = spinSteps->Min();
     const qint32 max = spinSteps->Max();
-    if (text == QString::number(min) || text == gInvalidText()) {
+    if (text == QString::number(min) || text == core::gInvalidText()) {
         // The minimum typed as a number shows as the invalid text at once, even when the up-down
         // holds the minimum already.
         m_busy = true;
         spinSteps->SetValue(min);
-        txtSteps->setText(gInvalidText());
+        txtSteps->setText(core::gInvalidText());
         m_busy = false;
-        text = m_lastText = gInvalidText();
+        text = m_lastText = core::gInvalidText();
         SetWriteEnabled(m_write);
         SetEditorItemChanged();
     } else if (const auto n = pages::EditorNumber(text); n && *n >= min && *n <= max) {
@@ -829,7 +832,7 @@ bool PageSkeleton::txtSteps_Validate()
     if (const auto n = pages::EditorNumber(text);
         n && *n > spinSteps->Min() && *n <= spinSteps->Max())
         cancel = false;
-    else if (text == gInvalidText())
+    else if (text == core::gInvalidText())
         cancel = false;
     if (text != m_lastText) {
         m_busy = true;
@@ -877,3 +880,5 @@ bool PageSkeleton::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace pages

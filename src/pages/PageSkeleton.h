@@ -20,7 +20,11 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
+namespace datapoints {
 class SpinUpDown;
+} // namespace datapoints
+
+namespace pages {
 
 // What every property page and tool window repeats: the entry's steps, the Read, Write and Reset
 // buttons, the send-changes question, the status forwarders, the window events, the NV and CP
@@ -40,7 +44,7 @@ class SpinUpDown;
 // window takes the room the main window leaves right of the tree window. A page that has not
 // asked for Body() or ButtonRow() keeps the older fixed placing in twips (Place, AddEditor,
 // AddFrame, SetPageSize).
-class PageSkeleton : public QWidget, public INvForm, public IConvert
+class PageSkeleton : public QWidget, public datapoints::INvForm, public datapoints::IConvert
 {
     Q_OBJECT
 
@@ -53,13 +57,13 @@ public:
     QPushButton *const btnReset;
     // The editor; null on pages without one.
     QLineEdit *txtSteps = nullptr;
-    SpinUpDown *spinSteps = nullptr;
+    datapoints::SpinUpDown *spinSteps = nullptr;
     QLabel *lblSteps = nullptr;
     // The frame and its shadow; null on pages without one.
     QFrame *Shape1 = nullptr;
     QFrame *Shape2 = nullptr;
 
-    LonMarkObjectPtr LonMarkObject() const { return m_lmObj; }
+    datapoints::LonMarkObjectPtr LonMarkObject() const { return m_lmObj; }
     bool WritePermission() const { return m_write; }
     bool ReadPermission() const { return m_read; }
     bool IsBusy() const { return m_busy; }
@@ -79,7 +83,7 @@ public:
     void DisplayStatusProgress(qint16 iProgress) override;
     void ShowStatusError(bool bActive) override;
     bool CustomQueryUnload(qint16 iButtons = 3) override;
-    DisplayedCpItems *GetDisplayedCpItems() override { return m_cpItems.get(); }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return m_cpItems.get(); }
     void SyncDbToCurrentView() override { btnWrite_Click(); }
 
     // IConvert, for pages with SpinEdit controls.
@@ -116,7 +120,8 @@ protected:
     // hide the window (HiddenWhileOpening), take the object, ShowHeader, PrepareEntry,
     // DefineItems, take the permissions, btnRead_Click, Write off and Read and Reset by the
     // permissions, no item changed, FinishEntry, show the window, SettleEntry, not busy.
-    void OpenPage(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId);
+    void OpenPage(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, int headerTextId);
     // The header above the body: device, object and the text headerTextId.
     virtual void ShowHeader(int headerTextId);
     // What the page sets up for the object before its items are defined.
@@ -132,7 +137,7 @@ protected:
     // set them. True when the work ran to its end.
     template <class Work> bool Guard(const char *where, Work &&work)
     {
-        return Guarded(
+        return core::Guarded(
             where, std::forward<Work>(work), [this](const QString &text) { ShowFailure(text); });
     }
     // Adds the page's items (and attaches their names) for m_lmObj.
@@ -145,7 +150,10 @@ protected:
     virtual bool WriteChanges();
     virtual bool HasChangedItems() const;
     // The object a target's CP items are written to; a page whose CP lives elsewhere maps it.
-    virtual LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const { return target; }
+    virtual datapoints::LonMarkObjectPtr CpTarget(const datapoints::LonMarkObjectPtr &target) const
+    {
+        return target;
+    }
 
     // The page's grid between the header and the buttons; the first call lays the page out.
     QGridLayout *Body();
@@ -212,11 +220,11 @@ protected:
     void ShowMonitoredUpdate(
         qint32 tag, const QVariant &value, lns::UpdateInfo *info, qint16 lastItem = 0x7FFF);
 
-    DisplayedCpItems &CpItems();
-    DisplayedNvItems &NvItems();
-    QList<LonMarkObjectPtr> TickedTargets() const;
+    datapoints::DisplayedCpItems &CpItems();
+    datapoints::DisplayedNvItems &NvItems();
+    QList<datapoints::LonMarkObjectPtr> TickedTargets() const;
 
-    LonMarkObjectPtr m_lmObj;
+    datapoints::LonMarkObjectPtr m_lmObj;
     bool m_write = false;
     bool m_read = false;
     bool m_busy = false;
@@ -237,11 +245,11 @@ private:
     bool txtSteps_Validate();
     void txtSteps_KeyDown(int key);
     void SetEditorItemChanged();
-    QList<DisplayedCpItem *> ChangedCpItems() const;
-    QList<DisplayedNvItem *> ChangedNvItems() const;
+    QList<datapoints::DisplayedCpItem *> ChangedCpItems() const;
+    QList<datapoints::DisplayedNvItem *> ChangedNvItems() const;
 
-    std::unique_ptr<DisplayedCpItems> m_cpItems;
-    std::unique_ptr<DisplayedNvItems> m_nvItems;
+    std::unique_ptr<datapoints::DisplayedCpItems> m_cpItems;
+    std::unique_ptr<datapoints::DisplayedNvItems> m_nvItems;
     QTimer *m_pollTimer = nullptr;
     QSize m_pageSize;
     QScrollArea *m_scroll = nullptr;
@@ -257,3 +265,5 @@ private:
     QColor m_savedForeColor;
     QColor m_savedBackColor;
 };
+
+} // namespace pages

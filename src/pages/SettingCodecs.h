@@ -3,10 +3,11 @@
 #include <QString>
 #include <optional>
 
+namespace pages {
+
 // The SNVT_setting of the operate pages as three fields (function, setting, rotation) and their
 // up-down positions. No widgets; the invalid text is passed in. Numbers follow the user's locale,
 // typed numbers are compared in single precision and rounded half to even.
-namespace pages {
 
 enum class SettingField { Function, Setting, Rotation };
 

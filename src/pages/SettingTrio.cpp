@@ -13,13 +13,15 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+namespace pages {
+
 using pages::SettingField;
 
 namespace {
 
-SpinEdit *MakeEdit(QWidget *page, const char *name, int tag)
+datapoints::SpinEdit *MakeEdit(QWidget *page, const char *name, int tag)
 {
-    auto *edit = new SpinEdit(page);
+    auto *edit = new datapoints::SpinEdit(page);
     edit->setObjectName(QLatin1String(name));
     edit->setProperty("tag", QString::number(tag));
     return edit;
@@ -34,8 +36,8 @@ SettingTrio::SettingTrio(QWidget *page, const char *const names[3], int tagBase)
     , Rotation(MakeEdit(page, names[2], tagBase + 2))
     , m_tagBase(tagBase)
 {
-    for (SpinEdit *edit : { Function, Setting, Rotation })
-        connect(edit, &SpinEdit::SpinChanged, this, [this, edit] { OnChanged(edit); });
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation })
+        connect(edit, &datapoints::SpinEdit::SpinChanged, this, [this, edit] { OnChanged(edit); });
 }
 
 void SettingTrio::Place(int left, int top, int step)
@@ -53,7 +55,7 @@ void SettingTrio::SetUp()
     const QScopedValueRollback<bool> showing(m_showing, true);
     m_allFunctions = false;
     int i = 0;
-    for (SpinEdit *edit : { Function, Setting, Rotation }) {
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation }) {
         const pages::SettingRange r = pages::RangeOf(fields[i]);
         edit->SetSpinRange(r.low, edit == Function ? r.low : r.high);
         edit->SetInvalid(r.invalid);
@@ -69,7 +71,7 @@ void SettingTrio::SetUp()
 
 bool SettingTrio::Show(const QString &hex, bool strict, bool *valid)
 {
-    const auto texts = pages::DecodeSetting(hex, strict, gInvalidText());
+    const auto texts = pages::DecodeSetting(hex, strict, core::gInvalidText());
     if (!texts)
         return false;
     if (valid)
@@ -93,9 +95,9 @@ void SettingTrio::Command(qint16 function, const QString &rotationText)
     const QScopedValueRollback<bool> showing(m_showing, true);
     OfferAllFunctions();
     Function->SetText(
-        pages::SettingPositionToText(SettingField::Function, function, gInvalidText()));
-    Setting->SetText(gInvalidText());
-    Rotation->SetText(rotationText.isEmpty() ? gInvalidText() : rotationText);
+        pages::SettingPositionToText(SettingField::Function, function, core::gInvalidText()));
+    Setting->SetText(core::gInvalidText());
+    Rotation->SetText(rotationText.isEmpty() ? core::gInvalidText() : rotationText);
 }
 
 void SettingTrio::OfferAllFunctions()
@@ -106,13 +108,13 @@ void SettingTrio::OfferAllFunctions()
     m_allFunctions = true;
     Function->SetSpinRange(0, 5);
     Function->SetInvalid(-1);
-    for (SpinEdit *edit : { Function, Setting, Rotation })
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation })
         edit->SetWrap(true);
 }
 
 void SettingTrio::SetBold(bool bold)
 {
-    for (SpinEdit *edit : { Function, Setting, Rotation })
+    for (datapoints::SpinEdit *edit : { Function, Setting, Rotation })
         edit->SetTextBold(bold);
 }
 
@@ -125,12 +127,12 @@ SettingField SettingTrio::Field(qint16 tag) const
 
 QString SettingTrio::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
-    return pages::SettingPositionToText(Field(iTag), lSpinValue, gInvalidText());
+    return pages::SettingPositionToText(Field(iTag), lSpinValue, core::gInvalidText());
 }
 
 qint32 SettingTrio::TextToSpinValue(const QString &strText, qint16 iTag)
 {
-    return pages::SettingTextToPosition(Field(iTag), strText, gInvalidText());
+    return pages::SettingTextToPosition(Field(iTag), strText, core::gInvalidText());
 }
 
 void SettingTrio::ReturnPressed()
@@ -139,14 +141,14 @@ void SettingTrio::ReturnPressed()
         m_onEnter();
 }
 
-void SettingTrio::OnChanged(SpinEdit *edit)
+void SettingTrio::OnChanged(datapoints::SpinEdit *edit)
 {
     if (edit == Function) {
         const qint32 f = Function->GetSpinValue();
         // Down and up drive the blind; a setting or rotation sent with them would be stale.
         if (f == 2 || f == 3) {
-            Setting->SetText(gInvalidText());
-            Rotation->SetText(gInvalidText());
+            Setting->SetText(core::gInvalidText());
+            Rotation->SetText(core::gInvalidText());
         }
     }
     if (!m_showing)
@@ -161,13 +163,13 @@ HoldToRun::HoldToRun(SettingTrio *trio, QCheckBox *enableSetOff, std::function<v
     , m_enableSetOff(enableSetOff)
     , m_send(std::move(send))
 {
-    enableSetOff->setToolTip(GetResString(1148));
+    enableSetOff->setToolTip(core::GetResString(1148));
 }
 
 void HoldToRun::Bind(QPushButton *button, qint16 function, bool withRelease, int tooltipId,
     std::function<QString()> rotation)
 {
-    button->setToolTip(GetResString(tooltipId));
+    button->setToolTip(core::GetResString(tooltipId));
     connect(button, &QPushButton::pressed, this,
         [=, this] { Press(button, function, withRelease, rotation); });
     if (withRelease)
@@ -180,7 +182,7 @@ void HoldToRun::Press(QPushButton *button, qint16 function, bool withRelease,
     if (m_inPress)
         return;
     // A press seen earlier must not count as a button still held after the send.
-    platform::GetAsyncKeyState(platform::VK_LBUTTON);
+    platformwidgets::GetAsyncKeyState(platformwidgets::VK_LBUTTON);
     m_waiting = withRelease ? button : nullptr;
     m_inPress = true;
     m_trio->Command(function, rotation ? rotation() : QString());
@@ -189,7 +191,7 @@ void HoldToRun::Press(QPushButton *button, qint16 function, bool withRelease,
     m_inPress = false;
     if (!m_waiting)
         return;
-    if (GetMouseButton() == 0)
+    if (core::GetMouseButton() == 0)
         Finish(button); // let go while the press was being sent
     else
         qApp->installEventFilter(this); // the busy lock may have taken the button's release
@@ -225,3 +227,5 @@ bool HoldToRun::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace pages

@@ -9,13 +9,17 @@
 
 class QCheckBox;
 class QPushButton;
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
 class QWidget;
+
+namespace pages {
 
 // The three spin edits of an SNVT_setting (function, setting, rotation) on an operate page. The
 // trio converts for its own spin edits (their tags are tagBase, +1, +2). Edited() reports only
 // the user's changes: values the page shows (Show, Command) report nothing.
-class SettingTrio : public QObject, public IConvert
+class SettingTrio : public QObject, public datapoints::IConvert
 {
     Q_OBJECT
 
@@ -23,9 +27,9 @@ public:
     // names: the object names of the function, setting and rotation spin edits.
     SettingTrio(QWidget *page, const char *const names[3], int tagBase);
 
-    SpinEdit *const Function;
-    SpinEdit *const Setting;
-    SpinEdit *const Rotation;
+    datapoints::SpinEdit *const Function;
+    datapoints::SpinEdit *const Setting;
+    datapoints::SpinEdit *const Rotation;
 
     // Places the three one below the other; twips.
     void Place(int left, int top, int step);
@@ -51,7 +55,7 @@ signals:
     void Edited();
 
 private:
-    void OnChanged(SpinEdit *edit);
+    void OnChanged(datapoints::SpinEdit *edit);
     pages::SettingField Field(qint16 tag) const;
     // The function offers SET_OFF only until a value is shown or a command put in.
     void OfferAllFunctions();
@@ -94,3 +98,5 @@ private:
     QPointer<QPushButton> m_waiting; // pressed, its release still to come
     bool m_inPress = false;
 };
+
+} // namespace pages

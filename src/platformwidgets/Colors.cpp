@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace platform {
+namespace platformwidgets {
 
 namespace {
 
@@ -70,8 +70,8 @@ qint32 QBColor(int index)
         0xFFFFFF,
     };
     if (index < 0 || index > 15)
-        throw VbError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw platform::VbError(5, QStringLiteral("Invalid procedure call or argument"));
     return kColors[index];
 }
 
-} // namespace platform
+} // namespace platformwidgets

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace platform {
+namespace platformwidgets {
 
 // Colours are numbers &HBBGGRR: red in the lowest byte.
 constexpr qint32 vbBlack = 0x000000;
@@ -33,4 +33,4 @@ qint32 ToVbColor(const QColor &color);
 // The 16 classic colours, index 0 to 15; another index throws VbError 5.
 qint32 QBColor(int index);
 
-} // namespace platform
+} // namespace platformwidgets

@@ -11,7 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
-namespace platform {
+namespace platformwidgets {
 
 namespace {
 
@@ -390,7 +390,7 @@ void CommonDialog::Show(bool save)
 
     if (chosen.isEmpty()) {
         if (CancelError)
-            throw VbError(cdlCancel, QStringLiteral("Cancel was selected."));
+            throw platform::VbError(cdlCancel, QStringLiteral("Cancel was selected."));
         return;
     }
     FileName = chosen;
@@ -466,4 +466,4 @@ QStringList DialogScript::finish()
     return messages;
 }
 
-} // namespace platform
+} // namespace platformwidgets

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace platform {
+namespace platformwidgets {
 
 // Message box styles and results, as the runtime numbers them.
 constexpr int vbOKOnly = 0;
@@ -123,4 +123,4 @@ public:
     static QStringList finish();
 };
 
-} // namespace platform
+} // namespace platformwidgets

@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QPointer>
 
-namespace platform {
+namespace platformwidgets {
 
 namespace {
 
@@ -139,4 +139,4 @@ void ResetInputState()
         k = KeyState();
 }
 
-} // namespace platform
+} // namespace platformwidgets

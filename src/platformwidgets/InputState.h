@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace platform {
+namespace platformwidgets {
 
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
@@ -23,4 +23,4 @@ void SetKeyDown(int virtualKey, bool down); // going down also latches
 void LatchKeyPress(int virtualKey);
 void ResetInputState();
 
-} // namespace platform
+} // namespace platformwidgets

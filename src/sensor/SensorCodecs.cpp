@@ -45,7 +45,7 @@ std::optional<qint32> ReadEditorValue(
 {
     if (text == invalidText)
         return invalidStep;
-    const std::optional<qint32> n = EditorNumber(text);
+    const std::optional<qint32> n = pages::EditorNumber(text);
     if (!n || (*n != invalidStep && (*n < low || *n > high)))
         return std::nullopt;
     return n;

@@ -10,26 +10,34 @@
 #include "sensor/formVersion.h"
 #include "shell/PageDispatch.h"
 
+namespace sensor {
+
 void InstallSensorPages()
 {
-    RegisterPageEntry(QStringLiteral("BSeSndHrtbt"), [](PageArgs &a) {
+    shell::RegisterPageEntry(QStringLiteral("BSeSndHrtbt"), [](shell::PageArgs &a) {
         formSteps::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number, a.Offset);
     });
-    RegisterPageEntry(QStringLiteral("BSeInOut"),
-        [](PageArgs &a) { formBSensorInOut::Load()->ShowSensorInOut(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("NodVersion"),
-        [](PageArgs &a) { formVersion::Load()->ShowVersion(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("BCoEinstellungenFassade"),
-        [](PageArgs &a) { formFacadeDir::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+    shell::RegisterPageEntry(QStringLiteral("BSeInOut"), [](shell::PageArgs &a) {
+        formBSensorInOut::Load()->ShowSensorInOut(a.obj, a.bWrite, a.bRead);
+    });
+    shell::RegisterPageEntry(QStringLiteral("NodVersion"),
+        [](shell::PageArgs &a) { formVersion::Load()->ShowVersion(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(QStringLiteral("BCoEinstellungenFassade"), [](shell::PageArgs &a) {
+        formFacadeDir::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number);
+    });
     // Shading tables: one page for the four table nodes, the table number among the arguments.
     for (const char *word : { "DevLNF1", "DevLNF2", "DevLNF3", "DevLNF4" })
-        RegisterPageEntry(QLatin1String(word),
-            [](PageArgs &a) { formLNF1::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
-    RegisterPageEntry(QStringLiteral("BCoEinstellungenJVD"),
-        [](PageArgs &a) { formJVD::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
+        shell::RegisterPageEntry(QLatin1String(word), [](shell::PageArgs &a) {
+            formLNF1::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number);
+        });
+    shell::RegisterPageEntry(QStringLiteral("BCoEinstellungenJVD"),
+        [](shell::PageArgs &a) { formJVD::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number); });
     // The clock page and the key function page.
-    RegisterPageEntry(QStringLiteral("NodUhrzeit"),
-        [](PageArgs &a) { formTime::Load()->ShowUhrzeit(a.obj, a.bWrite, a.bRead); });
-    RegisterPageEntry(QStringLiteral("BSeTastenfunktion"),
-        [](PageArgs &a) { formSensorTastenfunktion::Load()->ShowForm(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(QStringLiteral("NodUhrzeit"),
+        [](shell::PageArgs &a) { formTime::Load()->ShowUhrzeit(a.obj, a.bWrite, a.bRead); });
+    shell::RegisterPageEntry(QStringLiteral("BSeTastenfunktion"), [](shell::PageArgs &a) {
+        formSensorTastenfunktion::Load()->ShowForm(a.obj, a.bWrite, a.bRead);
+    });
 }
+
+} // namespace sensor

@@ -127,7 +127,8 @@ ShadingFileResult Unreadable(const Blocks &blocks)
 
 // Finds the window's section and takes its period lines; reads no further than the section's
 // end, or its last period line.
-ShadingFileResult ParseBlocks(Blocks &blocks, const QString &window, const ShadingProgress &progress)
+ShadingFileResult ParseBlocks(
+    Blocks &blocks, const QString &window, const ShadingProgress &progress)
 {
     int steps = 0;
     const auto step = [&] {
@@ -199,19 +200,20 @@ ShadingFileResult ParseBlocks(Blocks &blocks, const QString &window, const Shadi
             result.line = markerLine;
             return result;
         }
-        const std::optional<QList<ZbRange>> ranges = ReadZbRanges(values[p], &result.detail);
+        const std::optional<QList<datapoints::ZbRange>> ranges
+            = datapoints::ReadZbRanges(values[p], &result.detail);
         if (!ranges) {
             result.error = ShadingFileResult::BadRanges;
             return result;
         }
-        for (const ZbRange &r : *ranges) {
+        for (const datapoints::ZbRange &r : *ranges) {
             if (r.start > r.end) {
                 result.error = ShadingFileResult::CrossesMidnight;
                 result.detail = r.text;
                 return result;
             }
         }
-        hex += ZbRangesToHex(*ranges);
+        hex += datapoints::ZbRangesToHex(*ranges);
         steps = kPeriods + p;
         step();
     }
@@ -252,8 +254,8 @@ QString ShadingFileMessage(
     if (result.error == ShadingFileResult::None)
         return {};
     if (result.error == ShadingFileResult::WindowNotFound)
-        return GetResString(940, { QStringLiteral("%1"), window });
-    const QString text = GetResString(946, { QStringLiteral("%1"), fileName });
+        return core::GetResString(940, { QStringLiteral("%1"), window });
+    const QString text = core::GetResString(946, { QStringLiteral("%1"), fileName });
     const int detailId = result.error == ShadingFileResult::PeriodMissing ? 943
         : result.error == ShadingFileResult::BadRanges                    ? 944
         : result.error == ShadingFileResult::CrossesMidnight              ? 945
@@ -262,7 +264,7 @@ QString ShadingFileMessage(
         return text;
     const QString what = result.error == ShadingFileResult::PeriodMissing ? window : result.detail;
     return text + u'\n'
-        + GetResString(detailId,
+        + core::GetResString(detailId,
             { QStringLiteral("%1"), QString::number(result.line), QStringLiteral("%2"),
                 QStringLiteral("ZB%1").arg(result.period, 2, 10, QLatin1Char('0')),
                 QStringLiteral("%3"), what });

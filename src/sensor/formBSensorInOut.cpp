@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formBSensorInOut> gSensorInOut;
@@ -29,7 +31,7 @@ void SetBackColor(QLabel *label, const QColor &color)
 } // namespace
 
 formBSensorInOut::formBSensorInOut()
-    : PageSkeleton(QStringLiteral("formBSensorInOut"))
+    : pages::PageSkeleton(QStringLiteral("formBSensorInOut"))
     , lblSensorOut(new QLabel(this))
     , lblSensorOutValue(new QLabel(this))
     , chkAutoPoll(new QCheckBox(this))
@@ -57,12 +59,13 @@ formBSensorInOut *formBSensorInOut::Load()
 
 void formBSensorInOut::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    lblSensorOutValue->setText(gInvalidText());
-    chkAutoPoll->setToolTip(GetResString(1227));
+    pages::PageSkeleton::Form_Load();
+    lblSensorOutValue->setText(core::gInvalidText());
+    chkAutoPoll->setToolTip(core::GetResString(1227));
 }
 
-void formBSensorInOut::ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formBSensorInOut::ShowSensorInOut(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_busy = true;
     OpenPage(lmObj, bWrite, bRead, 973);
@@ -73,8 +76,8 @@ void formBSensorInOut::PrepareEntry()
     const qint32 idx = m_lmObj->Index();
     m_sensor = qint16(idx - 1);
     // Updates show only while the user asks for them.
-    NvPollStates::Item(idx + 3).UpdatesBlocked = true;
-    lblSensorOut->setText(GetNvName(qint16(idx + 3), false));
+    datapoints::NvPollStates::Item(idx + 3).UpdatesBlocked = true;
+    lblSensorOut->setText(datapoints::GetNvName(qint16(idx + 3), false));
     chkAutoPoll->setEnabled(false);
 }
 
@@ -105,12 +108,12 @@ void formBSensorInOut::chkAutoPoll_Click()
 {
     if (NvItems().Count() == 0)
         return;
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     const bool on = chkAutoPoll->isChecked();
     NvItems().Item(1)->EnablePoll(on, QString());
     if (!on)
-        DisplayStatusText(GetResString(903));
+        DisplayStatusText(core::GetResString(903));
 }
 
 void formBSensorInOut::OnNvUpdateOccurs(
@@ -127,10 +130,10 @@ void formBSensorInOut::DisplayValue(const QString &strValue, qint16 iItem, qint1
     if (iItem != 1)
         return;
     Guard("showing the sensor output", [&] {
-        const QString hex = TabListToHex(strValue);
+        const QString hex = datapoints::TabListToHex(strValue);
         SetBackColor(lblSensorOutValue,
             sensor::IsValidSettingHex(hex) ? QColor(192, 192, 192) : QColor(255, 128, 128));
-        NvItems().Item(1)->DisplayValue(MapHexToSNVTsetting(hex));
+        NvItems().Item(1)->DisplayValue(datapoints::MapHexToSNVTsetting(hex));
     });
 }
 
@@ -138,5 +141,7 @@ QString formBSensorInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return {};
-    return MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
+    return datapoints::MapSNVTsettingToHex(lblSensorOutValue->text()).value_or(QString());
 }
+
+} // namespace sensor

@@ -4,9 +4,11 @@
 
 class QCheckBox;
 
+namespace sensor {
+
 // A sensor block's output (SNVT_setting): read on demand or kept up to date by monitoring;
 // values that are no valid setting show on red. Writes nothing.
-class formBSensorInOut : public PageSkeleton
+class formBSensorInOut : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -17,7 +19,7 @@ public:
     QLabel *const lblSensorOutValue;
     QCheckBox *const chkAutoPoll;
 
-    void ShowSensorInOut(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowSensorInOut(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void btnRead_Click() override;
     void chkAutoPoll_Click();
@@ -29,7 +31,7 @@ public:
     bool CustomQueryUnload(qint16 = 3) override { return true; }
     void SyncDbToCurrentView() override { }
 
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -41,8 +43,10 @@ protected:
     bool WriteChanges() override { return true; }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formBSensorInOut();
 
     qint16 m_sensor = 0; // 0 to 5
 };
+
+} // namespace sensor

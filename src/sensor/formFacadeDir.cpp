@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formFacadeDir> gFacadeDir;
@@ -13,7 +15,7 @@ QPointer<formFacadeDir> gFacadeDir;
 } // namespace
 
 formFacadeDir::formFacadeDir()
-    : PageSkeleton(QStringLiteral("formFacadeDir"))
+    : pages::PageSkeleton(QStringLiteral("formFacadeDir"))
 {
     AddEditorRow(-1, 359, 1208, AddGroup(0, 0), 0);
 }
@@ -24,7 +26,7 @@ formFacadeDir *formFacadeDir::Load()
 }
 
 void formFacadeDir::ShowForm(
-    const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem)
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem)
 {
     m_firstBlockItem = iFirstBlockItem;
     OpenPage(lmObj, bWrite, bRead, 1322);
@@ -33,7 +35,7 @@ void formFacadeDir::ShowForm(
 void formFacadeDir::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 2, 1, 17, QString(), QStringLiteral("7FFF"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -41,7 +43,7 @@ void formFacadeDir::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
     if (iItem != 1)
         return;
-    if (const auto text = sensor::FacadeHexToText(strValue, gInvalidText()))
+    if (const auto text = sensor::FacadeHexToText(strValue, core::gInvalidText()))
         SetEditorText(*text);
 }
 
@@ -49,5 +51,7 @@ QString formFacadeDir::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return {};
-    return sensor::FacadeTextToHex(txtSteps->text(), gInvalidText());
+    return sensor::FacadeTextToHex(txtSteps->text(), core::gInvalidText());
 }
+
+} // namespace sensor

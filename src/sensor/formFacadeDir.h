@@ -2,8 +2,10 @@
 
 #include "pages/PageSkeleton.h"
 
+namespace sensor {
+
 // The orientation of the facade a controller block shades, edited in whole degrees 0 to 359.
-class formFacadeDir : public PageSkeleton
+class formFacadeDir : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -11,7 +13,8 @@ public:
     static formFacadeDir *Load();
 
     // iFirstBlockItem is kept and not used further.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
@@ -20,8 +23,10 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formFacadeDir();
 
     qint16 m_firstBlockItem = 8;
 };
+
+} // namespace sensor

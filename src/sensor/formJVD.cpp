@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <functional>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formJVD> gJvd;
@@ -199,7 +201,7 @@ void ShadingDiagram::mouseReleaseEvent(QMouseEvent *event)
 // ---- the page ----
 
 formJVD::formJVD()
-    : PageSkeleton(QStringLiteral("formJVD"))
+    : pages::PageSkeleton(QStringLiteral("formJVD"))
     , Picture1(new ShadingDiagram(m_table, this))
     , lblDate(NewLabel(this, QStringLiteral("lblJVD(4)")))
     , lblTime(NewLabel(this, QStringLiteral("lblJVD(5)")))
@@ -266,7 +268,7 @@ formJVD::formJVD()
     connect(cmdSunAll, &QPushButton::clicked, this, [this] { SetAll(true); });
     connect(cmdShadeAll, &QPushButton::clicked, this, [this] { SetAll(false); });
     connect(cmdJVDEinlesen, &QPushButton::clicked, this, [this] { ImportJvd(); });
-    cmdJVDEinlesen->setToolTip(GetResString(1222));
+    cmdJVDEinlesen->setToolTip(core::GetResString(1222));
     ShowHourLabels();
 }
 
@@ -275,16 +277,17 @@ formJVD *formJVD::Load()
     return LoadPage(gJvd);
 }
 
-void formJVD::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
+void formJVD::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16)
 {
     OpenPage(lmObj, bWrite, bRead, 984);
-    cmdJVDEinlesen->setEnabled(Window().AllowJvdImport() && bRead);
+    cmdJVDEinlesen->setEnabled(core::Window().AllowJvdImport() && bRead);
 }
 
 void formJVD::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 144, 1, 16, QString(),
-        QStringLiteral("0003FFFFFFFFFFFFFFFFFC00").repeated(12), DisplayedCpItem::OwnerObject);
+        QStringLiteral("0003FFFFFFFFFFFFFFFFFC00").repeated(12),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -322,8 +325,8 @@ void formJVD::SetAll(bool sunlit)
 
 void formJVD::btnRead_Click()
 {
-    lblDate->setText(gText12());
-    lblTime->setText(gText12());
+    lblDate->setText(core::gText12());
+    lblTime->setText(core::gText12());
     // Cancelled, or a write of the changes that failed: the table shown stays.
     if (!CustomQueryUnload(4)) {
         lblDate->clear();
@@ -336,7 +339,7 @@ void formJVD::btnRead_Click()
     if (GetDisplayedCpItems())
         for (const auto &item : *GetDisplayedCpItems())
             item->SetChanged(false);
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     lblDate->clear();
     lblTime->clear();
 }
@@ -372,9 +375,9 @@ void formJVD::ImportJvd()
     sensor::ShadingFileResult result;
     QString window;
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
-        DisplayStatusText(GetResString(939));
+        DisplayStatusText(core::GetResString(939));
         SetStatusProgressRange(0, 24);
         DisplayStatusProgress(0);
         try {
@@ -384,13 +387,13 @@ void formJVD::ImportJvd()
             result = sensor::ReadShadingFile(
                 file, window, [this](int step) { DisplayStatusProgress(qint16(step)); });
         } catch (const std::exception &e) {
-            LogFailure("reading the annual shading file", e);
+            core::LogFailure("reading the annual shading file", e);
             result.error = sensor::ShadingFileResult::Unreadable;
         }
         if (result.ok()) {
-            DisplayStatusText(GetResString(941));
+            DisplayStatusText(core::GetResString(941));
         } else if (result.error != sensor::ShadingFileResult::WindowNotFound) {
-            DisplayStatusText(GetResString(942));
+            DisplayStatusText(core::GetResString(942));
             ShowStatusError(true);
         }
         DisplayStatusProgress(1000);
@@ -403,6 +406,8 @@ void formJVD::ImportJvd()
         MarkEdited();
     }
     if (!result.ok())
-        platform::MsgBox(sensor::ShadingFileMessage(result, file, window), platform::vbExclamation,
-            MessageTitle());
+        platformwidgets::MsgBox(sensor::ShadingFileMessage(result, file, window),
+            platformwidgets::vbExclamation, MessageTitle());
 }
+
+} // namespace sensor

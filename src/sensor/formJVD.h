@@ -7,6 +7,8 @@
 
 class QScrollBar;
 
+namespace sensor {
+
 // The annual shading diagram: 24 half-month rows by 48 of the 96 quarter-hours, the scroll bar
 // under it choosing the first quarter-hour shown. A left press starts painting: every cell the
 // pointer passes takes the opposite of the pressed cell's value (its mirror row follows).
@@ -55,7 +57,7 @@ private:
 
 // The annual shading table of one controller block, painted with the mouse, read from and
 // written to the devices, or imported from an annual shading file.
-class formJVD : public PageSkeleton
+class formJVD : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -63,7 +65,8 @@ public:
     static formJVD *Load();
 
     // iUnused is accepted and not used.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iUnused);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iUnused);
 
     ShadingDiagram *const Picture1;
     QLabel *const lblDate; // period and dates of the row under the pointer
@@ -88,7 +91,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formJVD();
 
     QString AskJvdFileName();
@@ -100,3 +103,5 @@ private:
     bool m_known = false;
     std::array<QLabel *, 11> m_hourLabels {};
 };
+
+} // namespace sensor

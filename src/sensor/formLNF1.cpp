@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QTableWidget>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formLNF1> gLnf;
@@ -26,7 +28,7 @@ constexpr int kBlockItem = 14; // the block of type 20016 in the device's LonMar
 constexpr int kSpinWidth = 13; // pixels
 const QColor kCellBack(255, 255, 200);
 
-LonMarkObjectPtr BlockOfDevice(const LonMarkObjectPtr &obj)
+datapoints::LonMarkObjectPtr BlockOfDevice(const datapoints::LonMarkObjectPtr &obj)
 {
     return lns::DeviceOfObject(obj)->Interface()->lonmarkObjects()->Item(kBlockItem);
 }
@@ -49,7 +51,7 @@ qint32 SpinMax(int column)
 
 SlatCellEditor::SlatCellEditor(int column, QWidget *parent)
     : QLineEdit(parent)
-    , spin(new SpinUpDown(this))
+    , spin(new datapoints::SpinUpDown(this))
     , m_column(column)
 {
     spin->setObjectName(QStringLiteral("spin"));
@@ -57,12 +59,12 @@ SlatCellEditor::SlatCellEditor(int column, QWidget *parent)
     spin->SetMax(SpinMax(column));
     spin->SetIncrement(1);
     spin->SetWrap(true);
-    setMaxLength(std::max<int>(int(gInvalidText().size()), 4));
+    setMaxLength(std::max<int>(int(core::gInvalidText().size()), 4));
     setTextMargins(0, 0, kSpinWidth, 0);
     setAutoFillBackground(true);
     setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::textChanged, this, &SlatCellEditor::TextChanged);
-    connect(spin, &SpinUpDown::Change, this, [this] {
+    connect(spin, &datapoints::SpinUpDown::Change, this, [this] {
         if (!m_showing)
             ShowValue(spin->Value());
     });
@@ -77,7 +79,7 @@ void SlatCellEditor::resizeEvent(QResizeEvent *event)
 std::optional<qint32> SlatCellEditor::Value() const
 {
     const auto r = SlatTrackingTable::ColumnRange(m_column);
-    return sensor::ReadEditorValue(text(), gInvalidText(), r.low, r.high, r.invalidStep);
+    return sensor::ReadEditorValue(text(), core::gInvalidText(), r.low, r.high, r.invalidStep);
 }
 
 void SlatCellEditor::Open(const QString &cellText)
@@ -91,7 +93,7 @@ void SlatCellEditor::ShowValue(qint32 value)
 {
     m_showing = true;
     spin->SetValue(value);
-    setText(value == SlatTrackingTable::ColumnRange(m_column).invalidStep ? gInvalidText()
+    setText(value == SlatTrackingTable::ColumnRange(m_column).invalidStep ? core::gInvalidText()
                                                                           : QString::number(value));
     m_showing = false;
     TextChanged();
@@ -191,7 +193,7 @@ bool SlatGridDelegate::eventFilter(QObject *watched, QEvent *event)
 // ---- the page ----
 
 formLNF1::formLNF1()
-    : PageSkeleton(QStringLiteral("formLNF1"))
+    : pages::PageSkeleton(QStringLiteral("formLNF1"))
     , flgSun(new QTableWidget(
           SlatTrackingTable::kRows + FixedRowCount, SlatTrackingTable::kColumns, this))
     , cmdLNFEinlesen(new QPushButton(this))
@@ -244,19 +246,20 @@ void formLNF1::InitGrid()
     const int rowHeight = std::max(fm.height() + 6, QLineEdit().sizeHint().height());
     for (int row = 0; row < flgSun->rowCount(); ++row)
         flgSun->setRowHeight(row, rowHeight);
-    int columnWidth = std::max(fm.horizontalAdvance(gInvalidText()),
+    int columnWidth = std::max(fm.horizontalAdvance(core::gInvalidText()),
                           fm.horizontalAdvance(QStringLiteral("-128")))
         + kSpinWidth;
     for (int col = 0; col < flgSun->columnCount(); ++col)
-        columnWidth = std::max({ columnWidth, fm.horizontalAdvance(GetResString(kHeaders[1][col])),
-            (fm.horizontalAdvance(GetResString(kHeaders[0][col])) + 1) / 2 });
+        columnWidth
+            = std::max({ columnWidth, fm.horizontalAdvance(core::GetResString(kHeaders[1][col])),
+                (fm.horizontalAdvance(core::GetResString(kHeaders[0][col])) + 1) / 2 });
     columnWidth += padding;
     for (int col = 0; col < flgSun->columnCount(); ++col) {
         flgSun->setColumnWidth(col, columnWidth);
         for (int row = 0; row < flgSun->rowCount(); ++row) {
             auto *item = new QTableWidgetItem;
             if (row < FixedRowCount) {
-                item->setText(GetResString(kHeaders[row][col]));
+                item->setText(core::GetResString(kHeaders[row][col]));
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setBackground(flgSun->palette().color(QPalette::Button));
                 item->setTextAlignment(Qt::AlignCenter);
@@ -273,7 +276,8 @@ void formLNF1::InitGrid()
     m_busy = false;
 }
 
-void formLNF1::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex)
+void formLNF1::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex)
 {
     m_lnfIndex = iLnfIndex;
     // The tables are CPs of the device's block of type 20016, whatever object was chosen.
@@ -285,25 +289,25 @@ void formLNF1::ShowHeader(int headerTextId)
     QFont bold = lblAll->font();
     bold.setBold(true);
     lblAll->setFont(bold);
-    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + '\\' + GetResString(headerTextId) + ' '
-        + QString::number(m_lnfIndex));
+    lblAll->setText(lns::DeviceOfObject(m_lmObj)->Name() + '\\' + core::GetResString(headerTextId)
+        + ' ' + QString::number(m_lnfIndex));
     lblAll->setToolTip(QString());
 }
 
 void formLNF1::FinishEntry()
 {
-    cmdLNFEinlesen->setEnabled(Window().AllowLnfImport() && ReadPermission());
+    cmdLNFEinlesen->setEnabled(core::Window().AllowLnfImport() && ReadPermission());
     flgSun->setCurrentCell(FixedRowCount, 0);
 }
 
 void formLNF1::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 4, SlatTrackingTable::kRows, qint16(17 + m_lnfIndex),
-        QString(), QStringLiteral("7F7F7F7F"), DisplayedCpItem::OwnerObject);
+        QString(), QStringLiteral("7F7F7F7F"), datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
-LonMarkObjectPtr formLNF1::CpTarget(const LonMarkObjectPtr &target) const
+datapoints::LonMarkObjectPtr formLNF1::CpTarget(const datapoints::LonMarkObjectPtr &target) const
 {
     return BlockOfDevice(target);
 }
@@ -312,7 +316,7 @@ void formLNF1::btnRead_Click()
 {
     CancelEdit();
     m_valuesArrived = false;
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     if (!m_valuesArrived)
         return; // nothing read: the grid keeps what it shows
     UpdateTable();
@@ -333,8 +337,8 @@ QString formLNF1::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
         return {};
     SlatTrackingTable table = m_read;
     for (int col = 0; col < SlatTrackingTable::kColumns; ++col)
-        if (!table.setCellText(
-                iElement, col, flgSun->item(FixedRowCount + iElement, col)->text(), gInvalidText()))
+        if (!table.setCellText(iElement, col, flgSun->item(FixedRowCount + iElement, col)->text(),
+                core::gInvalidText()))
             return {};
     return table.elementHex(iElement);
 }
@@ -345,7 +349,7 @@ void formLNF1::UpdateTable()
     for (int row = 0; row < SlatTrackingTable::kRows; ++row)
         for (int col = 0; col < SlatTrackingTable::kColumns; ++col)
             flgSun->item(FixedRowCount + row, col)
-                ->setText(m_read.cellText(row, col, gInvalidText()));
+                ->setText(m_read.cellText(row, col, core::gInvalidText()));
     m_busy = false;
 }
 
@@ -373,7 +377,7 @@ void formLNF1::CommitEdit(SlatCellEditor *editor)
     const qint32 v = editor->spin->Value();
     const auto range = SlatTrackingTable::ColumnRange(col);
     const QString text = v == range.invalidStep || v < range.low || v > range.high
-        ? gInvalidText()
+        ? core::gInvalidText()
         : QString::number(v);
     QList<int> rows { flgSun->currentRow() };
     for (const QModelIndex &index : flgSun->selectionModel()->selectedIndexes())
@@ -467,5 +471,7 @@ bool formLNF1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace sensor

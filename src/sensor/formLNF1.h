@@ -10,6 +10,8 @@
 
 class QTableWidget;
 
+namespace sensor {
+
 // The editor of one grid column: a text box with an up-down at its right edge. The text is
 // checked as it is typed; a text the column refuses shows white on red and is never committed.
 class SlatCellEditor : public QLineEdit
@@ -19,7 +21,7 @@ class SlatCellEditor : public QLineEdit
 public:
     SlatCellEditor(int column, QWidget *parent);
 
-    SpinUpDown *const spin;
+    datapoints::SpinUpDown *const spin;
     // The column's value of the text, or nothing when it refuses the text.
     std::optional<qint32> Value() const;
     // Steps the up-down by one, wrapping at the ends, and shows the new value.
@@ -71,7 +73,7 @@ private:
 
 // One of the device's four slat-tracking tables: ten rows of sun angle begin and end and the
 // length and slat angle taken in that range, edited in a grid with two header rows.
-class formLNF1 : public PageSkeleton
+class formLNF1 : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -81,7 +83,8 @@ public:
     static formLNF1 *Load();
 
     // iLnfIndex: the table number 1 to 4.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex);
+    void ShowForm(
+        const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iLnfIndex);
 
     QTableWidget *const flgSun;
     QPushButton *const cmdLNFEinlesen;
@@ -102,11 +105,12 @@ protected:
     void DefineItems() override;
     void ShowHeader(int headerTextId) override;
     void FinishEntry() override;
-    LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
+    datapoints::LonMarkObjectPtr CpTarget(
+        const datapoints::LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formLNF1();
 
     void InitGrid();
@@ -125,3 +129,5 @@ private:
     // did not change keeps the bytes it had.
     sensor::SlatTrackingTable m_read;
 };
+
+} // namespace sensor

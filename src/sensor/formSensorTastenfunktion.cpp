@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace sensor {
+
 using sensor::KeyFunctionRow;
 
 namespace {
@@ -30,7 +32,7 @@ constexpr int kColumnLabels[][3] = { { 3, 4, 5 }, { 6, 7, 8 }, { 12, 13, 14 } };
 } // namespace
 
 formSensorTastenfunktion::formSensorTastenfunktion()
-    : PageSkeleton(QStringLiteral("formSensorTastenfunktion"))
+    : pages::PageSkeleton(QStringLiteral("formSensorTastenfunktion"))
 {
     const auto label = [this](int index, int tag) {
         auto *l = new QLabel(this);
@@ -82,7 +84,7 @@ QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
 {
     e.text = new QLineEdit(this);
     e.text->setObjectName(QStringLiteral("txt%1(%2)").arg(QLatin1String(name)).arg(row));
-    e.spin = new SpinUpDown(this);
+    e.spin = new datapoints::SpinUpDown(this);
     e.spin->setObjectName(QStringLiteral("spin%1(%2)").arg(QLatin1String(name)).arg(row));
     e.spin->SetMin(min);
     e.spin->SetMax(max);
@@ -93,9 +95,10 @@ QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
     e.low = invalidStep == min ? min + 1 : min;
     e.high = invalidStep == max ? max - 1 : max;
     e.text->installEventFilter(this);
-    connect(e.spin, &SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
+    connect(e.spin, &datapoints::SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
     connect(e.text, &QLineEdit::textChanged, this, [this, &e] { Text_Change(e); });
-    FitTextBox(e.text, QStringList { gInvalidText(), QString::number(min), QString::number(max) });
+    FitTextBox(
+        e.text, QStringList { core::gInvalidText(), QString::number(min), QString::number(max) });
     e.spin->setFixedSize(
         style()->pixelMetric(QStyle::PM_ScrollBarExtent), e.text->sizeHint().height());
     auto *box = new QHBoxLayout;
@@ -113,7 +116,7 @@ formSensorTastenfunktion *formSensorTastenfunktion::Load()
 
 void formSensorTastenfunktion::Form_Load()
 {
-    PageSkeleton::Form_Load();
+    pages::PageSkeleton::Form_Load();
     // One set of access keys: the first row's captions keep theirs.
     for (int row = 1; row < kRows; ++row)
         for (int column : kColumnLabels[row]) {
@@ -121,7 +124,7 @@ void formSensorTastenfunktion::Form_Load()
             l->setText(l->text().remove(QLatin1Char('&')));
         }
     QStringList names = KeyFunctionRow::FunctionNames();
-    names << gInvalidText();
+    names << core::gInvalidText();
     for (QComboBox *cbo : cboSensorFunction) {
         const QSignalBlocker blocker(cbo);
         cbo->clear();
@@ -132,11 +135,12 @@ void formSensorTastenfunktion::Form_Load()
     m_savedBackColor = rotation[0].text->palette().color(QPalette::Base);
     for (int row = 0; row < kRows; ++row)
         for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] })
-            if (!gInvalidText().isEmpty())
-                e->text->setMaxLength(int(gInvalidText().size()));
+            if (!core::gInvalidText().isEmpty())
+                e->text->setMaxLength(int(core::gInvalidText().size()));
 }
 
-void formSensorTastenfunktion::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formSensorTastenfunktion::ShowForm(
+    const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_firstBlockItem = 2;
     m_firstNvIndex = 4;
@@ -149,13 +153,13 @@ void formSensorTastenfunktion::DefineItems()
     const qint16 nvPosition
         = qint16((m_lmObj->Index() + 1 - m_firstBlockItem) + m_firstNvIndex + 1);
     CpItems().Add(QStringLiteral("1"), 4, kRows, 1, QString(), QStringLiteral("FFFF7FFF"),
-        DisplayedCpItem::OwnerNv, nvPosition);
+        datapoints::DisplayedCpItem::OwnerNv, nvPosition);
     CpItems().AttachNames(m_lmObj);
 }
 
 void formSensorTastenfunktion::btnRead_Click()
 {
-    PageSkeleton::btnRead_Click();
+    pages::PageSkeleton::btnRead_Click();
     SetWriteEnabled(false);
 }
 
@@ -169,8 +173,8 @@ void formSensorTastenfunktion::DisplayValue(const QString &strValue, qint16 iIte
     const auto i = size_t(iElement);
     m_rows[i] = *row;
     cboSensorFunction[i]->setCurrentIndex(row->functionIndex());
-    setting[i].text->setText(row->settingText(gInvalidText()));
-    rotation[i].text->setText(row->rotationText(gInvalidText()));
+    setting[i].text->setText(row->settingText(core::gInvalidText()));
+    rotation[i].text->setText(row->rotationText(core::gInvalidText()));
 }
 
 QString formSensorTastenfunktion::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
@@ -182,8 +186,8 @@ QString formSensorTastenfunktion::GetDisplayedValueAsHex(qint16 iItem, qint16 iE
     const int function = cboSensorFunction[i]->currentIndex();
     row.setFunctionIndex(function < 0 ? KeyFunctionRow::kInvalidIndex : function);
     // An entry that is no value is refused: nothing is written rather than "invalid".
-    if (!row.setSettingText(setting[i].text->text(), gInvalidText())
-        || !row.setRotationText(rotation[i].text->text(), gInvalidText()))
+    if (!row.setSettingText(setting[i].text->text(), core::gInvalidText())
+        || !row.setRotationText(rotation[i].text->text(), core::gInvalidText()))
         return {};
     return row.Encode();
 }
@@ -198,15 +202,15 @@ bool formSensorTastenfunktion::WriteChanges()
         for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] }) {
             const QString text = e->text->text();
             const auto n = pages::EditorNumber(text);
-            if (text == gInvalidText() || (n && *n >= e->low && *n <= e->high))
+            if (text == core::gInvalidText() || (n && *n >= e->low && *n <= e->high))
                 continue;
             const int caption = e == &setting[size_t(row)] ? 88 : 89;
             // The typed text goes in last, so nothing in it is taken for a placeholder.
-            DisplayStatusText(GetResString(1399,
+            DisplayStatusText(core::GetResString(1399,
                 { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
-                    QStringLiteral("%2"), GetResString(caption).remove(QLatin1Char('&')),
+                    QStringLiteral("%2"), core::GetResString(caption).remove(QLatin1Char('&')),
                     QStringLiteral("%4"), QString::number(e->low), QStringLiteral("%5"),
-                    QString::number(e->high), QStringLiteral("%6"), gInvalidText(),
+                    QString::number(e->high), QStringLiteral("%6"), core::gInvalidText(),
                     QStringLiteral("%3"), text }));
             ShowStatusError(true);
             SetWriteEnabled(m_write);
@@ -214,7 +218,7 @@ bool formSensorTastenfunktion::WriteChanges()
             return false;
         }
     }
-    return PageSkeleton::WriteChanges();
+    return pages::PageSkeleton::WriteChanges();
 }
 
 void formSensorTastenfunktion::MarkChanged()
@@ -234,7 +238,7 @@ void formSensorTastenfunktion::cboSensorFunction_Click()
 void formSensorTastenfunktion::Spin_Change(Editor &e)
 {
     const qint32 value = e.spin->Value();
-    e.text->setText(value == e.invalidStep ? gInvalidText() : QString::number(value));
+    e.text->setText(value == e.invalidStep ? core::gInvalidText() : QString::number(value));
 }
 
 void formSensorTastenfunktion::Text_Change(Editor &e)
@@ -244,12 +248,12 @@ void formSensorTastenfunktion::Text_Change(Editor &e)
     QString text = e.text->text();
     if (text.isEmpty() || CpItems().Count() == 0)
         return;
-    if (text == QString::number(e.invalidStep) || text == gInvalidText()) {
+    if (text == QString::number(e.invalidStep) || text == core::gInvalidText()) {
         m_busy = true;
         e.spin->SetValue(e.invalidStep);
-        e.text->setText(gInvalidText());
+        e.text->setText(core::gInvalidText());
         m_busy = false;
-        text = gInvalidText();
+        text = core::gInvalidText();
     } else if (const auto n = pages::EditorNumber(text); n && *n >= e.low && *n <= e.high) {
         // Moving the up-down rewrites the text, which runs this handling again.
         e.spin->SetValue(*n);
@@ -266,7 +270,7 @@ bool formSensorTastenfunktion::Text_Validate(Editor &e)
 {
     const QString text = e.text->text();
     const auto n = pages::EditorNumber(text);
-    const bool cancel = !(n && *n >= e.low && *n <= e.high) && text != gInvalidText();
+    const bool cancel = !(n && *n >= e.low && *n <= e.high) && text != core::gInvalidText();
     if (text != e.lastText) {
         m_busy = true;
         e.text->setText(e.lastText);
@@ -323,5 +327,7 @@ bool formSensorTastenfunktion::eventFilter(QObject *watched, QEvent *event)
             },
             Qt::QueuedConnection);
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace sensor

@@ -8,9 +8,11 @@
 class QComboBox;
 class QHBoxLayout;
 
+namespace sensor {
+
 // What a sensor block's keys send: three SNVT_setting commands (up key, key released, down key)
 // of one CP of the block's output NV, each a row of function, setting and rotation.
-class formSensorTastenfunktion : public PageSkeleton
+class formSensorTastenfunktion : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ public:
     struct Editor
     {
         QLineEdit *text = nullptr;
-        SpinUpDown *spin = nullptr;
+        datapoints::SpinUpDown *spin = nullptr;
         qint32 low = 0, high = 0, invalidStep = 0;
         QString lastText;
     };
@@ -33,7 +35,7 @@ public:
     std::array<Editor, kRows> setting {};
     std::array<Editor, kRows> rotation {};
 
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void btnRead_Click() override;
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
@@ -46,7 +48,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formSensorTastenfunktion();
 
     // The editor's text box and up-down side by side.
@@ -66,3 +68,5 @@ private:
     QColor m_savedForeColor;
     QColor m_savedBackColor;
 };
+
+} // namespace sensor

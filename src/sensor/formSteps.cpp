@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+namespace sensor {
+
 namespace {
 
 QPointer<formSteps> gSteps;
@@ -14,7 +16,7 @@ QPointer<formRecHrtBt> gRecHrtBt;
 } // namespace
 
 formSteps::formSteps(const QString &name, qint16 typeIndex, int headerTextId, int labelTag)
-    : PageSkeleton(name)
+    : pages::PageSkeleton(name)
     , m_typeIndex(typeIndex)
     , m_headerTextId(headerTextId)
 {
@@ -31,7 +33,7 @@ formSteps *formSteps::Load()
     return LoadPage(gSteps);
 }
 
-void formSteps::ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+void formSteps::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
     qint16 iFirstBlockItem, qint16 iFirstNvIndex)
 {
     m_firstBlockItem = iFirstBlockItem;
@@ -44,7 +46,7 @@ void formSteps::DefineItems()
     const qint32 idx = m_lmObj->Index();
     const qint16 nvPosition = qint16(m_firstNvIndex + (idx - (m_firstBlockItem - 1)) + 1);
     CpItems().Add(QStringLiteral("1"), 1, 1, m_typeIndex, QString(), QStringLiteral("FF"),
-        DisplayedCpItem::OwnerNv, nvPosition);
+        datapoints::DisplayedCpItem::OwnerNv, nvPosition);
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -52,7 +54,7 @@ void formSteps::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 {
     if (iItem != 1)
         return;
-    if (const auto text = sensor::HeartbeatHexToText(strValue, gInvalidText()))
+    if (const auto text = sensor::HeartbeatHexToText(strValue, core::gInvalidText()))
         SetEditorText(*text);
 }
 
@@ -60,7 +62,7 @@ QString formSteps::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem != 1)
         return QStringLiteral("00");
-    return sensor::HeartbeatTextToHex(txtSteps->text(), gInvalidText());
+    return sensor::HeartbeatTextToHex(txtSteps->text(), core::gInvalidText());
 }
 
 formRecHrtBt::formRecHrtBt()
@@ -72,3 +74,5 @@ formRecHrtBt *formRecHrtBt::Load()
 {
     return LoadPage(gRecHrtBt);
 }
+
+} // namespace sensor

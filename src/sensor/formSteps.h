@@ -2,8 +2,10 @@
 
 #include "pages/PageSkeleton.h"
 
+namespace sensor {
+
 // The send-heartbeat interval of a sensor block's output NV: one byte of seconds, 1 to 254.
-class formSteps : public PageSkeleton
+class formSteps : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -12,8 +14,8 @@ public:
 
     // iFirstBlockItem: LonMark item of the first sensor block; iFirstNvIndex: device NV index of
     // its output NV. Together with the block's index they give the NV that owns the CP.
-    void ShowForm(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead, qint16 iFirstBlockItem,
-        qint16 iFirstNvIndex);
+    void ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead,
+        qint16 iFirstBlockItem, qint16 iFirstNvIndex);
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
@@ -23,7 +25,7 @@ protected:
     void DefineItems() override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formSteps();
 
     const qint16 m_typeIndex;
@@ -41,6 +43,8 @@ public:
     static formRecHrtBt *Load();
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formRecHrtBt();
 };
+
+} // namespace sensor

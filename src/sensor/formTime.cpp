@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+namespace sensor {
+
 using sensor::DaylightSavingRule;
 using sensor::RuleEdge;
 
@@ -61,10 +63,10 @@ QTimeEdit *TimePicker(QWidget *parent, const char *name)
 // Week texts: text 165 and the number for weeks 1 to 4, text 169 for the last.
 qint32 WeekFromText(const QString &text)
 {
-    if (text == GetResString(169))
+    if (text == core::GetResString(169))
         return DaylightSavingRule::kLastWeek;
     for (int week = 1; week < DaylightSavingRule::kLastWeek; ++week)
-        if (text == GetResString(165) + ' ' + QString::number(week))
+        if (text == core::GetResString(165) + ' ' + QString::number(week))
             return week;
     return 0;
 }
@@ -78,7 +80,7 @@ qint32 NumberIn(const QString &text, qint32 low, qint32 high)
 } // namespace
 
 formTime::formTime()
-    : PageSkeleton(QStringLiteral("formTime"))
+    : pages::PageSkeleton(QStringLiteral("formTime"))
     , lblNviTimeSet(Named(new QLabel(QStringLiteral("nviTimeSet"), this), "lblNviTimeSet"))
     , lblDate(Named(new QLabel(this), "lblDate", 1183))
     , dtpDate(Named(new QDateEdit(this), "dtpDate"))
@@ -89,7 +91,7 @@ formTime::formTime()
     , cmdSummerWinter(Named(new QPushButton(this), "cmdSummerWinter", 166))
     , btnFactoryPresets(Named(new QPushButton(this), "btnFactoryPresets", 1131))
     , cmdChangeType(Named(new QPushButton(this), "cmdChangeType", 167))
-    , SpinEditDeltaTime(Named(new SpinEdit(this), "SpinEditDeltaTime"))
+    , SpinEditDeltaTime(Named(new datapoints::SpinEdit(this), "SpinEditDeltaTime"))
     , lblUnit(Named(new QLabel(QStringLiteral("min"), this), "lblUnit"))
     , lblRuleType(Named(new QLabel(this), "lblRuleType"))
     , fraBegin(Named(new QGroupBox(this), "fraBegin"))
@@ -139,8 +141,10 @@ formTime::formTime()
         auto *caption = Named(new QLabel(frame), label, 972);
         auto *time = TimePicker(frame, picker);
         caption->setBuddy(time);
-        SpinEdit *edits[] = { Named(new SpinEdit(frame), month), Named(new SpinEdit(frame), week),
-            Named(new SpinEdit(frame), day), Named(new SpinEdit(frame), days) };
+        datapoints::SpinEdit *edits[] = { Named(new datapoints::SpinEdit(frame), month),
+            Named(new datapoints::SpinEdit(frame), week),
+            Named(new datapoints::SpinEdit(frame), day),
+            Named(new datapoints::SpinEdit(frame), days) };
         auto *grid = new QGridLayout(frame);
         grid->addWidget(caption, 0, 0);
         grid->addWidget(time, 0, 1, Qt::AlignLeft);
@@ -185,12 +189,12 @@ formTime *formTime::Load()
 
 void formTime::Form_Load()
 {
-    PageSkeleton::Form_Load();
-    fraBegin->setTitle(GetResString(1151) + ' ' + GetResString(166));
-    fraEnd->setTitle(GetResString(1152) + ' ' + GetResString(166));
+    pages::PageSkeleton::Form_Load();
+    fraBegin->setTitle(core::GetResString(1151) + ' ' + core::GetResString(166));
+    fraEnd->setTitle(core::GetResString(1152) + ' ' + core::GetResString(166));
     struct Setup
     {
-        SpinEdit *edit;
+        datapoints::SpinEdit *edit;
         qint32 min, max;
         qint16 width, textLen;
         int label;
@@ -211,7 +215,7 @@ void formTime::Form_Load()
         s.edit->SetSpinRange(s.min, s.max);
         s.edit->SetEditWidth(s.width);
         s.edit->SetMaxTextLen(s.textLen);
-        s.edit->SetLabel(GetResString(s.label));
+        s.edit->SetLabel(core::GetResString(s.label));
         s.edit->SetText(QStringLiteral("0"));
         s.edit->AlignLabel(0, s.labelWidth);
         s.edit->SetClientReference(this);
@@ -220,13 +224,15 @@ void formTime::Form_Load()
             s.edit->HasInvalid(false);
         // Its layout cell keeps the size its alignment gave it.
         s.edit->setFixedSize(s.edit->size());
-        connect(s.edit, &SpinEdit::SpinChanged, this, [this, e = s.edit] { Rule_Change(e); });
-        connect(s.edit, &SpinEdit::TextChanged, this, [this, e = s.edit] { Rule_Change(e); });
+        connect(s.edit, &datapoints::SpinEdit::SpinChanged, this,
+            [this, e = s.edit] { Rule_Change(e); });
+        connect(s.edit, &datapoints::SpinEdit::TextChanged, this,
+            [this, e = s.edit] { Rule_Change(e); });
     }
     cmdSummerWinter_Click(); // the page opens with the section collapsed
 }
 
-void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formTime::ShowUhrzeit(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     m_busy = true;
     OpenPage(lmObj, bWrite, bRead, 972);
@@ -235,7 +241,7 @@ void formTime::ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRea
 void formTime::PrepareEntry()
 {
     // Monitored clock updates wait until automatic refresh is switched on.
-    NvPollStates::Item(m_lmObj->Index() + 1).UpdatesBlocked = true;
+    datapoints::NvPollStates::Item(m_lmObj->Index() + 1).UpdatesBlocked = true;
     dtpDate->setEnabled(false);
     dtpTime->setEnabled(false);
 }
@@ -252,18 +258,19 @@ void formTime::DefineItems()
     NvItems().Add(QStringLiteral("1"), qint16(m_lmObj->Index() + 1), 7, QStringLiteral("RAW_HEX"),
         QString(), nullptr, false);
     // Item 1 matches no CP (length 0): it keeps the rule at item 2.
-    CpItems().Add(
-        QStringLiteral("1"), 0, 1, 2, QString(), QStringLiteral("0"), DisplayedCpItem::OwnerObject);
+    CpItems().Add(QStringLiteral("1"), 0, 1, 2, QString(), QStringLiteral("0"),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().Add(QStringLiteral("2"), DaylightSavingRule::kByteLength, 1, 154, QString(),
-        QString(2 * DaylightSavingRule::kByteLength, u'0'), DisplayedCpItem::OwnerObject);
+        QString(2 * DaylightSavingRule::kByteLength, u'0'),
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(CpTarget(m_lmObj));
 }
 
-LonMarkObjectPtr formTime::CpTarget(const LonMarkObjectPtr &target) const
+datapoints::LonMarkObjectPtr formTime::CpTarget(const datapoints::LonMarkObjectPtr &target) const
 {
     // The rule lives on the shared-inputs block of the target's own device.
     return lns::DeviceOfObject(target)->Interface()->lonmarkObjects()->Item(
-        DeviceLayout::SharedInputs + 1);
+        datapoints::DeviceLayout::SharedInputs + 1);
 }
 
 void formTime::EnableControls(bool bEnable)
@@ -281,8 +288,8 @@ void formTime::ClearDisplay()
     dtpTime->setTime(dtpTime->minimumTime());
     dtpBegin->setTime(dtpBegin->minimumTime());
     dtpEnd->setTime(dtpEnd->minimumTime());
-    for (SpinEdit *e : { SpinEditDeltaTime, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
-             SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
+    for (datapoints::SpinEdit *e : { SpinEditDeltaTime, SpinEditBeginMonth, SpinEditBeginWeek,
+             SpinEditBeginDay, SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
         e->SetText(QString());
     m_showing = false;
     m_ruleShown = false;
@@ -311,7 +318,7 @@ void formTime::btnRead_Click()
 
 bool formTime::CustomQueryUnload(qint16 iButtons)
 {
-    return m_readAsked || PageSkeleton::CustomQueryUnload(iButtons);
+    return m_readAsked || pages::PageSkeleton::CustomQueryUnload(iButtons);
 }
 
 void formTime::OnNvUpdateOccurs(
@@ -347,7 +354,7 @@ QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 void formTime::ShowClock(const QString &strValue)
 {
-    const auto clock = sensor::TimestampRecord::Decode(TabListToHex(strValue));
+    const auto clock = sensor::TimestampRecord::Decode(datapoints::TabListToHex(strValue));
     if (!clock)
         return;
     m_showing = true;
@@ -384,13 +391,13 @@ void formTime::chkIsWorkday_Click()
 void formTime::chkAutoPoll_Click()
 {
     if (NvItems().Count() > 0) {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy(this);
         platform::DoEvents();
         const bool on = chkAutoPoll->isChecked();
         NvItems().Item(1)->EnablePoll(on, QString());
         if (!on)
-            DisplayStatusText(GetResString(903));
+            DisplayStatusText(core::GetResString(903));
     }
     EnableControls(m_write);
 }
@@ -408,11 +415,11 @@ QString formTime::SpinValueToText(qint32 lSpinValue, qint16 iTag)
     case 3:
     case 6:
         return lSpinValue >= 1 && lSpinValue <= DaylightSavingRule::kLastWeek
-            ? GetItemNumberText(qint16(lSpinValue))
-            : GetResString(165) + QStringLiteral(" 1");
+            ? datapoints::GetItemNumberText(qint16(lSpinValue))
+            : core::GetResString(165) + QStringLiteral(" 1");
     case 4:
     case 7:
-        return GetWeekdayName(qint16(lSpinValue));
+        return datapoints::GetWeekdayName(qint16(lSpinValue));
     default:
         return {};
     }
@@ -431,7 +438,7 @@ qint32 formTime::TextToSpinValue(const QString &strText, qint16 iTag)
         return WeekFromText(strText);
     case 4:
     case 7:
-        return GetWeekdayIndex(strText);
+        return datapoints::GetWeekdayIndex(strText);
     case 14:
         return NumberIn(strText, 1, DaylightSavingRule::kMaxDayNumber);
     default:
@@ -439,13 +446,14 @@ qint32 formTime::TextToSpinValue(const QString &strText, qint16 iTag)
     }
 }
 
-QList<SpinEdit *> formTime::DateFields(RuleEdge edge) const
+QList<datapoints::SpinEdit *> formTime::DateFields(RuleEdge edge) const
 {
     const bool begin = edge == RuleEdge::Begin;
     if (m_dayNumbers)
         return { begin ? SpinEditBeginDays : SpinEditEndDays };
-    return begin ? QList<SpinEdit *> { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay }
-                 : QList<SpinEdit *> { SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay };
+    return begin
+        ? QList<datapoints::SpinEdit *> { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay }
+        : QList<datapoints::SpinEdit *> { SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay };
 }
 
 void formTime::ShowRule(const QString &strValue)
@@ -458,21 +466,22 @@ void formTime::ShowRule(const QString &strValue)
     m_edited.clear();
     m_showing = true;
     SpinEditDeltaTime->SetText(QString::number(m_rule.shiftMinutes()));
-    const auto show = [this](RuleEdge edge, QTimeEdit *time, SpinEdit *month, SpinEdit *week,
-                          SpinEdit *day, SpinEdit *days) {
-        time->setTime(m_rule.time(edge));
-        days->SetText(QString::number(m_rule.dayNumber(edge)));
-        month->SetText(QString::number(m_rule.month(edge)));
-        week->SetText(GetItemNumberText(qint16(m_rule.week(edge))));
-        day->SetText(GetWeekdayName(qint16(m_rule.weekday(edge))));
-    };
+    const auto show
+        = [this](RuleEdge edge, QTimeEdit *time, datapoints::SpinEdit *month,
+              datapoints::SpinEdit *week, datapoints::SpinEdit *day, datapoints::SpinEdit *days) {
+              time->setTime(m_rule.time(edge));
+              days->SetText(QString::number(m_rule.dayNumber(edge)));
+              month->SetText(QString::number(m_rule.month(edge)));
+              week->SetText(datapoints::GetItemNumberText(qint16(m_rule.week(edge))));
+              day->SetText(datapoints::GetWeekdayName(qint16(m_rule.weekday(edge))));
+          };
     show(RuleEdge::Begin, dtpBegin, SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
         SpinEditBeginDays);
     show(RuleEdge::End, dtpEnd, SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay, SpinEditEndDays);
     m_showing = false;
     // A type the page does not know keeps the page's mode and is written back as it came.
     lblRuleType->setText(
-        GetResString(1370, { QStringLiteral("%1"), QString::number(m_rule.type()) }));
+        core::GetResString(1370, { QStringLiteral("%1"), QString::number(m_rule.type()) }));
     lblRuleType->setVisible(!m_rule.isKnownType() && IsSectionExpanded());
     if (m_rule.isKnownType()) {
         m_dayNumbers = m_rule.type() == DaylightSavingRule::kDayNumbers;
@@ -484,10 +493,10 @@ void formTime::ShowRule(const QString &strValue)
 
 void formTime::ShowModeFields()
 {
-    for (SpinEdit *e : { SpinEditBeginDays, SpinEditEndDays })
+    for (datapoints::SpinEdit *e : { SpinEditBeginDays, SpinEditEndDays })
         e->setVisible(m_dayNumbers);
-    for (SpinEdit *e : { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay, SpinEditEndMonth,
-             SpinEditEndWeek, SpinEditEndDay })
+    for (datapoints::SpinEdit *e : { SpinEditBeginMonth, SpinEditBeginWeek, SpinEditBeginDay,
+             SpinEditEndMonth, SpinEditEndWeek, SpinEditEndDay })
         e->setVisible(!m_dayNumbers);
 }
 
@@ -548,7 +557,7 @@ QString formTime::RuleHex() const
     if (!m_ruleShown)
         return {};
     DaylightSavingRule rule = m_rule;
-    const auto value = [this](SpinEdit *e) {
+    const auto value = [this](datapoints::SpinEdit *e) {
         return const_cast<formTime *>(this)->TextToSpinValue(
             e->GetTextValue(), qint16(e->property("tag").toInt()));
     };
@@ -558,7 +567,7 @@ QString formTime::RuleHex() const
         QTimeEdit *time = edge == RuleEdge::Begin ? dtpBegin : dtpEnd;
         if (m_edited.contains(time) && !rule.setTime(edge, time->time()))
             return {};
-        for (SpinEdit *e : DateFields(edge)) {
+        for (datapoints::SpinEdit *e : DateFields(edge)) {
             if (!m_edited.contains(e))
                 continue;
             const qint32 v = value(e);
@@ -582,5 +591,7 @@ bool formTime::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PageSkeleton::eventFilter(watched, event);
+    return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace sensor

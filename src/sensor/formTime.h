@@ -9,11 +9,15 @@ class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QTimeEdit;
+namespace datapoints {
 class SpinEdit;
+} // namespace datapoints
+
+namespace sensor {
 
 // The device clock (nviTimeSet, read, written and monitored on the node object) and the device's
 // daylight-saving rule (a CP of the shared-inputs block), in a section that expands and collapses.
-class formTime : public PageSkeleton
+class formTime : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -32,17 +36,18 @@ public:
     QPushButton *const cmdSummerWinter;
     QPushButton *const btnFactoryPresets;
     QPushButton *const cmdChangeType;
-    SpinEdit *const SpinEditDeltaTime;
+    datapoints::SpinEdit *const SpinEditDeltaTime;
     QLabel *const lblUnit;
     QLabel *const lblRuleType; // shown for a rule type the page does not know
     QGroupBox *const fraBegin;
     QGroupBox *const fraEnd;
     QLabel *lblBegin, *lblEnd;
     QTimeEdit *dtpBegin, *dtpEnd;
-    SpinEdit *SpinEditBeginMonth, *SpinEditBeginWeek, *SpinEditBeginDay, *SpinEditBeginDays;
-    SpinEdit *SpinEditEndMonth, *SpinEditEndWeek, *SpinEditEndDay, *SpinEditEndDays;
+    datapoints::SpinEdit *SpinEditBeginMonth, *SpinEditBeginWeek, *SpinEditBeginDay,
+        *SpinEditBeginDays;
+    datapoints::SpinEdit *SpinEditEndMonth, *SpinEditEndWeek, *SpinEditEndDay, *SpinEditEndDays;
 
-    void ShowUhrzeit(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowUhrzeit(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void btnRead_Click() override;
     void chkIsWorkday_Click();
@@ -58,14 +63,14 @@ public:
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override;
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
     bool CustomQueryUnload(qint16 iButtons = 3) override;
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override;
     qint32 TextToSpinValue(const QString &strText, qint16 iTag) override;
 
-    using PageSkeleton::CpItems;
-    using PageSkeleton::NvItems;
+    using pages::PageSkeleton::CpItems;
+    using pages::PageSkeleton::NvItems;
 
 protected:
     void DefineItems() override;
@@ -74,11 +79,12 @@ protected:
     // The clock stays in view while the page opens again.
     bool HiddenWhileOpening() const override { return false; }
     void Form_Load() override;
-    LonMarkObjectPtr CpTarget(const LonMarkObjectPtr &target) const override;
+    datapoints::LonMarkObjectPtr CpTarget(
+        const datapoints::LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formTime();
 
     void EnableControls(bool bEnable);
@@ -90,7 +96,7 @@ private:
     void Clock_Change();
     void Rule_Change(QWidget *field);
     QString RuleHex() const;
-    QList<SpinEdit *> DateFields(sensor::RuleEdge edge) const;
+    QList<datapoints::SpinEdit *> DateFields(sensor::RuleEdge edge) const;
 
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset
@@ -101,3 +107,5 @@ private:
     bool m_readAsked = false; // the read has asked its question already
     qint16 m_workday = 0;
 };
+
+} // namespace sensor

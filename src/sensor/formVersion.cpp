@@ -4,12 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace sensor {
+
 namespace {
 QPointer<formVersion> gVersion;
 }
 
 formVersion::formVersion()
-    : PageSkeleton(QStringLiteral("formVersion"))
+    : pages::PageSkeleton(QStringLiteral("formVersion"))
 {
     static const char *const captions[] = { "MajVer", "MinVer" };
     QGridLayout *group = AddGroup(0, 0);
@@ -33,7 +35,7 @@ formVersion *formVersion::Load()
     return LoadPage(gVersion);
 }
 
-void formVersion::ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
+void formVersion::ShowVersion(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead)
 {
     OpenPage(lmObj, bWrite, bRead, 968);
 }
@@ -41,9 +43,9 @@ void formVersion::ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool b
 void formVersion::DefineItems()
 {
     CpItems().Add(QStringLiteral("1"), 1, 1, 165, QString(), QStringLiteral("00"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().Add(QStringLiteral("2"), 1, 1, 166, QString(), QStringLiteral("00"),
-        DisplayedCpItem::OwnerObject);
+        datapoints::DisplayedCpItem::OwnerObject);
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -52,3 +54,5 @@ void formVersion::DisplayValue(const QString &strValue, qint16 iItem, qint16)
     if (iItem == 1 || iItem == 2)
         txtShowVersion[iItem - 1]->setText(strValue);
 }
+
+} // namespace sensor

@@ -4,9 +4,11 @@
 
 class QLineEdit;
 
+namespace sensor {
+
 // The device's major and minor version, read from the node object and shown as read. Writes
 // nothing.
-class formVersion : public PageSkeleton
+class formVersion : public pages::PageSkeleton
 {
     Q_OBJECT
 
@@ -16,7 +18,7 @@ public:
     QLineEdit *txtShowVersion[2];
     QLabel *lblVersion[2]; // "lblVersion(2)" and "lblVersion(3)"
 
-    void ShowVersion(const LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
+    void ShowVersion(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite, bool bRead);
 
     void DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement) override;
 
@@ -25,6 +27,8 @@ protected:
     bool WriteChanges() override { return true; }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     formVersion();
 };
+
+} // namespace sensor

@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace shell {
+
 // An error raised to the host by the automation class: number, source (the plug-in name) and
 // description. The automation socket sends the three fields back to the caller.
 class AutomationError : public std::runtime_error
@@ -25,3 +27,5 @@ private:
     QString m_source;
     QString m_description;
 };
+
+} // namespace shell

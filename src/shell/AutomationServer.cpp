@@ -22,6 +22,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace shell {
+
 namespace {
 
 [[noreturn]] void WrongType(const QString &what, const char *expected)
@@ -130,16 +132,16 @@ template <class F> QJsonObject ReportOpened(F &&call)
 class WaitingLines
 {
 public:
-    explicit WaitingLines(platform::DialogNotifier notifier)
+    explicit WaitingLines(platformwidgets::DialogNotifier notifier)
     {
-        m_previous = platform::SetDialogNotifier(std::move(notifier));
+        m_previous = platformwidgets::SetDialogNotifier(std::move(notifier));
     }
-    ~WaitingLines() { platform::SetDialogNotifier(std::move(m_previous)); }
+    ~WaitingLines() { platformwidgets::SetDialogNotifier(std::move(m_previous)); }
     WaitingLines(const WaitingLines &) = delete;
     WaitingLines &operator=(const WaitingLines &) = delete;
 
 private:
-    platform::DialogNotifier m_previous;
+    platformwidgets::DialogNotifier m_previous;
 };
 
 class PlugInObject : public AutomationObject
@@ -601,10 +603,13 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
     } catch (const AutomationError &e) {
         return ErrorLine(id, e.number(), e.source(), e.description());
     } catch (const platform::VbError &e) {
-        return ErrorLine(id, e.number(), PlugInName(), e.description());
+        return ErrorLine(id, e.number(), core::PlugInName(), e.description());
     } catch (const std::exception &e) {
-        return ErrorLine(id, kErrInternal, PlugInName(), QString::fromLocal8Bit(e.what()));
+        return ErrorLine(id, kErrInternal, core::PlugInName(), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return ErrorLine(id, kErrInternal, PlugInName(), QStringLiteral("unexpected failure"));
+        return ErrorLine(
+            id, kErrInternal, core::PlugInName(), QStringLiteral("unexpected failure"));
     }
 }
+
+} // namespace shell

@@ -18,6 +18,8 @@ class QLocalServer;
 class QLocalSocket;
 class QTimer;
 
+namespace shell {
+
 // The automation start serves the class LNSPlugInAPI on a local socket, one JSON object per line
 // (UTF-8, ended by '\n') each way. Every request gets exactly one reply, in order.
 //
@@ -179,3 +181,5 @@ private:
     // instance number -> (owner, object)
     std::map<qint64, std::pair<QLocalSocket *, std::unique_ptr<AutomationObject>>> m_instances;
 };
+
+} // namespace shell

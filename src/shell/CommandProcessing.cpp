@@ -16,9 +16,11 @@
 
 #include <QLabel>
 
+namespace shell {
+
 namespace {
 
-struct CommandState : SessionPart
+struct CommandState : core::SessionPart
 {
     std::array<CommandTableRow, 20> table;
     QList<CommandQueueEntry> queue;
@@ -27,7 +29,7 @@ struct CommandState : SessionPart
 
 CommandState &State()
 {
-    return CurrentSession().part<CommandState>();
+    return core::CurrentSession().part<CommandState>();
 }
 
 std::function<void()> &RegisterHook()
@@ -38,7 +40,7 @@ std::function<void()> &RegisterHook()
 
 QString MessageTitle()
 {
-    return GetResString(850,
+    return core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") });
 }
@@ -48,7 +50,7 @@ class Progress
 {
 public:
     Progress()
-        : m_window(new fProgress(Window().Widget()))
+        : m_window(new core::fProgress(core::Window().Widget()))
     {
         m_window->show();
         platform::DoEvents();
@@ -58,7 +60,7 @@ public:
     {
         if (auto *label
             = m_window ? m_window->findChild<QLabel *>(QStringLiteral("Status")) : nullptr)
-            label->setText(GetResString(text));
+            label->setText(core::GetResString(text));
         platform::DoEvents();
     }
     void Close()
@@ -91,9 +93,9 @@ void DispatchCommand(const CommandTableRow &row, const QList<std::shared_ptr<lns
         else if (row.classId == 7)
             ProcessDeviceCommand(CastAll<lns::AppDevice>(objects), row);
     } catch (const lns::LnsError &e) {
-        throw AutomationError(e.number(), PlugInName(), e.description());
+        throw AutomationError(e.number(), core::PlugInName(), e.description());
     } catch (const platform::VbError &e) {
-        throw AutomationError(e.number(), PlugInName(), e.description());
+        throw AutomationError(e.number(), core::PlugInName(), e.description());
     }
 }
 
@@ -146,14 +148,14 @@ void ProcessQueuedCommands()
         // A register command is done once: left at the head it would turn every later command
         // into another registration.
         gCommandQueue().removeFirst();
-        gRegistering() = true;
+        core::gRegistering() = true;
         try {
             RegisterPlugInWithLns();
         } catch (...) {
-            gRegistering() = false;
+            core::gRegistering() = false;
             throw;
         }
-        gRegistering() = false;
+        core::gRegistering() = false;
         return;
     }
 
@@ -173,9 +175,9 @@ void ProcessQueuedCommands()
         // A rejected command leaves the queue, so that it does not decide every later one.
         gCommandQueue().removeFirst();
         if (known)
-            throw AutomationError(
-                20004, PlugInName(), QStringLiteral("Object type not supported for this command"));
-        throw AutomationError(20003, PlugInName(), QStringLiteral("Command not supported"));
+            throw AutomationError(20004, core::PlugInName(),
+                QStringLiteral("Object type not supported for this command"));
+        throw AutomationError(20003, core::PlugInName(), QStringLiteral("Command not supported"));
     }
 
     // Duplicates and entries of another class.
@@ -201,10 +203,12 @@ void ProcessQueuedCommands()
     // must not meet these entries again.
     gCommandQueue() = kept;
     if (mixed)
-        platform::MsgBox(GetResString(1207), platform::vbInformation, MessageTitle());
+        platformwidgets::MsgBox(
+            core::GetResString(1207), platformwidgets::vbInformation, MessageTitle());
     if (duplicate)
-        platform::MsgBox(GetResString(1233) + QLatin1Char(' ') + GetResString(1234),
-            platform::vbInformation, MessageTitle());
+        platformwidgets::MsgBox(
+            core::GetResString(1233) + QLatin1Char(' ') + core::GetResString(1234),
+            platformwidgets::vbInformation, MessageTitle());
 
     // Resolution. A name that resolves to nothing in the open system leaves the queue and is
     // reported after the others are opened, so it neither blocks later commands nor hides the
@@ -220,7 +224,8 @@ void ProcessQueuedCommands()
             continue;
         }
         if (!objects.isEmpty() && object->ClassId() != objects.last()->ClassId()) {
-            platform::MsgBox(GetResString(1207), platform::vbCritical, MessageTitle());
+            platformwidgets::MsgBox(
+                core::GetResString(1207), platformwidgets::vbCritical, MessageTitle());
             if (!TreeHasNodes())
                 EndPlugIn();
             return;
@@ -235,7 +240,7 @@ void ProcessQueuedCommands()
     if (!objects.isEmpty())
         DispatchCommand(*row, objects);
     if (!missing.isEmpty())
-        throw AutomationError(20005, PlugInName(), GetResString(623));
+        throw AutomationError(20005, core::PlugInName(), core::GetResString(623));
 }
 
 void RegisterPlugInWithLns()
@@ -292,19 +297,19 @@ std::shared_ptr<lns::Object> GetLnsObjectByPath(qint16 objectClassId)
 {
     const int n = int(State().pathElements.size());
     try {
-        if (!gSystem())
+        if (!core::gSystem())
             return nullptr;
         if (objectClassId == 7) {
-            const auto subsystem = gSystem()->Subsystems()->Item(GetPathElement(n - 1, true));
+            const auto subsystem = core::gSystem()->Subsystems()->Item(GetPathElement(n - 1, true));
             return subsystem->AppDevices()->Item(GetPathElement(n, true));
         }
         if (objectClassId == 28) {
-            const auto subsystem = gSystem()->Subsystems()->Item(GetPathElement(n - 2, true));
+            const auto subsystem = core::gSystem()->Subsystems()->Item(GetPathElement(n - 2, true));
             const auto device = subsystem->AppDevices()->Item(GetPathElement(n - 1, true));
             return device->Interface()->lonmarkObjects()->Item(GetPathElement(n, true));
         }
     } catch (const std::exception &e) {
-        LogFallback("object of a command path", e);
+        core::LogFallback("object of a command path", e);
     }
     return nullptr;
 }
@@ -329,3 +334,5 @@ void ParseVersion(const QString &text, qint32 &major, qint32 &minor)
     major = leadingNumber(majorText);
     minor = leadingNumber(minorText);
 }
+
+} // namespace shell

@@ -10,6 +10,8 @@ namespace lns {
 class Object;
 }
 
+namespace shell {
+
 // One supported command on one kind of target.
 struct CommandTableRow
 {
@@ -67,3 +69,5 @@ QString GetPathElement(int index, bool bStripPrefix);
 std::shared_ptr<lns::Object> GetLnsObjectByPath(qint16 objectClassId);
 // "1.5" gives 1 and 50, "1.10" 1 and 10, "2" 2 and 0.
 void ParseVersion(const QString &text, qint32 &major, qint32 &minor);
+
+} // namespace shell

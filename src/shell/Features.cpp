@@ -9,9 +9,11 @@
 
 #include <cmath>
 
+namespace shell {
+
 namespace {
 
-struct FeatureState : SessionPart
+struct FeatureState : core::SessionPart
 {
     std::shared_ptr<CFeatures> features;
 };
@@ -20,7 +22,7 @@ struct FeatureState : SessionPart
 
 std::shared_ptr<CFeatures> &gFeatures()
 {
-    return CurrentSession().part<FeatureState>().features;
+    return core::CurrentSession().part<FeatureState>().features;
 }
 
 namespace {
@@ -164,7 +166,7 @@ template <size_t N> void AddFixedRows(CFeatures &list, const FixedRow (&rows)[N]
 {
     for (const FixedRow &row : rows) {
         const QString literal = QString::fromUtf16(row.literal);
-        const QString text = row.text ? GetResString(row.text) + literal : literal;
+        const QString text = row.text ? core::GetResString(row.text) + literal : literal;
         list.Add(QString::fromUtf16(row.key), text, row.pict, row.selPict, row.count, QString(),
             QString::fromUtf16(row.parent));
     }
@@ -175,7 +177,7 @@ constexpr int kMaxTypeRecord = 999;
 
 void AddTypeRows(CFeatures &list, int i, const ControllerTypeRecord &record)
 {
-    const QString rrr = PadNumber3(qint16(i));
+    const QString rrr = datapoints::PadNumber3(qint16(i));
     const QString &profile = record.ProfileName;
     const QString type = QStringLiteral("BCoType") + rrr + QStringLiteral("&&");
     const QString input = QStringLiteral("BCoTypeInput") + rrr;
@@ -186,19 +188,19 @@ void AddTypeRows(CFeatures &list, int i, const ControllerTypeRecord &record)
         for (int j = 0; j < kTypeElements; ++j) {
             const TypeElement &e = elements[j];
             if (e.Kind != kUnusedKind)
-                list.Add(prefix + PadNumber3(qint16(j)) + amp, e.Name, e.Pict, e.SelPict, 6,
-                    profile, prefix + amp);
+                list.Add(prefix + datapoints::PadNumber3(qint16(j)) + amp, e.Name, e.Pict,
+                    e.SelPict, 6, profile, prefix + amp);
         }
     };
 
     list.Add(type, record.Caption, TRI_PASSIVE, TRI_ACTIVE, 6, profile, QStringLiteral("BCo&&"));
-    list.Add(input + amp, GetResString(1326), TRI_PASSIVE, TRI_ACTIVE, 6, profile, type);
+    list.Add(input + amp, core::GetResString(1326), TRI_PASSIVE, TRI_ACTIVE, 6, profile, type);
     addElements(input, record.Inputs);
-    list.Add(QStringLiteral("BCoTypeMatrix") + rrr + amp, GetResString(1327), LINE_PASSIVE,
+    list.Add(QStringLiteral("BCoTypeMatrix") + rrr + amp, core::GetResString(1327), LINE_PASSIVE,
         LINE_ACTIVE, 6, profile, type);
-    list.Add(output + amp, GetResString(1328), TRI_PASSIVE, TRI_ACTIVE, 6, profile, type);
+    list.Add(output + amp, core::GetResString(1328), TRI_PASSIVE, TRI_ACTIVE, 6, profile, type);
     addElements(output, record.States);
-    list.Add(QStringLiteral("BCoTypeRecHB") + rrr + amp, GetResString(92), LINE_PASSIVE,
+    list.Add(QStringLiteral("BCoTypeRecHB") + rrr + amp, core::GetResString(92), LINE_PASSIVE,
         LINE_ACTIVE, 6, profile, type);
 }
 
@@ -223,10 +225,12 @@ void InitFeatures(lns::ObjectServer *server)
     AddFixedRows(*list, kRowsAfterTypes);
 
     gFeatures() = list;
-    gLastSelectedKey() = QStringLiteral("-1");
+    core::gLastSelectedKey() = QStringLiteral("-1");
 }
 
 void InitFeatures()
 {
-    InitFeatures(gObjectServer());
+    InitFeatures(core::gObjectServer());
 }
+
+} // namespace shell

@@ -9,6 +9,8 @@ namespace lns {
 class ObjectServer;
 }
 
+namespace shell {
+
 // The feature list: one row per kind of tree node, plus rows that only carry the permission of a
 // main-window function. The host may read it and replace it through LNSPlugInAPI::Features.
 
@@ -101,3 +103,5 @@ std::shared_ptr<CFeatures> CurrentFeatures();
 void InitFeatures();
 // The same with the type records read through the given server (null: no type records).
 void InitFeatures(lns::ObjectServer *server);
+
+} // namespace shell

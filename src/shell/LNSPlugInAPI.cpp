@@ -16,12 +16,14 @@
 #include <QWidget>
 #include <cmath>
 
+namespace shell {
+
 namespace {
 
 [[noreturn]] void ReadOnly()
 {
     throw AutomationError(
-        20002, PlugInName(), QStringLiteral("Attempt to write to read-only property"));
+        20002, core::PlugInName(), QStringLiteral("Attempt to write to read-only property"));
 }
 
 // The host's errors carry the plug-in name; LNS and runtime failures keep their number.
@@ -30,16 +32,16 @@ template <class F> void AsAutomationError(F &&action)
     try {
         action();
     } catch (const lns::LnsError &e) {
-        throw AutomationError(e.number(), PlugInName(), e.description());
+        throw AutomationError(e.number(), core::PlugInName(), e.description());
     } catch (const platform::VbError &e) {
-        throw AutomationError(e.number(), PlugInName(), e.description());
+        throw AutomationError(e.number(), core::PlugInName(), e.description());
     }
 }
 
 void CheckNormalState()
 {
-    if (Window().Load()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        throw AutomationError(20006, PlugInName(),
+    if (core::Window().Load()->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        throw AutomationError(20006, core::PlugInName(),
             QStringLiteral("Plug-in can't be moved or sized while minimized or maximized"));
 }
 
@@ -54,7 +56,7 @@ qint32 ToPixels(int windowPixels)
 int ToWindowPixels(qint32 pixels, bool isSize)
 {
     if (pixels > QWIDGETSIZE_MAX || pixels < (isSize ? 0 : -QWIDGETSIZE_MAX))
-        throw AutomationError(380, PlugInName(), QStringLiteral("Invalid property value"));
+        throw AutomationError(380, core::PlugInName(), QStringLiteral("Invalid property value"));
     const float twips = float(pixels) * platform::TwipsPerPixel;
     return platform::TwipsToPixels(int(twips));
 }
@@ -63,10 +65,10 @@ int ToWindowPixels(qint32 pixels, bool isSize)
 class BusyPointer
 {
 public:
-    BusyPointer() { Window().Load()->setCursor(Qt::WaitCursor); }
+    BusyPointer() { core::Window().Load()->setCursor(Qt::WaitCursor); }
     ~BusyPointer()
     {
-        if (QWidget *window = Window().Widget())
+        if (QWidget *window = core::Window().Widget())
             window->unsetCursor();
     }
 };
@@ -75,21 +77,21 @@ public:
 void ForgetNetwork()
 {
     try {
-        if (gSystem() && gSystem()->IsOpen())
-            gSystem()->Close();
+        if (core::gSystem() && core::gSystem()->IsOpen())
+            core::gSystem()->Close();
     } catch (const std::exception &e) {
-        LogFailure("closing the system", e);
+        core::LogFailure("closing the system", e);
     }
     try {
-        if (gNetwork() && gNetwork()->IsOpen())
-            gNetwork()->Close();
+        if (core::gNetwork() && core::gNetwork()->IsOpen())
+            core::gNetwork()->Close();
     } catch (const std::exception &e) {
-        LogFailure("closing the network", e);
+        core::LogFailure("closing the network", e);
     }
-    gSystem().reset();
-    gNetwork().reset();
-    gNetworkOpen() = false;
-    gNetworkName().clear();
+    core::gSystem().reset();
+    core::gNetwork().reset();
+    core::gNetworkOpen() = false;
+    core::gNetworkName().clear();
     gOpenedDevices().clear();
     gOpenedLonMarkObjects().clear();
 }
@@ -102,24 +104,24 @@ LNSPlugInAPI::LNSPlugInAPI()
     const qint16 language = platform::GetSetting(
         QStringLiteral("Optionen"), QStringLiteral("Language"), QStringLiteral("0"))
                                 .toShort(&ok);
-    gLanguage() = ok ? language : 0;
-    if (gInstanceCount() == 0) {
+    core::gLanguage() = ok ? language : 0;
+    if (core::gInstanceCount() == 0) {
         InitCommandTable();
-        gServerOpen() = false;
-        gNetworkOpen() = false;
+        core::gServerOpen() = false;
+        core::gNetworkOpen() = false;
         // The window comes first: the type records are read through its object server.
-        gObjectServer() = Window().ObjectServer();
-        InitFeatures(gObjectServer());
+        core::gObjectServer() = core::Window().ObjectServer();
+        InitFeatures(core::gObjectServer());
     }
-    ++gInstanceCount();
+    ++core::gInstanceCount();
 }
 
 LNSPlugInAPI::~LNSPlugInAPI()
 {
-    --gInstanceCount();
-    if (gInstanceCount() <= 0) {
-        gInstanceCount() = 0;
-        const QWidget *window = Window().Widget();
+    --core::gInstanceCount();
+    if (core::gInstanceCount() <= 0) {
+        core::gInstanceCount() = 0;
+        const QWidget *window = core::Window().Widget();
         if (!window || !window->isVisible())
             EndPlugIn();
     }
@@ -137,65 +139,65 @@ void LNSPlugInAPI::SetFeatures(const std::shared_ptr<CFeatures> &features)
 
 qint32 LNSPlugInAPI::batch() const
 {
-    return gBatch();
+    return core::gBatch();
 }
 
 void LNSPlugInAPI::Setbatch(qint32 value)
 {
-    gBatch() = value;
+    core::gBatch() = value;
     if (value == 0)
         AsAutomationError(ProcessQueuedCommands);
 }
 
 void LNSPlugInAPI::SendAliasNames(const QString &objectName, const QString &aliasName)
 {
-    gAliasNames().append({ objectName, aliasName });
+    core::gAliasNames().append({ objectName, aliasName });
 }
 
 void LNSPlugInAPI::SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName)
 {
     gCommandQueue().append({ commandId, objectClassId, objectName });
-    if (gBatch() == 0)
+    if (core::gBatch() == 0)
         AsAutomationError(ProcessQueuedCommands);
 }
 
 bool LNSPlugInAPI::Visible() const
 {
-    return Window().Load()->isVisible();
+    return core::Window().Load()->isVisible();
 }
 
 void LNSPlugInAPI::SetVisible(bool value)
 {
     if (value)
-        Window().Activate();
+        core::Window().Activate();
     else
-        Window().Load()->hide();
+        core::Window().Load()->hide();
 }
 
 QString LNSPlugInAPI::networkName() const
 {
-    return gNetworkName();
+    return core::gNetworkName();
 }
 
 void LNSPlugInAPI::SetnetworkName(const QString &name)
 {
     BusyPointer busy;
-    if (name == gNetworkName() && gNetworkOpen())
+    if (name == core::gNetworkName() && core::gNetworkOpen())
         return;
-    lns::ObjectServer *server = Window().ObjectServer();
-    gObjectServer() = server;
+    lns::ObjectServer *server = core::Window().ObjectServer();
+    core::gObjectServer() = server;
     try {
         const bool remote = server->Remote();
         const bool wanted = !m_networkInterfaceName.isEmpty();
         if (remote != wanted) {
             if (server->IsOpen()) {
                 server->Close();
-                gServerOpen() = false;
+                core::gServerOpen() = false;
             }
             server->SetRemote(wanted);
         }
         bool internet = false;
-        if (!gServerOpen()) {
+        if (!core::gServerOpen()) {
             if (server->IsOpen())
                 server->Close();
             server->SetOpenOption(false);
@@ -206,28 +208,28 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
                 server->SetAccessFlags(flags);
             }
             server->Open();
-            gServerOpen() = true;
+            core::gServerOpen() = true;
         }
         if (!m_networkInterfaceName.isEmpty() && !internet)
             server->SetActiveNetworkInterface(
                 server->NetworkInterfaces()->Item(m_networkInterfaceName));
-        gNetwork() = server->Networks()->Item(name);
-        gNetwork()->Open();
-        gNetworkName() = gNetwork()->Name();
-        gSystem() = gNetwork()->Systems()->Item(1);
-        gSystem()->Open();
+        core::gNetwork() = server->Networks()->Item(name);
+        core::gNetwork()->Open();
+        core::gNetworkName() = core::gNetwork()->Name();
+        core::gSystem() = core::gNetwork()->Systems()->Item(1);
+        core::gSystem()->Open();
         if (internet) {
-            gSystem()->SetInternetSwitch(true);
-            gSystem()->SetInternetValue(0);
-            gSystem()->SetInternetSwitch(false);
+            core::gSystem()->SetInternetSwitch(true);
+            core::gSystem()->SetInternetValue(0);
+            core::gSystem()->SetInternetSwitch(false);
         }
-        gNetworkOpen() = true;
-        gSystem()->SetNumericSetting(200);
+        core::gNetworkOpen() = true;
+        core::gSystem()->SetNumericSetting(200);
     } catch (const std::exception &) {
         // Nothing of the old network may stay in use: commands would act on its system.
         ForgetNetwork();
         throw AutomationError(
-            20006, PlugInName(), QStringLiteral("Cannot open the network ") + name);
+            20006, core::PlugInName(), QStringLiteral("Cannot open the network ") + name);
     }
 }
 
@@ -243,38 +245,38 @@ void LNSPlugInAPI::SetNetworkInterfaceName(const QString &name)
 
 bool LNSPlugInAPI::Remote() const
 {
-    return Window().ObjectServer()->Remote();
+    return core::Window().ObjectServer()->Remote();
 }
 
 void LNSPlugInAPI::SetRemote(bool value)
 {
-    lns::ObjectServer *server = Window().ObjectServer();
+    lns::ObjectServer *server = core::Window().ObjectServer();
     // Reopening the server closes the open network; for the same flag that would only lose it.
     if (server->Remote() == value)
         return;
     AsAutomationError([&] {
-        gServerOpen() = server->IsOpen();
-        if (gServerOpen()) {
+        core::gServerOpen() = server->IsOpen();
+        if (core::gServerOpen()) {
             server->Close();
             // The network is closed now: the host opens it again through networkName.
             ForgetNetwork();
         }
         server->SetRemote(value);
-        if (gServerOpen())
+        if (core::gServerOpen())
             server->Open();
     });
 }
 
 qint32 LNSPlugInAPI::Height() const
 {
-    return ToPixels(Window().Load()->geometry().height());
+    return ToPixels(core::Window().Load()->geometry().height());
 }
 
 void LNSPlugInAPI::SetHeight(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, true);
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     QRect g = window->geometry();
     g.setHeight(windowPixels);
     window->setGeometry(g);
@@ -282,14 +284,14 @@ void LNSPlugInAPI::SetHeight(qint32 pixels)
 
 qint32 LNSPlugInAPI::Width() const
 {
-    return ToPixels(Window().Load()->geometry().width());
+    return ToPixels(core::Window().Load()->geometry().width());
 }
 
 void LNSPlugInAPI::SetWidth(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, true);
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     QRect g = window->geometry();
     g.setWidth(windowPixels);
     window->setGeometry(g);
@@ -297,14 +299,14 @@ void LNSPlugInAPI::SetWidth(qint32 pixels)
 
 qint32 LNSPlugInAPI::Left() const
 {
-    return ToPixels(Window().Load()->geometry().x());
+    return ToPixels(core::Window().Load()->geometry().x());
 }
 
 void LNSPlugInAPI::SetLeft(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, false);
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     QRect g = window->geometry();
     g.moveLeft(windowPixels);
     window->setGeometry(g);
@@ -312,14 +314,14 @@ void LNSPlugInAPI::SetLeft(qint32 pixels)
 
 qint32 LNSPlugInAPI::Top() const
 {
-    return ToPixels(Window().Load()->geometry().y());
+    return ToPixels(core::Window().Load()->geometry().y());
 }
 
 void LNSPlugInAPI::SetTop(qint32 pixels)
 {
     CheckNormalState();
     const int windowPixels = ToWindowPixels(pixels, false);
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     QRect g = window->geometry();
     g.moveTop(windowPixels);
     window->setGeometry(g);
@@ -327,15 +329,15 @@ void LNSPlugInAPI::SetTop(qint32 pixels)
 
 bool LNSPlugInAPI::Minimized() const
 {
-    return Window().Load()->windowState() & Qt::WindowMinimized;
+    return core::Window().Load()->windowState() & Qt::WindowMinimized;
 }
 
 void LNSPlugInAPI::SetMinimized(bool value)
 {
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     window->setWindowState(value ? Qt::WindowMinimized : Qt::WindowNoState);
     if (!window->isVisible())
-        throw AutomationError(20006, PlugInName(),
+        throw AutomationError(20006, core::PlugInName(),
             QStringLiteral("Can not modify the minimzed property when invisble. The property will "
                            "be applied the next time the plug-in is made visible"));
 }
@@ -382,10 +384,12 @@ void LNSPlugInAPI::SetVersion(const QString &)
 
 QString LNSPlugInAPI::Name() const
 {
-    return PlugInName();
+    return core::PlugInName();
 }
 
 void LNSPlugInAPI::SetName(const QString &)
 {
     ReadOnly();
 }
+
+} // namespace shell

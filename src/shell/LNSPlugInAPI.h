@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+namespace shell {
+
 class CFeatures;
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
@@ -101,3 +103,5 @@ public:
 private:
     QString m_networkInterfaceName;
 };
+
+} // namespace shell

@@ -25,13 +25,15 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 
 const QString kProgramId = QStringLiteral("9FFFB20C0A1B0401");
 
 QString MessageTitle()
 {
-    return GetResString(850,
+    return core::GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"), kProgramId });
 }
 
@@ -39,14 +41,14 @@ QString MessageTitle()
 void ShowStatus(const QString &text)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<fProgress *>(w))
+        if (auto *progress = qobject_cast<core::fProgress *>(w))
             progress->Status()->setText(text);
     platform::DoEvents();
 }
 
 QString CommandText(int text, const CommandTableRow &row)
 {
-    return GetResString(text,
+    return core::GetResString(text,
         { QStringLiteral("%1"), GetCommandIdName(row.commandId), QStringLiteral("%2"),
             GetClassIdName(row.classId) });
 }
@@ -77,8 +79,8 @@ bool ConvertXif(const QString &xif)
         platform::WaitWhileRunning(tool); // keeps the windows painted while the tool works
     ok = ok && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (!ok)
-        platform::MsgBox(GetResString(1022, { QStringLiteral("%1"), base }), platform::vbCritical,
-            GetResString(1023));
+        platformwidgets::MsgBox(core::GetResString(1022, { QStringLiteral("%1"), base }),
+            platformwidgets::vbCritical, core::GetResString(1023));
     return ok;
 }
 
@@ -93,8 +95,9 @@ bool ImportXif(const QString &xif, lns::DeviceTemplate &deviceTemplate)
         deviceTemplate.Import(xif);
         return true;
     } catch (const lns::LnsError &e) {
-        platform::MsgBox(GetResString(1021, { QStringLiteral("%1"), xif }) + e.description(),
-            platform::vbInformation, MessageTitle());
+        platformwidgets::MsgBox(
+            core::GetResString(1021, { QStringLiteral("%1"), xif }) + e.description(),
+            platformwidgets::vbInformation, MessageTitle());
         return false;
     }
 }
@@ -109,7 +112,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
     if (known.contains(programId))
         return known[programId];
     std::shared_ptr<lns::DeviceTemplate> found;
-    const auto templates = gSystem()->TemplateLibrary()->deviceTemplates();
+    const auto templates = core::gSystem()->TemplateLibrary()->deviceTemplates();
     try {
         found = templates->ItemByProgramId(programId);
     } catch (const lns::LnsError &e) {
@@ -123,7 +126,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
             // Another template holds the name: this one keeps its own.
         }
     } else {
-        lns::Transaction creation(*gSystem());
+        lns::Transaction creation(*core::gSystem());
         const QString name = FreeName(row.xifBaseName, [&](const QString &n) {
             for (const auto &t : *templates)
                 if (t->Name() == n)
@@ -131,7 +134,7 @@ std::shared_ptr<lns::DeviceTemplate> TemplateFor(
             return false;
         });
         auto created = templates->Add(name, 1);
-        const QString xif = FindXifFile(gSystem()->ImportFolder(), programId);
+        const QString xif = FindXifFile(core::gSystem()->ImportFolder(), programId);
         if ((!xif.isEmpty() && ImportXif(xif, *created)) || RequestXifImport(i, created)) {
             creation.Commit();
             found = created;
@@ -150,7 +153,7 @@ std::shared_ptr<lns::ComponentAppCollection> ListFor(
         // The server keeps no list of its own here.
         return nullptr;
     case 2:
-        return gSystem()->componentApps();
+        return core::gSystem()->componentApps();
     case 3:
     case 4: {
         const auto deviceTemplate = TemplateFor(i, known);
@@ -196,19 +199,19 @@ void AddOrUpdateEntry(const CommandTableRow &row, lns::ComponentAppCollection &l
         const QString command = GetCommandIdName(row.commandId);
         QString question;
         if (row.targetKind == 3)
-            question = GetResString(
+            question = core::GetResString(
                 900, { QStringLiteral("%1"), command, QStringLiteral("%2"), row.xifBaseName });
         else if (row.targetKind == 4)
-            question = GetResString(901,
+            question = core::GetResString(901,
                 { QStringLiteral("%1"), command, QStringLiteral("%2"), row.lonMarkObjectName,
                     QStringLiteral("%3"), row.xifBaseName });
         else
-            question = GetResString(902,
+            question = core::GetResString(902,
                 { QStringLiteral("%1"), command, QStringLiteral("%2"),
                     GetClassIdName(row.classId) });
-        makeDefault
-            = platform::MsgBox(question, platform::vbYesNo | platform::vbQuestion, MessageTitle())
-            == platform::vbYes;
+        makeDefault = platformwidgets::MsgBox(question,
+                          platformwidgets::vbYesNo | platformwidgets::vbQuestion, MessageTitle())
+            == platformwidgets::vbYes;
     }
     entry->SetIsDefault(makeDefault);
     if (makeDefault) {
@@ -225,16 +228,16 @@ class Hourglass
 {
 public:
     Hourglass()
-        : m_window(Window().Widget())
-        , m_saved(m_window ? MousePointer(m_window) : vbDefault)
+        : m_window(core::Window().Widget())
+        , m_saved(m_window ? core::MousePointer(m_window) : core::vbDefault)
     {
         if (m_window)
-            SetMousePointer(m_window, vbHourglass);
+            core::SetMousePointer(m_window, core::vbHourglass);
     }
     ~Hourglass()
     {
         if (m_window)
-            SetMousePointer(m_window, m_saved);
+            core::SetMousePointer(m_window, m_saved);
     }
 
 private:
@@ -246,18 +249,18 @@ private:
 
 void RegisterPlugInInLnsDatabase()
 {
-    if (!gSystem())
+    if (!core::gSystem())
         throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("No network is open"));
     Hourglass hourglass;
     // A registration that stops half way (the network closed, the process ended) keeps nothing.
-    lns::Transaction registration(*gSystem());
+    lns::Transaction registration(*core::gSystem());
     QHash<QString, std::shared_ptr<lns::DeviceTemplate>> templates;
     QStringList failures;
     for (qint16 i = 0; i <= 18; ++i) {
         const CommandTableRow &row = gCommandTable()[i];
         bool done = false;
         try {
-            lns::Transaction change(*gSystem());
+            lns::Transaction change(*core::gSystem());
             if (const auto list = ListFor(i, templates)) {
                 ShowStatus(CommandText(863, row));
                 AddOrUpdateEntry(row, *list);
@@ -276,19 +279,20 @@ void RegisterPlugInInLnsDatabase()
     }
     registration.Commit();
     if (!failures.isEmpty())
-        platform::MsgBox(failures.join(u'\n'), platform::vbExclamation, MessageTitle());
+        platformwidgets::MsgBox(
+            failures.join(u'\n'), platformwidgets::vbExclamation, MessageTitle());
 }
 
 bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &deviceTemplate)
 {
     const CommandTableRow &r = gCommandTable()[row];
-    const QString folder = gSystem()->ImportFolder();
+    const QString folder = core::gSystem()->ImportFolder();
     for (;;) {
-        const int answer = platform::MsgBox(
-            GetResString(
+        const int answer = platformwidgets::MsgBox(
+            core::GetResString(
                 854, { QStringLiteral("%1"), r.xifBaseName, QStringLiteral("%2"), folder }),
-            platform::vbOKCancel | platform::vbInformation, MessageTitle());
-        if (answer != platform::vbOK)
+            platformwidgets::vbOKCancel | platformwidgets::vbInformation, MessageTitle());
+        if (answer != platformwidgets::vbOK)
             return false;
         const QString xif = FindXifFile(folder, r.programId);
         if (!xif.isEmpty() && ImportXif(xif, *deviceTemplate))
@@ -428,9 +432,9 @@ void RemoveFromDeviceTemplates(const lns::System &system)
 
 void RemovePlugInFromNetwork(const QString &networkName)
 {
-    if (!gObjectServer())
+    if (!core::gObjectServer())
         throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("The object server is not open"));
-    const auto network = gObjectServer()->Networks()->Item(networkName);
+    const auto network = core::gObjectServer()->Networks()->Item(networkName);
     const bool wasOpen = network->IsOpen();
     network->Open();
     try {
@@ -451,11 +455,11 @@ void RemovePlugInFromNetwork(const QString &networkName)
 
 bool GetNetworkNames(QStringList &names)
 {
-    if (!gObjectServer())
+    if (!core::gObjectServer())
         return false;
     try {
         names = QStringList { QString() };
-        const auto networks = gObjectServer()->Networks();
+        const auto networks = core::gObjectServer()->Networks();
         for (const auto &network : *networks)
             names << network->Name();
         return true;
@@ -482,10 +486,10 @@ QStringList RemovePlugInFromAllNetworks()
 
 void RemovePlugInFromAllNetworksOfServer()
 {
-    gObjectServer() = Window().ObjectServer();
-    const bool wasOpen = gObjectServer()->IsOpen();
+    core::gObjectServer() = core::Window().ObjectServer();
+    const bool wasOpen = core::gObjectServer()->IsOpen();
     try {
-        gObjectServer()->Open();
+        core::gObjectServer()->Open();
     } catch (const lns::LnsError &e) {
         qWarning("The plug-in could not be removed from the LNS networks: %s",
             qPrintable(e.description()));
@@ -494,7 +498,7 @@ void RemovePlugInFromAllNetworksOfServer()
     for (const QString &failure : RemovePlugInFromAllNetworks())
         qWarning("The plug-in could not be removed from the LNS network %s", qPrintable(failure));
     if (!wasOpen)
-        gObjectServer()->Close();
+        core::gObjectServer()->Close();
 }
 
 // ---- dlgRemovePluginLnsDb ----
@@ -524,15 +528,15 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
     buttons->addWidget(m_btnOk);
     layout->addLayout(buttons);
 
-    LocaliseForm(this);
-    setWindowTitle(GetResString(1263, { QStringLiteral("%1"), QStringLiteral("QTV52804") }));
+    core::LocaliseForm(this);
+    setWindowTitle(core::GetResString(1263, { QStringLiteral("%1"), QStringLiteral("QTV52804") }));
     connect(m_btnRemove, &QPushButton::clicked, this, &dlgRemovePluginLnsDb::btnRemove_Click);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     try {
-        gObjectServer() = Window().ObjectServer();
-        if (!gObjectServer()->IsOpen()) {
-            gObjectServer()->Open();
+        core::gObjectServer() = core::Window().ObjectServer();
+        if (!core::gObjectServer()->IsOpen()) {
+            core::gObjectServer()->Open();
             m_openedServer = true;
         }
         QStringList names;
@@ -540,21 +544,21 @@ dlgRemovePluginLnsDb::dlgRemovePluginLnsDb(QWidget *parent)
             throw lns::LnsError(lns::Err::NotOpen, QStringLiteral("The networks cannot be listed"));
         m_listNetworks->addItems(names.mid(1));
     } catch (const lns::LnsError &e) {
-        platform::MsgBox(
-            QStringLiteral("%1: %2(%3)").arg(PlugInName(), e.description()).arg(e.number()),
-            platform::vbExclamation, QStringLiteral("VDK - Controller"));
+        platformwidgets::MsgBox(
+            QStringLiteral("%1: %2(%3)").arg(core::PlugInName(), e.description()).arg(e.number()),
+            platformwidgets::vbExclamation, QStringLiteral("VDK - Controller"));
     }
 }
 
 dlgRemovePluginLnsDb::~dlgRemovePluginLnsDb()
 {
-    if (m_openedServer && gObjectServer())
-        gObjectServer()->Close();
+    if (m_openedServer && core::gObjectServer())
+        core::gObjectServer()->Close();
 }
 
 void dlgRemovePluginLnsDb::btnRemove_Click()
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     m_btnRemove->setEnabled(false);
     m_btnOk->setEnabled(false);
@@ -574,6 +578,8 @@ void dlgRemovePluginLnsDb::btnRemove_Click()
     m_btnOk->setEnabled(true);
     mouser.ReleaseLinks();
     if (!failures.isEmpty())
-        platform::MsgBox(
-            failures.join(u'\n'), platform::vbExclamation, QStringLiteral("VDK - Controller"));
+        platformwidgets::MsgBox(failures.join(u'\n'), platformwidgets::vbExclamation,
+            QStringLiteral("VDK - Controller"));
 }
+
+} // namespace shell

@@ -15,6 +15,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace shell {
+
 // The plug-in's commands in LNS network databases: registration (host command 50) and removal.
 
 // Adds or updates the plug-in's component applications for every row of gCommandTable() in the
@@ -74,3 +76,5 @@ private:
     QLabel *m_label1;
     bool m_openedServer = false;
 };
+
+} // namespace shell

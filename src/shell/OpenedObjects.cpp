@@ -11,9 +11,11 @@
 #include <QSet>
 #include <QWidget>
 
+namespace shell {
+
 namespace {
 
-struct OpenedState : SessionPart
+struct OpenedState : core::SessionPart
 {
     QList<std::shared_ptr<lns::AppDevice>> devices;
     QList<std::shared_ptr<lns::LonMarkObject>> lonMarkObjects;
@@ -22,7 +24,7 @@ struct OpenedState : SessionPart
 
 OpenedState &State()
 {
-    return CurrentSession().part<OpenedState>();
+    return core::CurrentSession().part<OpenedState>();
 }
 
 std::function<void()> &EndProcessHook()
@@ -37,7 +39,7 @@ template <class F> void Try(F &&step)
     try {
         step();
     } catch (const std::exception &e) {
-        LogFailure("end of the plug-in", e);
+        core::LogFailure("end of the plug-in", e);
     }
 }
 
@@ -82,7 +84,7 @@ QList<std::shared_ptr<lns::LonMarkObject>> &gOpenedLonMarkObjects()
 void ProcessDeviceCommand(
     const QList<std::shared_ptr<lns::AppDevice>> &devices, const CommandTableRow &)
 {
-    IMainWindow &window = Window();
+    core::IMainWindow &window = core::Window();
     window.Load();
     const auto m = qint16(devices.size());
     window.SetProgressbarRange(0, m);
@@ -94,7 +96,7 @@ void ProcessDeviceCommand(
     for (qint16 i = 0; i < m; ++i) {
         const QString name = devices[i]->Name();
         window.SetProgressbarValue(i);
-        window.SetStatusBarText(GetResString(1229, { QStringLiteral("%1"), name }), 1);
+        window.SetStatusBarText(core::GetResString(1229, { QStringLiteral("%1"), name }), 1);
         gOpenedDevices()[i] = devices[i];
         const qint32 handle = devices[i]->Handle();
         if (!before.contains(handle)) {
@@ -103,14 +105,14 @@ void ProcessDeviceCommand(
         }
     }
     window.SetProgressbarValue(m);
-    window.SetStatusBarText(GetResString(903), 1);
+    window.SetStatusBarText(core::GetResString(903), 1);
     RebuildTree();
 }
 
 void ProcessLonMarkObjectCommand(
     const QList<std::shared_ptr<lns::LonMarkObject>> &objects, const CommandTableRow &)
 {
-    IMainWindow &window = Window();
+    core::IMainWindow &window = core::Window();
     window.Load();
     window.SetProgressbarRange(0, qint16(objects.size()));
     window.SetProgressbarValue(0);
@@ -121,7 +123,7 @@ void ProcessLonMarkObjectCommand(
         try {
             const QString name = object->Name();
             window.SetProgressbarValue(i);
-            window.SetStatusBarText(GetResString(1228, { QStringLiteral("%1"), name }), 1);
+            window.SetStatusBarText(core::GetResString(1228, { QStringLiteral("%1"), name }), 1);
             const qint32 handle = DeviceHandle(*object);
             // The whole list is compared, so an object named twice in new commands opens once.
             for (const auto &open : std::as_const(gOpenedLonMarkObjects())) {
@@ -131,7 +133,7 @@ void ProcessLonMarkObjectCommand(
                 }
             }
         } catch (const std::exception &e) {
-            LogFallback("comparing opened objects", e);
+            core::LogFallback("comparing opened objects", e);
         }
         if (!known) {
             gOpenedLonMarkObjects().append(object);
@@ -140,7 +142,7 @@ void ProcessLonMarkObjectCommand(
         }
     }
     window.SetProgressbarValue(qint16(gOpenedLonMarkObjects().size()));
-    window.SetStatusBarText(GetResString(903), 1);
+    window.SetStatusBarText(core::GetResString(903), 1);
     if (added)
         RebuildTree();
 }
@@ -153,14 +155,14 @@ QStringList TakeNewlyOpened()
 void RebuildTree()
 {
     // The caption names what is open from the first command on, not from the next activation.
-    if (QWidget *window = Window().Widget())
+    if (QWidget *window = core::Window().Widget())
         window->setWindowTitle(WindowCaption());
-    Window().RebuildTree();
+    core::Window().RebuildTree();
 }
 
 bool TreeHasNodes()
 {
-    return Window().TreeHasNodes();
+    return core::Window().TreeHasNodes();
 }
 
 QString WindowCaption()
@@ -171,13 +173,13 @@ QString WindowCaption()
         for (const auto &device : std::as_const(gOpenedDevices()))
             names.append(device->Name());
     } catch (const std::exception &e) {
-        LogFailure("caption", e);
+        core::LogFailure("caption", e);
     }
     try {
         for (const auto &object : std::as_const(gOpenedLonMarkObjects()))
             names.append(object->Name());
     } catch (const std::exception &e) {
-        LogFailure("caption", e);
+        core::LogFailure("caption", e);
     }
     return QStringLiteral("VDK - Controller [") + names.join(QStringLiteral(", "))
         + QLatin1Char(']');
@@ -188,29 +190,29 @@ void EndPlugIn()
     // Released whole: with the process going on in tests, empty positions would only be traps.
     gOpenedDevices().clear();
     Try([] {
-        if (gSystem() && gSystem()->IsOpen())
-            gSystem()->Close();
+        if (core::gSystem() && core::gSystem()->IsOpen())
+            core::gSystem()->Close();
     });
-    gSystem().reset();
+    core::gSystem().reset();
     Try([] {
-        if (gNetwork() && gNetwork()->IsOpen())
-            gNetwork()->Close();
+        if (core::gNetwork() && core::gNetwork()->IsOpen())
+            core::gNetwork()->Close();
     });
-    gNetwork().reset();
+    core::gNetwork().reset();
     Try([] {
-        if (gObjectServer() && gObjectServer()->IsOpen())
-            gObjectServer()->Close();
+        if (core::gObjectServer() && core::gObjectServer()->IsOpen())
+            core::gObjectServer()->Close();
     });
-    gNetworkOpen() = false;
-    gNetworkName().clear();
-    gServerOpen() = false;
+    core::gNetworkOpen() = false;
+    core::gNetworkName().clear();
+    core::gServerOpen() = false;
     // They belong to the server that goes with the window.
     gOpenedLonMarkObjects().clear();
-    Window().Unload();
+    core::Window().Unload();
     // The host's instances that are still alive count on into the next session.
-    const qint16 instances = gInstanceCount();
-    EndSession();
-    gInstanceCount() = instances;
+    const qint16 instances = core::gInstanceCount();
+    core::EndSession();
+    core::gInstanceCount() = instances;
     EndProcessHook()();
 }
 
@@ -218,3 +220,5 @@ std::function<void()> SetEndProcessHook(std::function<void()> hook)
 {
     return std::exchange(EndProcessHook(), std::move(hook));
 }
+
+} // namespace shell

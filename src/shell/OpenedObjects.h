@@ -10,6 +10,8 @@ class AppDevice;
 class LonMarkObject;
 } // namespace lns
 
+namespace shell {
+
 struct CommandTableRow;
 
 // The devices of the last device command; replaced whole by every device command.
@@ -48,3 +50,5 @@ void EndPlugIn();
 // How EndPlugIn ends the process; the default leaves the application's event loop. Tests
 // replace it so that the test process goes on. Returns the hook it replaces.
 std::function<void()> SetEndProcessHook(std::function<void()> hook);
+
+} // namespace shell

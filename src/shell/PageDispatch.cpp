@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace shell {
+
 namespace {
 
 QHash<QString, PageEntry> &Entries()
@@ -148,3 +150,5 @@ QList<PageRequest> DecodeNodeKey(const QString &key)
     }
     return requests;
 }
+
+} // namespace shell

@@ -11,6 +11,8 @@ namespace lns {
 class LonMarkObject;
 }
 
+namespace shell {
+
 // A page entry is registered under the word of the node kind it opens: the node's feature key
 // without its instance digits ("BSeInOut", "DevLNF1", "BCoTypeInput"). The menus' tools are
 // registered under the word of the feature row that grants them: kMotorSearchTool shows
@@ -57,3 +59,5 @@ struct PageRequest
 // Decodes a tree node key into the page entries it opens, in call order (empty: nothing opens).
 // A key that cannot be decoded (too short, element digits that are no number) opens nothing.
 QList<PageRequest> DecodeNodeKey(const QString &key);
+
+} // namespace shell

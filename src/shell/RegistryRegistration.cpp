@@ -8,14 +8,16 @@
 
 #include <QCoreApplication>
 
+namespace shell {
+
 namespace {
 
 const QString kOwnVersion = QStringLiteral("1.0");
 
 void Notice(int textId, const QStringList &params = {})
 {
-    platform::MsgBox(
-        GetResString(textId, params), platform::vbInformation | platform::vbOKOnly, PlugInTitle());
+    platformwidgets::MsgBox(core::GetResString(textId, params),
+        platformwidgets::vbInformation | platformwidgets::vbOKOnly, PlugInTitle());
 }
 
 // A change that did not reach the registry must not be reported as done. `change` is
@@ -25,7 +27,8 @@ void ReportRegistryNotWritten(const char *change, bool bMsg)
     const QString message = QStringLiteral("The plug-in could not be %1: %2 can't be written.")
                                 .arg(QLatin1String(change), platform::Registry::filePath());
     if (bMsg)
-        platform::MsgBox(message, platform::vbExclamation | platform::vbOKOnly, PlugInTitle());
+        platformwidgets::MsgBox(
+            message, platformwidgets::vbExclamation | platformwidgets::vbOKOnly, PlugInTitle());
     else
         qWarning().noquote() << message;
 }
@@ -34,12 +37,12 @@ void ReportRegistryNotWritten(const char *change, bool bMsg)
 
 QString PlugInKey()
 {
-    return kPlugInsKey + PlugInName();
+    return kPlugInsKey + core::PlugInName();
 }
 
 QString PlugInTitle()
 {
-    return GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
+    return core::GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
 }
 
 QString CRegistry::MachineSetting(const QString &key, const QString &valueName)
@@ -102,7 +105,7 @@ bool RegisterPlugInInRegistry(bool bMsg)
     qint16 prelaunch = -1, multiObject = 1, singleInstance = -1;
     const QList<std::pair<QString, QString>> values = {
         { QString(), kProgId },
-        { "Name", PlugInName() },
+        { "Name", core::PlugInName() },
         { "Description", QString::fromUtf8("Plugin für VARDEK") },
         { "Scope", "2" },
         { "ManufacturerName", "HELVOR electronic GmbH" },
@@ -141,3 +144,5 @@ bool DeregisterPlugInFromRegistry(bool bMsg)
         Notice(621, { "%1", PlugInTitle() });
     return deleted[0];
 }
+
+} // namespace shell

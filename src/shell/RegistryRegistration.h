@@ -6,6 +6,8 @@ namespace platform {
 class RegistrySnapshot;
 }
 
+namespace shell {
+
 // The plug-in's entry in the machine registry, where LNS hosts look for their plug-ins.
 
 // Key of the plug-in's entry: kPlugInsKey followed by the plug-in name.
@@ -47,3 +49,5 @@ bool RegisterPlugInInRegistry(bool bMsg);
 // bMsg. False when there was no entry to delete, or when the registry could not be written (that
 // is reported as for the registration, never as "not registered").
 bool DeregisterPlugInFromRegistry(bool bMsg);
+
+} // namespace shell

@@ -12,9 +12,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace shell {
+
 namespace {
 
-struct StartupState : SessionPart
+struct StartupState : core::SessionPart
 {
     qint16 controllerTimerUnit = -1;
 };
@@ -38,7 +40,7 @@ std::function<void(QWidget *)> &RemovalDialogHook()
 
 qint16 &ControllerTimerUnit()
 {
-    return CurrentSession().part<StartupState>().controllerTimerUnit;
+    return core::CurrentSession().part<StartupState>().controllerTimerUnit;
 }
 
 std::function<void()> SetRemovePlugInFromAllNetworks(std::function<void()> hook)
@@ -57,7 +59,7 @@ void ReadLanguageSetting()
 {
     bool ok = false;
     const int language = platform::GetSetting("Optionen", "Language", "0").trimmed().toInt(&ok);
-    gLanguage() = ok && language >= 0 && language <= 99 ? qint16(language) : 0;
+    core::gLanguage() = ok && language >= 0 && language <= 99 ? qint16(language) : 0;
 }
 
 bool IsAutomationStart(const QStringList &arguments)
@@ -78,9 +80,9 @@ QString NormalisedCommandLine(const QStringList &arguments)
 void LoadStartTexts()
 {
     ReadLanguageSetting();
-    LoadLanguage();
-    gInvalidText() = GetResString(992);
-    gText12() = GetResString(12);
+    core::LoadLanguage();
+    core::gInvalidText() = core::GetResString(992);
+    core::gText12() = core::GetResString(12);
 }
 
 StartResult Main(const QStringList &arguments)
@@ -113,7 +115,7 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget *parent)
     , m_bExit(new QPushButton(this))
 {
     setObjectName("fRegisterPlugIn");
-    gRegistering() = true;
+    core::gRegistering() = true;
     const QList<std::pair<QPushButton *, const char *>> buttons
         = { { m_bRegister, "bRegister" }, { m_bDeregister, "bDeregister" }, { m_bExit, "bExit" } };
     auto *layout = new QHBoxLayout(this);
@@ -125,7 +127,7 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget *parent)
         layout->addWidget(button);
     }
     setWindowTitle(PlugInTitle());
-    LocaliseForm(this);
+    core::LocaliseForm(this);
 
     connect(m_bRegister, &QPushButton::clicked, this, &fRegisterPlugIn::bRegister_Click);
     connect(m_bDeregister, &QPushButton::clicked, this, &fRegisterPlugIn::bDeregister_Click);
@@ -150,3 +152,5 @@ void fRegisterPlugIn::closeEvent(QCloseEvent *event)
     event->accept();
     EndPlugIn();
 }
+
+} // namespace shell

@@ -6,6 +6,8 @@
 
 class QPushButton;
 
+namespace shell {
+
 // Start-up of the process: language texts, the command-line switches of a start by hand and the
 // recognition of the automation start.
 
@@ -65,3 +67,5 @@ private:
     QPushButton *m_bDeregister;
     QPushButton *m_bExit;
 };
+
+} // namespace shell

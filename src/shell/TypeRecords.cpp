@@ -9,9 +9,11 @@
 #include <exception>
 #include <limits>
 
+namespace shell {
+
 namespace {
 
-struct TypeRecordState : SessionPart
+struct TypeRecordState : core::SessionPart
 {
     QList<ControllerTypeRecord> records { ControllerTypeRecord {} };
 };
@@ -20,7 +22,7 @@ struct TypeRecordState : SessionPart
 
 QList<ControllerTypeRecord> &gTypeRecords()
 {
-    return CurrentSession().part<TypeRecordState>().records;
+    return core::CurrentSession().part<TypeRecordState>().records;
 }
 
 namespace {
@@ -29,7 +31,7 @@ const QString kDelimiter = QStringLiteral("\\");
 
 QString Field(const QString &text, int n)
 {
-    return GetDelimitedField(text, qint16(n), kDelimiter);
+    return datapoints::GetDelimitedField(text, qint16(n), kDelimiter);
 }
 
 // A whole number in range, or false: an empty, non-numeric or out-of-range field leaves its
@@ -117,7 +119,7 @@ template <class F> void IgnoringErrors(F &&step)
     try {
         step();
     } catch (const std::exception &e) {
-        LogFailure("type record step", e);
+        core::LogFailure("type record step", e);
     }
 }
 
@@ -167,5 +169,7 @@ void ReadTypeRecords(lns::ObjectServer *server)
 void ReadTypeRecords()
 {
     // The main window's server; while it does not exist there is nothing to read.
-    ReadTypeRecords(gObjectServer());
+    ReadTypeRecords(core::gObjectServer());
 }
+
+} // namespace shell

@@ -9,6 +9,8 @@ namespace lns {
 class ObjectServer;
 }
 
+namespace shell {
+
 // The controller types known in the LNS database, from the system's extension records
 // "HELVOR_Matrix...". The feature list makes one branch of tree rows per record; the page
 // dispatch finds a record by its index and hands its Identity to the controller type pages.
@@ -49,3 +51,5 @@ QList<ControllerTypeRecord> &gTypeRecords();
 void ReadTypeRecords();
 // The same through the given server (null: no records).
 void ReadTypeRecords(lns::ObjectServer *server);
+
+} // namespace shell

@@ -6,9 +6,11 @@
 #include "tree/NodeKeys.h"
 #include "tree/TreeBuilder.h"
 
+namespace tree {
+
 namespace {
 
-struct DestinationState : SessionPart
+struct DestinationState : core::SessionPart
 {
     QList<std::shared_ptr<lns::LonMarkObject>> objects;
 };
@@ -17,7 +19,7 @@ struct DestinationState : SessionPart
 
 QList<std::shared_ptr<lns::LonMarkObject>> &gDestObjects()
 {
-    return CurrentSession().part<DestinationState>().objects;
+    return core::CurrentSession().part<DestinationState>().objects;
 }
 
 namespace {
@@ -45,24 +47,24 @@ bool SameObject(const ObjectPtr &row, const ObjectPtr &selected)
 qint32 FirstBlockPosition(const QString &prefix)
 {
     if (prefix == QLatin1String("BSe"))
-        return DeviceLayout::FirstSensor + 1;
+        return datapoints::DeviceLayout::FirstSensor + 1;
     if (prefix == QLatin1String("BCo"))
-        return DeviceLayout::FirstController + 1;
+        return datapoints::DeviceLayout::FirstController + 1;
     if (prefix == QLatin1String("BAc"))
-        return DeviceLayout::FirstActuator + 1;
+        return datapoints::DeviceLayout::FirstActuator + 1;
     return 0;
 }
 
 qint32 TypeOfPrefix(const QString &prefix)
 {
     if (prefix == QLatin1String("BSe"))
-        return DeviceLayout::SensorType;
+        return datapoints::DeviceLayout::SensorType;
     if (prefix == QLatin1String("BCo"))
-        return DeviceLayout::ControllerType;
+        return datapoints::DeviceLayout::ControllerType;
     if (prefix == QLatin1String("BAc"))
-        return DeviceLayout::ActuatorType;
+        return datapoints::DeviceLayout::ActuatorType;
     if (prefix == QLatin1String("Met"))
-        return DeviceLayout::SharedInputsType;
+        return datapoints::DeviceLayout::SharedInputsType;
     return -1;
 }
 
@@ -77,7 +79,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
     const qint16 d = GetNodeKeyIndex(nodeKey);
     const qint16 n = LastQueuePosition();
     const QString trimmed = TrimNodeKey(nodeKey);
-    const bool changed = trimmed != gLastSelectedKey();
+    const bool changed = trimmed != core::gLastSelectedKey();
     const qint32 block = FirstBlockPosition(prefix);
     const bool isMet = prefix == QLatin1String("Met");
     const bool isDev = prefix == QLatin1String("Dev");
@@ -116,9 +118,9 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
             tickRow = m;
             if (collect) {
                 if (isMet)
-                    collected = { ObjectAt(d, DeviceLayout::SharedInputs + 1) };
+                    collected = { ObjectAt(d, datapoints::DeviceLayout::SharedInputs + 1) };
                 else
-                    for (int k = 0; k < DeviceLayout::BlockCount; ++k)
+                    for (int k = 0; k < datapoints::DeviceLayout::BlockCount; ++k)
                         collected.append(ObjectAt(d, block + k));
             }
         } else {
@@ -137,10 +139,11 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
         collect = true;
         for (qint16 i = 0; i <= n; ++i) {
             if (block) {
-                for (int k = 0; k < DeviceLayout::BlockCount; ++k)
+                for (int k = 0; k < datapoints::DeviceLayout::BlockCount; ++k)
                     collected.append(ObjectAt(i, block + k));
             } else {
-                collected.append(ObjectAt(i, isNod ? 1 : DeviceLayout::SharedInputs + 1));
+                collected.append(
+                    ObjectAt(i, isNod ? 1 : datapoints::DeviceLayout::SharedInputs + 1));
             }
         }
     }
@@ -167,7 +170,7 @@ DestRefill RefillDestinations(const QString &nodeKey, const ObjectPtr &selected)
             row.deviceName = lns::DeviceOfObject(obj)->Name();
         result.rows.append(row);
     }
-    gLastSelectedKey() = trimmed;
+    core::gLastSelectedKey() = trimmed;
     return result;
 }
 
@@ -204,3 +207,5 @@ bool SelectedDevices(const QList<bool> &ticks, QList<std::shared_ptr<lns::AppDev
     }
     return true;
 }
+
+} // namespace tree

@@ -11,6 +11,8 @@ class AppDevice;
 class LonMarkObject;
 } // namespace lns
 
+namespace tree {
+
 // The objects behind the destination list's rows, row r at entry r - 1; an entry may be empty.
 QList<std::shared_ptr<lns::LonMarkObject>> &gDestObjects();
 
@@ -42,3 +44,5 @@ bool SelectedObjects(const QList<bool> &ticks, QList<std::shared_ptr<lns::LonMar
 // at its first ticked row, so no device is written twice. False with no rows or when a ticked
 // row's device cannot be reached (entries set before stay set).
 bool SelectedDevices(const QList<bool> &ticks, QList<std::shared_ptr<lns::AppDevice>> &devs);
+
+} // namespace tree

@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+namespace tree {
+
 namespace {
 
 QPointer<formInfo> gInfoWindow;
@@ -59,7 +61,7 @@ void EnabledCheckBox::nextCheckState()
 formInfo::formInfo(QWidget *parent)
     : QWidget(parent)
     , lblAll(new QLabel(this))
-    , chkEnabled(new EnabledCheckBox(GetResString(1402), this))
+    , chkEnabled(new EnabledCheckBox(core::GetResString(1402), this))
     , Shape1(new QFrame(this))
     , Shape2(new QFrame(this))
 {
@@ -96,11 +98,11 @@ QSize formInfo::sizeHint() const
 
 formInfo *formInfo::Load()
 {
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     // One left in a main window that is going away does not count.
     if (!gInfoWindow || gInfoWindow->window() != window) {
         auto *info = new formInfo;
-        QMdiSubWindow *sub = Window().MdiArea()->addSubWindow(info);
+        QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(info);
         const ftree *tree = LoadedTreeWindow();
         sub->move(tree ? tree->width() : 0, platform::TwipsToPixels(200));
         gInfoWindow = info;
@@ -112,7 +114,7 @@ formInfo *formInfo::Load()
 void formInfo::ShowBlock(const ObjectPtr &obj)
 {
     m_shown = obj;
-    SetLabelName(lblAll, obj, true, QString());
+    core::SetLabelName(lblAll, obj, true, QString());
 }
 
 void formInfo::ShowNode(const ObjectPtr &obj)
@@ -169,12 +171,12 @@ void formInfo::ReadEnabledState()
     const auto nvs = node->NetworkVariables();
     nvs->Item(1)->SetValue(QString::number(m_shown->Index()) + QStringLiteral(",RQ_UPDATE_STATUS"));
     const QString status = nvs->Item(2)->Value();
-    chkEnabled->setCheckState(IsThirdFieldZero(status) ? Qt::Checked : Qt::Unchecked);
+    chkEnabled->setCheckState(datapoints::IsThirdFieldZero(status) ? Qt::Checked : Qt::Unchecked);
 }
 
 void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller)
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
     ShowBlock(obj);
     m_read = r;
@@ -186,16 +188,16 @@ void formInfo::ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller
         m_guard = true;
         SetShapesVisible(controller);
         const QString device = lns::DeviceOfObject(obj)->Name();
-        const QString named = GetResString(935) + QStringLiteral(" \"") + device + QLatin1Char('\\')
-            + obj->Name() + QStringLiteral("\" ");
-        chkEnabled->setText(named + QLatin1Char('&') + GetResString(936));
-        chkEnabled->setToolTip(named + GetResString(936));
+        const QString named = core::GetResString(935) + QStringLiteral(" \"") + device
+            + QLatin1Char('\\') + obj->Name() + QStringLiteral("\" ");
+        chkEnabled->setText(named + QLatin1Char('&') + core::GetResString(936));
+        chkEnabled->setToolTip(named + core::GetResString(936));
         chkEnabled->setCheckState(Qt::PartiallyChecked);
         if (r)
             ReadEnabledState();
         SetShapesVisible(true);
     } catch (const std::exception &e) {
-        LogFailure("info window", e);
+        core::LogFailure("info window", e);
     }
     mouser.ReleaseLinks();
     m_guard = false;
@@ -211,10 +213,10 @@ void formInfo::chkEnabled_Click()
 {
     if (m_guard || !m_shown)
         return;
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy(this);
-    IMainWindow &window = Window();
-    window.SetStatusBarText(GetResString(932), 1);
+    core::IMainWindow &window = core::Window();
+    window.SetStatusBarText(core::GetResString(932), 1);
     window.SetProgressbarRange(0, 2);
     window.SetProgressbarValue(1);
     m_guard = true;
@@ -222,12 +224,12 @@ void formInfo::chkEnabled_Click()
         m_shown->Request(chkEnabled->checkState() == Qt::Checked ? 7 : 1);
         m_guard = false;
         window.SetProgressbarValue(1000);
-        window.SetStatusBarText(GetResString(933), 1);
+        window.SetStatusBarText(core::GetResString(933), 1);
     } catch (const std::exception &) {
         // Error text of "formInfo.chkEnabled_Click" is built and dropped. The box then shows
         // what the device really has, not what the user asked for.
         window.ShowStatusError(true);
-        window.SetStatusBarText(GetResString(934), 1);
+        window.SetStatusBarText(core::GetResString(934), 1);
         try {
             if (!m_read)
                 throw std::runtime_error("no read permission");
@@ -244,7 +246,7 @@ void formInfo::Form_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_guard)
         return;
     m_guard = true;
-    Window().KeyUp(KeyCode, Shift);
+    core::Window().KeyUp(KeyCode, Shift);
     m_guard = false;
 }
 
@@ -257,17 +259,20 @@ void formInfo::keyReleaseEvent(QKeyEvent *event)
 void RegisterInfoWindowEntries()
 {
     const auto plain = [](void (formInfo::*show)(const formInfo::ObjectPtr &)) {
-        return [show](PageArgs &a) { (formInfo::Load()->*show)(a.obj); };
+        return [show](shell::PageArgs &a) { (formInfo::Load()->*show)(a.obj); };
     };
     const auto enabled = [](void (formInfo::*show)(const formInfo::ObjectPtr &, bool, bool)) {
-        return [show](PageArgs &a) { (formInfo::Load()->*show)(a.obj, a.bWrite, a.bRead); };
+        return [show](shell::PageArgs &a) { (formInfo::Load()->*show)(a.obj, a.bWrite, a.bRead); };
     };
-    RegisterPageEntry(QStringLiteral("Dev"), plain(&formInfo::ShowDevice));
-    RegisterPageEntry(QStringLiteral("Nod"), plain(&formInfo::ShowNode));
-    RegisterPageEntry(QStringLiteral("BSe"), plain(&formInfo::ShowSensor));
-    RegisterPageEntry(QStringLiteral("BCo"), plain(&formInfo::ShowController));
-    RegisterPageEntry(QStringLiteral("BAc"), plain(&formInfo::ShowActor));
-    RegisterPageEntry(QStringLiteral("BSeEnabled"), enabled(&formInfo::ShowSensorEnabled));
-    RegisterPageEntry(QStringLiteral("BCoEnabled"), enabled(&formInfo::ShowControllerEnabled));
-    RegisterPageEntry(QStringLiteral("BAcEnabled"), enabled(&formInfo::ShowActorEnabled));
+    shell::RegisterPageEntry(QStringLiteral("Dev"), plain(&formInfo::ShowDevice));
+    shell::RegisterPageEntry(QStringLiteral("Nod"), plain(&formInfo::ShowNode));
+    shell::RegisterPageEntry(QStringLiteral("BSe"), plain(&formInfo::ShowSensor));
+    shell::RegisterPageEntry(QStringLiteral("BCo"), plain(&formInfo::ShowController));
+    shell::RegisterPageEntry(QStringLiteral("BAc"), plain(&formInfo::ShowActor));
+    shell::RegisterPageEntry(QStringLiteral("BSeEnabled"), enabled(&formInfo::ShowSensorEnabled));
+    shell::RegisterPageEntry(
+        QStringLiteral("BCoEnabled"), enabled(&formInfo::ShowControllerEnabled));
+    shell::RegisterPageEntry(QStringLiteral("BAcEnabled"), enabled(&formInfo::ShowActorEnabled));
 }
+
+} // namespace tree

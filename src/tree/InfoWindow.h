@@ -12,6 +12,8 @@ class LonMarkObject;
 class NetworkVariable;
 } // namespace lns
 
+namespace tree {
+
 // The info window of device, node-object and block nodes; its "Enabled" entries show and change
 // whether a block is enabled in the device, through the node object's request and status NVs.
 class formInfo : public QWidget
@@ -74,3 +76,5 @@ protected:
 
 // Registers the info window's entries with the page dispatch.
 void RegisterInfoWindowEntries();
+
+} // namespace tree

@@ -5,6 +5,8 @@
 #include "platform/VbError.h"
 #include "shell/OpenedObjects.h"
 
+namespace tree {
+
 namespace {
 
 qint16 ToInt16(const QString &text)
@@ -59,7 +61,7 @@ qint16 GetNodeKeyIndex(const QString &key)
 QString GetObjectPath(const std::shared_ptr<lns::Object> &obj)
 {
     try {
-        return GetObjectTypeText(obj);
+        return datapoints::GetObjectTypeText(obj);
     } catch (const std::exception &) {
         return QString();
     }
@@ -75,15 +77,15 @@ qint32 BlockPositionOfKey(const QString &key)
     if (prefix == QLatin1String("Nod"))
         return k == 0 ? 1 : 0;
     if (prefix == QLatin1String("Met"))
-        return k == 0 ? DeviceLayout::SharedInputs + 1 : 0;
+        return k == 0 ? datapoints::DeviceLayout::SharedInputs + 1 : 0;
     if (k > 5)
         return 0;
     if (prefix == QLatin1String("BSe"))
-        return DeviceLayout::FirstSensor + 1 + k;
+        return datapoints::DeviceLayout::FirstSensor + 1 + k;
     if (prefix == QLatin1String("BCo"))
-        return DeviceLayout::FirstController + 1 + k;
+        return datapoints::DeviceLayout::FirstController + 1 + k;
     if (prefix == QLatin1String("BAc"))
-        return DeviceLayout::FirstActuator + 1 + k;
+        return datapoints::DeviceLayout::FirstActuator + 1 + k;
     return 0;
 }
 
@@ -100,10 +102,12 @@ template <class T> T OpenedAt(const QList<T> &list, qint16 i)
 
 std::shared_ptr<lns::AppDevice> OpenedDevice(qint16 i)
 {
-    return OpenedAt(gOpenedDevices(), i);
+    return OpenedAt(shell::gOpenedDevices(), i);
 }
 
 std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i)
 {
-    return OpenedAt(gOpenedLonMarkObjects(), i);
+    return OpenedAt(shell::gOpenedLonMarkObjects(), i);
 }
+
+} // namespace tree

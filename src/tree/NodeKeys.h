@@ -9,6 +9,8 @@ class LonMarkObject;
 class Object;
 } // namespace lns
 
+namespace tree {
+
 // Node keys of the object tree: the feature row's key with its "&&" replaced by the 2-digit
 // instance, then the 3-digit position of the opened device or object. Selection, destination
 // list and page dispatch read them back by character position.
@@ -34,3 +36,5 @@ qint32 BlockPositionOfKey(const QString &key);
 // gOpenedDevices(i) and gOpenedLonMarkObjects(i); throw lns::LnsError when nothing is open there.
 std::shared_ptr<lns::AppDevice> OpenedDevice(qint16 i);
 std::shared_ptr<lns::LonMarkObject> OpenedObject(qint16 i);
+
+} // namespace tree

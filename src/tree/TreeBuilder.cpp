@@ -15,15 +15,17 @@
 #include <array>
 #include <optional>
 
+namespace tree {
+
 bool IsDeviceMode()
 {
-    return !gCommandQueue().isEmpty()
-        && gCommandQueue().first().objectClassId == lns::ClassIds::AppDevice;
+    return !shell::gCommandQueue().isEmpty()
+        && shell::gCommandQueue().first().objectClassId == lns::ClassIds::AppDevice;
 }
 
 qint16 LastQueuePosition()
 {
-    return qint16(gCommandQueue().size() - 1);
+    return qint16(shell::gCommandQueue().size() - 1);
 }
 
 namespace {
@@ -54,7 +56,7 @@ private:
     QSet<QString> m_keys;
 };
 
-bool ProfilePasses(const CFeature &row, const QString &identity, const QString &text)
+bool ProfilePasses(const shell::CFeature &row, const QString &identity, const QString &text)
 {
     return row.ProfileName().isEmpty()
         || (row.ProfileName() == identity && text != QLatin1String("255"));
@@ -68,7 +70,7 @@ constexpr qsizetype kNoParent = -2;
 
 struct ExpandedRow
 {
-    const CFeature *row;
+    const shell::CFeature *row;
     QString parent;
     QString key;
     QString text;
@@ -82,12 +84,12 @@ struct ExpandedRows
     qsizetype distinctKeys = 0;
 };
 
-ExpandedRows ExpandRows(const CFeatures &features)
+ExpandedRows ExpandRows(const shell::CFeatures &features)
 {
     ExpandedRows expanded;
     QHash<QString, qsizetype> ids;
-    for (const CFeaturePtr &row : features) {
-        if (row->Berechtigung() >= NO_PERMISSION)
+    for (const shell::CFeaturePtr &row : features) {
+        if (row->Berechtigung() >= shell::NO_PERMISSION)
             continue;
         for (qint16 k = 0; k < row->Anzahl(); ++k) {
             ExpandedRow r { row.get(), ReplaceIndexPlaceholder(row->relative(), k),
@@ -142,8 +144,8 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     std::array<std::optional<QString>, 6> identities;
     const auto identity = [&](int c) -> const QString & {
         if (!identities[c])
-            identities[c]
-                = GetMatrixExtension(objects->Item(DeviceLayout::FirstController + 1 + c));
+            identities[c] = core::GetMatrixExtension(
+                objects->Item(datapoints::DeviceLayout::FirstController + 1 + c));
         return *identities[c];
     };
     const QString index = FormatIndex3(i);
@@ -152,7 +154,7 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     QString objectPathPrefix;
 
     for (const ExpandedRow &expanded : expanded.rows) {
-        const CFeature *row = expanded.row;
+        const shell::CFeature *row = expanded.row;
         const QString &parent = expanded.parent;
         const QString &key = expanded.key;
         QString text = expanded.text;
@@ -169,10 +171,10 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
                     const auto subsystem = object->Parent()->Parent()->Parent()->Parent()->Parent();
                     const auto *sub = dynamic_cast<const lns::Subsystem *>(subsystem.get());
                     const QString path = sub ? sub->Path() : QString();
-                    objectPathPrefix = gNetworkName() + "/" + path + "/" + deviceName + "/";
+                    objectPathPrefix = core::gNetworkName() + "/" + path + "/" + deviceName + "/";
                 }
                 const QString name = object->Name();
-                text = name + GetTypeTextByKey(objectPathPrefix + name);
+                text = name + datapoints::GetTypeTextByKey(objectPathPrefix + name);
             }
         }
         if (!row->ProfileName().isEmpty()) {
@@ -190,15 +192,16 @@ void AddDeviceNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
 }
 
 // One opened object in object mode; a failure loses only this object's remaining nodes.
-void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &prefix, qint16 i)
+void AddObjectNodes(
+    NodeSink &sink, const shell::CFeatures &features, const QString &prefix, qint16 i)
 {
     try {
         const auto object = OpenedObject(i);
-        const QString identity = GetMatrixExtension(object);
+        const QString identity = core::GetMatrixExtension(object);
         const QString index = FormatIndex3(i);
-        const QStringList functionTexts
-            = { GetResString(1290), GetResString(1291), GetResString(1292), GetResString(1293) };
-        for (const CFeaturePtr &row : features) {
+        const QStringList functionTexts = { core::GetResString(1290), core::GetResString(1291),
+            core::GetResString(1292), core::GetResString(1293) };
+        for (const shell::CFeaturePtr &row : features) {
             if (functionTexts.contains(row->FeatureText()))
                 continue;
             for (qint16 k = 0; k < row->Anzahl(); ++k) {
@@ -207,7 +210,7 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
                 const QString text = ReplaceIndexPlaceholder(row->FeatureText(), k);
                 if (!ProfilePasses(*row, identity, text))
                     continue;
-                if (row->Berechtigung() >= NO_PERMISSION)
+                if (row->Berechtigung() >= shell::NO_PERMISSION)
                     continue;
                 if (key.left(3) != prefix || !key.endsWith(QLatin1String("00")))
                     continue;
@@ -230,13 +233,13 @@ void AddObjectNodes(NodeSink &sink, const CFeatures &features, const QString &pr
 QString PrefixOfType(qint32 type)
 {
     switch (type) {
-    case DeviceLayout::SensorType:
+    case datapoints::DeviceLayout::SensorType:
         return QStringLiteral("BSe");
-    case DeviceLayout::ControllerType:
+    case datapoints::DeviceLayout::ControllerType:
         return QStringLiteral("BCo");
-    case DeviceLayout::ActuatorType:
+    case datapoints::DeviceLayout::ActuatorType:
         return QStringLiteral("BAc");
-    case DeviceLayout::SharedInputsType:
+    case datapoints::DeviceLayout::SharedInputsType:
         return QStringLiteral("Met");
     default:
         return QString();
@@ -249,7 +252,7 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const std::function<void(qint16)> &progress)
 {
     try {
-        const auto features = CurrentFeatures();
+        const auto features = shell::CurrentFeatures();
         NodeSink sink(addNode);
         const qint16 n = LastQueuePosition();
         const bool deviceMode = IsDeviceMode();
@@ -271,3 +274,5 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
         return false;
     }
 }
+
+} // namespace tree

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+namespace tree {
+
 // One node of the object tree as the builder hands it out; an empty parentKey is a top node.
 struct TreeNodeEntry
 {
@@ -27,3 +29,5 @@ qint16 LastQueuePosition();
 // mode a failing object only loses its remaining nodes.
 bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
     const std::function<void(qint16)> &progress = {});
+
+} // namespace tree

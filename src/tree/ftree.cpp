@@ -37,9 +37,11 @@
 #include <QTreeWidget>
 #include <cmath>
 
+namespace tree {
+
 namespace {
 
-struct SelectionState : SessionPart
+struct SelectionState : core::SessionPart
 {
     QString node;
     std::shared_ptr<lns::LonMarkObject> lonMarkObject;
@@ -47,7 +49,7 @@ struct SelectionState : SessionPart
 
 SelectionState &Selection()
 {
-    return CurrentSession().part<SelectionState>();
+    return core::CurrentSession().part<SelectionState>();
 }
 
 } // namespace
@@ -253,17 +255,17 @@ QSize ftree::sizeHint() const
 
 void ftree::Form_Load()
 {
-    LocaliseForm(this);
-    trvObjects->setToolTip(GetResString(1236));
-    lstDest->setHeaderLabels({ GetResString(904) });
-    lstDest->setToolTip(GetResString(1235));
-    lblSeparator->setToolTip(GetResString(1237));
-    Form_DragDrop(1, gDestWindowHeight());
+    core::LocaliseForm(this);
+    trvObjects->setToolTip(core::GetResString(1236));
+    lstDest->setHeaderLabels({ core::GetResString(904) });
+    lstDest->setToolTip(core::GetResString(1235));
+    lblSeparator->setToolTip(core::GetResString(1237));
+    Form_DragDrop(1, core::gDestWindowHeight());
     qint16 col = -1;
     try {
         RestoreColumnWidths(col);
     } catch (const std::exception &e) {
-        LogFailure("tree column widths", e);
+        core::LogFailure("tree column widths", e);
     }
 }
 
@@ -289,7 +291,7 @@ void ftree::closeEvent(QCloseEvent *event)
 {
     // Closed on its own, only a host command could bring it back: it goes with the main window,
     // which is busy while it unloads its windows.
-    if (Window().Widget() && !Window().IsBusy()) {
+    if (core::Window().Widget() && !core::Window().IsBusy()) {
         event->ignore();
         return;
     }
@@ -311,12 +313,12 @@ QTreeWidgetItem *ftree::Node(const QString &key) const
 
 void ftree::UpdateTree()
 {
-    CMouser mouser;
+    core::CMouser mouser;
     mouser.SetBusy();
-    IMainWindow &window = Window();
+    core::IMainWindow &window = core::Window();
     window.SetProgressbarRange(0, qint16(LastQueuePosition() + 1));
     window.SetProgressbarValue(0);
-    window.SetStatusBarText(GetResString(1230), 1);
+    window.SetStatusBarText(core::GetResString(1230), 1);
 
     // A rebuild mostly hands out the nodes the tree shows already: those items stay and take
     // the new texts, so only what changed is made or removed. New nodes grow apart from the
@@ -368,14 +370,14 @@ void ftree::UpdateTree()
     float x = 500, y = 100;
     trvObjects_MouseDown(button, shift, x, y);
     window.SetProgressbarValue(10000);
-    window.SetStatusBarText(GetResString(903), 1);
+    window.SetStatusBarText(core::GetResString(903), 1);
     SetTreeViewBackColor(trvObjects, 16777215);
 }
 
 void ftree::SetTreeViewBackColor(QTreeWidget *tree, qint32 colour)
 {
     QPalette palette = tree->palette();
-    palette.setColor(QPalette::Base, platform::VbColor(colour));
+    palette.setColor(QPalette::Base, platformwidgets::VbColor(colour));
     tree->setPalette(palette);
 }
 
@@ -383,7 +385,7 @@ void ftree::SetTreeViewBackColor(QTreeWidget *tree, qint32 colour)
 
 void ftree::ItemSelected()
 {
-    IMainWindow &window = Window();
+    core::IMainWindow &window = core::Window();
     try {
         window.SetImportConfigEnabled(false);
         if (gSelectedNode().isEmpty())
@@ -396,11 +398,11 @@ void ftree::ItemSelected()
         bool bWrite = false;
         bool bRead = false;
         const QString row = key.chopped(5);
-        for (const CFeaturePtr &feature : *CurrentFeatures()) {
+        for (const shell::CFeaturePtr &feature : *shell::CurrentFeatures()) {
             if (feature->Key().chopped(qMin<qsizetype>(2, feature->Key().size())) == row) {
-                bWrite = feature->Berechtigung() == READ_AND_WRITE_PERMISSION;
-                bRead = feature->Berechtigung() == READ_AND_WRITE_PERMISSION
-                    || feature->Berechtigung() == READ_ONLY_PERMISSION;
+                bWrite = feature->Berechtigung() == shell::READ_AND_WRITE_PERMISSION;
+                bRead = feature->Berechtigung() == shell::READ_AND_WRITE_PERMISSION
+                    || feature->Berechtigung() == shell::READ_ONLY_PERMISSION;
                 break;
             }
         }
@@ -416,7 +418,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
     if (m_busy)
         return;
     try {
-        if (!Window().QueryUnloadForms())
+        if (!core::Window().QueryUnloadForms())
             return;
         QTreeWidgetItem *item = trvObjects->itemAt(Px(int(x)), Px(int(y)));
         if (!item)
@@ -431,7 +433,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
             ApplyContextMenuRule();
         }
     } catch (const std::exception &e) {
-        LogFailure("tree click", e);
+        core::LogFailure("tree click", e);
     }
 }
 
@@ -439,15 +441,16 @@ void ftree::ApplyContextMenuRule()
 {
     bool show = gSelectedNode().left(5) == QLatin1String("Dev00");
     if (!show) {
-        for (QWidget *w : Window().VisiblePages()) {
-            if (auto *page = dynamic_cast<INvForm *>(w); page && page->GetDisplayedCpItems()) {
+        for (QWidget *w : core::Window().VisiblePages()) {
+            if (auto *page = dynamic_cast<datapoints::INvForm *>(w);
+                page && page->GetDisplayedCpItems()) {
                 show = true;
                 break;
             }
         }
     }
     if (show)
-        Window().PopupEditMenu(QCursor::pos());
+        core::Window().PopupEditMenu(QCursor::pos());
 }
 
 void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
@@ -457,7 +460,7 @@ void ftree::trvObjects_KeyDown(qint16 KeyCode, qint16 Shift)
     try {
         ApplyContextMenuRule();
     } catch (const std::exception &e) {
-        LogFailure("tree context menu key", e);
+        core::LogFailure("tree context menu key", e);
     }
 }
 
@@ -466,7 +469,7 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
     if (KeyAscii != 13 && KeyAscii != 32)
         return;
     try {
-        if (!Window().QueryUnloadForms())
+        if (!core::Window().QueryUnloadForms())
             return;
         QTreeWidgetItem *item = trvObjects->currentItem();
         gSelectedNode() = NodeKey(item);
@@ -476,7 +479,7 @@ void ftree::trvObjects_KeyPress(qint16 KeyAscii)
         ItemSelected();
         KeepKeysWithTheTree();
     } catch (const std::exception &e) {
-        LogFailure("tree selection", e);
+        core::LogFailure("tree selection", e);
     }
 }
 
@@ -494,7 +497,7 @@ void ftree::trvObjects_KeyUp(qint16 KeyCode, qint16 Shift)
     if (m_busy)
         return;
     m_busy = true;
-    Window().KeyUp(KeyCode, Shift);
+    core::Window().KeyUp(KeyCode, Shift);
     m_busy = false;
 }
 
@@ -504,9 +507,9 @@ void ftree::trvObjects_NodeClick()
     try {
         DeriveSelectedObject(gSelectedNode(), true);
     } catch (const std::exception &e) {
-        LogFailure("tree node click", e);
+        core::LogFailure("tree node click", e);
     }
-    Window().SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
+    core::Window().SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
 }
 
 void ftree::PinFrame()
@@ -686,7 +689,7 @@ void ftree::RefillDestinationList()
         lstDest->setColumnCount(1);
     }
     lstDest->clear();
-    lstDest->headerItem()->setText(0, GetResString(904));
+    lstDest->headerItem()->setText(0, core::GetResString(904));
     for (const DestRow &row : refill.rows) {
         auto *item = new QTreeWidgetItem(lstDest);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -695,7 +698,7 @@ void ftree::RefillDestinationList()
     }
     if (refill.columns == 2) {
         lstDest->setColumnCount(2);
-        lstDest->headerItem()->setText(1, GetResString(905));
+        lstDest->headerItem()->setText(1, core::GetResString(905));
         if (m_deviceColumnWidth > 0) {
             lstDest->setColumnWidth(1, m_deviceColumnWidth);
         } else {
@@ -771,14 +774,14 @@ void ftree::KeepDestinationColumns(const QStringList &keep)
 
 ftree *TreeWindow()
 {
-    QWidget *window = Window().Load();
+    QWidget *window = core::Window().Load();
     // One left in a main window that is going away does not count.
     if (!gTreeWindow || gTreeWindow->window() != window) {
         auto *tree = new ftree;
         // A pane without title bar or border: always there, in its place, and whole in the room
         // the main window's fixed size leaves.
         QMdiSubWindow *sub
-            = Window().MdiArea()->addSubWindow(tree, Qt::SubWindow | Qt::FramelessWindowHint);
+            = core::Window().MdiArea()->addSubWindow(tree, Qt::SubWindow | Qt::FramelessWindowHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->move(0, 0);
         gTreeWindow = tree;
@@ -790,7 +793,7 @@ ftree *TreeWindow()
 
 ftree *LoadedTreeWindow()
 {
-    if (!gTreeWindow || gTreeWindow->window() != Window().Widget())
+    if (!gTreeWindow || gTreeWindow->window() != core::Window().Widget())
         return nullptr;
     return gTreeWindow;
 }
@@ -818,3 +821,5 @@ void InstallObjectTree()
 {
     RegisterInfoWindowEntries();
 }
+
+} // namespace tree

@@ -18,6 +18,8 @@ class AppDevice;
 class LonMarkObject;
 } // namespace lns
 
+namespace tree {
+
 // Key of the selected tree node; empty while none is selected.
 QString &gSelectedNode();
 // The LonMark object of the selected node; handed to every page.
@@ -115,3 +117,5 @@ void PressTree(float x, float y);
 
 // Registers the info window's page entries with the dispatch.
 void InstallObjectTree();
+
+} // namespace tree

@@ -46,13 +46,13 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     SetNv(1, 46, "01C80000");
     auto *page = Open();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + GetResString(973));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + core::GetResString(973));
     EXPECT_EQ(page->lblActrInOut0->text(), "nviSetpointPos_1");
     EXPECT_EQ(page->lblActrInOut1->text(), "nvoSetpointFb_1");
     EXPECT_EQ(page->SpinEditFunction->GetTextValue(), "SET_UP");
-    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText());
-    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), gInvalidText());
-    EXPECT_EQ(page->lblCtrlInOut->text(), MapHexToSNVTsetting("01C80000"));
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), core::gInvalidText());
+    EXPECT_EQ(page->SpinEditRotation->GetTextValue(), core::gInvalidText());
+    EXPECT_EQ(page->lblCtrlInOut->text(), datapoints::MapHexToSNVTsetting("01C80000"));
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnMaxAngle->isEnabled());
     EXPECT_EQ(page->Angles(), std::make_pair(qint16(75), qint16(0)));
@@ -71,7 +71,7 @@ TEST_F(ActrInOutPageTest, ReadsEditsAndWritesTheSetpointToTickedChannels)
     // Down and up clear setting and rotation, so the blind is driven with nothing stale.
     Enter(page->SpinEditFunction, "SET_DOWN");
     EXPECT_TRUE(page->SpinEditFunction->Commit()); // the typed name is taken
-    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditSetting->GetTextValue(), core::gInvalidText());
     page->btnWrite->click();
     EXPECT_EQ(NvHex(2, 40), "02FF7FFF");
     // Leaving after the write asks nothing (a question would fail the test).
@@ -172,14 +172,14 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
 
     page->chkAllAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 46, "05000000");
     Poll();
-    EXPECT_NE(page->lblCtrlInOut->text(), MapHexToSNVTsetting("05000000"));
+    EXPECT_NE(page->lblCtrlInOut->text(), datapoints::MapHexToSNVTsetting("05000000"));
     // The edit not sent: leaving asks.
-    platform::DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     ui::Select("BAcInOut01000");
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
 // The operate pages share the spin edits' rule: a number typed key by key goes out as typed on
@@ -203,9 +203,9 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
     };
     for (const auto &c : cases) {
         ui::Select(QLatin1String(c.node));
-        auto *page = ui::Page<PageSkeleton>(c.page);
+        auto *page = ui::Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
-        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;
         QLineEdit *box = spin->findChild<QLineEdit *>(QStringLiteral("Text1"));
         Channel().ClearCallLog();
@@ -226,7 +226,7 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
         EXPECT_TRUE(spin->IsRefused()) << c.edit;
         EXPECT_TRUE(Writes().isEmpty()) << c.edit;
-        EXPECT_NE(MainWindow()->StatusText(1), GetResString(933)) << c.edit;
+        EXPECT_NE(MainWindow()->StatusText(1), core::GetResString(933)) << c.edit;
         MainWindow()->InitForms();
     }
 }

@@ -28,8 +28,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildSuiteNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
     static void TearDownTestSuite() { RemoveSuiteNetwork(NetName()); }
@@ -38,10 +38,10 @@ protected:
     {
         RestoreSuiteNetwork(NetName());
         QLocale::setDefault(QLocale::c());
-        m_previousEnd = SetEndProcessHook([] {});
+        m_previousEnd = shell::SetEndProcessHook([] {});
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(NetName());
         for (int n = 1; n <= 3; ++n)
             api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -53,14 +53,14 @@ protected:
             LoadedMainWindow()->InitForms();
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
         QLocale::setDefault(QLocale::system());
     }
 
     // Object `index` (0-based LonMark index) of opened device `device` (1-based).
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
     {
-        return gOpenedDevices()
+        return shell::gOpenedDevices()
             .at(device - 1)
             ->Interface()
             ->lonmarkObjects()
@@ -82,16 +82,19 @@ protected:
         return values;
     }
 
-    static QLineEdit *Box(SpinEdit *spin) { return spin->findChild<QLineEdit *>("Text1"); }
+    static QLineEdit *Box(datapoints::SpinEdit *spin)
+    {
+        return spin->findChild<QLineEdit *>("Text1");
+    }
     // A whole entry at once, as a paste: the editor turns each keystroke into its value.
-    static void Enter(SpinEdit *spin, const QString &text)
+    static void Enter(datapoints::SpinEdit *spin, const QString &text)
     {
         QLineEdit *edit = Box(spin);
         edit->setFocus();
         edit->selectAll();
         edit->insert(text);
     }
-    static bool ShowsError(SpinEdit *spin)
+    static bool ShowsError(datapoints::SpinEdit *spin)
     {
         return Box(spin)->palette().color(QPalette::Base) == QColor(255, 0, 0);
     }
@@ -102,7 +105,7 @@ protected:
         ui::Tick(13 + channel, true);
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
 
 private:
     std::function<void()> m_previousEnd;
@@ -123,15 +126,15 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     ui::Select("BAcTiming00000");
     auto *page = ui::Page<formActrTiming>("formActrTiming");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + GetResString(991));
-    EXPECT_EQ(page->SpinEditTimingDelay->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + core::GetResString(991));
+    EXPECT_EQ(page->SpinEditTimingDelay->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->SpinEditTimingHold->GetTextValue(), "2.4");
     EXPECT_EQ(page->SpinEditTimingBreak->GetTextValue(), "0.45");
     EXPECT_EQ(page->SpinEditShortPulse->GetTextValue(), "255");
     EXPECT_FALSE(page->chkAmerican->isChecked());
     EXPECT_FALSE(page->SpinEditTimingBreak->isHidden());
     EXPECT_FALSE(page->btnWrite->isEnabled());
-    EXPECT_EQ(page->chkAmerican->text(), GetResString(509));
+    EXPECT_EQ(page->chkAmerican->text(), core::GetResString(509));
 
     // Typed entries: the boundaries of the 0.15 s steps.
     const struct
@@ -150,7 +153,7 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     TickOthers(0);
     page->SyncDbToCurrentView();
     EXPECT_EQ(OnDevices(kChannel0, "TimingHold"), QStringList({ "10", "00", "00" }));
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(1360));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(1360));
 
     Enter(page->SpinEditTimingHold, "38.1");
     QTest::keyClick(Box(page->SpinEditShortPulse), Qt::Key_Up); // 255 wraps to 0
@@ -235,14 +238,14 @@ TEST_F(ActuatorPagesTest, BlindParametersShowOutOfRangeValuesAndWriteThemBackUnc
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->SpinEditMaxDown->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditMaxDown->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), "80.02");
     EXPECT_EQ(page->SpinEditPrefAngle->GetTextValue(), "20480"); // as it is
     EXPECT_EQ(page->SpinEditTurnPulse->GetTextValue(), "65535");
     EXPECT_EQ(page->SpinEditNoTurn->GetTextValue(), "5");
     EXPECT_EQ(page->SpinEditSndOnDeltaLength->GetTextValue(), "200");
-    EXPECT_EQ(page->SpinEditSndOnDeltaAngle->GetTextValue(), gInvalidText());
-    EXPECT_EQ(page->txtNoTurnComment->text(), GetResString(469));
+    EXPECT_EQ(page->SpinEditSndOnDeltaAngle->GetTextValue(), core::gInvalidText());
+    EXPECT_EQ(page->txtNoTurnComment->text(), core::GetResString(469));
     EXPECT_FALSE(page->cmdTurnAssi->isEnabled()); // no assistant to start
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
@@ -257,13 +260,14 @@ TEST_F(ActuatorPagesTest, BlindParametersShowOutOfRangeValuesAndWriteThemBackUnc
     } angles[] = { { "360", "4650" }, { "-359.98", "B9B1" }, { "90.02", "1195" }, { "360.01", "" },
         { "-360", "" }, { "Invalid", "7FFF" } };
     for (const auto &a : angles) {
-        Enter(page->SpinEditMaxDown, a.text == QLatin1String("Invalid") ? gInvalidText() : a.text);
+        Enter(page->SpinEditMaxDown,
+            a.text == QLatin1String("Invalid") ? core::gInvalidText() : a.text);
         EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), QLatin1String(a.hex)) << a.text;
         EXPECT_EQ(page->btnWrite->isEnabled(), *a.hex != 0) << a.text;
     }
     Enter(page->SpinEditMaxUp, "360");
     QTest::keyClick(Box(page->SpinEditMaxUp), Qt::Key_Up); // past the top: invalid
-    EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), core::gInvalidText());
     Enter(page->SpinEditMaxDown, "-359.98");
     Enter(page->SpinEditNoTurn, "70000");
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -287,13 +291,13 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     ui::SetPacked(Cp(1, kChannel0, "TurnPulses"), "000A");
     int calls = 0;
     std::optional<ScopedPageEntry> assistant;
-    assistant.emplace(kTurnPulseTool, [&](PageArgs &a) {
+    assistant.emplace(shell::kTurnPulseTool, [&](shell::PageArgs &a) {
         ++calls;
         EXPECT_EQ(a.Number, 0);
         ui::SetPacked(a.obj->ConfigProperties()->Item(QStringLiteral("TurnPulses")), "0064");
     });
     api->SetVisible(true); // the button is clicked where the user sees it
-    gAllowTurnAssistant() = true;
+    core::gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
@@ -306,7 +310,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     assistant.reset();
 
     // Without the permission the button stays off.
-    gAllowTurnAssistant() = false;
+    core::gAllowTurnAssistant() = false;
     ui::Select("BAcBehangparameter01000");
     page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
@@ -330,10 +334,10 @@ TEST_F(ActuatorPagesTest, SmiSettingsShowEveryItemFromItsCarrierAndWriteOnlyTheR
     EXPECT_EQ(page->txtReadAdr->text(), "12");
     EXPECT_EQ(page->txtWriteAdr->text(), "0,15");
     EXPECT_EQ(page->SpinEditReadTime->GetTextValue(), "0.6");
-    EXPECT_EQ(page->lblReadAdr->text(), GetResString(473));
+    EXPECT_EQ(page->lblReadAdr->text(), core::GetResString(473));
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
-    const QString invalid = GetResString(85);
+    const QString invalid = core::GetResString(85);
     Enter(page->SpinEditReadTime, invalid);
     EXPECT_EQ(page->GetDisplayedValueAsHex(3, 0), "FF");
     Enter(page->SpinEditReadTime, "38.2");
@@ -383,13 +387,13 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
             "1234", "04D2", "65536" },
         { "BAcDelta00000", "formActrSMI", "SpinEditReadTime", "SmiReadTime", "2.4", "10", "40" },
     };
-    const QString sent = GetResString(933);
+    const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
         SetAll(kChannel0, c.cp, QString(QLatin1String(c.hex).size(), u'0'));
         ui::Select(QLatin1String(c.node));
-        auto *page = ui::Page<PageSkeleton>(c.page);
+        auto *page = ui::Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
-        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;
 
         ui::Type(Box(spin), QLatin1String(c.typed));
@@ -412,7 +416,7 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
         // Write itself refuses too, and the arrows step from the value last taken.
         page->btnWrite_Click();
         EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
-        EXPECT_EQ(MainWindow()->StatusText(1), GetResString(1360)) << c.edit;
+        EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(1360)) << c.edit;
     }
 }
 

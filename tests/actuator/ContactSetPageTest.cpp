@@ -25,7 +25,7 @@
 #include <QTimer>
 
 using actuator::SmiMotorTable;
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -67,8 +67,8 @@ protected:
     }
     static void SetRecord(int device, const QString &value1, const QString &value2)
     {
-        const auto extensions = GetExtensions(Device(device));
-        if (GetSmiExtension(Device(device), 1).isEmpty())
+        const auto extensions = core::GetExtensions(Device(device));
+        if (core::GetSmiExtension(Device(device), 1).isEmpty())
             extensions->Add(SmiMotorTable::ExtensionKey());
         extensions->Item(SmiMotorTable::ExtensionKey())->SetValue1(value1);
         extensions->Item(SmiMotorTable::ExtensionKey())->SetValue2(value2);
@@ -126,14 +126,14 @@ protected:
 TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
-    const QString value1 = GetSmiExtension(Device(1), 1);
+    const QString value1 = core::GetSmiExtension(Device(1), 1);
     Cp(1, 13, "SmiLineMap")->SetFormat(QStringLiteral("RAW_HEX_PACKED"));
     Cp(1, 13, "SmiLineMap")->SetRawValues(0, 6, QByteArray::fromHex("330000000000"));
     SetChannel(1, 0, "0006", "02"); // slots 1 and 2, reference slot 2
 
     formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + GetResString(440));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + core::GetResString(440));
     EXPECT_EQ(page->Check3[0]->text(), "BlindsActrSM...");
     EXPECT_EQ(page->Check3[5]->toolTip(), "BlindsActrSMI[5]");
     EXPECT_EQ(Checked(page, 0), (QList<int> { 0, 1 }));
@@ -144,13 +144,13 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
 
     // The motor table, read-only; row selectors only for complete slots.
     EXPECT_TRUE(page->lblTableState->isHidden());
-    EXPECT_EQ(page->flgMotoManagement->horizontalHeaderItem(4)->text(), GetResString(487));
+    EXPECT_EQ(page->flgMotoManagement->horizontalHeaderItem(4)->text(), core::GetResString(487));
     EXPECT_EQ(page->flgMotoManagement->item(2, 0)->text(), "3");
-    EXPECT_EQ(page->flgMotoManagement->item(2, 2)->text(), GetMotorManufacturerName(2));
+    EXPECT_EQ(page->flgMotoManagement->item(2, 2)->text(), datapoints::GetMotorManufacturerName(2));
     EXPECT_EQ(page->flgMotoManagement->item(2, 3)->text(), "020012ABC3");
     EXPECT_EQ(page->flgMotoManagement->item(3, 4)->text(), "spare");
     EXPECT_TRUE(page->Check1[2]->isEnabled());
-    EXPECT_TRUE(page->Check1[2]->toolTip().endsWith(GetResString(487) + ": Motor 3"));
+    EXPECT_TRUE(page->Check1[2]->toolTip().endsWith(core::GetResString(487) + ": Motor 3"));
     EXPECT_FALSE(page->Check1[3]->isEnabled());
     EXPECT_EQ(page->Check1[3]->property("tag").toString(), "Disabled");
     page->cmdManageMotors->click();
@@ -182,7 +182,7 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
         EXPECT_EQ(Reference(2, c), "00") << c;
     }
     EXPECT_EQ(LineMap(2), "000000000000");
-    EXPECT_EQ(GetSmiExtension(Device(1), 1), value1); // the table was not changed
+    EXPECT_EQ(core::GetSmiExtension(Device(1), 1), value1); // the table was not changed
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_FALSE(Pending(page));
 
@@ -195,9 +195,9 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
     page->btnWrite->click();
     EXPECT_EQ(Mask(1, 0), "0000");
     EXPECT_EQ(Mask(1, 5), "0002");
-    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//Motor 2//"));
-    EXPECT_EQ(GetSmiExtension(Device(1), 1), value1);
-    EXPECT_EQ(GetSmiExtension(Device(2), 1), "");
+    EXPECT_TRUE(core::GetSmiExtension(Device(1), 2).startsWith("Kitchen//Motor 2//"));
+    EXPECT_EQ(core::GetSmiExtension(Device(1), 1), value1);
+    EXPECT_EQ(core::GetSmiExtension(Device(2), 1), "");
     EXPECT_FALSE(Pending(page));
 
     // Read again: what the device now holds.
@@ -244,7 +244,7 @@ TEST_F(ContactSetTest, OnlyALeftClickOnACellChangesIt)
     page->menpopup->close();
 
     // Leaving with pending changes asks; No drops them.
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     Open(2);
     EXPECT_EQ(Mask(1, 3), "0000");
 }
@@ -280,8 +280,8 @@ TEST_F(ContactSetTest, UnreadableMotorTableIsShownAsSuchAndKept)
         QString value1;
         QString reason;
     } cases[] = {
-        { good.left(215), GetResString(1353) },
-        { QString(good).replace(27, 2, "0G"), GetResString(1354, { "%1", "2", "%2", "0G" }) },
+        { good.left(215), core::GetResString(1353) },
+        { QString(good).replace(27, 2, "0G"), core::GetResString(1354, { "%1", "2", "%2", "0G" }) },
     };
     for (const auto &c : cases) {
         SetRecord(2, c.value1, "a//b//");
@@ -301,8 +301,8 @@ TEST_F(ContactSetTest, UnreadableMotorTableIsShownAsSuchAndKept)
         page->btnWrite->click();
         EXPECT_EQ(LineMap(2), "770000000000");
         EXPECT_EQ(Mask(2, 0), "0002");
-        EXPECT_EQ(GetSmiExtension(Device(2), 1), c.value1);
-        EXPECT_EQ(GetSmiExtension(Device(2), 2), "a//b//");
+        EXPECT_EQ(core::GetSmiExtension(Device(2), 1), c.value1);
+        EXPECT_EQ(core::GetSmiExtension(Device(2), 2), "a//b//");
         EXPECT_FALSE(Pending(page));
         Click(page, 0, 0);
         page->btnWrite->click();
@@ -313,7 +313,7 @@ TEST_F(ContactSetTest, UnreadableMotorTableIsShownAsSuchAndKept)
 TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
-    const QString value2 = GetSmiExtension(Device(1), 2);
+    const QString value2 = core::GetSmiExtension(Device(1), 2);
     formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     Click(page, 0, 0);
@@ -328,10 +328,10 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     for (int item = 4; item <= 6; ++item)
         EXPECT_TRUE(page->GetDisplayedCpItems()->Item(item)->Changed()) << item;
     EXPECT_TRUE(page->MotorTableChanged());
-    EXPECT_EQ(GetSmiExtension(Device(1), 2), value2);
+    EXPECT_EQ(core::GetSmiExtension(Device(1), 2), value2);
 
     // Read asks once: Yes whose write fails keeps everything and reads nothing.
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1206));
     page->btnRead->click();
     EXPECT_EQ(DialogScript::shown().size(), 1);
     EXPECT_TRUE(page->btnWrite->isEnabled());
@@ -348,20 +348,20 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
     EXPECT_TRUE(page->MotorTableChanged());
     EXPECT_EQ(Mask(1, 0), "0002");
     EXPECT_EQ(LineMap(1), "000000000000");
-    EXPECT_EQ(GetSmiExtension(Device(1), 2), value2);
+    EXPECT_EQ(core::GetSmiExtension(Device(1), 2), value2);
     EXPECT_TRUE(page->btnWrite->isEnabled());
 
     // Closing still asks; Yes writes what is left.
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1206));
     Open(2);
     EXPECT_EQ(LineMap(1), "110000000000");
-    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Motor 1//Hall//"));
+    EXPECT_TRUE(core::GetSmiExtension(Device(1), 2).startsWith("Motor 1//Hall//"));
 
     // A No drops the changes, even when the device does not answer the read.
     page = Open(1);
     Click(page, 5, 5);
     Channel().SetOffline(*Device(1), true);
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     page->btnRead->click();
     EXPECT_FALSE(Pending(page));
     EXPECT_FALSE(page->btnWrite->isEnabled());
@@ -376,24 +376,25 @@ TEST_F(ContactSetTest, StoreFailureIsReportedAndSelectionChecked)
     SmiMotorTable bad = ThreeMotors();
     bad.slot(1).motorName = QStringLiteral("a//b");
     page->MotorTableEdited(bad, false);
-    const QString reason = GetResString(1355, { "%1", "1", "%2", "a//b" });
-    DialogScript::expectMsgBox(platform::vbOK, GetResString(1351, { "%1", reason }));
+    const QString reason = core::GetResString(1355, { "%1", "1", "%2", "a//b" });
+    DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1351, { "%1", reason }));
     page->btnWrite->click();
-    EXPECT_EQ(DialogScript::shown().last().buttons, platform::vbCritical);
+    EXPECT_EQ(DialogScript::shown().last().buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnRead->isEnabled());
     EXPECT_TRUE(page->btnReset->isEnabled());
     EXPECT_TRUE(page->MotorTableChanged());
     EXPECT_FALSE(page->lblTableState->isHidden());
-    EXPECT_EQ(GetSmiExtension(Device(1), 1), "");
+    EXPECT_EQ(core::GetSmiExtension(Device(1), 1), "");
 
     page->MotorTableEdited(ThreeMotors(), false);
     Click(page, 4, 3);
     ui::Tick(1, false);
-    DialogScript::expectMsgBox(platform::vbOK, GetResString(545, { "%1", "VARDEK 1" }));
+    DialogScript::expectMsgBox(
+        platformwidgets::vbOK, core::GetResString(545, { "%1", "VARDEK 1" }));
     page->btnWrite->click();
     EXPECT_EQ(Mask(1, 3), "0020");
-    EXPECT_EQ(GetSmiExtension(Device(1), 1), ThreeMotors().SlotText());
+    EXPECT_EQ(core::GetSmiExtension(Device(1), 1), ThreeMotors().SlotText());
     EXPECT_FALSE(Pending(page));
 }
 
@@ -408,12 +409,12 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
     formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     page->cmdManageMotors->click();
-    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+    EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
 
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(449));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(449));
     page->cmdVerifyData->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
-    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+    EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
     EXPECT_TRUE(page->MotorTableChanged());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     const char *ids[] = { "0200001234", "0200ABCDEF", "0500000F00" };
@@ -428,7 +429,7 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
     EXPECT_FALSE(page->cmdMotorInfo[3]->isEnabled());
 
     // The view switch offers the pending table first: sent, it is in the record.
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     page->cmdConfigureMotors->click();
     EXPECT_FALSE(Pending(page));
     Click(page, 1, 0);
@@ -495,16 +496,16 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     page->cmdConfigureMotors->click();
     Click(page, 0, 2);
     Click(page, 4, 3);
-    DialogScript::expectMsgBox(platform::vbYes); // the view switch offers the change first
+    DialogScript::expectMsgBox(platformwidgets::vbYes); // the view switch offers the change first
     page->cmdManageMotors->click();
     EXPECT_FALSE(Pending(page));
     Click(page, 4, 3);
     EXPECT_EQ(enter(0, 4, "Kitchen").motorName, "Kitchen");
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(5)->Changed());
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(381));
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(381));
     page->cmdMotorDelete[4]->click();
     EXPECT_FALSE(page->MotorTable()->slot(5).isFree());
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(381));
+    DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(381));
     page->cmdMotorDelete[4]->click();
     EXPECT_TRUE(page->MotorTable()->slot(5).isFree());
     EXPECT_EQ(Checked(page, 3), QList<int>());
@@ -512,12 +513,12 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     page->btnWrite->click();
     EXPECT_EQ(Mask(1, 3), "0000");
     EXPECT_EQ(Mask(1, 2), "0002");
-    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//"));
+    EXPECT_TRUE(core::GetSmiExtension(Device(1), 2).startsWith("Kitchen//"));
 
     // Motor information of slot 1 (line 1, address 1) and a jog up of its motor.
-    DialogScript::expectMsgBox(platform::vbOK,
-        GetResString(465, { "%1", "1" }) + ": " + GetResString(460) + ", " + GetResString(463)
-            + ".");
+    DialogScript::expectMsgBox(platformwidgets::vbOK,
+        core::GetResString(465, { "%1", "1" }) + ": " + core::GetResString(460) + ", "
+            + core::GetResString(463) + ".");
     page->cmdMotorInfo[0]->click();
     page->cmdConfigureMotors->click();
     page->Check1[0]->click();
@@ -541,10 +542,10 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     page->flgMotoManagement->setCurrentCell(1, 4);
     page->txtIdInput->setText("Hall");
     page->btnWrite->click();
-    EXPECT_TRUE(GetSmiExtension(Device(1), 2).startsWith("Kitchen//Hall//Attic//"));
-    DialogScript::expectMsgBox(platform::vbOK,
-        GetResString(465, { "%1", "1" }) + ": " + GetResString(459) + ", " + GetResString(463)
-            + ".");
+    EXPECT_TRUE(core::GetSmiExtension(Device(1), 2).startsWith("Kitchen//Hall//Attic//"));
+    DialogScript::expectMsgBox(platformwidgets::vbOK,
+        core::GetResString(465, { "%1", "1" }) + ": " + core::GetResString(459) + ", "
+            + core::GetResString(463) + ".");
     page->cmdMotorInfo[0]->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
 }
@@ -560,7 +561,7 @@ TEST_F(ContactSetTest, EveryMakerNameFitsTheMakerColumn)
     const int margins
         = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     for (int code = 0; code <= 15; ++code) {
-        const QString name = GetMotorManufacturerName(code);
+        const QString name = datapoints::GetMotorManufacturerName(code);
         EXPECT_LE(grid->fontMetrics().horizontalAdvance(name) + margins, grid->columnWidth(2))
             << name.toStdString();
     }
@@ -578,12 +579,12 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     const SmiMotorTable before = *page->MotorTable();
-    DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1");
     page->cmdVerifyData->click();
     EXPECT_EQ(DialogScript::finish(), QStringList());
     EXPECT_EQ(*page->MotorTable(), before);
     EXPECT_FALSE(page->IsBusy());
-    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+    EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
 
     bus.silent = false;
     lns::SetSmiBus(*Device(1), bus);
@@ -592,17 +593,17 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     QTimer escape;
     QObject::connect(&escape, &QTimer::timeout, [&] {
         if (++pumps >= 2)
-            platform::LatchKeyPress(platform::VK_ESCAPE);
+            platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
     });
     escape.start(0);
-    DialogScript::expectMsgBox(platform::vbOK, GetResString(453));
+    DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(453));
     page->cmdVerifyData->click();
     escape.stop();
     EXPECT_EQ(DialogScript::finish(), QStringList());
     EXPECT_EQ(*page->MotorTable(), before);
     EXPECT_FALSE(page->MotorTableChanged());
     EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[1].address, -1);
-    EXPECT_EQ(page->cmdVerifyData->text(), GetResString(137));
+    EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
 }
 
 // Another window wrote a channel this one shows unchanged: Write sends only the channel this

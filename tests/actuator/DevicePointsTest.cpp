@@ -41,12 +41,12 @@ TEST_F(ActuatorDevicePoints, PagesFindTheirCpsOnTheirCarriers)
         { "SMI settings", actuator::kSmiSettingsItems },
         { "motor assignment", actuator::kMotorAssignmentItems },
     };
-    const int shared = DeviceLayout::SharedInputs;
-    ASSERT_EQ(Object(shared)->LonMarkType(), DeviceLayout::SharedInputsType);
+    const int shared = datapoints::DeviceLayout::SharedInputs;
+    ASSERT_EQ(Object(shared)->LonMarkType(), datapoints::DeviceLayout::SharedInputsType);
     for (const auto &page : pages) {
         for (const CpItemDef &def : page.items) {
             const std::string where = std::string(page.page) + " item " + def.key;
-            for (int index = shared; index < DeviceLayout::ObjectCount; ++index) {
+            for (int index = shared; index < datapoints::DeviceLayout::ObjectCount; ++index) {
                 const bool carrier = index == shared ? def.carrier == CpItemDef::SharedBlock
                                                      : def.carrier == CpItemDef::Channel;
                 const auto cp = FindCp(Object(index), def);

@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         ActuatorDeviceTest::SetUp();
-        LoadLanguage();
-        platform::ResetInputState();
+        core::LoadLanguage();
+        platformwidgets::ResetInputState();
         devices = { device,
             network->Systems()
                 ->Item(1)
@@ -34,23 +34,25 @@ protected:
                 ->Item(QStringLiteral("Sub"))
                 ->AppDevices()
                 ->Add(QStringLiteral("VARDEK 2"), VardekXifPath()) };
-        link.exchange = [this](const LonMarkObjectPtr &object, const QByteArray &bytes) {
-            EXPECT_EQ(bytes.size(), 20) << bytes.toHex().toStdString();
-            ++exchanges;
-            if (escapeAfter > 0 && exchanges == escapeAfter)
-                platform::LatchKeyPress(platform::VK_ESCAPE);
-            const QByteArray answer
-                = lns::AnswerSmiRequest(buses[lns::DeviceOfObject(object)->Handle()], bytes);
-            ServiceReply reply;
-            if (answer.isEmpty() || answer[0] != bytes[0]) {
-                reply.text = QStringLiteral("no answer");
-            } else {
-                reply.status = ServiceReply::Answered;
-                reply.bytes = answer;
-            }
-            return reply;
-        };
-        link.aborted = [] { return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0; };
+        link.exchange
+            = [this](const datapoints::LonMarkObjectPtr &object, const QByteArray &bytes) {
+                  EXPECT_EQ(bytes.size(), 20) << bytes.toHex().toStdString();
+                  ++exchanges;
+                  if (escapeAfter > 0 && exchanges == escapeAfter)
+                      platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+                  const QByteArray answer
+                      = lns::AnswerSmiRequest(buses[lns::DeviceOfObject(object)->Handle()], bytes);
+                  datapoints::ServiceReply reply;
+                  if (answer.isEmpty() || answer[0] != bytes[0]) {
+                      reply.text = QStringLiteral("no answer");
+                  } else {
+                      reply.status = datapoints::ServiceReply::Answered;
+                      reply.bytes = answer;
+                  }
+                  return reply;
+              };
+        link.aborted
+            = [] { return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0; };
         link.report = [this](const QString &text, ReportColour colour) {
             static const char *names[] = { "black", "blue", "red" };
             report << QStringLiteral("%1: %2").arg(QLatin1String(names[int(colour)]), text);
@@ -58,17 +60,17 @@ protected:
     }
     void TearDown() override
     {
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         devices.clear();
         ActuatorDeviceTest::TearDown();
     }
 
     lns::SmiBus &Bus(int n) { return buses[devices[n - 1]->Handle()]; }
-    LonMarkObjectPtr Channel(int n) const
+    datapoints::LonMarkObjectPtr Channel(int n) const
     {
         return devices[n - 1]->Interface()->lonmarkObjects()->Item(15);
     }
-    MotorSearchEnd Search(QList<LonMarkObjectPtr> objects)
+    MotorSearchEnd Search(QList<datapoints::LonMarkObjectPtr> objects)
     {
         report.clear();
         return SearchMotorsOfDevices(objects, link);
@@ -91,14 +93,14 @@ protected:
     static QString Line(const char *colour, int text, const QString &value = {})
     {
         return QLatin1String(colour) + QStringLiteral(": ")
-            + (value.isNull() ? GetResString(text)
-                              : GetResString(text, { QStringLiteral("%1"), value }));
+            + (value.isNull() ? core::GetResString(text)
+                              : core::GetResString(text, { QStringLiteral("%1"), value }));
     }
     static QString Header(int n) { return Line("blue", 441, QStringLiteral("VARDEK %1").arg(n)); }
     static QString Failed()
     {
-        return QStringLiteral("red: ") + GetResString(451) + QStringLiteral(". ")
-            + GetResString(443);
+        return QStringLiteral("red: ") + core::GetResString(451) + QStringLiteral(". ")
+            + core::GetResString(443);
     }
     bool HasRecord(int n) const { return devices[n - 1]->Extensions()->Count() > 0; }
 
@@ -163,8 +165,8 @@ TEST_F(MotorSearchRun, ThirteenMotorsFillTheTableAndOverloadTheLines)
     EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Done);
     EXPECT_EQ(Stored(1).size(), 12);
     EXPECT_TRUE(report.contains(Line("red", 448, "12")));
-    EXPECT_TRUE(
-        report.contains(QStringLiteral("red: ") + GetResString(450, { "%1", "4", "%2", "1, 2 " })))
+    EXPECT_TRUE(report.contains(
+        QStringLiteral("red: ") + core::GetResString(450, { "%1", "4", "%2", "1, 2 " })))
         << report.join('\n').toStdString();
     int unaddressed = 0;
     for (const lns::SmiMotor &m : Bus(1).motors)
@@ -187,7 +189,7 @@ TEST_F(MotorSearchRun, LineLoadListsOnlyTheLinesOverFour)
     EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Done);
     EXPECT_EQ(report,
         QStringList({ "black: ", Header(1), Line("black", 444),
-            QStringLiteral("red: ") + GetResString(450, { "%1", "4", "%2", "2, 3 " }) }));
+            QStringLiteral("red: ") + core::GetResString(450, { "%1", "4", "%2", "2, 3 " }) }));
 }
 
 TEST_F(MotorSearchRun, NoLineLeavesTheDeviceUntouched)
@@ -264,10 +266,10 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     bool storedFirst = false; // one change after that exchange still ran (a store, or its start)
     bool ending = false;
     const auto exchange = link.exchange;
-    link.exchange = [&](const LonMarkObjectPtr &object, const QByteArray &request) {
+    link.exchange = [&](const datapoints::LonMarkObjectPtr &object, const QByteArray &request) {
         if (ending)
             throw ProcessEnded {};
-        const ServiceReply reply = exchange(object, request);
+        const datapoints::ServiceReply reply = exchange(object, request);
         if (endAt > 0 && exchanges == endAt) {
             lns::NetworkDb::EndChangesAfter(storedFirst ? 1 : 0);
             ending = true;
@@ -283,7 +285,8 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
     const auto searchRun = [&] { Search({ Channel(1) }); };
     const auto verificationRun = [&] {
         SmiMotorTable table = *ReadSmiMotorTable(devices[0]);
-        platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(449));
+        platformwidgets::DialogScript::expectMsgBox(
+            platformwidgets::vbYes, core::GetResString(449));
         VerifyMotors(verification, QStringLiteral("VARDEK 1"), table, {});
     };
     // A fresh bus and an empty table, then the run ended after exchange `at` (0: not ended).
@@ -300,7 +303,7 @@ TEST_F(MotorSearchRun, ARunEndedAfterAnyExchangeLeavesNoAddressUnknownOrTwice)
             run();
         } catch (const ProcessEnded &) {
         }
-        platform::DialogScript::finish();
+        platformwidgets::DialogScript::finish();
         lns::NetworkDb::EndChangesAfter(-1);
         endAt = 0;
         ending = false;

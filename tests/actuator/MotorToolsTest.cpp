@@ -28,7 +28,7 @@
 #include <QTimer>
 
 using actuator::SmiMotorTable;
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -61,17 +61,17 @@ protected:
         InstallActuatorPages(); // another test may have replaced an entry
         TwoDeviceNetworkTest::SetUp();
         for (int text : { 466, 454 })
-            gFeatures()
-                ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
-                ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+            shell::gFeatures()
+                ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
+                ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
         MainWindow()->Activate();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
     }
     void TearDown() override
     {
         EXPECT_EQ(DialogScript::finish(), QStringList());
         TwoDeviceNetworkTest::TearDown();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
     }
     // Runs `inside` in the modal window of type Window once it shows (its set-up lets events
     // run before it does), then closes it; `open` opens it.
@@ -146,7 +146,7 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
     ui::Tick(7, true);
 
     FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
-        EXPECT_EQ(w->windowTitle(), GetResString(466));
+        EXPECT_EQ(w->windowTitle(), core::GetResString(466));
         EXPECT_FALSE(w->lblAbort->isVisible());
         // Asks to close the window while the search runs: the window stays until the search
         // has ended, and says so beside the Esc hint.
@@ -163,13 +163,13 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
         EXPECT_FALSE(closedWhileSearching);
         EXPECT_FALSE(endEnabled);
         EXPECT_TRUE(hintShown);
-        EXPECT_EQ(hint, GetResString(1414));
+        EXPECT_EQ(hint, core::GetResString(1414));
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(w->cmdEnd->isEnabled());
         const QString report = w->rtbSearchReport->toPlainText();
-        EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 1" })));
-        EXPECT_TRUE(report.contains(GetResString(441, { "%1", "VARDEK 2" })));
-        EXPECT_TRUE(report.trimmed().endsWith(GetResString(452))) << report.toStdString();
+        EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 1" })));
+        EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 2" })));
+        EXPECT_TRUE(report.trimmed().endsWith(core::GetResString(452))) << report.toStdString();
     });
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234", "2: 2 5 00000F00" }));
     EXPECT_EQ(Stored(2), QStringList({ "1: 3 1 00000042" }));
@@ -192,7 +192,7 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
         w->cmdSearch->click();
         EXPECT_TRUE(w->isVisible());
         const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
-        EXPECT_TRUE(lines.last().endsWith(GetResString(453)));
+        EXPECT_TRUE(lines.last().endsWith(core::GetResString(453)));
         EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
 
         // The next search is drawn with an empty report and the hint before it asks the bus.
@@ -217,7 +217,7 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
     const auto position = [] { return lns::SmiBusOf(*Device(1)).motors[1].position; };
 
     FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
-        EXPECT_EQ(w->windowTitle(), GetResString(454));
+        EXPECT_EQ(w->windowTitle(), core::GetResString(454));
         ASSERT_EQ(w->lstObjects->topLevelItemCount(), 12);
         // The five columns side by side, without scrolling sideways.
         EXPECT_LE(w->lstObjects->header()->length(), w->lstObjects->viewport()->width());
@@ -248,10 +248,10 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
         ASSERT_TRUE(w->cmdOK->isEnabled());
 
         // Cancel keeps the window; Yes writes and closes.
-        DialogScript::expectMsgBox(platform::vbCancel, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1206));
         w->cmdAbort->click();
         EXPECT_TRUE(w->isVisible());
-        DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1206));
         w->cmdAbort->click();
         EXPECT_FALSE(w->isVisible());
     });
@@ -282,10 +282,10 @@ TEST_F(MotorToolsTest, EscClosesTheTurnPulseAssistantAsItsEndButtonDoes)
         QTest::mouseClick(w->cmdAssi[4], Qt::LeftButton);
         ASSERT_TRUE(w->cmdOK->isEnabled());
 
-        DialogScript::expectMsgBox(platform::vbCancel, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1206));
         QTest::keyClick(w->lstObjects, Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
-        DialogScript::expectMsgBox(platform::vbYes, GetResString(1206));
+        DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1206));
         QTest::keyClick(w->lstObjects, Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
     });
@@ -303,7 +303,7 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
     ui::SetPacked(Cp(1, 14, "ReferenceMotor"), "03");
     ui::SetPacked(Cp(1, 14, "MotorMask"), "0008");
     ui::SetPacked(Cp(1, 14, "TurnPulses"), "0040");
-    gAllowTurnAssistant() = true;
+    core::gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
     auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
@@ -323,7 +323,7 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
             lns::SmiBus silent = lns::SmiBusOf(*Device(1));
             silent.silent = true;
             lns::SetSmiBus(*Device(1), silent);
-            DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1");
+            DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1");
             QTest::mouseClick(w->cmdAssi[4], Qt::LeftButton);
             EXPECT_EQ(w->lblNewValue->text(), "");
             w->cmdOK->click();

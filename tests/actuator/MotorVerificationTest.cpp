@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace actuator;
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -20,28 +20,29 @@ class Verification : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LoadLanguage();
-        platform::ResetInputState();
+        core::LoadLanguage();
+        platformwidgets::ResetInputState();
         link.exchange = [this](const QByteArray &bytes) {
             ++exchanges;
             if (escapeAfter > 0 && exchanges == escapeAfter)
-                platform::LatchKeyPress(platform::VK_ESCAPE);
-            ServiceReply reply;
+                platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+            datapoints::ServiceReply reply;
             const QByteArray answer = lns::AnswerSmiRequest(bus, bytes);
             if (answer.isEmpty() || answer[0] != bytes[0])
                 reply.text = QStringLiteral("no answer");
             else {
-                reply.status = ServiceReply::Answered;
+                reply.status = datapoints::ServiceReply::Answered;
                 reply.bytes = answer;
             }
             return reply;
         };
-        link.aborted = [] { return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0; };
+        link.aborted
+            = [] { return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0; };
     }
     void TearDown() override
     {
         EXPECT_EQ(DialogScript::finish(), QStringList());
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
     }
 
     SmiRunEnd Verify()
@@ -54,7 +55,7 @@ protected:
     {
         // The longest piece of the text between its placeholders.
         QString longest;
-        for (const QString &piece : GetResString(text).split(QRegularExpression("%\\d")))
+        for (const QString &piece : core::GetResString(text).split(QRegularExpression("%\\d")))
             longest = piece.size() > longest.size() ? piece : longest;
         DialogScript::expectMsgBox(answer, part.isEmpty() ? longest : part);
     }
@@ -88,7 +89,7 @@ protected:
 TEST_F(Verification, AnEmptyTableIsFilledFromThreeMotorsOnTwoLines)
 {
     bus.motors = { { 0x00001234, 2, 1 }, { 0x00ABCDEF, 2, 2 }, { 0x00000F00, 5, 1 } };
-    Expect(platform::vbYes, 449);
+    Expect(platformwidgets::vbYes, 449);
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(
         Slots(), QStringList({ "1: 1 1 2 00001234", "2: 2 2 2 00ABCDEF", "3: 3 1 5 00000F00" }));
@@ -101,7 +102,7 @@ TEST_F(Verification, AnEmptyTableIsFilledFromThreeMotorsOnTwoLines)
 
     // A second run finds the table confirmed and nothing new: text 444, nothing taken.
     const SmiMotorTable before = table;
-    Expect(platform::vbOK, 444);
+    Expect(platformwidgets::vbOK, 444);
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(table, before);
     EXPECT_EQ(changed, 0);
@@ -113,7 +114,7 @@ TEST_F(Verification, AConfiguredMotorThatIsMissingEmptiesItsSlot)
     table.slot(1) = Slot("00001234", 1, 1, 2, "Kitchen");
     table.slot(2) = Slot("00005555", 2, 1, 2, "Gone");
     table.slot(3).smiAddress = 3; // configured without an ID: never checked
-    Expect(platform::vbOK, 447, GetResString(447, { "%1", "2" }));
+    Expect(platformwidgets::vbOK, 447, core::GetResString(447, { "%1", "2" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots(), QStringList({ "1: 1 1 2 00001234" }));
     EXPECT_EQ(table.slot(1).motorName, "Kitchen");
@@ -127,8 +128,8 @@ TEST_F(Verification, TheSearchUsesFreeSlotsAndPlacesEachMotorOnce)
     bus.motors = { { 0x80000000, 3, 2, 2 }, { 0x00000010, 3, 1 } };
     table.slot(1) = Slot("00009999", 1, 1, 3); // does not answer
     table.slot(2) = Slot("80000000", 2, 2, 3); // answers the search's first candidate
-    Expect(platform::vbOK, 447);
-    Expect(platform::vbYes, 449);
+    Expect(platformwidgets::vbOK, 447);
+    Expect(platformwidgets::vbYes, 449);
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots(), QStringList({ "2: 2 2 3 80000000", "3: 3 1 3 00000010" }));
 }
@@ -138,8 +139,8 @@ TEST_F(Verification, AnswerNoKeepsTheTable)
     bus.motors = { { 0x00001234, 2, 1 } };
     table.slot(1) = Slot("00005555", 1, 1, 2);
     const SmiMotorTable before = table;
-    Expect(platform::vbOK, 447);
-    Expect(platform::vbNo, 449);
+    Expect(platformwidgets::vbOK, 447);
+    Expect(platformwidgets::vbNo, 449);
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(table, before);
     EXPECT_EQ(changed, 0);
@@ -151,9 +152,9 @@ TEST_F(Verification, ThirteenMotorsForTwelveSlots)
     // than four.
     for (int i = 0; i < 13; ++i)
         bus.motors << lns::SmiMotor { quint32(0x100 + i), 4, i < 6 ? 1 : i < 10 ? 2 : 3 };
-    Expect(platform::vbYes, 449);
-    Expect(platform::vbOK, 448, GetResString(448, { "%1", "12" }));
-    Expect(platform::vbOK, 450, GetResString(450, { "%1", "4", "%2", "1" }));
+    Expect(platformwidgets::vbYes, 449);
+    Expect(platformwidgets::vbOK, 448, core::GetResString(448, { "%1", "12" }));
+    Expect(platformwidgets::vbOK, 450, core::GetResString(450, { "%1", "4", "%2", "1" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots().size(), 12);
     EXPECT_EQ(std::count_if(bus.motors.begin(), bus.motors.end(),
@@ -186,30 +187,30 @@ TEST_F(Verification, ADeviceOrLineThatDoesNotAnswerIsTold)
     const SmiMotorTable before = table;
     bus.motors = { { 0x00001234, 2, 1 } };
     bus.lines = 0;
-    Expect(platform::vbOK, 1330, GetResString(1330, { "%1", "VARDEK 1" }));
+    Expect(platformwidgets::vbOK, 1330, core::GetResString(1330, { "%1", "VARDEK 1" }));
     EXPECT_EQ(Verify(), SmiRunEnd::NoLine);
     bus.lines = 7;
     bus.silent = true;
     exchanges = 0;
-    Expect(platform::vbOK, 1339, QStringLiteral("no answer"));
+    Expect(platformwidgets::vbOK, 1339, QStringLiteral("no answer"));
     EXPECT_EQ(Verify(), SmiRunEnd::NoAnswer);
     EXPECT_EQ(exchanges, 2); // the first request, sent once more
     bus.silent = false;
     bus.wrongByte = true;
-    Expect(platform::vbOK, 1339, QStringLiteral("no answer"));
+    Expect(platformwidgets::vbOK, 1339, QStringLiteral("no answer"));
     EXPECT_EQ(Verify(), SmiRunEnd::NoAnswer);
     EXPECT_EQ(table, before);
     bus.wrongByte = false;
     // Every line is connected but the device refuses the requests: that is what is told.
     bus.refuse = 3;
-    Expect(platform::vbOK, 1416, GetResString(1416, { "%1", "VARDEK 1" }));
+    Expect(platformwidgets::vbOK, 1416, core::GetResString(1416, { "%1", "VARDEK 1" }));
     EXPECT_EQ(Verify(), SmiRunEnd::NoLine);
     EXPECT_EQ(table, before);
     bus.refuse = 0;
     // Line 3 is not connected: the run goes on and says so.
     bus.lines = 3;
-    Expect(platform::vbOK, 444);
-    Expect(platform::vbOK, 1339, GetResString(1331, { "%1", "3" }));
+    Expect(platformwidgets::vbOK, 444);
+    Expect(platformwidgets::vbOK, 1339, core::GetResString(1331, { "%1", "3" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(table, before);
 }
@@ -219,9 +220,9 @@ TEST_F(Verification, EscapeDuringTheVerificationAborts)
     bus.motors = { { 0x00001234, 2, 1 } };
     table.slot(1) = Slot("00001234", 1, 1, 2);
     const SmiMotorTable before = table;
-    platform::LatchKeyPress(platform::VK_ESCAPE); // an earlier press does not count
+    platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE); // an earlier press does not count
     escapeAfter = 6; // during the manufacturer probe
-    Expect(platform::vbOK, 453);
+    Expect(platformwidgets::vbOK, 453);
     EXPECT_EQ(Verify(), SmiRunEnd::Aborted);
     EXPECT_LT(exchanges, 10);
     EXPECT_EQ(table, before);
@@ -232,8 +233,8 @@ TEST_F(Verification, EscapeDuringTheVerificationAborts)
 TEST_F(Verification, BoundedSearchSkipsWhatCannotBePlaced)
 {
     bus.motors = { { 0x00000000, 2, 1 }, { 0x00000700, 6, 2 } };
-    Expect(platform::vbYes, 449);
-    Expect(platform::vbOK, 1339, GetResString(1332, { "%1", "2" }));
+    Expect(platformwidgets::vbYes, 449);
+    Expect(platformwidgets::vbOK, 1339, core::GetResString(1332, { "%1", "2" }));
     EXPECT_EQ(Verify(), SmiRunEnd::Done);
     EXPECT_EQ(Slots(), QStringList({ "1: 1 2 6 00000700" }));
     EXPECT_LT(exchanges, 200);

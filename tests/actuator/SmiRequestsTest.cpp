@@ -130,8 +130,8 @@ TEST(SmiRequests, SearchCandidateWalksOneBitAtATime)
 
 TEST(SmiRequests, MotorInformationFindings)
 {
-    LoadLanguage();
-    const auto text = [](int n) { return GetResString(n); };
+    core::LoadLanguage();
+    const auto text = [](int n) { return core::GetResString(n); };
     const struct
     {
         const char *reply;

@@ -67,26 +67,28 @@ protected:
     void SetUp() override
     {
         ActuatorDeviceTest::SetUp();
-        LoadLanguage();
-        platform::ResetInputState();
-        link.exchange = [this](const LonMarkObjectPtr &object, const QByteArray &bytes) {
-            EXPECT_EQ(object->Index(), 13);
-            EXPECT_EQ(bytes.size(), kSmiRequestLength);
-            const QString request = QString::fromLatin1(bytes.toHex().toUpper());
-            requests << request.left(18);
-            ServiceReply reply;
-            if (slow) {
-                reply.text = QStringLiteral("no answer");
-                return reply;
-            }
-            const QByteArray answer = lns::AnswerSmiRequest(bus, bytes);
-            reply.status = ServiceReply::Answered;
-            reply.bytes = answer;
-            if (escapeOnQuery && request.mid(6, 1) == "7")
-                platform::LatchKeyPress(platform::VK_ESCAPE);
-            return reply;
-        };
-        link.aborted = [] { return platform::GetAsyncKeyState(platform::VK_ESCAPE) != 0; };
+        core::LoadLanguage();
+        platformwidgets::ResetInputState();
+        link.exchange
+            = [this](const datapoints::LonMarkObjectPtr &object, const QByteArray &bytes) {
+                  EXPECT_EQ(object->Index(), 13);
+                  EXPECT_EQ(bytes.size(), kSmiRequestLength);
+                  const QString request = QString::fromLatin1(bytes.toHex().toUpper());
+                  requests << request.left(18);
+                  datapoints::ServiceReply reply;
+                  if (slow) {
+                      reply.text = QStringLiteral("no answer");
+                      return reply;
+                  }
+                  const QByteArray answer = lns::AnswerSmiRequest(bus, bytes);
+                  reply.status = datapoints::ServiceReply::Answered;
+                  reply.bytes = answer;
+                  if (escapeOnQuery && request.mid(6, 1) == "7")
+                      platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+                  return reply;
+              };
+        link.aborted
+            = [] { return platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE) != 0; };
         // Channel 1: line 1, reference motor 2 of mask 0006; channel 2: line 2, no reference.
         ui::SetPacked(Cp(13, "SmiLineMap"), "11");
         Cp(13, "SmiLineMap")->SetElementValue(1, "22");

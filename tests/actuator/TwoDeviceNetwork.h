@@ -22,8 +22,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
         QFile::remove(Template());
         QFile::rename(DbFile(NetName()), Template());
@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(QFile::copy(Template(), DbFile(NetName())));
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(NetName());
         for (int n = 1; n <= 2; ++n)
             api->SendCommand(13, 7, NetName() + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -55,7 +55,10 @@ protected:
     // The main window shown, as the host shows it: a page is laid out only when shown. (Tests
     // that need no layout leave it hidden: every repaint of a shown window costs time.)
     void ShowMainWindow() { api->SetVisible(true); }
-    static std::shared_ptr<lns::AppDevice> Device(int n) { return gOpenedDevices().at(n - 1); }
+    static std::shared_ptr<lns::AppDevice> Device(int n)
+    {
+        return shell::gOpenedDevices().at(n - 1);
+    }
     // The CP of the device's LonMark object at 0-based index.
     static std::shared_ptr<lns::ConfigProperty> Cp(int device, int index, const char *name)
     {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 using namespace platform;
+using namespace platformwidgets;
 using configfiles::DeviceConfigFile;
 
 namespace {
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(DialogScript::finish(), QStringList());
+        EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
         SensorTest::TearDown();
     }
 
@@ -61,7 +62,7 @@ protected:
     // status the import leaves can be seen.
     static void ImportOnly()
     {
-        CImpExpConfig().ImportDeviceConfigFromFile(gSelectedLonMarkObject());
+        CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
     }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
@@ -96,14 +97,15 @@ protected:
     static QStringList ObjectValues(int device)
     {
         QStringList values;
-        for (const auto &object : *gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects())
+        for (const auto &object :
+            *shell::gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects())
             for (const auto &cp : *object->ConfigProperties())
                 values << object->ProgrammaticName() + u'/' + cp->Name() + u'=' + Packed(cp);
         return values;
     }
     static void GiveControllerType(int device)
     {
-        auto record = GetMatrixExtensionRecord(Object(device, 7));
+        auto record = datapoints::GetMatrixExtensionRecord(Object(device, 7));
         if (!record)
             record = Object(device, 7)->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
         record->SetValue1(kIdentity);
@@ -116,8 +118,8 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
 {
     Open(3);
     // A loaded controller type on device 1; its record goes along in the file.
-    ASSERT_NE(StoreMatrixRecord(*gSystem(), { kIdentity, "in\\", "st\\" }),
-        MatrixStoreResult::StoredDifferently);
+    ASSERT_NE(datapoints::StoreMatrixRecord(*core::gSystem(), { kIdentity, "in\\", "st\\" }),
+        datapoints::MatrixStoreResult::StoredDifferently);
     GiveControllerType(1);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
@@ -128,21 +130,21 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     EXPECT_TRUE(Enabled("menEditImportConfig"));
 
     // Cancel first: the stop question answered No shows the dialog again.
-    DialogScript::expectSaveFileCancel();
-    DialogScript::expectMsgBox(vbNo, GetResString(1002));
-    DialogScript::expectSaveFile(File("VARDEK 1.KDC"));
-    DialogScript::expectSaveFile(File("VARDEK 2.KDC"));
+    platformwidgets::DialogScript::expectSaveFileCancel();
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1002));
+    platformwidgets::DialogScript::expectSaveFile(File("VARDEK 1.KDC"));
+    platformwidgets::DialogScript::expectSaveFile(File("VARDEK 2.KDC"));
     Choose("menEditSaveConfig");
-    EXPECT_EQ(Status(), GetResString(1004));
-    const QList<DialogRecord> shown = DialogScript::shown();
+    EXPECT_EQ(Status(), core::GetResString(1004));
+    const QList<platformwidgets::DialogRecord> shown = platformwidgets::DialogScript::shown();
     ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[0].title, GetResString(999) + " [VARDEK 1]");
+    EXPECT_EQ(shown[0].title, core::GetResString(999) + " [VARDEK 1]");
     EXPECT_EQ(shown[0].text, "VARDEK 1.KDC");
     EXPECT_EQ(shown[0].initDir, dir.path());
     EXPECT_TRUE(shown[0].filter.contains("*.KDC"));
-    EXPECT_EQ(shown[3].title, GetResString(999) + " [VARDEK 2]");
+    EXPECT_EQ(shown[3].title, core::GetResString(999) + " [VARDEK 2]");
     EXPECT_EQ(GetSetting("Optionen", "ConfigFolder"), dir.path() + '/');
-    DialogScript::finish();
+    platformwidgets::DialogScript::finish();
 
     const DeviceConfigFile first = DeviceConfigFile::Read(File("VARDEK 1.KDC"));
     const DeviceConfigFile second = DeviceConfigFile::Read(File("VARDEK 2.KDC"));
@@ -165,18 +167,20 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "2328");
 
     Press("BCoEinstellungenFassade00002");
-    DialogScript::expectOpenFile(File("VARDEK 1.KDC"));
+    platformwidgets::DialogScript::expectOpenFile(File("VARDEK 1.KDC"));
     Choose("menEditImportConfig");
-    EXPECT_EQ(DialogScript::shown().at(0).title, GetResString(1260) + " [VARDEK 3]");
-    EXPECT_EQ(DialogScript::shown().size(), 1); // no warning: the file covers the device
+    EXPECT_EQ(platformwidgets::DialogScript::shown().at(0).title,
+        core::GetResString(1260) + " [VARDEK 3]");
+    EXPECT_EQ(
+        platformwidgets::DialogScript::shown().size(), 1); // no warning: the file covers the device
     EXPECT_EQ(Packed(ObjectCp(3, 7, "FacadeDirection")), "2328");
     EXPECT_EQ(ObjectValues(3).join('\n').toStdString(), ObjectValues(1).join('\n').toStdString());
     EXPECT_EQ(
         Object(3, 7)->Extensions()->Item(QStringLiteral("HELVOR_Matrix"))->Value1(), kIdentity);
     // The type records, the feature list and the tree were built again; the first node is open.
-    EXPECT_EQ(gTypeRecords().first().Identity, kIdentity);
-    EXPECT_EQ(
-        gSelectedNode(), Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
+    EXPECT_EQ(shell::gTypeRecords().first().Identity, kIdentity);
+    EXPECT_EQ(tree::gSelectedNode(),
+        Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
 }
 
 TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
@@ -185,9 +189,9 @@ TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
     Press(kFacade);
     Tick(1, true);
-    DialogScript::expectSaveFile(File("good.KDC"));
+    platformwidgets::DialogScript::expectSaveFile(File("good.KDC"));
     Choose("menEditSaveConfig");
-    DialogScript::finish();
+    platformwidgets::DialogScript::finish();
     QByteArray bytes = Read("good.KDC");
     ASSERT_TRUE(bytes.endsWith("<Dateiende>\r\n"));
     bytes.chop(QByteArray("<Dateiende>\r\n").size()); // cut off
@@ -195,18 +199,18 @@ TEST_F(ConfigMenuTest, AFaultyFileIsRefusedWithItsMessageAndChangesNothing)
 
     const QStringList before = ObjectValues(2);
     Press("BCoEinstellungenFassade00001");
-    DialogScript::expectOpenFile(File("cut.KDC"));
-    DialogScript::expectMsgBox(
-        vbOK, GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
+    platformwidgets::DialogScript::expectOpenFile(File("cut.KDC"));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK,
+        core::GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
     ImportOnly();
-    EXPECT_EQ(DialogScript::shown().at(1).title, PlugInName());
+    EXPECT_EQ(platformwidgets::DialogScript::shown().at(1).title, core::PlugInName());
     // Nothing was imported: no success and no import still running.
-    EXPECT_EQ(Status(), GetResString(1244));
+    EXPECT_EQ(Status(), core::GetResString(1244));
     EXPECT_EQ(ObjectValues(2), before);
 
     // Stopping at the open dialog reads nothing.
-    DialogScript::expectOpenFileCancel();
-    DialogScript::expectMsgBox(vbYes, GetResString(1241));
+    platformwidgets::DialogScript::expectOpenFileCancel();
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1241));
     Choose("menEditImportConfig");
     EXPECT_EQ(ObjectValues(2), before);
 }
@@ -215,9 +219,9 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
 {
     Open(2);
     Press(kFacade);
-    DialogScript::expectSaveFile(File("dev1.KDC"));
+    platformwidgets::DialogScript::expectSaveFile(File("dev1.KDC"));
     Choose("menEditSaveConfig");
-    DialogScript::finish();
+    platformwidgets::DialogScript::finish();
     QByteArray bytes = Read("dev1.KDC");
     const qsizetype at = bytes.indexOf(FacadeKey() + ' ');
     ASSERT_GE(at, 0);
@@ -225,24 +229,26 @@ TEST_F(ConfigMenuTest, ABadValueAndAFailedWriteAreReportedAndNeverCalledASuccess
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
 
     Press("BCoEinstellungenFassade00001");
-    DialogScript::expectOpenFile(File("dev1.KDC"));
-    DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
+    platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));
+    platformwidgets::DialogScript::expectMsgBox(
+        platformwidgets::vbOK, core::GetResString(1249).arg(File("dev1.KDC")));
     ImportOnly();
-    const QString warning = DialogScript::shown().at(1).prompt;
+    const QString warning = platformwidgets::DialogScript::shown().at(1).prompt;
     EXPECT_TRUE(warning.contains("FacadeDirection")) << warning.toStdString();
-    EXPECT_FALSE(warning.contains(GetResString(1435).left(20))); // the same device type
-    EXPECT_EQ(Status(), GetResString(1417)); // incomplete: never called a success
+    EXPECT_FALSE(warning.contains(core::GetResString(1435).left(20))); // the same device type
+    EXPECT_EQ(Status(), core::GetResString(1417)); // incomplete: never called a success
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "0ABC"); // nothing padded or cut
-    DialogScript::finish();
+    platformwidgets::DialogScript::finish();
 
     // The device refuses writes: texts 1246/1247 and the incomplete warning, no success.
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     Press("BCoEinstellungenFassade00001");
-    DialogScript::expectOpenFile(File("dev1.KDC"));
-    DialogScript::expectMsgBox(vbOK, GetResString(1247));
-    DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("dev1.KDC")));
+    platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1247));
+    platformwidgets::DialogScript::expectMsgBox(
+        platformwidgets::vbOK, core::GetResString(1249).arg(File("dev1.KDC")));
     Choose("menEditImportConfig");
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
 }
 
 // A file saved from a device whose objects this device does not have: the warning says so and
@@ -252,9 +258,9 @@ TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
     Open(2);
     SetPacked(ObjectCp(1, 7, "FacadeDirection"), "11AD");
     Press(kFacade);
-    DialogScript::expectSaveFile(File("other.KDC"));
+    platformwidgets::DialogScript::expectSaveFile(File("other.KDC"));
     Choose("menEditSaveConfig");
-    DialogScript::finish();
+    platformwidgets::DialogScript::finish();
     QByteArray bytes = Read("other.KDC");
     ASSERT_EQ(bytes.count("Lonmark object [BlindsSwitch["), 6);
     Write(
@@ -262,17 +268,18 @@ TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
     SetPacked(ObjectCp(2, 7, "FacadeDirection"), "0ABC");
 
     Press("BCoEinstellungenFassade00001");
-    DialogScript::expectOpenFile(File("other.KDC"));
-    DialogScript::expectMsgBox(vbOK, GetResString(1249).arg(File("other.KDC")));
+    platformwidgets::DialogScript::expectOpenFile(File("other.KDC"));
+    platformwidgets::DialogScript::expectMsgBox(
+        platformwidgets::vbOK, core::GetResString(1249).arg(File("other.KDC")));
     ImportOnly();
-    const QString warning = DialogScript::shown().at(1).prompt;
+    const QString warning = platformwidgets::DialogScript::shown().at(1).prompt;
     QStringList foreign;
     for (int k = 0; k < 6; ++k)
         foreign << QStringLiteral("KeySwitch[%1]").arg(k);
     EXPECT_TRUE(warning.contains(
-        GetResString(1435).arg("VARDEK 1", "VARDEK 2", foreign.join(QStringLiteral(", ")))))
+        core::GetResString(1435).arg("VARDEK 1", "VARDEK 2", foreign.join(QStringLiteral(", ")))))
         << warning.toStdString();
-    EXPECT_EQ(Status(), GetResString(1417));
+    EXPECT_EQ(Status(), core::GetResString(1417));
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "11AD"); // the matching objects
 }
 
@@ -286,16 +293,17 @@ TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
     Tick(1, true);
     Tick(7, true);
     EXPECT_TRUE(Enabled("menEditSaveCurrent"));
-    DialogScript::expectSaveFile(File("view1.KDC"));
-    DialogScript::expectSaveFile(File("view2.KDC"));
+    platformwidgets::DialogScript::expectSaveFile(File("view1.KDC"));
+    platformwidgets::DialogScript::expectSaveFile(File("view2.KDC"));
     Choose("menEditSaveCurrent");
-    EXPECT_EQ(Status(), GetResString(1004));
+    EXPECT_EQ(Status(), core::GetResString(1004));
     // The dialog names the view's object, so a full export's file is not what it proposes.
-    const auto shown = DialogScript::shown();
+    const auto shown = platformwidgets::DialogScript::shown();
     ASSERT_EQ(shown.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const QString device = QStringLiteral("VARDEK %1").arg(i + 1);
-        EXPECT_EQ(shown[i].title, GetResString(1254) + " [" + device + "\\BlindsController[0]]");
+        EXPECT_EQ(
+            shown[i].title, core::GetResString(1254) + " [" + device + "\\BlindsController[0]]");
         EXPECT_EQ(shown[i].text, device + " BlindsController[0].KDC");
     }
 

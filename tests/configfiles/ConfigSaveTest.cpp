@@ -139,10 +139,10 @@ TEST(ConfigFileNameTest, MakesTheProposedNameSafe)
 
 TEST(ConfigFileNameTest, TheFilterMatchesBothLetterCases)
 {
-    LoadLanguage();
+    core::LoadLanguage();
     const QStringList parts = configfiles::ConfigFileFilter().split(u'|');
     ASSERT_EQ(parts.size(), 4);
-    EXPECT_EQ(parts.at(0), GetResString(1000).split(u'|').at(0));
+    EXPECT_EQ(parts.at(0), core::GetResString(1000).split(u'|').at(0));
     auto matches = [](const QString &patterns, const QString &name) {
         for (const QString &p : patterns.split(u';'))
             if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))

@@ -1,12 +1,12 @@
 #include "configfiles/ConfigTransfer.h"
 
+#include "core/BaseRes.h"
 #include "datapoints/DataPointFixture.h"
 #include "datapoints/DisplayedCpItems.h"
 #include "lns/Lns.h"
 #include "lns/NetworkDb.h"
 #include "platform/Settings.h"
 #include "platform/TextFile.h"
-#include "core/BaseRes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -83,7 +83,7 @@ protected:
     }
     int CpCount(int device) const { return int(AllValues(device).size()); }
 
-    void AddRecord(int k, const ControllerMatrixRecord &record)
+    void AddRecord(int k, const datapoints::ControllerMatrixRecord &record)
     {
         const auto added = system->Extensions()->Add(QStringLiteral("HELVOR_Matrix_%1").arg(k));
         added->SetValue1(record.identity);
@@ -163,7 +163,7 @@ protected:
 // lowest free number.
 TEST_F(ConfigTransferTest, ARoundTripRestoresEveryCpAndTheRecords)
 {
-    const ControllerMatrixRecord record { kIdentity, "in\\1\\", "st\\2\\" };
+    const datapoints::ControllerMatrixRecord record { kIdentity, "in\\1\\", "st\\2\\" };
     AddRecord(1, { "other 1", "a", "b" });
     AddRecord(2, record);
     AddRecord(3, { "other 3", "a", "b" });
@@ -225,8 +225,8 @@ TEST_F(ConfigTransferTest, TheCurrentViewFileHoldsWhatThePageShows)
     ObjectCp(0, "BlindsActrSMI[2]", "TimingDelay")->SetRawValues(0, 1, "\x07");
     SetIdentity(Object(0, "BlindsActrSMI[2]"), kIdentity);
     AddRecord(1, { kIdentity, "i", "s" });
-    DisplayedCpItems page;
-    page.Add("1", 1, 1, 36, {}, {}, DisplayedCpItem::OwnerObject);
+    datapoints::DisplayedCpItems page;
+    page.Add("1", 1, 1, 36, {}, {}, datapoints::DisplayedCpItem::OwnerObject);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -338,7 +338,8 @@ TEST_F(ConfigTransferTest, TheExtensionBlockIsAppliedOnlyWhole)
     EXPECT_EQ(r.count(Kind::MatrixMalformed) + r.count(Kind::RecordDiffers), 0);
     EXPECT_EQ(IdentityOf(Object(0, "BlindsController[0]")), kIdentity);
     EXPECT_EQ(RecordKeys().last(), "HELVOR_Matrix_5");
-    EXPECT_EQ(store->Find(kIdentity), (ControllerMatrixRecord { kIdentity, "in", "st" }));
+    EXPECT_EQ(
+        store->Find(kIdentity), (datapoints::ControllerMatrixRecord { kIdentity, "in", "st" }));
 
     // The same identity with other states: the record stays, the import is incomplete.
     QStringList other = whole;
@@ -418,8 +419,8 @@ TEST_F(ConfigTransferTest, AFailedReadLeavesItsSetOutAndIsReported)
 TEST_F(ConfigTransferTest, AnImportEndedAfterAnyStepLeavesNoFalseClaim)
 {
     const QStringList blocks { "BlindsController[0]", "BlindsController[1]" };
-    const ControllerMatrixRecord oldType { "old type\\", "in\\", "st\\" };
-    const ControllerMatrixRecord newType { kIdentity, "in\\1\\", "st\\2\\" };
+    const datapoints::ControllerMatrixRecord oldType { "old type\\", "in\\", "st\\" };
+    const datapoints::ControllerMatrixRecord newType { kIdentity, "in\\1\\", "st\\2\\" };
     // The CPs the import writes, in their order.
     const auto held = [this](int device, const QString &block) {
         QList<QByteArray> values;
@@ -464,7 +465,7 @@ TEST_F(ConfigTransferTest, AnImportEndedAfterAnyStepLeavesNoFalseClaim)
         AddRecord(1, oldType);
         for (const QString &block : blocks) {
             const auto object = Object(1, block.toLatin1().constData());
-            WithdrawMatrixClaim(object);
+            datapoints::WithdrawMatrixClaim(object);
             int i = 0;
             for (const auto &cp : *object->ConfigProperties())
                 if (!(cp->Flags() & (0x04 | 0x10 | 0x80)))

@@ -6,9 +6,9 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-using configfiles::ControllerMatrixRecord;
 using configfiles::DeviceConfigFile;
 using configfiles::DeviceConfigWriter;
+using datapoints::ControllerMatrixRecord;
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(DeviceConfigFileTest, WhatIsWrittenIsReadBack)
     out.WriteHeader(1, 7);
     out.WriteDeviceLine("Dev");
     out.WriteObjectLine("BlindsController[0]", "C0");
-    const ControllerMatrixRecord record { "P\\T\\N\\1\\1.0\\", "a\\b\\", "c\\d\\" };
+    const datapoints::ControllerMatrixRecord record { "P\\T\\N\\1\\1.0\\", "a\\b\\", "c\\d\\" };
     out.WriteExtensionBlock(record);
     out.WriteCpLines(17, 1, 2, { "7FFF" });
     out.WriteCpLines(28, 4, 2, { "0001", "0002", "0003", "0004" });
@@ -315,7 +315,8 @@ TEST(DeviceConfigFileTest, TakesOnlyAWholeExtensionBlock)
         EXPECT_EQ(block.status, c.status) << c.name;
         EXPECT_EQ(block.line, c.line) << c.name;
         if (c.status == S::Found) {
-            EXPECT_EQ(block.record, (ControllerMatrixRecord { "id", "in", "st" })) << c.name;
+            EXPECT_EQ(block.record, (datapoints::ControllerMatrixRecord { "id", "in", "st" }))
+                << c.name;
         }
     }
 }

@@ -78,7 +78,8 @@ protected:
     {
         lns::NetworkDb db(
             QDir(lns::ObjectServer::DatabaseFolder()).filePath(NetName() + ".sqlite"), false);
-        lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, state);
+        lns::StoreAutomatonState(
+            db, shell::gOpenedDevices().at(device - 1)->Handle(), controller, state);
     }
     static void Click(QWidget *w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
 };
@@ -91,9 +92,9 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ui::Select("BCoTypeFile00000");
     auto *loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
-    EXPECT_EQ(loader->lblMatrixInfo->text(), GetResString(32));
+    EXPECT_EQ(loader->lblMatrixInfo->text(), core::GetResString(32));
     EXPECT_FALSE(loader->btnWrite->isEnabled());
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     EXPECT_TRUE(loader->txtFileInfo->toPlainText().contains("Sun blind"));
     for (QCheckBox *box : loader->chkWriteDefault)
@@ -110,11 +111,11 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
         EXPECT_EQ(Cp(d, InputStateCp), Encoded(InputStateCp)) << d;
         EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
         EXPECT_EQ(Cp(d, HeartbeatReactionCp), Encoded(HeartbeatReactionCp)) << d;
-        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
+        EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), type) << d;
     }
-    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
+    EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
     EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
-    EXPECT_EQ(platform::DialogScript::shown().size(), 1); // the file dialog, no message
+    EXPECT_EQ(platformwidgets::DialogScript::shown().size(), 1); // the file dialog, no message
     // After the rebuild the loader presses the tree at 100, 500 twips: the second row (the
     // second device) is selected, not the first node the rebuild itself selects.
     QTreeWidget *tree = Tree()->trvObjects;
@@ -123,7 +124,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
         = tree->itemAt(platform::TwipsToPixels(100), platform::TwipsToPixels(500));
     ASSERT_NE(pressed, nullptr);
     EXPECT_NE(pressed, tree->topLevelItem(0));
-    EXPECT_EQ(gSelectedNode(), ftree::NodeKey(pressed));
+    EXPECT_EQ(tree::gSelectedNode(), tree::ftree::NodeKey(pressed));
 
     // The type's nodes are in the tree: the graph of controller 0.
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
@@ -134,13 +135,13 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ASSERT_EQ(nodes.size(), 13); // the root and twelve transitions, all reachable
     EXPECT_EQ(nodes[0].Name, "Rest");
     EXPECT_EQ(nodes[1].Name, "Sun shade");
-    EXPECT_EQ(ControllerTimerUnit(), 1);
+    EXPECT_EQ(shell::ControllerTimerUnit(), 1);
 
     // A click on the box of "Sun shade": every transition from or to state 1 is marked.
     Click(graph->fraPaint, graph->BoxOnScreen(1).center());
     auto *view = fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(gMatrixViewOpen());
+    EXPECT_TRUE(core::gMatrixViewOpen());
     for (int t = 0; t < 12; ++t)
         EXPECT_EQ(
             view->IsRowMarked(t), TransitionTable()[t].From == 1 || TransitionTable()[t].To == 1)
@@ -152,7 +153,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     EXPECT_EQ(view->flgMatrix->columnWidth(5), 0); // input 4 is not used
     // The device has no state set: state 0, no valid timer, all inputs 0.
     EXPECT_EQ(view->lblTransitState2->text(), "Rest");
-    EXPECT_EQ(view->lblTimer->text(), gInvalidText());
+    EXPECT_EQ(view->lblTimer->text(), core::gInvalidText());
     EXPECT_EQ(view->InStateLabels().size(), 4);
 
     // A click on the arrow into "Wind alarm" under "Sun shade" (row 5: 1 -> 2) marks that row.
@@ -180,13 +181,13 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     for (QLabel *l : view->InStateLabels())
         strip << QString::number(view->InStateInput(l)) + "=" + l->text();
     EXPECT_EQ(strip,
-        QStringList({ "0=" + GetResString(9), "1=" + GetResString(9), "2=" + GetResString(8),
-            "3=" + GetResString(8) }));
+        QStringList({ "0=" + core::GetResString(9), "1=" + core::GetResString(9),
+            "2=" + core::GetResString(8), "3=" + core::GetResString(8) }));
     live.State = 30; // a state without a name
     SetAutomaton(1, 0, live);
     view->cmdReadInState_Click();
-    EXPECT_EQ(
-        view->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 30");
+    EXPECT_EQ(view->lblTransitState2->text(),
+        core::GetResString(11) + ",  " + core::GetResString(1410) + ": 30");
 }
 
 TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
@@ -195,66 +196,67 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
     auto *loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     // A file of another kind is refused at once; Cancel chooses nothing.
-    platform::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(21));
+    platformwidgets::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(21));
     ui::ClickOn(loader->btnSelect);
     EXPECT_TRUE(loader->ChosenFile().isEmpty());
     EXPECT_FALSE(loader->btnWrite->isEnabled());
-    platform::DialogScript::expectOpenFileCancel();
+    platformwidgets::DialogScript::expectOpenFileCancel();
     ui::ClickOn(loader->btnSelect);
     EXPECT_FALSE(loader->chkWriteDefault[0]->isChecked());
 
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     ui::ClickOn(loader->chkWriteDefault[1]); // no transition conditions
     for (int row = 1; row <= 18; ++row)
         Tick(row, row == 1 || row == 7 || row == 13);
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
-    platform::DialogScript::expectMsgBox(
-        platform::vbOK, GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
+    platformwidgets::DialogScript::expectMsgBox(
+        platformwidgets::vbOK, core::GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
     ui::ClickOn(loader->btnWrite);
     EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
     QCoreApplication::processEvents();
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
-    EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
+    EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
 
     // Without the transition conditions the blocks take the ticked CPs but no type: a type name
     // would stand for transitions they do not carry.
     const QString type = ControllerDescription::Load(kSample).Identity();
     for (int d : { 1, 3 }) {
-        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), "") << d;
+        EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), "") << d;
         EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
         EXPECT_EQ(Cp(d, TransitConditionCp), TransitConditionCp.DefaultValue()) << d;
     }
-    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), "");
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), "");
     EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
-    EXPECT_EQ(GetMatrixRecordData(type), ""); // no type record either
+    EXPECT_EQ(datapoints::GetMatrixRecordData(type), ""); // no type record either
     EXPECT_EQ(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 
     // With every box ticked the same write names the blocks that took their CPs.
     ui::Select("BCoTypeFile00000");
     loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     for (int row = 1; row <= 18; ++row)
         Tick(row, row == 1 || row == 13);
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents();
     for (int d : { 1, 3 })
-        EXPECT_EQ(GetMatrixExtension(Object(d, 7)), type) << d;
-    EXPECT_EQ(GetMatrixRecordData(type), type); // the type record, once
+        EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), type) << d;
+    EXPECT_EQ(datapoints::GetMatrixRecordData(type), type); // the type record, once
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 }
 
 TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
 {
     const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(StoreControllerDescription(gSystem(), file.TypeDescription(), { Object(1, 7) }));
+    ASSERT_TRUE(
+        StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
     for (const AutomatonCp *cp : kCps)
         SetCp(1, *cp, Encoded(*cp));
-    InitFeatures();
-    RebuildTree();
+    shell::InitFeatures();
+    shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
     auto *graph = Page<formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
@@ -289,7 +291,7 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
     // state that names no state shows as such.
     QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
-    EXPECT_FALSE(gMatrixViewOpen());
+    EXPECT_FALSE(core::gMatrixViewOpen());
     TransitionTable()[150] = TransitionEntry { 1, 40, "000000000000", false };
     ui::ClickOn(graph->cmdMatrix);
     view = fControllerMatrixView::Loaded();
@@ -301,9 +303,9 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     const QModelIndex hit = grid->indexAt(grid->visualRect(cell).center());
     EXPECT_EQ(hit, cell);
     EXPECT_EQ(hit.data(Qt::ToolTipRole).toString(), "Night");
-    EXPECT_EQ(hit.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), GetResString(5));
-    EXPECT_EQ(hit.siblingAtColumn(25).data(Qt::ToolTipRole).toString(), GetResString(14));
-    EXPECT_EQ(hit.siblingAtColumn(25).data().toString(), GetResString(11));
+    EXPECT_EQ(hit.siblingAtColumn(0).data(Qt::ToolTipRole).toString(), core::GetResString(5));
+    EXPECT_EQ(hit.siblingAtColumn(25).data(Qt::ToolTipRole).toString(), core::GetResString(14));
+    EXPECT_EQ(hit.siblingAtColumn(25).data().toString(), core::GetResString(11));
 
     // The loader stops the view's automatic poll and closes it before it writes.
     view->chkAutoPoll->click();
@@ -311,31 +313,32 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     ui::Select("BCoTypeFile00000");
     auto *loader = Page<formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
-    platform::DialogScript::expectOpenFile(kSample);
+    platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents();
     EXPECT_EQ(fControllerMatrixView::Loaded(), nullptr);
-    EXPECT_FALSE(gMatrixViewOpen());
+    EXPECT_FALSE(core::gMatrixViewOpen());
 }
 
 TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)
 {
     const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(StoreControllerDescription(gSystem(), file.TypeDescription(), { Object(1, 7) }));
+    ASSERT_TRUE(
+        StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
     // Rows 0 -> 1, 0 -> 30 (no such state), 1 -> 2; the rest empty.
     QString rows = TransitionRow { 0, {}, 1 }.ToHex() + TransitionRow { 0, {}, 30 }.ToHex()
         + TransitionRow { 1, {}, 2 }.ToHex();
     rows += QString("FF00000000000000").repeated(197);
     SetCp(1, TransitConditionCp, rows);
-    InitFeatures();
-    RebuildTree();
+    shell::InitFeatures();
+    shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
     auto *graph = Page<formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(graph->Layout().Nodes.size(), 3);
     EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(1398, { "1" }));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(1398, { "1" }));
 
     // Keyboard: the next box, Enter for its state, Space for the transition into it.
     graph->fraPaint->setFocus();
@@ -369,11 +372,12 @@ TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
     const QString block = "Subsystem 1/VARDEK 3/BlindsController[0]";
     // A file of another kind changes nothing.
     EXPECT_EQ(run({ NetName(), block, QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif") }), 1);
-    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), "");
+    EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
     EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
 
     ASSERT_EQ(run({ NetName(), block, kSample }), 0);
-    EXPECT_EQ(GetMatrixExtension(Object(3, 7)), ControllerDescription::Load(kSample).Identity());
+    EXPECT_EQ(
+        core::GetMatrixExtension(Object(3, 7)), ControllerDescription::Load(kSample).Identity());
     for (const AutomatonCp *cp : kCps)
         EXPECT_EQ(Cp(3, *cp), Encoded(*cp)) << cp->TypeIndex;
 }

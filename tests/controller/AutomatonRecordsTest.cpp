@@ -181,7 +181,7 @@ TEST(TransitConditionRecord, DefaultRowIsEmptyAndTabFormReadsTheSame)
 
 TEST(AutomatonViewTables, DuplicatesAreMarkedOnTheLaterRowsOnly)
 {
-    EXPECT_EQ(ControllerTimerUnit(), -1); // nothing has set it yet
+    EXPECT_EQ(shell::ControllerTimerUnit(), -1); // nothing has set it yet
     TransitionTable().fill(TransitionEntry {});
     TransitionTable()[0] = DecodeTransitionEntry(QStringLiteral("0100000000000002"));
     TransitionTable()[1] = DecodeTransitionEntry(QStringLiteral("0240000000000001"));

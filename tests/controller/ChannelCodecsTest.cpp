@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale::c());
-        m_saved = gInvalidText();
-        gInvalidText() = QStringLiteral("Invalid");
+        m_saved = core::gInvalidText();
+        core::gInvalidText() = QStringLiteral("Invalid");
     }
     void TearDown() override
     {
-        gInvalidText() = m_saved;
+        core::gInvalidText() = m_saved;
         QLocale::setDefault(QLocale::system());
     }
     QString m_saved;
@@ -52,13 +52,13 @@ TEST_F(ChannelCodecsTest, SpinPositionsAndTextsByTag)
         { TagElev1, 18001, "Invalid" },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ChannelSpinToText(c.tag, c.position, gInvalidText()), c.text)
+        EXPECT_EQ(ChannelSpinToText(c.tag, c.position, core::gInvalidText()), c.text)
             << c.tag << " " << c.position;
-        EXPECT_EQ(ChannelTextToSpin(c.tag, QLatin1String(c.text), gInvalidText()), c.position)
+        EXPECT_EQ(ChannelTextToSpin(c.tag, QLatin1String(c.text), core::gInvalidText()), c.position)
             << c.tag << " " << c.text;
     }
-    EXPECT_EQ(ChannelSpinToText(TagOcc0, 4, gInvalidText()), "4");
-    EXPECT_EQ(ChannelSpinToText(99, 4, gInvalidText()), "");
+    EXPECT_EQ(ChannelSpinToText(TagOcc0, 4, core::gInvalidText()), "4");
+    EXPECT_EQ(ChannelSpinToText(99, 4, core::gInvalidText()), "");
 }
 
 TEST_F(ChannelCodecsTest, TypedTextsOutsideTheRangesAreRefused)
@@ -84,7 +84,7 @@ TEST_F(ChannelCodecsTest, TypedTextsOutsideTheRangesAreRefused)
         { TagAzi0, "0.03", 2 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ChannelTextToSpin(c.tag, QLatin1String(c.text), gInvalidText()), c.position)
+        EXPECT_EQ(ChannelTextToSpin(c.tag, QLatin1String(c.text), core::gInvalidText()), c.position)
             << c.tag << " " << c.text;
 }
 

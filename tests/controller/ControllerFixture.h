@@ -16,14 +16,14 @@ protected:
     {
         return server->Networks()->Item(name)->Systems()->Item(1);
     }
-    LonMarkObjectPtr Controller(int device, int block) const
+    datapoints::LonMarkObjectPtr Controller(int device, int block) const
     {
         return devices[device]->Interface()->lonmarkObjects()->Item(
             QStringLiteral("BlindsController[%1]").arg(block));
     }
-    static void SetType(const LonMarkObjectPtr &object, const QString &identity)
+    static void SetType(const datapoints::LonMarkObjectPtr &object, const QString &identity)
     {
-        auto record = GetMatrixExtensionRecord(object);
+        auto record = datapoints::GetMatrixExtensionRecord(object);
         if (!record)
             record = object->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
         record->SetValue1(identity);
@@ -45,7 +45,7 @@ protected:
         return keys;
     }
     // A CP of a controller block as packed hex, read from the device.
-    static QString CpHex(const LonMarkObjectPtr &object, const AutomatonCp &cp)
+    static QString CpHex(const datapoints::LonMarkObjectPtr &object, const AutomatonCp &cp)
     {
         for (const auto &p : *object->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension
@@ -57,8 +57,8 @@ protected:
     static QStringList Prompts()
     {
         QStringList prompts;
-        for (const platform::DialogRecord &r : platform::DialogScript::shown())
-            if (r.kind == platform::DialogKind::MessageBox)
+        for (const platformwidgets::DialogRecord &r : platformwidgets::DialogScript::shown())
+            if (r.kind == platformwidgets::DialogKind::MessageBox)
                 prompts << r.prompt;
         return prompts;
     }

@@ -52,7 +52,7 @@ protected:
     static void SetRecord(const char *name, const QString &hex)
     {
         const auto cp = Cp(1, name);
-        cp->SetRawValues(0, cp->Dimension(), HexToByteArray(hex));
+        cp->SetRawValues(0, cp->Dimension(), datapoints::HexToByteArray(hex));
     }
     static void SetState(int device, int controller, int state, int timer)
     {
@@ -61,9 +61,13 @@ protected:
         lns::AutomatonState s;
         s.State = quint8(state);
         s.Timer = quint8(timer);
-        lns::StoreAutomatonState(db, gOpenedDevices().at(device - 1)->Handle(), controller, s);
+        lns::StoreAutomatonState(
+            db, shell::gOpenedDevices().at(device - 1)->Handle(), controller, s);
     }
-    static bool Bold(SpinEdit *spin) { return spin->findChild<QLabel *>("Label1")->font().bold(); }
+    static bool Bold(datapoints::SpinEdit *spin)
+    {
+        return spin->findChild<QLabel *>("Label1")->font().bold();
+    }
     static formControllerInOut *Open()
     {
         ui::Select(QStringLiteral("BCoInOut00000"));
@@ -75,26 +79,26 @@ TEST_F(ControllerInOutPageTest, ShowsTheChannelAndTheSharedInputsAsRead)
 {
     auto *page = Open();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(973));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + core::GetResString(973));
     EXPECT_EQ(page->trio->Function->GetTextValue(), "SET_UP");
-    EXPECT_EQ(page->trio->Setting->GetTextValue(), gInvalidText());
-    EXPECT_EQ(page->trio->Rotation->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->trio->Setting->GetTextValue(), core::gInvalidText());
+    EXPECT_EQ(page->trio->Rotation->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->lblSetpointPos->text(), "SET_UP 50 -2.5");
-    EXPECT_EQ(page->trioFB->Setting->GetTextValue(), gInvalidText()); // 201 shown strictly
+    EXPECT_EQ(page->trioFB->Setting->GetTextValue(), core::gInvalidText()); // 201 shown strictly
     EXPECT_EQ(page->lblSetpointPos->palette().color(QPalette::Window), QColor(192, 192, 192));
     EXPECT_EQ(page->SpinEditWind0->GetTextValue(), "12");
-    EXPECT_EQ(page->SpinEditWind1->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditWind1->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->SpinEditLux0->GetTextValue(), "1");
     EXPECT_EQ(page->SpinEditElev0->GetTextValue(), "45");
     EXPECT_EQ(page->SpinEditAzi0->GetTextValue(), "-90");
-    EXPECT_EQ(page->SpinEditLux1->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditLux1->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->txtScene0->text(), "SC_LEARN 7");
     EXPECT_EQ(page->spinScene0->Value(), 7);
     EXPECT_EQ(page->txtScene1->text(), "SC_NUL 0");
     EXPECT_EQ(page->SpinEditOcc0->GetTextValue(), "4");
-    EXPECT_EQ(page->SpinEditOcc1->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditOcc1->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->SpinEditTermLoad0->GetTextValue(), "-163.84");
-    EXPECT_EQ(page->SpinEditTermLoad1->GetTextValue(), gInvalidText());
+    EXPECT_EQ(page->SpinEditTermLoad1->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->Caption(2)->text(), "nviLuxAstro0");
     for (QWidget *w : std::initializer_list<QWidget *> { page->txtScene0, page->spinScene1,
              page->cmdDown, page->btnReset, page->chkAllAutoPoll, page->chkPollState })
@@ -137,7 +141,7 @@ TEST_F(ControllerInOutPageTest, AnItemThatFailedIsNotSentToTheNextItemsTargets)
     ASSERT_NE(page, nullptr);
     ui::Tick(1, true);
     ui::Tick(7, true);
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     Channel().ClearCallLog();
     Enter(page->trio->Function, "SET_STOP");
     Enter(page->SpinEditWind1, "7");
@@ -161,7 +165,7 @@ TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
     EXPECT_EQ(page->txtScene0->palette().color(QPalette::Base), QColor(255, 0, 0));
     page->btnWrite->click();
     EXPECT_TRUE(Writes().isEmpty());
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(931));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(931));
     EXPECT_TRUE(page->NvItems().Item(8)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     ui::Type(page->txtScene0, "sc_nul 3");
@@ -239,13 +243,13 @@ TEST_F(ControllerInOutPageTest, MonitoringShowsUpdatesUntilSwitchedOff)
     EXPECT_EQ(page->SpinEditOcc0->GetTextValue(), "BYPASS");
 
     page->chkAllAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 30, "0014");
     Poll();
     EXPECT_EQ(page->SpinEditWind0->GetTextValue(), "10");
-    platform::DialogScript::expectMsgBox(platform::vbNo, GetResString(1206));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     ui::Select("BCoInOut01000");
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
 TEST_F(ControllerInOutPageTest, RowsOfTheInputsInUseAreBold)
@@ -290,7 +294,7 @@ TEST_F(ControllerInOutPageTest, TheStateIsAskedOnReadAndPolledWhileTicked)
     Channel().ClearCallLog();
     auto *page = Open();
     ASSERT_NE(page, nullptr);
-    const QString unnamed = GetResString(11) + ",  " + GetResString(1410) + ": ";
+    const QString unnamed = core::GetResString(11) + ",  " + core::GetResString(1410) + ": ";
     EXPECT_EQ(page->lblTransitState2->text(), unnamed + "5");
     EXPECT_EQ(page->lblTransitState2->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(page->lblTimer->text(), "10");
@@ -316,7 +320,7 @@ TEST_F(ControllerInOutPageTest, TheStateIsAskedOnReadAndPolledWhileTicked)
     EXPECT_EQ(page->lblTransitState2->text(), unnamed + "7");
     page->chkPollState->click();
     EXPECT_FALSE(page->chkAllAutoPoll->isChecked());
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 }
 
 TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
@@ -324,7 +328,7 @@ TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
     // State 3 of the controller's type is white on dark grey.
     const QString identity = QStringLiteral("9FFFB20C0A1B0401\\22003\\Grey\\1\\1.0\\");
     AddExtension(Object(1, 7)->Extensions(), QStringLiteral("HELVOR_Matrix"), identity);
-    AddExtension(gSystem()->Extensions(), QStringLiteral("HELVOR_Matrix_1"), identity,
+    AddExtension(core::gSystem()->Extensions(), QStringLiteral("HELVOR_Matrix_1"), identity,
         QStringLiteral("x\\"),
         QString("255\\x\\x\\x\\0\\0\\x\\").repeated(3) + "Dark\\x\\x\\x\\4210752\\1\\x\\");
     SetState(1, 0, 3, 10);
@@ -344,7 +348,7 @@ TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
     EXPECT_NE(label->palette().color(QPalette::WindowText), white);
 
     Object(1, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
-    gSystem()->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
+    core::gSystem()->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_1"));
 }
 
 // While the device does not answer, state and timer show as unknown, with the error in the
@@ -357,19 +361,19 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     page->chkPollState->click();
     EXPECT_EQ(page->lblTimer->text(), "10");
 
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->PollTimer_Timer();
-    EXPECT_EQ(page->lblTransitState2->text(), GetResString(1418));
-    EXPECT_EQ(page->lblTimer->text(), GetResString(1418));
+    EXPECT_EQ(page->lblTransitState2->text(), core::GetResString(1418));
+    EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
     EXPECT_EQ(MainWindow()->StatusPicture(), 3); // the error
     page->PollTimer_Timer();
-    EXPECT_EQ(page->lblTimer->text(), GetResString(1418));
+    EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
 
-    Channel().SetOffline(*gOpenedDevices().at(0), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     SetState(1, 0, 6, 11);
     page->PollTimer_Timer();
-    EXPECT_EQ(
-        page->lblTransitState2->text(), GetResString(11) + ",  " + GetResString(1410) + ": 6");
+    EXPECT_EQ(page->lblTransitState2->text(),
+        core::GetResString(11) + ",  " + core::GetResString(1410) + ": 6");
     EXPECT_EQ(page->lblTimer->text(), "11");
     EXPECT_NE(MainWindow()->StatusPicture(), 3);
 }

@@ -3,12 +3,12 @@
 
 namespace {
 
-using platform::DialogScript;
-using platform::vbOK;
+using platformwidgets::DialogScript;
+using platformwidgets::vbOK;
 
 QString Text(int id)
 {
-    return GetResString(id);
+    return core::GetResString(id);
 }
 
 TEST(MatrixIdentity, FiveFieldsEachFollowedByABackslash)
@@ -41,7 +41,7 @@ TEST_F(MatrixTarget, RefusesTargetsWithoutOrWithAnotherType)
         QStringList(
             { Text(48).replace(QStringLiteral("%1"), QStringLiteral("Dev C\\BlindsController[0]")),
                 QStringLiteral("Dev B\\BlindsController[3] : ") + Text(32) }));
-    EXPECT_EQ(DialogScript::shown().at(0).buttons, platform::vbCritical);
+    EXPECT_EQ(DialogScript::shown().at(0).buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(DialogScript::shown().at(0).title.isEmpty());
 }
 
@@ -69,7 +69,7 @@ protected:
     }
     const QString written = QStringLiteral("F000F001F002F003");
     const QString fresh = HeartbeatReactionCp.DefaultValue();
-    DisplayedCpItems items;
+    datapoints::DisplayedCpItems items;
 };
 
 TEST_F(MatchingWriteTest, WritesEachMatchingTargetAndRefusesTheOthers)
@@ -151,9 +151,9 @@ TEST_F(StoreDescription, TakesTheFirstFreeNumberAndNamesTheTargets)
     EXPECT_EQ(added->Value1(), typeA);
     EXPECT_EQ(added->Value2(), QStringLiteral("x\\"));
     EXPECT_EQ(added->Value3(), QStringLiteral("y\\"));
-    EXPECT_EQ(GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeA);
-    EXPECT_EQ(GetMatrixExtensionRecord(Controller(1, 0))->Value1(), typeA);
-    EXPECT_FALSE(GetMatrixExtensionRecord(Controller(2, 0)));
+    EXPECT_EQ(datapoints::GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeA);
+    EXPECT_EQ(datapoints::GetMatrixExtensionRecord(Controller(1, 0))->Value1(), typeA);
+    EXPECT_FALSE(datapoints::GetMatrixExtensionRecord(Controller(2, 0)));
 }
 
 TEST_F(StoreDescription, AnEqualTypeRecordIsNotAddedAgain)
@@ -163,7 +163,7 @@ TEST_F(StoreDescription, AnEqualTypeRecordIsNotAddedAgain)
         StoredType::Equal);
     EXPECT_TRUE(StoreControllerDescription(System(), Description(typeA), { Controller(0, 0) }));
     EXPECT_EQ(SystemKeys(), QStringList { QStringLiteral("HELVOR_Matrix_4") });
-    EXPECT_EQ(GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeA);
+    EXPECT_EQ(datapoints::GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeA);
 }
 
 TEST_F(StoreDescription, RefusesAndChangesNothingWhenTheTypeDiffersOrAllNumbersAreTaken)
@@ -183,7 +183,7 @@ TEST_F(StoreDescription, RefusesAndChangesNothingWhenTheTypeDiffersOrAllNumbersA
     EXPECT_FALSE(StoreControllerDescription(System(), Description(identity), { Controller(0, 0) }));
 
     EXPECT_EQ(SystemKeys(), keys);
-    EXPECT_EQ(GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeB);
+    EXPECT_EQ(datapoints::GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeB);
 }
 
 } // namespace

@@ -8,12 +8,12 @@
 namespace {
 
 using namespace descsection;
-using platform::DialogScript;
-using platform::vbOK;
+using platformwidgets::DialogScript;
+using platformwidgets::vbOK;
 
 QString Text(int id)
 {
-    return GetResString(id);
+    return core::GetResString(id);
 }
 
 QString Repeat(const char *token, int count)
@@ -438,13 +438,13 @@ TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
     EXPECT_EQ(EncodeDescriptionElement(file, TransitConditionCp.TypeIndex, 0),
         QStringLiteral("0080000000000001"));
 
-    gSystem() = System();
-    const QString identity = GetMatrixExtensionRecord(Controller(0, 1))->Value1();
+    core::gSystem() = System();
+    const QString identity = datapoints::GetMatrixExtensionRecord(Controller(0, 1))->Value1();
     EXPECT_EQ(identity, QStringLiteral("9FFFB20C0A1B0401\\22003\\Sunshade\\1\\1.0\\"));
-    EXPECT_EQ(GetMatrixField7(1, identity), QStringLiteral("Wind alarm"));
-    EXPECT_EQ(GetMatrixInputKind(0, identity), 1);
-    EXPECT_EQ(GetMatrixOutputKind(1, identity), 1);
-    gSystem().reset();
+    EXPECT_EQ(datapoints::GetMatrixField7(1, identity), QStringLiteral("Wind alarm"));
+    EXPECT_EQ(datapoints::GetMatrixInputKind(0, identity), 1);
+    EXPECT_EQ(datapoints::GetMatrixOutputKind(1, identity), 1);
+    core::gSystem().reset();
 
     // A second load of the same file finds its type stored and adds none.
     ASSERT_TRUE(ValidateIniFile(file, System(), &equal));

@@ -37,10 +37,10 @@ protected:
     // No type records, no claims, fresh automaton CPs.
     static void ClearTypes()
     {
-        for (const auto &record : gSystem()->Extensions()->Items())
-            gSystem()->Extensions()->Remove(record->Key());
+        for (const auto &record : core::gSystem()->Extensions()->Items())
+            core::gSystem()->Extensions()->Remove(record->Key());
         for (int d = 1; d <= 2; ++d) {
-            WithdrawMatrixClaim(Object(d, 7));
+            datapoints::WithdrawMatrixClaim(Object(d, 7));
             for (const AutomatonCp *cp : kCps)
                 CpOf(d, *cp)->SetRawValues(
                     0, cp->Dimension, QByteArray::fromHex(cp->DefaultValue().toLatin1()));
@@ -85,13 +85,14 @@ protected:
         // The old type as its write leaves it.
         ClearTypes();
         const ControllerTypeDescription type = ControllerDescription::Load(kOld).TypeDescription();
-        StoreMatrixRecord(*gSystem(), { type.Identity, type.Inputs, type.States });
+        datapoints::StoreMatrixRecord(
+            *core::gSystem(), { type.Identity, type.Inputs, type.States });
         for (int d = 1; d <= 2; ++d) {
             for (int i = 0; i < 4; ++i)
                 CpOf(d, *kCps[i])
                     ->SetRawValues(
                         0, kCps[i]->Dimension, QByteArray::fromHex(Encoded(kOld).at(i).toLatin1()));
-            SetMatrixClaim(Object(d, 7), type.Identity);
+            datapoints::SetMatrixClaim(Object(d, 7), type.Identity);
         }
         const qint64 start = lns::NetworkDb::Commits();
         lns::NetworkDb::EndChangesAfter(steps);
@@ -110,11 +111,11 @@ protected:
         const QString newType = ControllerDescription::Load(kNew).Identity();
         for (int d = 1; d <= 2; ++d) {
             ++tally.blocks;
-            const QString claim = GetMatrixExtension(Object(d, 7));
+            const QString claim = core::GetMatrixExtension(Object(d, 7));
             if (claim.isEmpty())
                 continue;
             ++tally.claimsLeft;
-            const bool holds = GetMatrixRecordData(claim) == claim
+            const bool holds = datapoints::GetMatrixRecordData(claim) == claim
                 && ((claim == oldType && Held(d) == Encoded(kOld))
                     || (claim == newType && Held(d) == Encoded(kNew)));
             if (!holds) {
@@ -138,7 +139,8 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     Tally tally;
     const auto write = [] {
         try {
-            WriteDescriptionIntoBlock(gSystem(), Object(1, 7), ControllerDescription::Load(kNew));
+            WriteDescriptionIntoBlock(
+                core::gSystem(), Object(1, 7), ControllerDescription::Load(kNew));
         } catch (const lns::LnsError &) {
         }
     };
@@ -153,9 +155,9 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     EXPECT_EQ(tally.falseClaims, 0);
     // Uninterrupted, the block runs the new type and the other one keeps the old.
     RunEndedAfter(-1, write);
-    EXPECT_EQ(GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
     EXPECT_EQ(Held(1), Encoded(kNew));
-    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
     Report("load-description", tally);
 }
 
@@ -166,7 +168,7 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
         ui::Select("BCoTypeFile00000");
         auto *loader = ui::Page<formConfigLoad>("formConfigLoad");
         ASSERT_NE(loader, nullptr);
-        platform::DialogScript::expectOpenFile(kNew);
+        platformwidgets::DialogScript::expectOpenFile(kNew);
         ui::ClickOn(loader->btnSelect);
         for (int row = 1; row <= 12; ++row)
             ui::Tick(row, row == 1); // controller 0 of the first device; the other one stays
@@ -185,8 +187,8 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
     EXPECT_EQ(tally.falseClaims, 0);
     RunEndedAfter(-1, write);
     QCoreApplication::processEvents();
-    EXPECT_EQ(GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
     EXPECT_EQ(Held(1), Encoded(kNew));
-    EXPECT_EQ(GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
     Report("description loader page", tally);
 }

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -37,7 +37,7 @@ QString States()
     return states;
 }
 
-LonMarkObjectPtr Block(lns::System &system, int device, int block)
+datapoints::LonMarkObjectPtr Block(lns::System &system, int device, int block)
 {
     return system.Subsystems()
         ->Item(QStringLiteral("Subsystem 1"))
@@ -66,8 +66,8 @@ class RecHbPageTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(
             kNet, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } }, StoreTypes);
     }
@@ -75,10 +75,10 @@ protected:
 
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([] {});
+        m_previousEnd = shell::SetEndProcessHook([] {});
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(kNet);
         for (int n = 1; n <= 3; ++n)
             api->SendCommand(13, 7, kNet + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -92,12 +92,12 @@ protected:
         }
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
     }
 
     static std::shared_ptr<lns::ConfigProperty> RecordCp(int device)
     {
-        return gOpenedDevices()
+        return shell::gOpenedDevices()
             .at(device - 1)
             ->Interface()
             ->lonmarkObjects()
@@ -121,7 +121,7 @@ protected:
         QTest::keyClick(combo, key);
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
 
 private:
     std::function<void()> m_previousEnd;
@@ -136,8 +136,8 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
     formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->TypeKey(), kTypeA);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + GetResString(92));
-    EXPECT_EQ(page->lblNextState->text(), GetResString(93));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + core::GetResString(92));
+    EXPECT_EQ(page->lblNextState->text(), core::GetResString(93));
     EXPECT_EQ(StateNames()[3], "Scene");
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
@@ -148,10 +148,11 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
         return list;
     };
     EXPECT_EQ(texts(page->Combos[0]),
-        QStringList({ "Rest=0", "Wind=1", "Scene=3", "Wind=4", gInvalidText() + "=255" }));
+        QStringList({ "Rest=0", "Wind=1", "Scene=3", "Wind=4", core::gInvalidText() + "=255" }));
     EXPECT_EQ(texts(page->Combos[3]),
-        QStringList({ "Rest=0", "Wind=1", "2=2", "Scene=3", "Wind=4", gInvalidText() + "=255" }));
-    const QString shown[] = { "255", "1", gInvalidText(), "10" };
+        QStringList(
+            { "Rest=0", "Wind=1", "2=2", "Scene=3", "Wind=4", core::gInvalidText() + "=255" }));
+    const QString shown[] = { "255", "1", core::gInvalidText(), "10" };
     const int states[] = { 255, 3, 4, 2 };
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(page->SpinEdits[k]->GetTextValue(), shown[k]) << k;
@@ -173,8 +174,8 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
 
     ui::Tick(7, true); // block 0 of device 2: type A
     ui::Tick(13, true); // block 0 of device 3: type B
-    DialogScript::expectMsgBox(
-        platform::vbOK, GetResString(48).replace("%1", "VARDEK 3\\BlindsController[0]"));
+    DialogScript::expectMsgBox(platformwidgets::vbOK,
+        core::GetResString(48).replace("%1", "VARDEK 3\\BlindsController[0]"));
     Pick(page->Combos[1], Qt::Key_Return); // Enter in a combo box writes
     EXPECT_EQ(DialogScript::pendingCount(), 0);
     for (int device = 1; device <= 2; ++device)
@@ -187,7 +188,7 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
 TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
 {
     SetRecord(1, "FFFFFFFFFFFFFFFF");
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices().at(0), true);
+    LoadedMainWindow()->LcaOS->Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEdits[1]->GetTextValue(), "0");
@@ -196,7 +197,7 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     Pick(page->Combos[1], Qt::Key_Home);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 1), QString());
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*gOpenedDevices().at(0), false);
+    LoadedMainWindow()->LcaOS->Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     page->SyncDbToCurrentView();
     EXPECT_EQ(ui::Packed(RecordCp(1)), "FFFFFFFFFFFFFFFF");
 

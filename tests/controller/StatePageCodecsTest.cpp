@@ -14,8 +14,8 @@ class StatePageCodecs : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
     }
     LocaleScope locale { QLocale::c() };
 };
@@ -63,7 +63,7 @@ instate::Controls AsShown(InputKind kind, const instate::Shown &s)
 
 TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 {
-    const QString inv = gInvalidText();
+    const QString inv = core::gInvalidText();
     const float invalidValue = instate::kValueInvalidSingle;
     struct Case
     {
@@ -74,7 +74,7 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
         InputStateElement written;
     } cases[] = {
         { 0, In(0x66, 0x52, 2.5f, -5, 1e8f, 10, 255, 0x24), { "2.5", "-5", "100000000" },
-            GetResString(73), In(0x66, 0x52, 2, -5, 1e8f, 10, 255, 0x24) },
+            core::GetResString(73), In(0x66, 0x52, 2, -5, 1e8f, 10, 255, 0x24) },
         // Unnamed selector, invalid format fields, invalid value, mode code 1: invalid texts,
         // written as FF, 7 and 15, the invalid value (never a valid number), high nibble F.
         { 0, In(0x34, 0xF7, invalidValue, 0, 0, 0, 0, 0x1B), { inv, "0", "0" }, inv,
@@ -85,7 +85,7 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
             In(37, 0x40, -200, 32767, 0, 0, 0, 0x00) },
         { 3, In(36, 0x40, 400, 1, 0, 0, 0, 0x00), { "2", "0.005", "" }, "nviTerminalLoad0",
             In(36, 0x40, 400, 1, 0, 0, 0, 0x00) },
-        { 4, In(0x3E, 0, 3600, 7200, 100, 0, 0, 0x16), {}, GetResString(71),
+        { 4, In(0x3E, 0, 3600, 7200, 100, 0, 0, 0x16), {}, core::GetResString(71),
             In(0x3E, 0, 3600, 7200, 100, 0, 0, 0x16) },
         { 5, In(32, 0x40, 261, 261, 0, 1, 2, 0x10), { "Learn", "5", "" }, "nviScene0",
             In(32, 0x40, 261, 261, 0, 1, 2, 0x10) },
@@ -97,12 +97,13 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
             In(0xFF, 0x40, 255, 0, 0, 0, 0, 0) },
         { 8, In(28, 0x40, 500, 65535, 0, 0, 0, 0), { "1", inv, "" }, "nviLuxAstro0",
             In(28, 0x40, 500, 65535, 0, 0, 0, 0) },
-        { 9, In(0x3E, 0, 0, 0, 86399, 0, 0, 0x50), {}, GetResString(71),
+        { 9, In(0x3E, 0, 0, 0, 86399, 0, 0, 0x50), {}, core::GetResString(71),
             In(0x3E, 0, 0, 0, 86399, 0, 0, 0x50) },
-        { 10, In(0x64, 0x16, 255, 0, 0, 0, 0, 0x30), {}, GetResString(72),
+        { 10, In(0x64, 0x16, 255, 0, 0, 0, 0, 0x30), {}, core::GetResString(72),
             In(0x64, 0x16, 255, 0, 0, 0, 0, 0x30) },
-        { 11, In(0x3E, 0, 0, 6, 7, 0, 0, 0x40), { GetResString(64), GetResString(70), inv },
-            GetResString(71), In(0x3E, 0, 0, 6, 7, 0, 0, 0x40) },
+        { 11, In(0x3E, 0, 0, 6, 7, 0, 0, 0x40),
+            { core::GetResString(64), core::GetResString(70), inv }, core::GetResString(71),
+            In(0x3E, 0, 0, 6, 7, 0, 0, 0x40) },
         { 12, In(0xFE, 0, 0, 0, 0, 0, 0, 0x21), {}, inv, In(0xFE, 0, 0, 0, 0, 0, 0, 0x21) },
         { 13, In(5, 0x40, 7, 0, 0, 9, 9, 0), {}, "nvoSwitch_2", In(5, 0x40, 65535, 1, 0, 9, 9, 0) },
         { 13, In(7, 0x40, 0, 0, 0, 0, 0, 0), {}, "nvoSwitch_4", In(7, 0x40, 0, 0, 0, 0, 0, 0) },
@@ -137,9 +138,9 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     EXPECT_EQ(s.fadeUnit, 0);
     EXPECT_EQ(s.unit, "m/s");
     EXPECT_EQ(Decode(InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false).delayUnit, -1);
-    EXPECT_EQ(UnitText(0), GetResString(16));
-    EXPECT_EQ(UnitText(1), GetResString(17));
-    EXPECT_EQ(UnitText(3), gInvalidText());
+    EXPECT_EQ(UnitText(0), core::GetResString(16));
+    EXPECT_EQ(UnitText(1), core::GetResString(17));
+    EXPECT_EQ(UnitText(3), core::gInvalidText());
 
     for (auto [position, code] : { std::pair(0, 0), { 1, 2 }, { 2, 3 }, { 3, 7 }, { -1, 255 } }) {
         EXPECT_EQ(ModeToCode(position), code);
@@ -149,7 +150,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
                 SpinValueToText(InputKind::Generic, position, TagMode, false), TagMode, false),
             position);
     }
-    EXPECT_EQ(FindModeCode(gInvalidText()), 1); // the invalid text of code 1 comes first
+    EXPECT_EQ(FindModeCode(core::gInvalidText()), 1); // the invalid text of code 1 comes first
     EXPECT_EQ(FindModeCode("nonsense"), 255);
 
     // The end of a time range keeps 11 seconds after its start on the 24-hour circle.
@@ -196,7 +197,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 {
     using namespace instate;
-    const QString inv = gInvalidText();
+    const QString inv = core::gInvalidText();
     struct
     {
         int kind, tag;
@@ -204,8 +205,8 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
         QString text;
     } both[] = {
         { 0, TagSelector, 5, "nvoSwitch_2" },
-        { 0, TagSelector, 62, GetResString(71) },
-        { 0, TagSelector, 64, GetResString(74) },
+        { 0, TagSelector, 62, core::GetResString(71) },
+        { 0, TagSelector, 64, core::GetResString(74) },
         { 0, TagValue1, -100000000, "-100000000" },
         { 0, TagValue3, kValueInvalid, inv },
         { 1, TagSelector, 1, "nviWindSpeed1" },
@@ -219,9 +220,9 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
         { 7, TagValue1, -1, inv },
         { 8, TagValue1, 65500, "131" },
         { 8, TagValue2, 1, "0.002" },
-        { 4, TagSelector, 0, GetResString(71) },
-        { 10, TagSelector, 0, GetResString(72) },
-        { 11, TagValue3, 6, GetResString(70) },
+        { 4, TagSelector, 0, core::GetResString(71) },
+        { 10, TagSelector, 0, core::GetResString(72) },
+        { 11, TagValue3, 6, core::GetResString(70) },
         { 11, TagValue1, 7, inv },
         { 13, TagSelector, 3, "nvoSwitch_4" },
         { 3, TagDelay, 254, "254" },
@@ -283,7 +284,7 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
     EXPECT_EQ(SkipUnnamedSelector(60, 0), 62); // typed or wrapped: onwards
     EXPECT_EQ(SkipUnnamedSelector(51, 50), 51);
     EXPECT_EQ(SkipUnnamedSelector(65, 0), 65);
-    EXPECT_EQ(FindNvSelector(GetNvName(65, false), false), 65);
+    EXPECT_EQ(FindNvSelector(datapoints::GetNvName(65, false), false), 65);
 }
 
 TEST_F(StatePageCodecs, OutputStateByKindAndSource)
@@ -364,7 +365,7 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 TEST_F(StatePageCodecs, OutputSpinConversions)
 {
     using namespace outstate;
-    const QString inv = gInvalidText();
+    const QString inv = core::gInvalidText();
     struct
     {
         int tag;

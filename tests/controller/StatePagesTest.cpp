@@ -57,14 +57,14 @@ protected:
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
         const auto devices
             = system->Subsystems()->Item(QStringLiteral("Subsystem 1"))->AppDevices();
-        LonMarkObjectList blocks;
+        datapoints::LonMarkObjectList blocks;
         for (int d = 1; d <= 3; ++d)
             blocks << devices->Item(QStringLiteral("VARDEK %1").arg(d))
                           ->Interface()
                           ->lonmarkObjects()
                           ->Item(8);
         ASSERT_TRUE(StoreControllerDescription(system, { kType, Inputs(), States() }, blocks));
-        InitFeatures();
+        shell::InitFeatures();
         OpenDevices(3);
     }
     void TearDown() override
@@ -94,7 +94,10 @@ protected:
     {
         Cp(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
-    static QLineEdit *Text(SpinEdit *spin) { return spin->findChild<QLineEdit *>("Text1"); }
+    static QLineEdit *Text(datapoints::SpinEdit *spin)
+    {
+        return spin->findChild<QLineEdit *>("Text1");
+    }
     static void Step(QWidget *upDown, const char *button)
     {
         upDown->findChild<QToolButton *>(button)->click();
@@ -130,7 +133,7 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     Tick(7, true); // controller 0 of device 2
     Tick(13, true); // controller 0 of device 3
     Tick(8, true); // controller 1 of device 2: no controller type
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(32));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(32));
     page->btnWrite->click();
 
     QStringList written = read;
@@ -138,9 +141,9 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     for (int d = 1; d <= 3; ++d)
         EXPECT_EQ(All(d, InputStateCp), written.join("")) << d;
     EXPECT_EQ(All(2, InputStateCp, 8), InputStateCp.DefaultValue());
-    EXPECT_EQ(platform::DialogScript::pendingCount(), 0);
-    EXPECT_EQ(platform::DialogScript::shown().last().prompt,
-        "VARDEK 2\\BlindsController[1] : " + GetResString(32));
+    EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
+    EXPECT_EQ(platformwidgets::DialogScript::shown().last().prompt,
+        "VARDEK 2\\BlindsController[1] : " + core::GetResString(32));
     // A refused target does not make the write fail for the others: Write is done.
     EXPECT_FALSE(page->btnWrite->isEnabled());
 }
@@ -155,18 +158,18 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page->SpinEditNvSel)->text(), "nvoSetpointFb_6");
     EXPECT_EQ(Text(page->SpinEditLength)->text(), "2");
-    EXPECT_EQ(Text(page->SpinEditMode)->text(), GetResString(59));
+    EXPECT_EQ(Text(page->SpinEditMode)->text(), core::GetResString(59));
     EXPECT_TRUE(page->chkSigned->isChecked());
     EXPECT_TRUE(page->SpinEditMode->isVisibleTo(page));
 
     // Up from the last NV passes the positions without a name to the timer input, and back.
     Step(page->SpinEditNvSel, "Up");
-    EXPECT_EQ(Text(page->SpinEditNvSel)->text(), GetResString(71));
+    EXPECT_EQ(Text(page->SpinEditNvSel)->text(), core::GetResString(71));
     EXPECT_EQ(page->SpinEditNvSel->GetSpinValue(), 62);
     Step(page->SpinEditNvSel, "Down");
     EXPECT_EQ(page->SpinEditNvSel->GetSpinValue(), 51);
     Step(page->SpinEditNvSel, "Up");
-    ui::Type(Text(page->SpinEditValue[2]), gInvalidText());
+    ui::Type(Text(page->SpinEditValue[2]), core::gInvalidText());
     Step(page->SpinEditMode, "Up");
     Tick(7, true);
     page->btnWrite->click();
@@ -178,7 +181,7 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     // The invalid value reads back as invalid, not as a number.
     ui::Select("BCoTypeInput00000700001");
     page = Page<formControllerInState>("formControllerInState");
-    EXPECT_EQ(Text(page->SpinEditValue[2])->text(), gInvalidText());
+    EXPECT_EQ(Text(page->SpinEditValue[2])->text(), core::gInvalidText());
 }
 
 TEST_F(StatePagesTest, TimeAndFixedInputs)
@@ -211,10 +214,10 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
     ui::ClickOn(page->optFadeMin);
     page->btnWrite->click();
-    EXPECT_EQ(ControllerTimerUnit(), 1);
+    EXPECT_EQ(shell::ControllerTimerUnit(), 1);
     read[23] = InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x21 }.ToHex();
     EXPECT_EQ(All(2, InputStateCp), read.join(""));
-    ControllerTimerUnit() = -1;
+    shell::ControllerTimerUnit() = -1;
 }
 
 TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
@@ -225,9 +228,9 @@ TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), InputStateCp.DefaultElement);
     // A read that fails leaves nothing to write back.
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->btnRead_Click();
-    Channel().SetOffline(*gOpenedDevices().at(0), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "");
 }
@@ -254,7 +257,7 @@ TEST_F(StatePagesTest, OutputStateOfASettingIsReadEditedAndWrittenToMatchingBloc
     EXPECT_FALSE(page->txtOutValue->isVisibleTo(page));
     EXPECT_TRUE(page->chkHand->isChecked());
     EXPECT_EQ(Text(page->SpinEditDelay)->text(), "3");
-    EXPECT_EQ(page->lblUnit->text(), GetResString(17));
+    EXPECT_EQ(page->lblUnit->text(), core::GetResString(17));
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
     ui::Type(Text(page->SpinEditSetting), "75.5");
@@ -306,7 +309,7 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
     Step(page->spinStateEdit, "Up");
     Step(page->spinStateEdit, "Up"); // 3 is named "Raw"
     Step(page->spinStateEdit, "Up"); // nothing named above: none
-    EXPECT_EQ(page->txtStateEdit->text(), gInvalidText());
+    EXPECT_EQ(page->txtStateEdit->text(), core::gInvalidText());
     Step(page->spinStateEdit, "Down");
     EXPECT_EQ(page->txtStateEdit->text(), "Raw");
 
@@ -347,12 +350,12 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
         { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditRotation", &OutputStateCp,
             "-12.34", -617, "360.02" },
     };
-    const QString sent = GetResString(933);
+    const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
         ui::Select(QLatin1String(c.node));
-        auto *page = Page<PageSkeleton>(c.page);
+        auto *page = Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
-        auto *spin = page->findChild<SpinEdit *>(QLatin1String(c.edit));
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
         ASSERT_NE(spin, nullptr) << c.edit;
         const QString before = All(1, *c.cp);
 

@@ -40,19 +40,19 @@ class LanguageTextsScope
 {
 public:
     LanguageTextsScope()
-        : m_strings(gStrings())
-        , m_invalid(gInvalidText())
+        : m_strings(core::gStrings())
+        , m_invalid(core::gInvalidText())
     {
         QStringList texts;
         for (int n = 0; n < 1300; ++n)
             texts << QStringLiteral("T%1").arg(n);
-        gStrings() = texts;
-        gInvalidText() = QStringLiteral("Invalid");
+        core::gStrings() = texts;
+        core::gInvalidText() = QStringLiteral("Invalid");
     }
     ~LanguageTextsScope()
     {
-        gStrings() = m_strings;
-        gInvalidText() = m_invalid;
+        core::gStrings() = m_strings;
+        core::gInvalidText() = m_invalid;
     }
 
 private:

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <type_traits>
 
-static_assert(std::is_abstract_v<INvForm> && std::has_virtual_destructor_v<INvForm>);
-static_assert(std::is_abstract_v<IConvert> && std::has_virtual_destructor_v<IConvert>);
+static_assert(
+    std::is_abstract_v<datapoints::INvForm> && std::has_virtual_destructor_v<datapoints::INvForm>);
+static_assert(std::is_abstract_v<
+                  datapoints::IConvert> && std::has_virtual_destructor_v<datapoints::IConvert>);
 
 namespace {
 
@@ -26,7 +28,7 @@ public:
 TEST(PageContract, CustomQueryUnloadDefaultsToYesNoCancel)
 {
     RecordingPage page;
-    INvForm &form = page;
+    datapoints::INvForm &form = page;
     EXPECT_TRUE(form.CustomQueryUnload());
     EXPECT_EQ(page.lastButtons, 3);
     EXPECT_TRUE(form.CustomQueryUnload(4));

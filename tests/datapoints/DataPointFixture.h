@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 // A page that records what the collections show and answers the hex texts a test scripts.
-class TestPage : public INvForm
+class TestPage : public datapoints::INvForm
 {
 public:
     struct Shown
@@ -40,7 +40,7 @@ public:
     QList<QPair<qint16, qint16>> asked;
     bool mayUnload = true;
     QList<qint16> unloadButtons;
-    DisplayedNvItems *nvItems = nullptr;
+    datapoints::DisplayedNvItems *nvItems = nullptr;
 
     // Finds the item by its NV index, as pages do.
     void OnNvUpdateOccurs(qint32 tag, const QVariant &value, lns::UpdateInfo *info) override
@@ -75,7 +75,7 @@ public:
         unloadButtons.append(iButtons);
         return mayUnload;
     }
-    DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
+    datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return nullptr; }
     void SyncDbToCurrentView() override { }
 };
 
@@ -94,7 +94,7 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *notice = qobject_cast<formMsg *>(object)) {
+            if (auto *notice = qobject_cast<core::formMsg *>(object)) {
                 ++shown;
                 QTimer::singleShot(0, notice, &QDialog::reject);
             }
@@ -109,9 +109,9 @@ class DataPointTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LoadLanguage();
-        for (qint16 i = 0; i < NvPollStates::Count; ++i)
-            NvPollStates::Item(i) = NvPollState();
+        core::LoadLanguage();
+        for (qint16 i = 0; i < datapoints::NvPollStates::Count; ++i)
+            datapoints::NvPollStates::Item(i) = datapoints::NvPollState();
         platform::DeleteSetting(QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"));
         qApp->installEventFilter(&notices);
 
@@ -138,7 +138,7 @@ protected:
     void RemoveNetworkFiles() const { ::RemoveNetworkFiles(name); }
 
     // Object `object` of device 0, 1 or 2.
-    LonMarkObjectPtr Object(int device, const char *object) const
+    datapoints::LonMarkObjectPtr Object(int device, const char *object) const
     {
         return devices[device]->Interface()->lonmarkObjects()->Item(QString::fromLatin1(object));
     }

@@ -36,7 +36,7 @@ TEST(DeviceLayout, NvNamesAndPseudoSources)
         { 102, true, "T111" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetNvName(c.selector, c.flag), c.expected) << c.selector;
+        EXPECT_EQ(datapoints::GetNvName(c.selector, c.flag), c.expected) << c.selector;
 }
 
 class DeviceLayoutLns : public ::testing::Test
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        gAliasNames().clear();
+        core::gAliasNames().clear();
         device.reset();
         system.reset();
         network.reset();
@@ -82,52 +82,56 @@ protected:
 TEST_F(DeviceLayoutLns, DeviceFollowsTheFixedLayout)
 {
     const auto objects = device->Interface()->lonmarkObjects();
-    ASSERT_EQ(objects->Count(), DeviceLayout::ObjectCount);
-    EXPECT_EQ(Object(DeviceLayout::FirstSensor)->Name(), "BlindsSwitch[0]");
-    EXPECT_EQ(Object(DeviceLayout::FirstController + 5)->Name(), "BlindsController[5]");
-    EXPECT_EQ(Object(DeviceLayout::FirstActuator)->Name(), "BlindsActrSMI[0]");
-    EXPECT_EQ(Object(DeviceLayout::SharedInputs)->LonMarkType(), DeviceLayout::SharedInputsType);
+    ASSERT_EQ(objects->Count(), datapoints::DeviceLayout::ObjectCount);
+    EXPECT_EQ(Object(datapoints::DeviceLayout::FirstSensor)->Name(), "BlindsSwitch[0]");
+    EXPECT_EQ(Object(datapoints::DeviceLayout::FirstController + 5)->Name(), "BlindsController[5]");
+    EXPECT_EQ(Object(datapoints::DeviceLayout::FirstActuator)->Name(), "BlindsActrSMI[0]");
+    EXPECT_EQ(Object(datapoints::DeviceLayout::SharedInputs)->LonMarkType(),
+        datapoints::DeviceLayout::SharedInputsType);
 
     const auto nvs = device->Interface()->NetworkVariables();
-    ASSERT_EQ(nvs->Count(), DeviceLayout::NvCount);
-    for (qint16 i = 0; i < DeviceLayout::NvCount; ++i)
-        EXPECT_EQ(nvs->Item(i + 1)->Name(), GetNvName(i, false)) << i;
+    ASSERT_EQ(nvs->Count(), datapoints::DeviceLayout::NvCount);
+    for (qint16 i = 0; i < datapoints::DeviceLayout::NvCount; ++i)
+        EXPECT_EQ(nvs->Item(i + 1)->Name(), datapoints::GetNvName(i, false)) << i;
 }
 
 TEST_F(DeviceLayoutLns, CorrespondingNvsShareTheirMemberIndex)
 {
     // The manual switch input of controller 0 finds its twin on controller 3.
     const auto source = device->Interface()->NetworkVariables()->Item(10 + 1);
-    const auto twin = GetNvByLonmarkMemberIndex(
-        Object(DeviceLayout::FirstController + 3), qint16(source->LonMarkMemberIndex()));
+    const auto twin = datapoints::GetNvByLonmarkMemberIndex(
+        Object(datapoints::DeviceLayout::FirstController + 3),
+        qint16(source->LonMarkMemberIndex()));
     ASSERT_TRUE(twin);
     EXPECT_EQ(twin->Name(), "nviManSwitch_4");
 
-    EXPECT_EQ(GetNvByLonmarkMemberIndex(Object(DeviceLayout::FirstController), 999), nullptr);
-    EXPECT_EQ(GetNvByLonmarkMemberIndex(nullptr, 1), nullptr);
+    EXPECT_EQ(datapoints::GetNvByLonmarkMemberIndex(
+                  Object(datapoints::DeviceLayout::FirstController), 999),
+        nullptr);
+    EXPECT_EQ(datapoints::GetNvByLonmarkMemberIndex(nullptr, 1), nullptr);
 }
 
 TEST_F(DeviceLayoutLns, AliasSuffixFollowsTheObjectPath)
 {
-    const auto controller = Object(DeviceLayout::FirstController);
-    EXPECT_EQ(GetObjectTypeText(controller), ""); // the list was never filled
+    const auto controller = Object(datapoints::DeviceLayout::FirstController);
+    EXPECT_EQ(datapoints::GetObjectTypeText(controller), ""); // the list was never filled
 
     const QString path = "LayoutNet/" + system->Name() + ".Floor/Dev/BlindsController[0]";
-    gAliasNames() = { { "other", "Nope" }, { path, "Kitchen" }, { path, "Later" } };
-    EXPECT_EQ(GetObjectTypeText(controller), " (Kitchen)"); // the first entry wins
-    EXPECT_EQ(GetTypeTextByKey(path), " (Kitchen)");
-    EXPECT_EQ(GetTypeTextByKey(path.toLower()), ""); // names compare exactly
+    core::gAliasNames() = { { "other", "Nope" }, { path, "Kitchen" }, { path, "Later" } };
+    EXPECT_EQ(datapoints::GetObjectTypeText(controller), " (Kitchen)"); // the first entry wins
+    EXPECT_EQ(datapoints::GetTypeTextByKey(path), " (Kitchen)");
+    EXPECT_EQ(datapoints::GetTypeTextByKey(path.toLower()), ""); // names compare exactly
 
-    gAliasNames().append({ "LayoutNet/" + system->Name() + ".Floor/Dev", "Office" });
-    EXPECT_EQ(GetObjectTypeText(device), " (Office)");
+    core::gAliasNames().append({ "LayoutNet/" + system->Name() + ".Floor/Dev", "Office" });
+    EXPECT_EQ(datapoints::GetObjectTypeText(device), " (Office)");
 }
 
 TEST_F(DeviceLayoutLns, DeviceStateIsReadButNeverActedOn)
 {
-    SetDeviceState(device, 12);
+    datapoints::SetDeviceState(device, 12);
     EXPECT_EQ(device->State(), 12);
-    EXPECT_EQ(GetDeviceState(device), 3);
+    EXPECT_EQ(datapoints::GetDeviceState(device), 3);
     server.Channel().SetOffline(*device, true);
-    EXPECT_EQ(GetDeviceState(device), 3); // a failing read is passed over
-    EXPECT_NO_THROW(SetDeviceState(device, 4));
+    EXPECT_EQ(datapoints::GetDeviceState(device), 3); // a failing read is passed over
+    EXPECT_NO_THROW(datapoints::SetDeviceState(device, 4));
 }

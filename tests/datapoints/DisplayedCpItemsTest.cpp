@@ -15,14 +15,14 @@ protected:
     {
         return Nv(device, nv)->ConfigProperties()->Item(QString::fromLatin1(cp));
     }
-    QList<bool> ChangedFlags(const DisplayedCpItems &items) const
+    QList<bool> ChangedFlags(const datapoints::DisplayedCpItems &items) const
     {
         QList<bool> flags;
         for (const auto &item : items)
             flags << item->Changed();
         return flags;
     }
-    static void SetChanged(DisplayedCpItems &items)
+    static void SetChanged(datapoints::DisplayedCpItems &items)
     {
         for (const auto &item : items)
             item->SetChanged(true);
@@ -36,13 +36,13 @@ protected:
     void SetUp() override
     {
         CpItems::SetUp();
-        items.Add("1", 2, 1, 17, {}, "7FFF", DisplayedCpItem::OwnerObject);
-        items.Add("2", 2, 4, 28, {}, "FFFF", DisplayedCpItem::OwnerObject);
-        items.Add("3", 19, 24, 23, {}, {}, DisplayedCpItem::OwnerObject);
+        items.Add("1", 2, 1, 17, {}, "7FFF", datapoints::DisplayedCpItem::OwnerObject);
+        items.Add("2", 2, 4, 28, {}, "FFFF", datapoints::DisplayedCpItem::OwnerObject);
+        items.Add("3", 19, 24, 23, {}, {}, datapoints::DisplayedCpItem::OwnerObject);
         items.AttachNames(Object(0, "BlindsController[0]"));
     }
 
-    DisplayedCpItems items;
+    datapoints::DisplayedCpItems items;
 };
 
 TEST_F(CpItems, NamesComeFromTheFirstCpOfTheOwnerWithTheSameTypeDimensionAndLength)
@@ -66,7 +66,7 @@ TEST_F(CpItems, NamesComeFromTheFirstCpOfTheOwnerWithTheSameTypeDimensionAndLeng
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.object << " kind " << c.kind << " type " << c.type);
-        DisplayedCpItems items;
+        datapoints::DisplayedCpItems items;
         const auto item
             = items.Add("1", c.length, c.dimension, c.type, {}, {}, c.kind, c.nvPosition);
         EXPECT_EQ(items.AttachNames(Object(0, c.object)), *c.name != 0);
@@ -74,8 +74,8 @@ TEST_F(CpItems, NamesComeFromTheFirstCpOfTheOwnerWithTheSameTypeDimensionAndLeng
     }
 
     // A name once given stays when a later owner has no match.
-    DisplayedCpItems items;
-    const auto item = items.Add("1", 2, 1, 17, {}, {}, DisplayedCpItem::OwnerObject);
+    datapoints::DisplayedCpItems items;
+    const auto item = items.Add("1", 2, 1, 17, {}, {}, datapoints::DisplayedCpItem::OwnerObject);
     items.AttachNames(Object(0, "BlindsController[0]"));
     items.AttachNames(Object(0, "BlindsSwitch[0]"));
     EXPECT_EQ(item->Name(), "FacadeDirection");
@@ -83,30 +83,31 @@ TEST_F(CpItems, NamesComeFromTheFirstCpOfTheOwnerWithTheSameTypeDimensionAndLeng
 
 TEST_F(CpItems, AddChecksTheOwnerKind)
 {
-    DisplayedCpItems items;
+    datapoints::DisplayedCpItems items;
     try {
         items.Add("1", 2, 1, 17, {}, {}, 5);
         ADD_FAILURE() << "no error for owner kind 5";
-    } catch (const DisplayedItemError &e) {
+    } catch (const datapoints::DisplayedItemError &e) {
         EXPECT_EQ(e.number(), qint32(0x800403E8));
         EXPECT_EQ(e.source(), "QTV52804.DisplayedCpItem");
         EXPECT_EQ(e.description(), "Unzulässiger Wert zugewiesen.");
     }
     try {
-        items.Add("1", 4, 3, 1, {}, {}, DisplayedCpItem::OwnerNv);
+        items.Add("1", 4, 3, 1, {}, {}, datapoints::DisplayedCpItem::OwnerNv);
         ADD_FAILURE() << "no error for an NV owner without NV";
-    } catch (const DisplayedItemError &e) {
+    } catch (const datapoints::DisplayedItemError &e) {
         EXPECT_EQ(e.number(), qint32(0x800403E9));
         EXPECT_EQ(e.source(), "QTV52804.DisplayedCpItems");
         EXPECT_EQ(e.description(), "Unzulässiger Prozeduraufruf.");
     }
     EXPECT_EQ(items.Count(), 0);
 
-    const auto item = items.Add("1", 2, 1, 17, {}, "FFFF", DisplayedCpItem::OwnerObject);
+    const auto item
+        = items.Add("1", 2, 1, 17, {}, "FFFF", datapoints::DisplayedCpItem::OwnerObject);
     EXPECT_EQ(item->RawValue(), "FFFF");
     EXPECT_EQ(item->NvIndex(), -1);
     EXPECT_FALSE(item->Changed());
-    EXPECT_THROW(item->SetClassIdType(8), DisplayedItemError);
+    EXPECT_THROW(item->SetClassIdType(8), datapoints::DisplayedItemError);
     EXPECT_EQ(item->ClassIdType(), 28);
 }
 
@@ -117,8 +118,9 @@ TEST_F(ControllerCps, ReadShowsOneElementAsAWholeAndSeveralElementByElement)
         ->SetRawValues(0, 4, QByteArray::fromHex("0001000200030004"));
     ObjectCp(0, "BlindsController[0]", "FacadeDirection")->SetFormat("RAW");
     items.Remove(3);
-    items.Add("3", 1, 1, 99, {}, {}, DisplayedCpItem::OwnerObject); // no CP: never read
-    items.Add("4", 0, 1, 17, {}, {}, DisplayedCpItem::OwnerObject)->SetName("FacadeDirection");
+    items.Add("3", 1, 1, 99, {}, {}, datapoints::DisplayedCpItem::OwnerObject); // no CP: never read
+    items.Add("4", 0, 1, 17, {}, {}, datapoints::DisplayedCpItem::OwnerObject)
+        ->SetName("FacadeDirection");
     SetChanged(items);
     channel().ClearCallLog();
 
@@ -203,8 +205,9 @@ TEST_F(ControllerCps, WritesAllElementsToEveryTickedTarget)
 
 TEST_F(CpItems, NvOwnedCpsAreWrittenToTheTargetsNvWithTheSameMemberIndex)
 {
-    DisplayedCpItems items;
-    items.Add("1", 4, 3, 1, {}, {}, DisplayedCpItem::OwnerNv, 5); // KeyFunctions of nvoSwitch_1
+    datapoints::DisplayedCpItems items;
+    items.Add("1", 4, 3, 1, {}, {}, datapoints::DisplayedCpItem::OwnerNv,
+        5); // KeyFunctions of nvoSwitch_1
     ASSERT_TRUE(items.AttachNames(Object(0, "BlindsSwitch[0]")));
     SetChanged(items);
     page.hex = { { { 1, 0 }, "00C80100" }, { { 1, 1 }, "01000000" }, { { 1, 2 }, "00C8FF00" } };

@@ -44,7 +44,7 @@ protected:
         return flags;
     }
 
-    DisplayedNvItems items;
+    datapoints::DisplayedNvItems items;
 };
 
 TEST_F(NvItems, ReadShowsEveryItemOrTheOneWithTheKey)
@@ -77,7 +77,7 @@ TEST_F(NvItems, ReadSwitchesOnlyNvsWhoseFormatIsNotRawHex)
     EXPECT_EQ(Nv(0, "nviFeedback_1")->Format(), "RAW_HEX_PACKED");
 
     // The object request NV is switched to raw hex, stays so, and gets its second setting back.
-    DisplayedNvItems node;
+    datapoints::DisplayedNvItems node;
     node.SetLonmarkObject(Object(0, "NodeObject"));
     node.Add("1", 0, 3, RawHex, {}, nullptr, false);
     const auto request = Nv(0, "nviRequest");
@@ -141,7 +141,7 @@ TEST_F(NvItems, MonitoredUpdatesReachThePageThroughTheEventLoop)
     EXPECT_EQ(nv->DsPollInterval(), 10);
     EXPECT_EQ(nv->DsFormatType(), RawHex);
     EXPECT_FALSE(nv->DsPause());
-    EXPECT_FALSE(NvPollStates::Item(22).UpdatesBlocked);
+    EXPECT_FALSE(datapoints::NvPollStates::Item(22).UpdatesBlocked);
 
     platform::AdvanceVirtualTime(1000);
     ASSERT_EQ(server->RunDuePolls(), 1);
@@ -150,12 +150,12 @@ TEST_F(NvItems, MonitoredUpdatesReachThePageThroughTheEventLoop)
     EXPECT_EQ(page.shown, (QList<TestPage::Shown> { { "09\t0A\t0B\t0C", 3, 1 } }));
 
     // Blocked updates of the NV index are dropped.
-    NvPollStates::Item(22).UpdatesBlocked = true;
+    datapoints::NvPollStates::Item(22).UpdatesBlocked = true;
     platform::AdvanceVirtualTime(1000);
     ASSERT_EQ(server->RunDuePolls(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(page.shown.size(), 1);
-    NvPollStates::Item(22).UpdatesBlocked = false;
+    datapoints::NvPollStates::Item(22).UpdatesBlocked = false;
 
     // Updates without a record or with a tag outside the table are ignored.
     lns::UpdateInfo outside(nv, 70, "01", RawHex, 0);
@@ -164,7 +164,7 @@ TEST_F(NvItems, MonitoredUpdatesReachThePageThroughTheEventLoop)
     EXPECT_EQ(page.shown.size(), 1);
 
     items.Item(3)->EnablePoll(false);
-    EXPECT_TRUE(NvPollStates::Item(22).UpdatesBlocked);
+    EXPECT_TRUE(datapoints::NvPollStates::Item(22).UpdatesBlocked);
     EXPECT_EQ(nv->DsMonitorTag(), 0);
     EXPECT_EQ(nv->DsPollInterval(), 0);
     platform::AdvanceVirtualTime(5000);
@@ -193,7 +193,7 @@ TEST_F(NvItems, MonitoringSettingsComeBackWhenThePageLetsGo)
             nv->SetDsFormatType(QString::fromLatin1(n.format));
             nv->SetDsMonitorTag(n.tag);
             {
-                DisplayedNvItems page2;
+                datapoints::DisplayedNvItems page2;
                 page2.SetLonmarkObject(Object(0, n.object));
                 const auto item = page2.Add("1", n.index, 4, RawHex, {}, nullptr, false);
                 item->EnablePoll();
@@ -210,7 +210,7 @@ TEST_F(NvItems, MonitoringSettingsComeBackWhenThePageLetsGo)
             EXPECT_EQ(nv->DsFormatType(), n.format);
             EXPECT_EQ(nv->DsMonitorTag(), n.tag);
             EXPECT_FALSE(nv->DsPause());
-            EXPECT_TRUE(NvPollStates::Item(n.index).UpdatesBlocked);
+            EXPECT_TRUE(datapoints::NvPollStates::Item(n.index).UpdatesBlocked);
             nv->SetDsPollInterval(0);
         }
     }
@@ -220,11 +220,11 @@ TEST_F(NvItems, MonitoringSettingsComeBackWhenThePageLetsGo)
 
 TEST_F(NvItems, PollStatesHaveIndexesZeroTo62)
 {
-    EXPECT_EQ(VbErrorNumber([] { NvPollStates::Item(63); }), 9);
-    EXPECT_EQ(VbErrorNumber([] { NvPollStates::Item(-1); }), 9);
-    EXPECT_EQ(VbErrorNumber([] { NvPollStates::Item(62); }), 0);
+    EXPECT_EQ(VbErrorNumber([] { datapoints::NvPollStates::Item(63); }), 9);
+    EXPECT_EQ(VbErrorNumber([] { datapoints::NvPollStates::Item(-1); }), 9);
+    EXPECT_EQ(VbErrorNumber([] { datapoints::NvPollStates::Item(62); }), 0);
     // The poll helper takes an index beyond the table without an error.
-    EXPECT_NO_THROW(DisplayedNvItem::EnablePollHelper(Object(0, "NodeObject"), 63));
+    EXPECT_NO_THROW(datapoints::DisplayedNvItem::EnablePollHelper(Object(0, "NodeObject"), 63));
 }
 
 TEST_F(NvItems, WritesChangedItemsToTickedTargetsThenReadsThemBack)
@@ -308,7 +308,7 @@ TEST_F(NvItems, AValueThatDoesNotConvertIsNotWritten)
 TEST_F(NvItems, TheWholeHexTextIsWrittenWhateverTheDeclaredLength)
 {
     // The service NV is declared with 5 bytes but takes 20; 21 bytes it refuses.
-    DisplayedNvItems service;
+    datapoints::DisplayedNvItems service;
     service.SetLonmarkObject(Object(0, "SharedInputs"));
     const auto item = service.Add("1", 38, 5, RawHex, {}, nullptr, false);
     for (int bytes : { 20, 21 }) {
@@ -355,7 +355,7 @@ TEST_F(NvItems, SendsThatCannotWriteLeaveTheFlags)
 
 TEST_F(NvItems, ItemsByPositionAndKeyAndTheirControls)
 {
-    DisplayedNvItems keyed;
+    datapoints::DisplayedNvItems keyed;
     const auto first = keyed.Add("1", 4, 4, RawHex, "v", nullptr, false, "Up");
     keyed.Add("2", 5, 4, RawHex, {}, nullptr, false);
     EXPECT_EQ(keyed.Item("up"), first);

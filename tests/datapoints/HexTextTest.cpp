@@ -33,7 +33,7 @@ TEST(HexText, ByteArrayToHexSkipsIndexZero)
         { QByteArray(), "" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ByteArrayToHex(c.in), c.out) << c.in.toHex().toStdString();
+        EXPECT_EQ(datapoints::ByteArrayToHex(c.in), c.out) << c.in.toHex().toStdString();
 }
 
 TEST(HexText, HexToByteArrayReadsPairsInEitherCase)
@@ -49,7 +49,7 @@ TEST(HexText, HexToByteArrayReadsPairsInEitherCase)
         { "00", Bytes({ 0 }) },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HexToByteArray(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::HexToByteArray(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(HexText, HexToByteArrayFailsOnShortOrNonHexText)
@@ -68,7 +68,8 @@ TEST(HexText, HexToByteArrayFailsOnShortOrNonHexText)
         { "0AFF0x", 13 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(VbErrorNumber([&] { HexToByteArray(c.in); }), c.error) << c.in.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::HexToByteArray(c.in); }), c.error)
+            << c.in.toStdString();
 }
 
 TEST(HexText, TabListToHexPadsEveryField)
@@ -82,8 +83,8 @@ TEST(HexText, TabListToHexPadsEveryField)
         { QString(32768, u'0'), "Error" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TabListToHex(c.in), c.out) << c.in.left(20).toStdString();
-    EXPECT_EQ(TabListToHex(QString(32767, u'a')), "AA");
+        EXPECT_EQ(datapoints::TabListToHex(c.in), c.out) << c.in.left(20).toStdString();
+    EXPECT_EQ(datapoints::TabListToHex(QString(32767, u'a')), "AA");
 }
 
 TEST(HexText, HexToTabListWritesLowerCaseWithoutLeadingZero)
@@ -98,14 +99,15 @@ TEST(HexText, HexToTabListWritesLowerCaseWithoutLeadingZero)
         { "A", "a" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HexToTabList(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::HexToTabList(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(HexText, TabListRoundTripGivesUpperCaseHex)
 {
     for (const QString hex : { "00", "0A", "FF00", "0aff7f", "0102030405060708090A0B0C0D0E0F10" })
-        EXPECT_EQ(TabListToHex(HexToTabList(hex)), hex.toUpper()) << hex.toStdString();
-    EXPECT_EQ(TabListToHex(HexToTabList("")), "00");
+        EXPECT_EQ(datapoints::TabListToHex(datapoints::HexToTabList(hex)), hex.toUpper())
+            << hex.toStdString();
+    EXPECT_EQ(datapoints::TabListToHex(datapoints::HexToTabList("")), "00");
 }
 
 TEST(HexText, HexToDecimalTabList)
@@ -117,21 +119,23 @@ TEST(HexText, HexToDecimalTabList)
         { "F", "f" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HexToDecimalTabList(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::HexToDecimalTabList(c.in), c.out) << c.in.toStdString();
     // The empty text is a conversion error too, so an empty value is never written.
     for (const QString bad : { "", "GG", "0G", "FFZZ" })
-        EXPECT_EQ(VbErrorNumber([&] { HexToDecimalTabList(bad); }), 13) << bad.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::HexToDecimalTabList(bad); }), 13)
+            << bad.toStdString();
 }
 
 TEST(HexText, IsThirdFieldZero)
 {
-    EXPECT_TRUE(IsThirdFieldZero("1,2,0,5"));
-    EXPECT_FALSE(IsThirdFieldZero("1,2,1"));
-    EXPECT_FALSE(IsThirdFieldZero("1,2,15"));
-    EXPECT_TRUE(IsThirdFieldZero("0")); // no comma: the text itself
-    EXPECT_TRUE(IsThirdFieldZero("1,0")); // one comma: the second field
+    EXPECT_TRUE(datapoints::IsThirdFieldZero("1,2,0,5"));
+    EXPECT_FALSE(datapoints::IsThirdFieldZero("1,2,1"));
+    EXPECT_FALSE(datapoints::IsThirdFieldZero("1,2,15"));
+    EXPECT_TRUE(datapoints::IsThirdFieldZero("0")); // no comma: the text itself
+    EXPECT_TRUE(datapoints::IsThirdFieldZero("1,0")); // one comma: the second field
     for (const QString bad : { "1,2,x", "1,2,", "", "1,2, 0" })
-        EXPECT_EQ(VbErrorNumber([&] { IsThirdFieldZero(bad); }), 13) << bad.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::IsThirdFieldZero(bad); }), 13)
+            << bad.toStdString();
 }
 
 TEST(HexText, GetDelimitedField)
@@ -158,7 +162,7 @@ TEST(HexText, GetDelimitedField)
         { "a\\", 1, "", "" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetDelimitedField(c.text, c.field, c.delimiter), c.out)
+        EXPECT_EQ(datapoints::GetDelimitedField(c.text, c.field, c.delimiter), c.out)
             << c.text.toStdString() << " field " << c.field;
 }
 
@@ -166,9 +170,9 @@ TEST(HexText, GetDelimitedFieldGivesEmptyBeyond32767Characters)
 {
     // Positions are 16-bit: the scan fails once the next start lies beyond 32767.
     const QString longField = QString(32765, u'a');
-    EXPECT_EQ(GetDelimitedField(longField + "\\b\\", 1, "\\"), longField);
-    EXPECT_EQ(GetDelimitedField(longField + "a\\b\\", 1, "\\"), "");
-    EXPECT_EQ(GetDelimitedField("a\\" + longField + "\\", 1, "\\"), "a");
+    EXPECT_EQ(datapoints::GetDelimitedField(longField + "\\b\\", 1, "\\"), longField);
+    EXPECT_EQ(datapoints::GetDelimitedField(longField + "a\\b\\", 1, "\\"), "");
+    EXPECT_EQ(datapoints::GetDelimitedField("a\\" + longField + "\\", 1, "\\"), "a");
 }
 
 TEST(HexText, FixedWidthNumbers)
@@ -178,21 +182,21 @@ TEST(HexText, FixedWidthNumbers)
         QString got;
         QString want;
     } cases[] = {
-        { PadNumber3(5), "005" },
-        { PadNumber3(7), "007" },
-        { PadNumber3(123), "123" },
-        { PadNumber3(1234), "234" },
-        { ToHex2(300), "2C" },
-        { ToHex2(-1), "FF" },
-        { ToHex2(256), "00" },
-        { ToHex2(10), "0A" },
-        { ToHex4(-2), "FFFE" },
-        { ToHex4(-1), "FFFF" },
-        { ToHex4(65536), "0000" },
-        { ToHex4(0x12AB), "12AB" },
-        { ToHex8(255), "000000FF" },
-        { ToHex8(-1), "FFFFFFFF" },
-        { ToHex8(INT32_MIN), "80000000" },
+        { datapoints::PadNumber3(5), "005" },
+        { datapoints::PadNumber3(7), "007" },
+        { datapoints::PadNumber3(123), "123" },
+        { datapoints::PadNumber3(1234), "234" },
+        { datapoints::ToHex2(300), "2C" },
+        { datapoints::ToHex2(-1), "FF" },
+        { datapoints::ToHex2(256), "00" },
+        { datapoints::ToHex2(10), "0A" },
+        { datapoints::ToHex4(-2), "FFFE" },
+        { datapoints::ToHex4(-1), "FFFF" },
+        { datapoints::ToHex4(65536), "0000" },
+        { datapoints::ToHex4(0x12AB), "12AB" },
+        { datapoints::ToHex8(255), "000000FF" },
+        { datapoints::ToHex8(-1), "FFFFFFFF" },
+        { datapoints::ToHex8(INT32_MIN), "80000000" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.got, c.want);
@@ -201,9 +205,9 @@ TEST(HexText, FixedWidthNumbers)
 TEST(HexText, IsHexString)
 {
     for (const QString yes : { "0A9F", "", "0123456789ABCDEF" })
-        EXPECT_TRUE(IsHexString(yes)) << yes.toStdString();
+        EXPECT_TRUE(datapoints::IsHexString(yes)) << yes.toStdString();
     for (const QString no : { "0a", "G", "0A 9F", "0A-", "AF\xd9\xa3" })
-        EXPECT_FALSE(IsHexString(no)) << no.toStdString();
+        EXPECT_FALSE(datapoints::IsHexString(no)) << no.toStdString();
 }
 
 TEST(HexText, StatusBitTests)
@@ -226,8 +230,8 @@ TEST(HexText, StatusBitTests)
         { "ff", true, false },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(HasBits18(c.hex), c.bits18) << c.hex.toStdString();
-        EXPECT_EQ(HasNoBitsFF18(c.hex), c.noBitsFF18) << c.hex.toStdString();
+        EXPECT_EQ(datapoints::HasBits18(c.hex), c.bits18) << c.hex.toStdString();
+        EXPECT_EQ(datapoints::HasNoBitsFF18(c.hex), c.noBitsFF18) << c.hex.toStdString();
     }
     const struct
     {
@@ -235,8 +239,10 @@ TEST(HexText, StatusBitTests)
         int error;
     } failures[] = { { "", 13 }, { "G", 13 }, { "1 8", 13 }, { "10000", 6 }, { "FFFFFFFFF", 6 } };
     for (const auto &f : failures) {
-        EXPECT_EQ(VbErrorNumber([&] { HasBits18(f.hex); }), f.error) << f.hex.toStdString();
-        EXPECT_EQ(VbErrorNumber([&] { HasNoBitsFF18(f.hex); }), f.error) << f.hex.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::HasBits18(f.hex); }), f.error)
+            << f.hex.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::HasNoBitsFF18(f.hex); }), f.error)
+            << f.hex.toStdString();
     }
 }
 

@@ -48,10 +48,14 @@ protected:
         lns::SetTestResponder(lns::ServiceProtocol::Smi, nullptr);
         DataPointTest::TearDown();
     }
-    LonMarkObjectPtr ServiceObject(int device = 0) const { return Object(device, "SharedInputs"); }
+    datapoints::LonMarkObjectPtr ServiceObject(int device = 0) const
+    {
+        return Object(device, "SharedInputs");
+    }
     QByteArray Reply(int device = 0) const
     {
-        return QByteArray::fromHex(TabListToHex(Nv(device, "nvoService")->Value()).toLatin1());
+        return QByteArray::fromHex(
+            datapoints::TabListToHex(Nv(device, "nvoService")->Value()).toLatin1());
     }
     int ReadsOfReply() const
     {
@@ -67,9 +71,10 @@ protected:
 
 TEST_F(ServiceExchangeTest, AnAnswerEchoingTheTransactionByteIsTaken)
 {
-    const auto reply = ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("10220335"));
+    const auto reply
+        = datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("10220335"));
     ASSERT_TRUE(reply.ok()) << reply.text.toStdString();
-    EXPECT_EQ(reply.bytes.size(), kServiceRequestLength);
+    EXPECT_EQ(reply.bytes.size(), datapoints::kServiceRequestLength);
     EXPECT_EQ(reply.bytes.left(4), QByteArray::fromHex("10220318"));
     EXPECT_EQ(reply.Byte(3), 0x18);
     EXPECT_EQ(reply.Byte(20), -1);
@@ -96,8 +101,9 @@ TEST_F(ServiceExchangeTest, NoMatchingReplyIsATimeOutNeverAStaleAnswer)
         Nv(0, "nvoService")->SetValue(QString::fromLatin1(c.left));
         channel().ClearCallLog();
         const quint32 start = platform::GetTickCount();
-        const auto reply = ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("10220335"));
-        EXPECT_EQ(reply.status, ServiceReply::TimedOut) << c.left;
+        const auto reply
+            = datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("10220335"));
+        EXPECT_EQ(reply.status, datapoints::ServiceReply::TimedOut) << c.left;
         EXPECT_TRUE(reply.bytes.isEmpty());
         EXPECT_TRUE(reply.text.contains(QStringLiteral("Dev A"))) << reply.text.toStdString();
         EXPECT_GE(platform::GetTickCount() - start, 300u);
@@ -109,18 +115,20 @@ TEST_F(ServiceExchangeTest, NoMatchingReplyIsATimeOutNeverAStaleAnswer)
 TEST_F(ServiceExchangeTest, ADeviceThatCannotBeReachedIsACommunicationError)
 {
     channel().SetOffline(*devices[0], true);
-    const auto reply = ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("0144034000"));
-    EXPECT_EQ(reply.status, ServiceReply::CommError);
+    const auto reply
+        = datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("0144034000"));
+    EXPECT_EQ(reply.status, datapoints::ServiceReply::CommError);
     EXPECT_FALSE(reply.text.isEmpty());
     EXPECT_TRUE(responder.taken.isEmpty());
     channel().SetOffline(*devices[0], false);
 
     // A request that does not fit the NV is refused before anything is sent.
-    EXPECT_EQ(ExchangeServiceRequest(ServiceObject(), QByteArray(21, '\x01')).status,
-        ServiceReply::CommError);
-    EXPECT_EQ(ExchangeServiceRequest(ServiceObject(), {}).status, ServiceReply::CommError);
-    EXPECT_EQ(
-        ExchangeServiceRequest(nullptr, QByteArray(1, '\x01')).status, ServiceReply::CommError);
+    EXPECT_EQ(datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray(21, '\x01')).status,
+        datapoints::ServiceReply::CommError);
+    EXPECT_EQ(datapoints::ExchangeServiceRequest(ServiceObject(), {}).status,
+        datapoints::ServiceReply::CommError);
+    EXPECT_EQ(datapoints::ExchangeServiceRequest(nullptr, QByteArray(1, '\x01')).status,
+        datapoints::ServiceReply::CommError);
     EXPECT_TRUE(responder.taken.isEmpty());
 }
 
@@ -132,7 +140,8 @@ TEST_F(ServiceExchangeTest, TwoExchangesAskedAtOnce)
     QList<QByteArray> replies;
     const auto ask = [&](const char *hex) {
         return [&, hex] {
-            replies << ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex(hex)).bytes;
+            replies << datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex(hex))
+                           .bytes;
         };
     };
     QTimer::singleShot(0, ask("11110740"));
@@ -143,25 +152,28 @@ TEST_F(ServiceExchangeTest, TwoExchangesAskedAtOnce)
     EXPECT_EQ(replies[0].left(2), QByteArray::fromHex("1111"));
     EXPECT_EQ(replies[1].left(2), QByteArray::fromHex("1222"));
 
-    ServiceReply nested, other;
+    datapoints::ServiceReply nested, other;
     responder.whileAnswering = [&] {
-        nested = ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("13"));
-        other = SendServiceRequest(ServiceObject(1), QByteArray::fromHex("14"));
+        nested = datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("13"));
+        other = datapoints::SendServiceRequest(ServiceObject(1), QByteArray::fromHex("14"));
     };
-    const auto outer = ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("15"));
-    EXPECT_EQ(nested.status, ServiceReply::Busy);
+    const auto outer
+        = datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("15"));
+    EXPECT_EQ(nested.status, datapoints::ServiceReply::Busy);
     EXPECT_FALSE(nested.text.isEmpty());
     EXPECT_TRUE(other.ok());
     ASSERT_TRUE(outer.ok());
     EXPECT_EQ(outer.Byte(0), 0x15);
     // The device is free again once the exchange has ended.
-    EXPECT_TRUE(ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("16")).ok());
+    EXPECT_TRUE(
+        datapoints::ExchangeServiceRequest(ServiceObject(), QByteArray::fromHex("16")).ok());
 }
 
 TEST_F(ServiceExchangeTest, SendingWithoutAReplyOnlyWrites)
 {
     responder.mode = ScriptedResponder::Silent;
-    EXPECT_TRUE(SendServiceRequest(ServiceObject(), QByteArray::fromHex("0211035102")).ok());
+    EXPECT_TRUE(
+        datapoints::SendServiceRequest(ServiceObject(), QByteArray::fromHex("0211035102")).ok());
     ASSERT_EQ(responder.taken.size(), 1);
     EXPECT_EQ(responder.taken[0].left(5), QByteArray::fromHex("0211035102"));
 }

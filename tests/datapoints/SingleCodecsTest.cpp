@@ -27,7 +27,7 @@ TEST(SingleCodecs, SingleToHexGivesTheBitPattern)
         { -0.5f, "BF000000" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SingleToHex(c.value), c.hex) << c.value;
+        EXPECT_EQ(datapoints::SingleToHex(c.value), c.hex) << c.value;
 }
 
 TEST(SingleCodecs, HexToSingleReadsEitherCase)
@@ -45,7 +45,7 @@ TEST(SingleCodecs, HexToSingleReadsEitherCase)
         { "00800000", FLT_MIN },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HexToSingle(c.hex), c.value) << c.hex.toStdString();
+        EXPECT_EQ(datapoints::HexToSingle(c.hex), c.value) << c.hex.toStdString();
 }
 
 TEST(SingleCodecs, HexToSingleReversesSingleToHex)
@@ -54,7 +54,7 @@ TEST(SingleCodecs, HexToSingleReversesSingleToHex)
         for (float mantissa : { 1.0f, 1.1f, 1.5f, 1.9999999f }) {
             for (float sign : { 1.0f, -1.0f }) {
                 const float value = sign * std::ldexp(mantissa, exponent);
-                const float back = HexToSingle(SingleToHex(value));
+                const float back = datapoints::HexToSingle(datapoints::SingleToHex(value));
                 EXPECT_EQ(std::bit_cast<quint32>(back), std::bit_cast<quint32>(value)) << value;
             }
         }
@@ -78,7 +78,8 @@ TEST(SingleCodecs, HexToSingleFailures)
         { "-1000000", 13 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(VbErrorNumber([&] { HexToSingle(c.hex); }), c.error) << c.hex.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::HexToSingle(c.hex); }), c.error)
+            << c.hex.toStdString();
 }
 
 class EncodeZbTest : public ::testing::Test
@@ -108,7 +109,7 @@ TEST_F(EncodeZbTest, MarksQuartersInsideRanges)
         { "07:00-09:30;12:15-13:00;", "FFFFFFF003FF8FFFFFFFFFFF" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EncodeZb(c.ranges), c.mask) << c.ranges.toStdString();
+        EXPECT_EQ(datapoints::EncodeZb(c.ranges), c.mask) << c.ranges.toStdString();
 }
 
 TEST_F(EncodeZbTest, UnreadableRangesGiveEmptyText)
@@ -126,22 +127,22 @@ TEST_F(EncodeZbTest, UnreadableRangesGiveEmptyText)
              "-09:00;", //
              "08:00-24:00:00;", //
          })
-        EXPECT_EQ(EncodeZb(bad), "") << bad.toStdString();
+        EXPECT_EQ(datapoints::EncodeZb(bad), "") << bad.toStdString();
 }
 
 TEST(EncodeZbLocale, TimesFollowTheLocaleSeparator)
 {
     const LocaleScope finnish(QLocale(QLocale::Finnish, QLocale::Finland));
-    EXPECT_EQ(EncodeZb("8.00-9.00;"), "FFFFFFFF0FFFFFFFFFFFFFFF");
-    EXPECT_EQ(EncodeZb("00.00-24:00;"), "000000000000000000000000");
+    EXPECT_EQ(datapoints::EncodeZb("8.00-9.00;"), "FFFFFFFF0FFFFFFFFFFFFFFF");
+    EXPECT_EQ(datapoints::EncodeZb("00.00-24:00;"), "000000000000000000000000");
     // Files write hours and minutes with ":" whatever the locale.
-    EXPECT_EQ(EncodeZb("08:00-09:00;"), "FFFFFFFF0FFFFFFFFFFFFFFF");
+    EXPECT_EQ(datapoints::EncodeZb("08:00-09:00;"), "FFFFFFFF0FFFFFFFFFFFFFFF");
 }
 
 TEST_F(EncodeZbTest, RangesInMinutesForChecks)
 {
     QString bad;
-    const auto ranges = ReadZbRanges("22:00-02:00;06:00:30-24:00;", &bad);
+    const auto ranges = datapoints::ReadZbRanges("22:00-02:00;06:00:30-24:00;", &bad);
     ASSERT_TRUE(ranges);
     ASSERT_EQ(ranges->size(), 2);
     EXPECT_EQ(ranges->at(0).start, 22 * 60);
@@ -149,10 +150,10 @@ TEST_F(EncodeZbTest, RangesInMinutesForChecks)
     EXPECT_EQ(ranges->at(0).text, "22:00-02:00;");
     EXPECT_EQ(ranges->at(1).start, 6 * 60);
     EXPECT_EQ(ranges->at(1).end, 24 * 60 - 1);
-    EXPECT_EQ(ZbRangesToHex(*ranges), "FFFFFF000000000000000000");
-    EXPECT_FALSE(ReadZbRanges("06:00-07:00;07:00-0800;", &bad));
+    EXPECT_EQ(datapoints::ZbRangesToHex(*ranges), "FFFFFF000000000000000000");
+    EXPECT_FALSE(datapoints::ReadZbRanges("06:00-07:00;07:00-0800;", &bad));
     EXPECT_EQ(bad, "07:00-0800;");
-    EXPECT_FALSE(ReadZbRanges("06:00-07:00;x", &bad));
+    EXPECT_FALSE(datapoints::ReadZbRanges("06:00-07:00;x", &bad));
     EXPECT_EQ(bad, "x");
 }
 

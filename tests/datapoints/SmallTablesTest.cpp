@@ -20,20 +20,20 @@ TEST_F(SmallTables, WeekdayTexts)
         QString text;
     } cases[] = { { 0, "T70" }, { 1, "T64" }, { 2, "T65" }, { 6, "T69" } };
     for (const auto &c : cases) {
-        EXPECT_EQ(GetWeekdayName(c.weekday), c.text);
-        EXPECT_EQ(GetWeekdayIndex(c.text), c.weekday);
+        EXPECT_EQ(datapoints::GetWeekdayName(c.weekday), c.text);
+        EXPECT_EQ(datapoints::GetWeekdayIndex(c.text), c.weekday);
     }
     for (qint16 weekday : { -1, 7, 255 })
-        EXPECT_EQ(GetWeekdayName(weekday), "Invalid") << weekday;
+        EXPECT_EQ(datapoints::GetWeekdayName(weekday), "Invalid") << weekday;
     for (const QString other : { "t70", "T63", "T71", "", "Invalid" })
-        EXPECT_EQ(GetWeekdayIndex(other), 255) << other.toStdString();
+        EXPECT_EQ(datapoints::GetWeekdayIndex(other), 255) << other.toStdString();
 }
 
 TEST_F(SmallTables, WeekdayIndexPrefersSunday)
 {
     // With two equal texts, text 70 (weekday 0) is tried first.
-    gStrings()[66] = gStrings()[70];
-    EXPECT_EQ(GetWeekdayIndex("T70"), 0);
+    core::gStrings()[66] = core::gStrings()[70];
+    EXPECT_EQ(datapoints::GetWeekdayIndex("T70"), 0);
 }
 
 TEST_F(SmallTables, WeekNumberTexts)
@@ -45,7 +45,7 @@ TEST_F(SmallTables, WeekNumberTexts)
     } cases[] = { { 1, "T165 1" }, { 3, "T165 3" }, { 4, "T165 4" }, { 5, "T169" },
         { 0, "Invalid" }, { 6, "Invalid" }, { -1, "Invalid" } };
     for (const auto &c : cases)
-        EXPECT_EQ(GetItemNumberText(c.week), c.text) << c.week;
+        EXPECT_EQ(datapoints::GetItemNumberText(c.week), c.text) << c.week;
 }
 
 TEST_F(SmallTables, MotorManufacturers)
@@ -66,27 +66,27 @@ TEST_F(SmallTables, MotorManufacturers)
         { 255, "Unbekannt Nr. 255" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetMotorManufacturerName(c.number), c.name) << c.number;
+        EXPECT_EQ(datapoints::GetMotorManufacturerName(c.number), c.name) << c.number;
 }
 
 TEST_F(SmallTables, SequenceCountersWrapAround)
 {
-    ResetSequenceCounters();
+    datapoints::ResetSequenceCounters();
     QStringList low;
     for (int i = 0; i < 16; ++i)
-        low << NextSequenceLow();
+        low << datapoints::NextSequenceLow();
     EXPECT_EQ(low.join(' '), "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 00 01");
 
     QStringList high;
     for (int i = 0; i < 18; ++i)
-        high << NextSequenceHigh();
+        high << datapoints::NextSequenceHigh();
     EXPECT_EQ(high.join(' '), "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 10");
 
     // The counters are independent of each other and start over after a reset.
-    EXPECT_EQ(NextSequenceLow(), "02");
-    ResetSequenceCounters();
-    EXPECT_EQ(NextSequenceLow(), "01");
-    EXPECT_EQ(NextSequenceHigh(), "10");
+    EXPECT_EQ(datapoints::NextSequenceLow(), "02");
+    datapoints::ResetSequenceCounters();
+    EXPECT_EQ(datapoints::NextSequenceLow(), "01");
+    EXPECT_EQ(datapoints::NextSequenceHigh(), "10");
 }
 
 TEST_F(SmallTables, BitCodes)
@@ -109,10 +109,10 @@ TEST_F(SmallTables, BitCodes)
         { 7, 7, -1, 7, 15 },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(MapIndexToBit(c.in), c.indexToBit) << c.in;
-        EXPECT_EQ(MapBitToIndex(c.in), c.bitToIndex) << c.in;
-        EXPECT_EQ(MapCodeToBit(qint16(c.in)), c.codeToBit) << c.in;
-        EXPECT_EQ(LimitWeekday(c.in), c.weekday) << c.in;
+        EXPECT_EQ(datapoints::MapIndexToBit(c.in), c.indexToBit) << c.in;
+        EXPECT_EQ(datapoints::MapBitToIndex(c.in), c.bitToIndex) << c.in;
+        EXPECT_EQ(datapoints::MapCodeToBit(qint16(c.in)), c.codeToBit) << c.in;
+        EXPECT_EQ(datapoints::LimitWeekday(c.in), c.weekday) << c.in;
     }
 }
 
@@ -130,7 +130,7 @@ TEST(SmallTablesLocale, TimeFormatWithoutSeconds)
     };
     for (const auto &c : cases) {
         const LocaleScope scope(c.locale);
-        EXPECT_EQ(GetLocaleTimeFormat(), c.format) << c.locale.name().toStdString();
+        EXPECT_EQ(datapoints::GetLocaleTimeFormat(), c.format) << c.locale.name().toStdString();
     }
 }
 

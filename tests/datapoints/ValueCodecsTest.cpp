@@ -38,7 +38,7 @@ TEST_F(ValueCodecs, EncodeTenthsRoundsHalfToEven)
         { "Invalid", "FFFF" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EncodeTenths(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::EncodeTenths(c.in), c.out) << c.in.toStdString();
 }
 
 TEST_F(ValueCodecs, DecodeTenths)
@@ -53,9 +53,9 @@ TEST_F(ValueCodecs, DecodeTenths)
         { "ffff", "65535" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DecodeTenths(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::DecodeTenths(c.in), c.out) << c.in.toStdString();
     for (const QString bad : { "", "00G0", "-001" })
-        EXPECT_EQ(VbErrorNumber([&] { DecodeTenths(bad); }), 13) << bad.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::DecodeTenths(bad); }), 13) << bad.toStdString();
 }
 
 TEST_F(ValueCodecs, EncodeBrightnessInSinglePrecision)
@@ -69,7 +69,7 @@ TEST_F(ValueCodecs, EncodeBrightnessInSinglePrecision)
         { "Invalid", "FFFF" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EncodeBrightness(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::EncodeBrightness(c.in), c.out) << c.in.toStdString();
 }
 
 TEST_F(ValueCodecs, EncodeAngleAsSigned16Bits)
@@ -83,7 +83,7 @@ TEST_F(ValueCodecs, EncodeAngleAsSigned16Bits)
         { "Invalid", "7FFF" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(EncodeAngle(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::EncodeAngle(c.in), c.out) << c.in.toStdString();
 }
 
 // An encoder gives "" (nothing is written) for text that is neither the invalid text nor a number
@@ -96,9 +96,10 @@ TEST_F(ValueCodecs, EncodersRefuseTextTheyCannotConvert)
         const char *name;
         QStringList refused;
     } encoders[] = {
-        { EncodeTenths, "EncodeTenths", { "201", "-1", "-0.6", "200.6", "1e300" } },
-        { EncodeBrightness, "EncodeBrightness", { "131.08", "-0.5", "-0.001", "1e300" } },
-        { EncodeAngle, "EncodeAngle", { "-360", "360.01", "-1000", "1e300" } },
+        { datapoints::EncodeTenths, "EncodeTenths", { "201", "-1", "-0.6", "200.6", "1e300" } },
+        { datapoints::EncodeBrightness, "EncodeBrightness",
+            { "131.08", "-0.5", "-0.001", "1e300" } },
+        { datapoints::EncodeAngle, "EncodeAngle", { "-360", "360.01", "-1000", "1e300" } },
     };
     const QStringList neverNumbers = { "", "abc", "invalid", "Invalid ", "12abc", "inf", "nan" };
     for (const auto &e : encoders) {
@@ -120,8 +121,8 @@ TEST_F(ValueCodecs, DecodeRecordBrightness)
         { "FFFE000000000", "Invalid" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DecodeRecordBrightness(c.in), c.out) << c.in.toStdString();
-    EXPECT_EQ(VbErrorNumber([] { DecodeRecordBrightness("G00000000000"); }), 13);
+        EXPECT_EQ(datapoints::DecodeRecordBrightness(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(VbErrorNumber([] { datapoints::DecodeRecordBrightness("G00000000000"); }), 13);
 }
 
 TEST_F(ValueCodecs, DecodeRecordAngles)
@@ -138,7 +139,7 @@ TEST_F(ValueCodecs, DecodeRecordAngles)
         { "0000B9B100000", "Invalid" },
     };
     for (const auto &c : first)
-        EXPECT_EQ(DecodeRecordAngle1(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::DecodeRecordAngle1(c.in), c.out) << c.in.toStdString();
     const TextCase second[] = {
         { "00000000FFCE", "-1" },
         { "0000FFCE4650", "360" },
@@ -146,9 +147,9 @@ TEST_F(ValueCodecs, DecodeRecordAngles)
         { "00000000b9b1", "-359.98" },
     };
     for (const auto &c : second)
-        EXPECT_EQ(DecodeRecordAngle2(c.in), c.out) << c.in.toStdString();
-    EXPECT_EQ(VbErrorNumber([] { DecodeRecordAngle1("0000ZZZZ0000"); }), 13);
-    EXPECT_EQ(VbErrorNumber([] { DecodeRecordAngle2("00000000-001"); }), 13);
+        EXPECT_EQ(datapoints::DecodeRecordAngle2(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(VbErrorNumber([] { datapoints::DecodeRecordAngle1("0000ZZZZ0000"); }), 13);
+    EXPECT_EQ(VbErrorNumber([] { datapoints::DecodeRecordAngle2("00000000-001"); }), 13);
 }
 
 TEST_F(ValueCodecs, RawAngleLimits)
@@ -170,8 +171,8 @@ TEST_F(ValueCodecs, RawAngleLimits)
         { -50, "FFCE", "FFCE" },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ClampAngleToHex(c.raw), c.clamped) << c.raw;
-        EXPECT_EQ(AngleToHexOrInvalid(c.raw), c.orInvalid) << c.raw;
+        EXPECT_EQ(datapoints::ClampAngleToHex(c.raw), c.clamped) << c.raw;
+        EXPECT_EQ(datapoints::AngleToHexOrInvalid(c.raw), c.orInvalid) << c.raw;
     }
 }
 
@@ -187,9 +188,10 @@ TEST_F(ValueCodecs, MapHexToSNVTsetting)
         { "04c8b9b1", "SET_STOP 100.0 -359.98" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MapHexToSNVTsetting(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::MapHexToSNVTsetting(c.in), c.out) << c.in.toStdString();
     for (const QString bad : { "", "03C8", "XX000000", "03C8000G" })
-        EXPECT_EQ(VbErrorNumber([&] { MapHexToSNVTsetting(bad); }), 13) << bad.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::MapHexToSNVTsetting(bad); }), 13)
+            << bad.toStdString();
 }
 
 TEST_F(ValueCodecs, GetSettingFunctionName)
@@ -201,7 +203,7 @@ TEST_F(ValueCodecs, GetSettingFunctionName)
     } cases[] = { { 0, "SET_OFF" }, { 1, "SET_ON" }, { 2, "SET_DOWN" }, { 3, "SET_UP" },
         { 4, "SET_STOP" }, { 5, "SET_STATE" }, { 255, "Invalid" }, { 6, "6" }, { -1, "-1" } };
     for (const auto &c : cases)
-        EXPECT_EQ(GetSettingFunctionName(c.code), c.name) << c.code;
+        EXPECT_EQ(datapoints::GetSettingFunctionName(c.code), c.name) << c.code;
 }
 
 TEST_F(ValueCodecs, MapSNVTsettingToHex)
@@ -226,7 +228,7 @@ TEST_F(ValueCodecs, MapSNVTsettingToHex)
     };
     // "" in the table: the text does not convert.
     for (const auto &c : cases)
-        EXPECT_EQ(MapSNVTsettingToHex(c.in),
+        EXPECT_EQ(datapoints::MapSNVTsettingToHex(c.in),
             c.out.isEmpty() ? std::nullopt : std::optional<QString>(c.out))
             << c.in.toStdString();
 }
@@ -234,7 +236,8 @@ TEST_F(ValueCodecs, MapSNVTsettingToHex)
 TEST_F(ValueCodecs, SNVTsettingRoundTrip)
 {
     for (const QString hex : { "03C80000", "05C8FFCE", "0064B9B1", "04014650", "FFFF7FFF" })
-        EXPECT_EQ(MapSNVTsettingToHex(MapHexToSNVTsetting(hex)), std::optional<QString>(hex))
+        EXPECT_EQ(datapoints::MapSNVTsettingToHex(datapoints::MapHexToSNVTsetting(hex)),
+            std::optional<QString>(hex))
             << hex.toStdString();
 }
 
@@ -249,7 +252,7 @@ TEST_F(ValueCodecs, Scenes)
         { "", "" },
     };
     for (const auto &c : toHex)
-        EXPECT_EQ(MapSNVTsceneToHex(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::MapSNVTsceneToHex(c.in), c.out) << c.in.toStdString();
     const ErrorCase failures[] = {
         { "SC_LEARN 256", 6 },
         { "SC_LEARN -1", 6 },
@@ -258,13 +261,14 @@ TEST_F(ValueCodecs, Scenes)
         { "SC_LEARN", 13 },
     };
     for (const auto &f : failures)
-        EXPECT_EQ(VbErrorNumber([&] { MapSNVTsceneToHex(f.in); }), f.error) << f.in.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::MapSNVTsceneToHex(f.in); }), f.error)
+            << f.in.toStdString();
 
     for (const QString valid : { "SC_LEARN 255", "sc_nul 0", "SC_RECALL 2.4", "SC_RECALL:7" })
-        EXPECT_TRUE(IsValidSceneText(valid)) << valid.toStdString();
+        EXPECT_TRUE(datapoints::IsValidSceneText(valid)) << valid.toStdString();
     for (const QString invalid :
         { "SC_LEARN 256", "SC_LEARN", "SC_LEARN ", "SC_LEARN -1", "Scene 1", "" })
-        EXPECT_FALSE(IsValidSceneText(invalid)) << invalid.toStdString();
+        EXPECT_FALSE(datapoints::IsValidSceneText(invalid)) << invalid.toStdString();
 
     const TextCase fromHex[] = {
         { "0107", "SC_LEARN 7" },
@@ -274,9 +278,10 @@ TEST_F(ValueCodecs, Scenes)
         { "ff10", "255 16" },
     };
     for (const auto &c : fromHex)
-        EXPECT_EQ(MapHexToSNVTscene(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(datapoints::MapHexToSNVTscene(c.in), c.out) << c.in.toStdString();
     for (const QString bad : { "", "GG01", "01GG" })
-        EXPECT_EQ(VbErrorNumber([&] { MapHexToSNVTscene(bad); }), 13) << bad.toStdString();
+        EXPECT_EQ(VbErrorNumber([&] { datapoints::MapHexToSNVTscene(bad); }), 13)
+            << bad.toStdString();
 }
 
 TEST_F(ValueCodecs, Occupancy)
@@ -287,14 +292,14 @@ TEST_F(ValueCodecs, Occupancy)
         QString name;
     } cases[] = { { 0, "OCCUPIED" }, { 1, "UNOCCUPIED" }, { 2, "BYPASS" }, { 3, "STANDBY" } };
     for (const auto &c : cases) {
-        EXPECT_EQ(GetOccupancyName(c.code), c.name);
-        EXPECT_EQ(GetOccupancyCode(c.name), c.code);
+        EXPECT_EQ(datapoints::GetOccupancyName(c.code), c.name);
+        EXPECT_EQ(datapoints::GetOccupancyCode(c.name), c.code);
     }
-    EXPECT_EQ(GetOccupancyName(255), "Invalid");
-    EXPECT_EQ(GetOccupancyName(4), "4");
-    EXPECT_EQ(GetOccupancyCode("Invalid"), -1);
-    EXPECT_EQ(GetOccupancyCode("occupied"), -2);
-    EXPECT_EQ(GetOccupancyCode(""), -2);
+    EXPECT_EQ(datapoints::GetOccupancyName(255), "Invalid");
+    EXPECT_EQ(datapoints::GetOccupancyName(4), "4");
+    EXPECT_EQ(datapoints::GetOccupancyCode("Invalid"), -1);
+    EXPECT_EQ(datapoints::GetOccupancyCode("occupied"), -2);
+    EXPECT_EQ(datapoints::GetOccupancyCode(""), -2);
 }
 
 // Numbers are read and written with the user's decimal separator.
@@ -302,24 +307,24 @@ TEST_F(ValueCodecs, GermanDecimalComma)
 {
     const LocaleScope german(kGerman);
     const TextCase encoded[] = {
-        { EncodeTenths("12,6"), "0082" },
-        { EncodeBrightness("131,07"), "FFFF" },
-        { EncodeBrightness("0,002"), "0001" },
-        { EncodeAngle("-359,98"), "B9B1" },
-        { MapSNVTsettingToHex("SET_ON 100,5 -1,00").value_or("none"), "01C8FFCE" },
+        { datapoints::EncodeTenths("12,6"), "0082" },
+        { datapoints::EncodeBrightness("131,07"), "FFFF" },
+        { datapoints::EncodeBrightness("0,002"), "0001" },
+        { datapoints::EncodeAngle("-359,98"), "B9B1" },
+        { datapoints::MapSNVTsettingToHex("SET_ON 100,5 -1,00").value_or("none"), "01C8FFCE" },
         // The English form is no number here: it is refused, not misread.
-        { EncodeBrightness("131.07"), "" },
-        { EncodeAngle("0.02"), "" },
+        { datapoints::EncodeBrightness("131.07"), "" },
+        { datapoints::EncodeAngle("0.02"), "" },
     };
     for (const auto &c : encoded)
         EXPECT_EQ(c.in, c.out);
-    EXPECT_TRUE(IsValidSceneText("SC_LEARN 2,4"));
-    EXPECT_EQ(DecodeRecordBrightness("FFFE00000000"), "131,068");
-    EXPECT_EQ(DecodeRecordAngle1("0000B9B10000"), "-359,98");
-    EXPECT_EQ(MapHexToSNVTsetting("0A0000FF"), "SET_NUL 0,0 5,10");
+    EXPECT_TRUE(datapoints::IsValidSceneText("SC_LEARN 2,4"));
+    EXPECT_EQ(datapoints::DecodeRecordBrightness("FFFE00000000"), "131,068");
+    EXPECT_EQ(datapoints::DecodeRecordAngle1("0000B9B10000"), "-359,98");
+    EXPECT_EQ(datapoints::MapHexToSNVTsetting("0A0000FF"), "SET_NUL 0,0 5,10");
     // Whole numbers never get group separators.
-    EXPECT_EQ(DecodeTenths("ffff"), "65535");
-    EXPECT_EQ(DecodeRecordAngle1("0000B9B00000"), "47536");
+    EXPECT_EQ(datapoints::DecodeTenths("ffff"), "65535");
+    EXPECT_EQ(datapoints::DecodeRecordAngle1("0000B9B00000"), "47536");
 }
 
 } // namespace

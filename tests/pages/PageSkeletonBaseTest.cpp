@@ -14,13 +14,13 @@
 
 namespace {
 
-class PollingPage : public PageSkeleton
+class PollingPage : public pages::PageSkeleton
 {
 public:
     static PollingPage *Load() { return LoadPage(s_instance); }
-    using PageSkeleton::AddFrame;
-    using PageSkeleton::StartPolling;
-    using PageSkeleton::StopPolling;
+    using pages::PageSkeleton::AddFrame;
+    using pages::PageSkeleton::StartPolling;
+    using pages::PageSkeleton::StopPolling;
 
     int polls = 0;
     void PollTimer_Timer() override { ++polls; }
@@ -29,21 +29,21 @@ protected:
     void DefineItems() override { }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     PollingPage()
-        : PageSkeleton(QStringLiteral("formPolling"))
+        : pages::PageSkeleton(QStringLiteral("formPolling"))
     {
     }
     static inline QPointer<PollingPage> s_instance;
 };
 
 // A page whose entry fails at the step a test names, and otherwise records the steps it ran.
-class EntryPage : public PageSkeleton
+class EntryPage : public pages::PageSkeleton
 {
 public:
     enum Step { None, Prepare, Items, Read, Finish };
     static EntryPage *Load() { return LoadPage(s_instance); }
-    using PageSkeleton::OpenPage;
+    using pages::PageSkeleton::OpenPage;
 
     Step failAt = None;
     QList<Step> ran;
@@ -51,7 +51,7 @@ public:
     void btnRead_Click() override
     {
         Run(Read);
-        PageSkeleton::btnRead_Click();
+        pages::PageSkeleton::btnRead_Click();
     }
 
 protected:
@@ -60,9 +60,9 @@ protected:
     void FinishEntry() override { Run(Finish); }
 
 private:
-    friend class PageSkeleton;
+    friend class pages::PageSkeleton;
     EntryPage()
-        : PageSkeleton(QStringLiteral("formEntry"))
+        : pages::PageSkeleton(QStringLiteral("formEntry"))
     {
     }
     void Run(Step step)
@@ -79,24 +79,24 @@ class PageBase : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork("PageNet", { { "Subsystem 1", { "VARDEK 1" } } });
     }
     static void TearDownTestSuite() { RemoveNetworkFiles("PageNet"); }
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([] {});
-        api = std::make_unique<LNSPlugInAPI>();
+        m_previousEnd = shell::SetEndProcessHook([] {});
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName("PageNet");
     }
     void TearDown() override
     {
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
 
 private:
     std::function<void()> m_previousEnd;
@@ -135,8 +135,8 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
     EXPECT_TRUE(page->Shape2->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QPoint centre = page->btnRead->geometry().center();
     EXPECT_EQ(page->childAt(centre), static_cast<QWidget *>(page->btnRead));
-    EXPECT_EQ(PageSkeleton::MessageTitle(),
-        GetResString(850,
+    EXPECT_EQ(pages::PageSkeleton::MessageTitle(),
+        core::GetResString(850,
             { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
                 QStringLiteral("9FFFB20C0A1B0401") }));
 }
@@ -144,7 +144,7 @@ TEST_F(PageBase, FrameLiesBeneathTheControlsAndTakesNoInput)
 TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
 {
     api->SendCommand(13, 7, "PageNet/System/Subsystem 1/VARDEK 1");
-    const auto object = gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(2);
+    const auto object = shell::gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(2);
     EntryPage *page = EntryPage::Load();
     page->OpenPage(object, true, true, 973);
     EXPECT_EQ(page->ran,

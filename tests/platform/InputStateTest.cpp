@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace platformwidgets;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QTimeEdit>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -18,10 +18,10 @@ const char *const kPreset = "00000E10020200003A00020000AA00";
 
 std::shared_ptr<lns::NetworkVariable> ClockNv(int device)
 {
-    return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(2);
+    return shell::gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(2);
 }
 
-QLineEdit *Field(SpinEdit *edit)
+QLineEdit *Field(datapoints::SpinEdit *edit)
 {
     return edit->findChild<QLineEdit *>(QStringLiteral("Text1"));
 }
@@ -36,7 +36,7 @@ protected:
         return ObjectCp(device, 13, "DaylightSavingRule");
     }
 
-    formTime *Open(const char *clockTabs, const char *rule)
+    sensor::formTime *Open(const char *clockTabs, const char *rule)
     {
         OpenDevices(3);
         for (int device = 1; device <= 3; ++device) {
@@ -46,7 +46,7 @@ protected:
             SetPacked(Rule(device), QLatin1String(rule));
         }
         ui::Select(QStringLiteral("NodUhrzeit00000"));
-        return Page<formTime>("formTime");
+        return Page<sensor::formTime>("formTime");
     }
 };
 
@@ -54,21 +54,22 @@ TEST_F(ClockPageTest, ReadsEditsAndWritesClockAndRuleToEveryTickedDevice)
 {
     auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + Object(1, 0)->Name() + "\\" + GetResString(972));
+    EXPECT_EQ(
+        page->lblAll->text(), "VARDEK 1\\" + Object(1, 0)->Name() + "\\" + core::GetResString(972));
     EXPECT_EQ(page->dtpDate->date(), QDate(2010, 3, 28));
     EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
     EXPECT_EQ(page->dtpDate->minimumDate(), QDate(1997, 1, 1));
     EXPECT_EQ(page->dtpDate->maximumDate(), QDate(2099, 12, 31));
-    EXPECT_EQ(page->fraBegin->title(), GetResString(1151) + ' ' + GetResString(166));
+    EXPECT_EQ(page->fraBegin->title(), core::GetResString(1151) + ' ' + core::GetResString(166));
 
     // The preset as read: 60 minutes, last Sunday of March and of October at 02:00.
     EXPECT_EQ(page->SpinEditDeltaTime->GetTextValue(), "60");
     EXPECT_EQ(page->SpinEditBeginMonth->GetTextValue(), "3");
     EXPECT_EQ(page->SpinEditEndMonth->GetTextValue(), "10");
-    for (SpinEdit *week : { page->SpinEditBeginWeek, page->SpinEditEndWeek })
-        EXPECT_EQ(week->GetTextValue(), GetResString(169));
-    for (SpinEdit *day : { page->SpinEditBeginDay, page->SpinEditEndDay })
-        EXPECT_EQ(day->GetTextValue(), GetResString(70));
+    for (datapoints::SpinEdit *week : { page->SpinEditBeginWeek, page->SpinEditEndWeek })
+        EXPECT_EQ(week->GetTextValue(), core::GetResString(169));
+    for (datapoints::SpinEdit *day : { page->SpinEditBeginDay, page->SpinEditEndDay })
+        EXPECT_EQ(day->GetTextValue(), core::GetResString(70));
     EXPECT_EQ(page->dtpEnd->time(), QTime(2, 0, 0));
     EXPECT_FALSE(page->IsDayNumberMode());
     EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), kPreset);
@@ -136,7 +137,7 @@ TEST_F(ClockPageTest, FactoryPresetAndUnknownTypeKeepWhatWasNotEdited)
     ui::ClickOn(page->cmdSummerWinter);
     EXPECT_EQ(page->SpinEditDeltaTime->GetTextValue(), "2");
     EXPECT_TRUE(page->lblRuleType->isVisibleTo(page));
-    EXPECT_EQ(page->lblRuleType->text(), GetResString(1370, { "%1", "7" }));
+    EXPECT_EQ(page->lblRuleType->text(), core::GetResString(1370, { "%1", "7" }));
 
     // Time edited only: the unknown type and the shift in seconds go back as they came.
     page->dtpEnd->setTime(QTime(4, 5, 6));
@@ -147,13 +148,13 @@ TEST_F(ClockPageTest, FactoryPresetAndUnknownTypeKeepWhatWasNotEdited)
 
     ui::ClickOn(page->btnFactoryPresets);
     EXPECT_FALSE(page->lblRuleType->isVisibleTo(page));
-    EXPECT_EQ(page->SpinEditBeginWeek->GetTextValue(), GetResString(169));
+    EXPECT_EQ(page->SpinEditBeginWeek->GetTextValue(), core::GetResString(169));
     EXPECT_TRUE(page->btnWrite->isEnabled());
     Type(Field(page->SpinEditBeginWeek), "x");
     EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), ""); // a typo is never written
-    Type(Field(page->SpinEditBeginWeek), GetResString(165) + " 2");
+    Type(Field(page->SpinEditBeginWeek), core::GetResString(165) + " 2");
     EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), "00000E10020200003400020000AA00");
-    Type(Field(page->SpinEditBeginDay), GetResString(64));
+    Type(Field(page->SpinEditBeginDay), core::GetResString(64));
     EXPECT_EQ(page->GetDisplayedValueAsHex(2, 0), "00000E10020200003401020000AA00");
     ui::ClickOn(page->btnWrite);
     EXPECT_EQ(Packed(Rule(1)), "00000E10020200003401020000AA00");
@@ -170,14 +171,15 @@ TEST_F(ClockPageTest, ConverterFollowsTheFieldTags)
         QString text;
         qint32 value;
     } cases[] = { { 1, "6000", 6000 }, { 1, "6001", -1 }, { 1, "x", -1 }, { 2, "12", 12 },
-        { 5, "13", -1 }, { 3, GetResString(165) + " 4", 4 }, { 6, GetResString(169), 5 },
-        { 3, GetResString(165) + " 5", 0 }, { 4, GetResString(70), 0 }, { 7, GetResString(69), 6 },
-        { 4, "Sun", 255 }, { 14, "366", 366 }, { 14, "0", -1 }, { 99, "1", 0 } };
+        { 5, "13", -1 }, { 3, core::GetResString(165) + " 4", 4 },
+        { 6, core::GetResString(169), 5 }, { 3, core::GetResString(165) + " 5", 0 },
+        { 4, core::GetResString(70), 0 }, { 7, core::GetResString(69), 6 }, { 4, "Sun", 255 },
+        { 14, "366", 366 }, { 14, "0", -1 }, { 99, "1", 0 } };
     for (const auto &c : cases)
         EXPECT_EQ(page->TextToSpinValue(c.text, c.tag), c.value) << c.tag << c.text.toStdString();
-    EXPECT_EQ(page->SpinValueToText(5, 3), GetResString(169));
-    EXPECT_EQ(page->SpinValueToText(9, 6), GetResString(165) + " 1");
-    EXPECT_EQ(page->SpinValueToText(1, 4), GetResString(64));
+    EXPECT_EQ(page->SpinValueToText(5, 3), core::GetResString(169));
+    EXPECT_EQ(page->SpinValueToText(9, 6), core::GetResString(165) + " 1");
+    EXPECT_EQ(page->SpinValueToText(1, 4), core::GetResString(64));
     EXPECT_EQ(page->SpinValueToText(1, 99), "");
 }
 
@@ -186,20 +188,20 @@ TEST_F(ClockPageTest, ChangeQuestionComesEveryTimeChangesAreUnsent)
     auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
     ASSERT_NE(page, nullptr);
     page->dtpTime->setTime(QTime(8, 0, 0));
-    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     ui::Press(QStringLiteral("NodVersion00000"));
-    ASSERT_EQ(Page<formTime>("formTime"), page);
-    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    ASSERT_EQ(Page<sensor::formTime>("formTime"), page);
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     ui::Press(QStringLiteral("NodVersion00000"));
-    ASSERT_EQ(Page<formTime>("formTime"), page);
+    ASSERT_EQ(Page<sensor::formTime>("formTime"), page);
 
     // A read asks once, not again for the rule.
-    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
     page->btnRead->click();
     EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
     EXPECT_EQ(DialogScript::shown().size(), 3);
     ui::Press(QStringLiteral("NodVersion00000")); // nothing changed: no question
-    EXPECT_EQ(gSelectedNode(), "NodVersion00000");
+    EXPECT_EQ(tree::gSelectedNode(), "NodVersion00000");
 }
 
 TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
@@ -232,10 +234,10 @@ TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
     EXPECT_EQ(page->dtpDate->date(), QDate(2024, 1, 2));
     EXPECT_EQ(page->dtpTime->time(), QTime(3, 4, 5));
     ui::ClickOn(page->chkAutoPoll);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 
     ui::Press(QStringLiteral("NodVersion00000"));
-    page = formTime::Load();
+    page = sensor::formTime::Load();
     page->ShowUhrzeit(Object(1, 0), false, false);
     EXPECT_FALSE(page->dtpDate->isEnabled());
     EXPECT_FALSE(page->chkIsWorkday->isEnabled());

@@ -15,7 +15,7 @@ protected:
         return NvCp(device, 4, "KeyFunctions");
     }
 
-    formSensorTastenfunktion *Open(const QStringList &elements)
+    sensor::formSensorTastenfunktion *Open(const QStringList &elements)
     {
         OpenDevices(3);
         const auto cp = Keys(1);
@@ -23,7 +23,7 @@ protected:
         for (int i = 0; i < elements.size(); ++i)
             cp->SetElementValue(i, elements[i]);
         ui::Select(QStringLiteral("BSeTastenfunktion00000"));
-        return Page<formSensorTastenfunktion>("formSensorTastenfunktion");
+        return Page<sensor::formSensorTastenfunktion>("formSensorTastenfunktion");
     }
 };
 
@@ -31,16 +31,17 @@ TEST_F(KeyFunctionPageTest, ReadsEditsAndWritesTheThreeCommandsToEveryTickedSens
 {
     auto *page = Open({ "03640032", "FFFF7FFF", "FE000000" });
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + Object(1, 1)->Name() + "\\" + GetResString(976));
-    EXPECT_EQ(page->lblSensorFunction[1]->text(), GetResString(1171));
+    EXPECT_EQ(
+        page->lblAll->text(), "VARDEK 1\\" + Object(1, 1)->Name() + "\\" + core::GetResString(976));
+    EXPECT_EQ(page->lblSensorFunction[1]->text(), core::GetResString(1171));
     EXPECT_EQ(page->cboSensorFunction[0]->count(), 8);
     EXPECT_EQ(page->cboSensorFunction[0]->currentText(), "SET_UP");
     EXPECT_EQ(page->setting[0].text->text(), "50");
     EXPECT_EQ(page->rotation[0].text->text(), "1");
     EXPECT_EQ(page->cboSensorFunction[1]->currentText(), "SET_NUL");
-    EXPECT_EQ(page->setting[1].text->text(), gInvalidText());
-    EXPECT_EQ(page->rotation[1].text->text(), gInvalidText());
-    EXPECT_EQ(page->cboSensorFunction[2]->currentText(), gInvalidText());
+    EXPECT_EQ(page->setting[1].text->text(), core::gInvalidText());
+    EXPECT_EQ(page->rotation[1].text->text(), core::gInvalidText());
+    EXPECT_EQ(page->cboSensorFunction[2]->currentText(), core::gInvalidText());
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_FALSE(page->GetDisplayedCpItems()->Item(1)->Changed());
 
@@ -50,10 +51,10 @@ TEST_F(KeyFunctionPageTest, ReadsEditsAndWritesTheThreeCommandsToEveryTickedSens
     Type(page->rotation[2].text, "-10");
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 2), "02C8FE0C");
     Type(page->rotation[0].text, "127"); // the invalid step shows the invalid text
-    EXPECT_EQ(page->rotation[0].text->text(), gInvalidText());
+    EXPECT_EQ(page->rotation[0].text->text(), core::gInvalidText());
     Type(page->rotation[1].text, "-128");
     Type(page->setting[1].text, "-1");
-    EXPECT_EQ(page->setting[1].text->text(), gInvalidText());
+    EXPECT_EQ(page->setting[1].text->text(), core::gInvalidText());
 
     Tick(7, true); // sensor 0 of device 2
     Tick(13, true); // sensor 0 of device 3
@@ -65,7 +66,7 @@ TEST_F(KeyFunctionPageTest, ReadsEditsAndWritesTheThreeCommandsToEveryTickedSens
     // What is written reads back the same, -128 degrees included.
     page->btnRead->click();
     EXPECT_EQ(page->rotation[1].text->text(), "-128");
-    EXPECT_EQ(page->rotation[0].text->text(), gInvalidText());
+    EXPECT_EQ(page->rotation[0].text->text(), core::gInvalidText());
     EXPECT_EQ(page->cboSensorFunction[2]->currentText(), "SET_DOWN");
     EXPECT_FALSE(page->btnWrite->isEnabled());
 }
@@ -112,13 +113,13 @@ TEST_F(KeyFunctionPageTest, ArrowKeysWrapThroughTheInvalidStepAndReturnWrites)
     QLineEdit *rotation = page->rotation[0].text;
     EXPECT_EQ(rotation->text(), "126");
     QTest::keyClick(rotation, Qt::Key_Up);
-    EXPECT_EQ(rotation->text(), gInvalidText());
+    EXPECT_EQ(rotation->text(), core::gInvalidText());
     QTest::keyClick(rotation, Qt::Key_Up);
     EXPECT_EQ(rotation->text(), "-128");
     QLineEdit *setting = page->setting[1].text;
     EXPECT_EQ(setting->text(), "100");
     QTest::keyClick(setting, Qt::Key_Up);
-    EXPECT_EQ(setting->text(), gInvalidText());
+    EXPECT_EQ(setting->text(), core::gInvalidText());
     QTest::keyClick(setting, Qt::Key_Down);
     EXPECT_EQ(setting->text(), "100");
 
@@ -146,24 +147,25 @@ TEST_F(KeyFunctionPageTest, ARefusedEntryIsNamedWithItsRangeAndKeepsTheFocus)
     ASSERT_NE(status, nullptr);
     const struct
     {
-        std::array<formSensorTastenfunktion::Editor, formSensorTastenfunktion::kRows>
-            formSensorTastenfunktion::*editors;
+        std::array<sensor::formSensorTastenfunktion::Editor,
+            sensor::formSensorTastenfunktion::kRows>
+            sensor::formSensorTastenfunktion::*editors;
         int row;
         const char *text;
         int caption;
         qint32 low, high;
-    } cases[] = { { &formSensorTastenfunktion::setting, 1, "150", 88, 0, 100 },
-        { &formSensorTastenfunktion::rotation, 2, "200", 89, -128, 126 } };
+    } cases[] = { { &sensor::formSensorTastenfunktion::setting, 1, "150", 88, 0, 100 },
+        { &sensor::formSensorTastenfunktion::rotation, 2, "200", 89, -128, 126 } };
     for (const auto &c : cases) {
         QLineEdit *edit = (page->*c.editors)[size_t(c.row)].text;
         Type(edit, c.text);
         ui::ClickOn(page->btnWrite);
         QCoreApplication::processEvents();
         EXPECT_EQ(status->text(),
-            GetResString(1399,
-                { "%1", GetResString(c.row == 1 ? 1171 : 1170), "%2",
-                    GetResString(c.caption).remove('&'), "%4", QString::number(c.low), "%5",
-                    QString::number(c.high), "%6", gInvalidText(), "%3", c.text }))
+            core::GetResString(1399,
+                { "%1", core::GetResString(c.row == 1 ? 1171 : 1170), "%2",
+                    core::GetResString(c.caption).remove('&'), "%4", QString::number(c.low), "%5",
+                    QString::number(c.high), "%6", core::gInvalidText(), "%3", c.text }))
             << c.text;
         EXPECT_EQ(QApplication::focusWidget(), edit) << c.text;
         EXPECT_TRUE(page->btnWrite->isEnabled());

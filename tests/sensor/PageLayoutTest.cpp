@@ -27,7 +27,7 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
     }
     // The clock page with its daylight-saving section open as well.
     Press("NodUhrzeit00000");
-    auto *clock = Page<formTime>("formTime");
+    auto *clock = Page<sensor::formTime>("formTime");
     ASSERT_NE(clock, nullptr);
     clock->cmdSummerWinter->click();
     ASSERT_TRUE(clock->IsSectionExpanded());
@@ -38,7 +38,7 @@ TEST_F(SensorTest, FramesTakeNoClicks)
 {
     OpenDevices(1);
     Press("BSeInOut00000");
-    auto *page = Page<formBSensorInOut>("formBSensorInOut");
+    auto *page = Page<sensor::formBSensorInOut>("formBSensorInOut");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->chkAutoPoll->isEnabled());
     ui::ClickOn(page->chkAutoPoll);

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -18,7 +18,7 @@ protected:
         OpenDevices(2);
         SetPacked(NvCp(1, 4, "SendHeartbeat"), "1E");
         Press("BSeSndHrtbt00000");
-        page = Page<formSteps>("formSteps");
+        page = Page<sensor::formSteps>("formSteps");
         ASSERT_NE(page, nullptr);
     }
     void LeaveTextBox()
@@ -28,7 +28,7 @@ protected:
     }
     QString Text() const { return page->txtSteps->text(); }
 
-    formSteps *page = nullptr;
+    sensor::formSteps *page = nullptr;
 };
 
 } // namespace
@@ -36,11 +36,11 @@ protected:
 TEST_F(HeartbeatPage, ShowsTheDeviceValueAndWritesToEveryTickedTarget)
 {
     OpenPage();
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + GetResString(975));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + core::GetResString(975));
     EXPECT_EQ(Text(), "30");
     EXPECT_EQ(page->spinSteps->Value(), 30);
-    EXPECT_EQ(page->lblSteps->text(), GetResString(1182));
-    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + gInvalidText());
+    EXPECT_EQ(page->lblSteps->text(), core::GetResString(1182));
+    EXPECT_EQ(page->lblSteps->toolTip(), "1, 2, ...254, " + core::gInvalidText());
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->btnRead->isEnabled());
     EXPECT_TRUE(page->btnReset->isEnabled());
@@ -63,7 +63,7 @@ TEST_F(HeartbeatPage, UsesTheCpOfTheSensorsOwnOutput)
     OpenDevices(1);
     SetPacked(NvCp(1, 6, "SendHeartbeat"), "0A"); // nvoSwitch_3
     Press("BSeSndHrtbt02000");
-    EXPECT_EQ(Page<formSteps>("formSteps")->txtSteps->text(), "10");
+    EXPECT_EQ(Page<sensor::formSteps>("formSteps")->txtSteps->text(), "10");
 }
 
 TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
@@ -81,13 +81,13 @@ TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
     EXPECT_EQ(page->spinSteps->Value(), 254);
     EXPECT_FALSE(ShowsError(page->txtSteps));
     QTest::keyClick(page->txtSteps, Qt::Key_Up);
-    EXPECT_EQ(Text(), gInvalidText());
+    EXPECT_EQ(Text(), core::gInvalidText());
     QTest::keyClick(page->txtSteps, Qt::Key_Down);
     EXPECT_EQ(Text(), "254");
 
     // The minimum typed as a number is the invalid value.
     Type(page->txtSteps, "0");
-    EXPECT_EQ(Text(), gInvalidText());
+    EXPECT_EQ(Text(), core::gInvalidText());
     EXPECT_EQ(page->spinSteps->Value(), 0);
     EXPECT_FALSE(ShowsError(page->txtSteps));
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), "FF");
@@ -142,31 +142,32 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     // Nothing changed: no question.
     Press(other);
     Press("BSeSndHrtbt00000");
-    page = Page<formSteps>("formSteps");
+    page = Page<sensor::formSteps>("formSteps");
 
     // Cancel keeps the page with the typed value.
     Type(page->txtSteps, "45");
-    DialogScript::expectMsgBox(platform::vbCancel, GetResString(1269));
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, core::GetResString(1269));
     pressOther();
-    EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
-    ASSERT_EQ(Page<formSteps>("formSteps"), page);
+    EXPECT_EQ(tree::gSelectedNode(), "BSeSndHrtbt00000");
+    ASSERT_EQ(Page<sensor::formSteps>("formSteps"), page);
     EXPECT_EQ(Text(), "45");
     ASSERT_EQ(DialogScript::shown().size(), 1);
-    EXPECT_EQ(DialogScript::shown()[0].buttons, platform::vbYesNoCancel + platform::vbQuestion);
+    EXPECT_EQ(DialogScript::shown()[0].buttons,
+        platformwidgets::vbYesNoCancel + platformwidgets::vbQuestion);
 
     // No drops the change.
-    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
     pressOther();
-    EXPECT_EQ(gSelectedNode(), other);
+    EXPECT_EQ(tree::gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
 
     // Yes writes first.
     Press("BSeSndHrtbt00000");
-    page = Page<formSteps>("formSteps");
+    page = Page<sensor::formSteps>("formSteps");
     Type(page->txtSteps, "46");
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     pressOther();
-    EXPECT_EQ(gSelectedNode(), other);
+    EXPECT_EQ(tree::gSelectedNode(), other);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2E");
 }
 
@@ -174,8 +175,8 @@ TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
 {
     OpenPage();
     Type(page->txtSteps, "45");
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
-    DialogScript::expectMsgBox(platform::vbYes);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     EXPECT_FALSE(page->CustomQueryUnload(3));
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
@@ -186,7 +187,7 @@ TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)
     OpenPage();
     Type(page->txtSteps, "45");
     Tick(7, true);
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(NvCp(2, 4, "SendHeartbeat")), "2D");
     EXPECT_TRUE(page->btnWrite->isEnabled());
@@ -203,18 +204,19 @@ TEST_F(HeartbeatPage, ResetAsksToSendChangesThenToReset)
         return n;
     };
     Type(page->txtSteps, "45");
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1268)); // Yes/No: send changes?
-    DialogScript::expectMsgBox(platform::vbNo, GetResString(1252));
+    DialogScript::expectMsgBox(
+        platformwidgets::vbNo, core::GetResString(1268)); // Yes/No: send changes?
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1252));
     page->btnReset->click();
     EXPECT_EQ(resets(), 0);
     const auto shown = DialogScript::shown();
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].buttons, platform::vbYesNo + platform::vbQuestion);
-    EXPECT_EQ(shown[1].buttons, platform::vbYesNoCancel + platform::vbQuestion);
-    EXPECT_EQ(shown[1].title, PlugInName());
+    EXPECT_EQ(shown[0].buttons, platformwidgets::vbYesNo + platformwidgets::vbQuestion);
+    EXPECT_EQ(shown[1].buttons, platformwidgets::vbYesNoCancel + platformwidgets::vbQuestion);
+    EXPECT_EQ(shown[1].title, core::PlugInName());
 
-    DialogScript::expectMsgBox(platform::vbNo);
-    DialogScript::expectMsgBox(platform::vbYes, GetResString(1252));
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbYes, core::GetResString(1252));
     page->btnReset->click();
     EXPECT_EQ(resets(), 1);
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
@@ -224,7 +226,7 @@ TEST_F(HeartbeatPage, WithoutWritePermissionNothingAsksOrWrites)
 {
     OpenDevices(1);
     SetPacked(NvCp(1, 4, "SendHeartbeat"), "FF");
-    page = formSteps::Load();
+    page = sensor::formSteps::Load();
     page->ShowForm(Object(1, 1), false, true, 2, 4);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_FALSE(page->btnReset->isEnabled());
@@ -238,11 +240,11 @@ TEST_F(HeartbeatPage, WithoutWritePermissionNothingAsksOrWrites)
 TEST_F(HeartbeatPage, ReceiveMonitoringTwinFindsNoCpOnThisDevice)
 {
     OpenDevices(1);
-    auto *twin = formRecHrtBt::Load();
+    auto *twin = sensor::formRecHrtBt::Load();
     twin->ShowForm(Object(1, 1), true, true, 2, 4);
     EXPECT_EQ(twin->objectName(), "formRecHrtBt");
-    EXPECT_EQ(twin->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + GetResString(1188));
-    EXPECT_EQ(twin->lblSteps->text(), GetResString(1295));
+    EXPECT_EQ(twin->lblAll->text(), "VARDEK 1\\BlindsSwitch[0]\\" + core::GetResString(1188));
+    EXPECT_EQ(twin->lblSteps->text(), core::GetResString(1295));
     EXPECT_EQ(twin->GetDisplayedCpItems()->Item(1)->TypeIndex(), 12);
     EXPECT_TRUE(twin->GetDisplayedCpItems()->Item(1)->Name().isEmpty());
 }

@@ -36,8 +36,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(NetName(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 2", "VARDEK 3" } } });
     }
     static void TearDownTestSuite() { RemoveNetwork(); }
@@ -49,7 +49,7 @@ protected:
         // seen on the page.
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(NetName());
     }
 
@@ -73,7 +73,7 @@ protected:
             api->SendCommand(13, 7, DevicePath(n));
     }
 
-    static ftree *Tree() { return LoadedTreeWindow(); }
+    static tree::ftree *Tree() { return tree::LoadedTreeWindow(); }
     static lns::ObjectServer &Server() { return *MainWindow()->LcaOS; }
     static lns::Channel &Channel() { return Server().Channel(); }
 
@@ -85,7 +85,11 @@ protected:
     // The device's LonMark object (0-based index) as the opened devices hold it.
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
     {
-        return gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+        return shell::gOpenedDevices()
+            .at(device - 1)
+            ->Interface()
+            ->lonmarkObjects()
+            ->Item(index + 1);
     }
     static std::shared_ptr<lns::ConfigProperty> ObjectCp(int device, int index, const char *name)
     {
@@ -93,7 +97,7 @@ protected:
     }
     static std::shared_ptr<lns::ConfigProperty> NvCp(int device, int nvIndex, const char *name)
     {
-        return gOpenedDevices()
+        return shell::gOpenedDevices()
             .at(device - 1)
             ->Interface()
             ->NetworkVariables()

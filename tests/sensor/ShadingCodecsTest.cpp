@@ -10,10 +10,10 @@ namespace {
 
 const QString kInvalid = QStringLiteral("Invalid");
 
-QStringList RowTexts(const SlatTrackingTable &table, int row)
+QStringList RowTexts(const sensor::SlatTrackingTable &table, int row)
 {
     QStringList texts;
-    for (int c = 0; c < SlatTrackingTable::kColumns; ++c)
+    for (int c = 0; c < sensor::SlatTrackingTable::kColumns; ++c)
         texts << table.cellText(row, c, kInvalid);
     return texts;
 }
@@ -36,7 +36,7 @@ TEST(SlatTrackingTable, ShowsDeviceRows)
         { "0000CA00", "0 0 Invalid 0" },
         { "0000007F", "0 0 0 Invalid" },
     };
-    SlatTrackingTable table;
+    sensor::SlatTrackingTable table;
     EXPECT_EQ(RowTexts(table, 9).join(' '), "0 0 0 0"); // nothing read yet
     for (const auto &c : cases) {
         ASSERT_TRUE(table.setElementHex(3, c.hex)) << c.hex;
@@ -54,12 +54,12 @@ TEST(SlatTrackingTable, WritesEntries)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SlatTrackingTable table;
+    sensor::SlatTrackingTable table;
     const QStringList entries = { "45", "90", "25", "-45" };
-    for (int c = 0; c < SlatTrackingTable::kColumns; ++c)
+    for (int c = 0; c < sensor::SlatTrackingTable::kColumns; ++c)
         EXPECT_TRUE(table.setCellText(0, c, entries.at(c), kInvalid)) << c;
     EXPECT_EQ(table.elementHex(0), "2D5A32D3");
-    for (int c = 0; c < SlatTrackingTable::kColumns; ++c)
+    for (int c = 0; c < sensor::SlatTrackingTable::kColumns; ++c)
         EXPECT_TRUE(table.setCellText(1, c, kInvalid, kInvalid));
     EXPECT_EQ(table.elementHex(1), "FFFFFF7F");
 
@@ -84,7 +84,7 @@ TEST(SlatTrackingTable, WritesEntries)
         { 3, "126", "2D5A327E" },
     };
     for (const auto &c : cases) {
-        SlatTrackingTable t = table;
+        sensor::SlatTrackingTable t = table;
         const bool accepted = *c.hex != 0;
         EXPECT_EQ(t.setCellText(0, c.column, c.text, kInvalid), accepted) << c.text;
         EXPECT_EQ(t.elementHex(0), accepted ? c.hex : "2D5A32D3") << c.text;
@@ -98,12 +98,12 @@ TEST(SlatTrackingTable, UneditedCellsKeepTheirBytes)
 {
     // Values the page shows differently from their bytes: rewriting the shown texts (as a commit
     // to several selected rows does for the rows' other cells) must not change them.
-    SlatTrackingTable table;
+    sensor::SlatTrackingTable table;
     ASSERT_TRUE(table.setElementHex(0, "5B03C980"));
     ASSERT_TRUE(table.setElementHex(1, "FE05CAFF"));
     for (int r = 0; r < 2; ++r) {
         const QStringList texts = RowTexts(table, r);
-        for (int c = 0; c < SlatTrackingTable::kColumns; ++c)
+        for (int c = 0; c < sensor::SlatTrackingTable::kColumns; ++c)
             EXPECT_TRUE(table.setCellText(r, c, texts.at(c), kInvalid));
     }
     EXPECT_EQ(table.elementHex(0), "5B03C980");
@@ -116,15 +116,16 @@ TEST(AnnualShadingTable, HexRoundTrip)
 {
     const QString sunlit(288, u'F');
     const QString shaded(288, u'0');
-    EXPECT_EQ(AnnualShadingTable(true).toHex(), sunlit);
-    EXPECT_EQ(AnnualShadingTable(false).toHex(), shaded);
-    EXPECT_EQ(AnnualShadingTable::FromHex(sunlit)->toHex(), sunlit);
-    EXPECT_EQ(*AnnualShadingTable::FromHex(sunlit.toLower()), AnnualShadingTable(true));
+    EXPECT_EQ(sensor::AnnualShadingTable(true).toHex(), sunlit);
+    EXPECT_EQ(sensor::AnnualShadingTable(false).toHex(), shaded);
+    EXPECT_EQ(sensor::AnnualShadingTable::FromHex(sunlit)->toHex(), sunlit);
+    EXPECT_EQ(
+        *sensor::AnnualShadingTable::FromHex(sunlit.toLower()), sensor::AnnualShadingTable(true));
 
     const QString period = QStringLiteral("0003FFFFFFFFFFFFFFFFFC00");
     QString mixed = period.repeated(12);
     mixed.replace(12 * 24 - 24, 24, QStringLiteral("8000000000000000000000A1"));
-    const std::optional<AnnualShadingTable> t = AnnualShadingTable::FromHex(mixed);
+    const std::optional<sensor::AnnualShadingTable> t = sensor::AnnualShadingTable::FromHex(mixed);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->toHex(), mixed);
     EXPECT_FALSE(t->sunlit(0, 13));
@@ -137,17 +138,17 @@ TEST(AnnualShadingTable, HexRoundTrip)
 
     for (const QString &bad :
         { sunlit.left(287), sunlit + u'F', sunlit.left(287) + u'G', QString() })
-        EXPECT_FALSE(AnnualShadingTable::FromHex(bad)) << bad.size();
+        EXPECT_FALSE(sensor::AnnualShadingTable::FromHex(bad)) << bad.size();
 }
 
 TEST(AnnualShadingTable, HalfMonthRowsAreMirrored)
 {
     const int periods[]
         = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1 };
-    for (int r = 0; r < AnnualShadingTable::kRows; ++r)
-        EXPECT_EQ(AnnualShadingTable::PeriodOfRow(r), periods[r]) << r;
+    for (int r = 0; r < sensor::AnnualShadingTable::kRows; ++r)
+        EXPECT_EQ(sensor::AnnualShadingTable::PeriodOfRow(r), periods[r]) << r;
 
-    AnnualShadingTable table(true);
+    sensor::AnnualShadingTable table(true);
     table.setSunlit(12, 40, false); // July 1-15 is period 12, as June 16-30
     EXPECT_FALSE(table.sunlit(11, 40));
     EXPECT_TRUE(table.sunlit(11, 41));
@@ -155,12 +156,12 @@ TEST(AnnualShadingTable, HalfMonthRowsAreMirrored)
     expected.replace(11 * 24 + 10, 1, u'7'); // quarter 40: bit 8 of the third word
     EXPECT_EQ(table.toHex(), expected);
 
-    EXPECT_EQ(AnnualShadingTable::RowFirstDay(0), QDate(2001, 1, 1));
-    EXPECT_EQ(AnnualShadingTable::RowLastDay(0), QDate(2001, 1, 15));
-    EXPECT_EQ(AnnualShadingTable::RowFirstDay(3), QDate(2001, 2, 16));
-    EXPECT_EQ(AnnualShadingTable::RowLastDay(3), QDate(2001, 2, 28));
-    EXPECT_EQ(AnnualShadingTable::RowLastDay(17), QDate(2001, 9, 30));
-    EXPECT_EQ(AnnualShadingTable::RowLastDay(23), QDate(2001, 12, 31));
+    EXPECT_EQ(sensor::AnnualShadingTable::RowFirstDay(0), QDate(2001, 1, 1));
+    EXPECT_EQ(sensor::AnnualShadingTable::RowLastDay(0), QDate(2001, 1, 15));
+    EXPECT_EQ(sensor::AnnualShadingTable::RowFirstDay(3), QDate(2001, 2, 16));
+    EXPECT_EQ(sensor::AnnualShadingTable::RowLastDay(3), QDate(2001, 2, 28));
+    EXPECT_EQ(sensor::AnnualShadingTable::RowLastDay(17), QDate(2001, 9, 30));
+    EXPECT_EQ(sensor::AnnualShadingTable::RowLastDay(23), QDate(2001, 12, 31));
 }
 
 TEST(ShadingCellAt, HitTestOverTheVisibleHalfDay)

@@ -1,7 +1,7 @@
 #include "sensor/ShadingFile.h"
 
-#include "platform/TextFile.h"
 #include "core/BaseRes.h"
+#include "platform/TextFile.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -51,11 +51,13 @@ TEST_F(ShadingFileTest, TakesTheWindowsSection)
         lines += Section(QStringLiteral("Office_%1").arg(k), { k == 2 ? "00:00-24:00;" : "" });
     lines += Section(QStringLiteral("MainOffice_2"), { "06:00-08:00;" });
 
-    const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Office_2"));
+    const sensor::ShadingFileResult r
+        = sensor::ParseShadingFile(File(lines), QStringLiteral("Office_2"));
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.hex, kShaded + kSunlit.repeated(11));
 
-    const ShadingFileResult main = ParseShadingFile(File(lines), QStringLiteral("MainOffice_2"));
+    const sensor::ShadingFileResult main
+        = sensor::ParseShadingFile(File(lines), QStringLiteral("MainOffice_2"));
     ASSERT_TRUE(main.ok());
     EXPECT_EQ(main.hex, k6to8 + kSunlit.repeated(11));
     EXPECT_EQ(sensor::ShadingWindowName(QStringLiteral("Office"), 9), "Office_2");
@@ -67,7 +69,8 @@ TEST_F(ShadingFileTest, PeriodValues)
         "07:00-09:30;12:15-13:00;", "-", "06:00-08:00;", "", "", "", "06:00-08:00;" };
     QStringList lines = Section(QStringLiteral("Büro_0"), values);
     lines.insert(7, QStringLiteral("zb07:"));
-    const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Büro_0"));
+    const sensor::ShadingFileResult r
+        = sensor::ParseShadingFile(File(lines), QStringLiteral("Büro_0"));
     ASSERT_TRUE(r.ok()) << r.error << " " << r.period;
     const QStringList expected
         = { k6to8, kSunlit, kShaded, k6to8, k6to8, QStringLiteral("FFFFFFF003FF8FFFFFFFFFFF"),
@@ -79,17 +82,18 @@ TEST_F(ShadingFileTest, LineEnds)
 {
     const QStringList lines = Section(QStringLiteral("Office_0"), { "06:00-08:00;" });
     for (const char *end : { "\r\n", "\r" }) {
-        const ShadingFileResult r = ParseShadingFile(File(lines, end), QStringLiteral("Office_0"));
+        const sensor::ShadingFileResult r
+            = sensor::ParseShadingFile(File(lines, end), QStringLiteral("Office_0"));
         ASSERT_TRUE(r.ok()) << end;
         EXPECT_EQ(r.hex.left(24), k6to8);
     }
     // A lone LF ends no line: the marker line goes on and names no window.
-    EXPECT_EQ(ParseShadingFile(File(lines, "\n"), QStringLiteral("Office_0")).error,
-        ShadingFileResult::WindowNotFound);
+    EXPECT_EQ(sensor::ParseShadingFile(File(lines, "\n"), QStringLiteral("Office_0")).error,
+        sensor::ShadingFileResult::WindowNotFound);
     // No line end after the last line.
     QByteArray noEnd = File(lines);
     noEnd.chop(2);
-    EXPECT_TRUE(ParseShadingFile(noEnd, QStringLiteral("Office_0")).ok());
+    EXPECT_TRUE(sensor::ParseShadingFile(noEnd, QStringLiteral("Office_0")).ok());
 }
 
 TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
@@ -100,33 +104,33 @@ TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
     {
         const char *name;
         QStringList lines;
-        ShadingFileResult::Error error;
+        sensor::ShadingFileResult::Error error;
         int period;
         int line;
         const char *detail;
     } cases[] = {
-        { "no such window", other, ShadingFileResult::WindowNotFound, 0, 0, "" },
+        { "no such window", other, sensor::ShadingFileResult::WindowNotFound, 0, 0, "" },
         { "marker in lower case", QStringList { "fenster: Office_0" } + Section("x").mid(1),
-            ShadingFileResult::WindowNotFound, 0, 0, "" },
+            sensor::ShadingFileResult::WindowNotFound, 0, 0, "" },
         { "marker with more after the name", QStringList { "Fenster: Office_0 " },
-            ShadingFileResult::WindowNotFound, 0, 0, "" },
+            sensor::ShadingFileResult::WindowNotFound, 0, 0, "" },
         { "period missing, later windows not searched", Section(w, { "", "", "", "", "-" }) + other,
-            ShadingFileResult::PeriodMissing, 5, 1, "" },
+            sensor::ShadingFileResult::PeriodMissing, 5, 1, "" },
         { "period line not at the start of a line",
             Section(w, { "", "", "-" }) + QStringList { " ZB03=06:00-08:00;" },
-            ShadingFileResult::PeriodMissing, 3, 1, "" },
+            sensor::ShadingFileResult::PeriodMissing, 3, 1, "" },
         { "three-digit label", Section(w, { "-" }) + QStringList { "ZB010=06:00-08:00;" },
-            ShadingFileResult::PeriodMissing, 1, 1, "" },
+            sensor::ShadingFileResult::PeriodMissing, 1, 1, "" },
         { "no closing semicolon", Section(w, { "", "", "", "", "", "", "08:00-09:00" }),
-            ShadingFileResult::BadRanges, 7, 8, "08:00-09:00" },
+            sensor::ShadingFileResult::BadRanges, 7, 8, "08:00-09:00" },
         { "unreadable time", Section(w, { "", "06:00-08:00;8:70-9:00;" }),
-            ShadingFileResult::BadRanges, 2, 3, "8:70-9:00;" },
+            sensor::ShadingFileResult::BadRanges, 2, 3, "8:70-9:00;" },
         { "range over midnight",
             Section(w, { "", "", "", "", "", "", "", "", "", "", "", "06:00-07:00;22:00-02:00;" }),
-            ShadingFileResult::CrossesMidnight, 12, 13, "22:00-02:00;" },
+            sensor::ShadingFileResult::CrossesMidnight, 12, 13, "22:00-02:00;" },
     };
     for (const auto &c : cases) {
-        const ShadingFileResult r = ParseShadingFile(File(c.lines), w);
+        const sensor::ShadingFileResult r = sensor::ParseShadingFile(File(c.lines), w);
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_EQ(r.hex, "") << c.name;
         if (c.period) {
@@ -135,9 +139,9 @@ TEST_F(ShadingFileTest, BrokenFilesChangeNothing)
             EXPECT_EQ(r.detail, c.detail) << c.name;
         }
     }
-    EXPECT_EQ(ParseShadingFile({}, w).error, ShadingFileResult::WindowNotFound);
-    EXPECT_EQ(
-        ParseShadingFile(File(Section(w)), QString()).error, ShadingFileResult::WindowNotFound);
+    EXPECT_EQ(sensor::ParseShadingFile({}, w).error, sensor::ShadingFileResult::WindowNotFound);
+    EXPECT_EQ(sensor::ParseShadingFile(File(Section(w)), QString()).error,
+        sensor::ShadingFileResult::WindowNotFound);
 }
 
 TEST_F(ShadingFileTest, FirstPeriodLineOfTheSectionCounts)
@@ -145,32 +149,33 @@ TEST_F(ShadingFileTest, FirstPeriodLineOfTheSectionCounts)
     QStringList lines = Section(QStringLiteral("Office_0"));
     lines.insert(2, QStringLiteral("ZB01=00:00-24:00;"));
     lines.insert(0, QStringLiteral("ZB01=06:00-08:00;")); // before the marker: not the section's
-    const ShadingFileResult r = ParseShadingFile(File(lines), QStringLiteral("Office_0"));
+    const sensor::ShadingFileResult r
+        = sensor::ParseShadingFile(File(lines), QStringLiteral("Office_0"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.hex.left(24), kSunlit);
 }
 
 TEST_F(ShadingFileTest, MessagesSayWhatAndWhere)
 {
-    LoadLanguage();
-    ShadingFileResult r;
-    r.error = ShadingFileResult::CrossesMidnight;
+    core::LoadLanguage();
+    sensor::ShadingFileResult r;
+    r.error = sensor::ShadingFileResult::CrossesMidnight;
     r.period = 4;
     r.line = 17;
     r.detail = QStringLiteral("22:00-02:00;");
     const QString text = sensor::ShadingFileMessage(r, "/tmp/a.dat", "Office_0");
     EXPECT_EQ(text,
-        GetResString(946, { "%1", "/tmp/a.dat" }) + u'\n'
-            + GetResString(945, { "%1", "17", "%2", "ZB04", "%3", "22:00-02:00;" }));
+        core::GetResString(946, { "%1", "/tmp/a.dat" }) + u'\n'
+            + core::GetResString(945, { "%1", "17", "%2", "ZB04", "%3", "22:00-02:00;" }));
     EXPECT_TRUE(text.contains("17") && text.contains("ZB04") && text.contains("22:00-02:00;"));
 
-    r.error = ShadingFileResult::PeriodMissing;
+    r.error = sensor::ShadingFileResult::PeriodMissing;
     EXPECT_TRUE(sensor::ShadingFileMessage(r, "a.dat", "Office_0").contains("Office_0"));
-    r.error = ShadingFileResult::WindowNotFound;
+    r.error = sensor::ShadingFileResult::WindowNotFound;
     EXPECT_EQ(sensor::ShadingFileMessage(r, "a.dat", "Office_0"),
-        GetResString(940, { "%1", "Office_0" }));
+        core::GetResString(940, { "%1", "Office_0" }));
     for (int id : { 943, 944, 945 })
-        EXPECT_NE(GetResString(id), "No String found") << id;
+        EXPECT_NE(core::GetResString(id), "No String found") << id;
 }
 
 TEST_F(ShadingFileTest, ReadsFiles)
@@ -183,7 +188,7 @@ TEST_F(ShadingFileTest, ReadsFiles)
     f.close();
     EXPECT_EQ(sensor::ReadShadingFile(path, "Office_0").hex.left(24), k6to8);
     EXPECT_EQ(sensor::ReadShadingFile(dir.filePath("none.dat"), "Office_0").error,
-        ShadingFileResult::Unreadable);
+        sensor::ShadingFileResult::Unreadable);
 }
 
 // The file is read a block of 1 MiB at a time, and only as far as the window's section: a marker,
@@ -231,8 +236,8 @@ TEST_F(ShadingFileTest, AFileReadInBlocksGivesWhatTheWholeTextGives)
     f.write(bytes);
     f.close();
     for (const char *window : { "Cut_1", "Cut_2", "Cut_3", "Cut_4", "Cut_5", "Last_0", "None_0" }) {
-        const ShadingFileResult whole = ParseShadingFile(bytes, window);
-        const ShadingFileResult read = sensor::ReadShadingFile(path, window);
+        const sensor::ShadingFileResult whole = sensor::ParseShadingFile(bytes, window);
+        const sensor::ShadingFileResult read = sensor::ReadShadingFile(path, window);
         EXPECT_EQ(read.error, whole.error) << window;
         EXPECT_EQ(read.period, whole.period) << window;
         EXPECT_EQ(read.line, whole.line) << window;
@@ -242,8 +247,8 @@ TEST_F(ShadingFileTest, AFileReadInBlocksGivesWhatTheWholeTextGives)
             EXPECT_EQ(read.hex.mid(48, 24), k6to8) << window;
         }
     }
-    const ShadingFileResult last = sensor::ReadShadingFile(path, "Last_0");
-    EXPECT_EQ(last.error, ShadingFileResult::PeriodMissing);
+    const sensor::ShadingFileResult last = sensor::ReadShadingFile(path, "Last_0");
+    EXPECT_EQ(last.error, sensor::ShadingFileResult::PeriodMissing);
     EXPECT_EQ(last.period, 7);
     EXPECT_EQ(last.line, int(bytes.count('\r')) - 11); // its marker line
 }

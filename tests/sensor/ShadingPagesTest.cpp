@@ -22,14 +22,14 @@ inline void PrintTo(const sensor::AnnualShadingTable &t, std::ostream *os)
     *os << t.toHex().toStdString();
 }
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 using sensor::AnnualShadingTable;
 
 namespace {
 
-constexpr int kFixed = formLNF1::FixedRowCount;
+constexpr int kFixed = sensor::formLNF1::FixedRowCount;
 
-QString Cell(formLNF1 *page, int row, int col)
+QString Cell(sensor::formLNF1 *page, int row, int col)
 {
     return page->flgSun->item(kFixed + row, col)->text();
 }
@@ -44,7 +44,7 @@ void ClickCell(QTableWidget *grid, int row, int col, Qt::KeyboardModifiers mods 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, CellCenter(grid, row, col));
 }
 
-QStringList Column(formLNF1 *page, int col)
+QStringList Column(sensor::formLNF1 *page, int col)
 {
     QStringList texts;
     for (int row = 0; row < 10; ++row)
@@ -87,7 +87,7 @@ class ShadingPagesTest : public SensorTest
 protected:
     static QString Table2(int device) { return Packed(ObjectCp(device, 13, "SlatTrackingTable2")); }
 
-    formLNF1 *OpenSlatTable()
+    sensor::formLNF1 *OpenSlatTable()
     {
         OpenDevices(3);
         const QString rows[] = { "2D5A32D3", "FFFFFF7F", "0A0B0380", "5B000000", "00000000",
@@ -99,20 +99,20 @@ protected:
         // A controller node first, so the device node lists every opened device.
         Press("BCoEinstellungenFassade00000");
         Press("DevLNF200000");
-        return Page<formLNF1>("formLNF1");
+        return Page<sensor::formLNF1>("formLNF1");
     }
 };
 
 TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTickedDevices)
 {
-    formLNF1 *page = OpenSlatTable();
+    sensor::formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + GetResString(983) + " 2");
-    EXPECT_EQ(page->flgSun->item(0, 0)->text(), GetResString(947));
-    EXPECT_EQ(page->flgSun->item(1, 3)->text(), GetResString(955));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + core::GetResString(983) + " 2");
+    EXPECT_EQ(page->flgSun->item(0, 0)->text(), core::GetResString(947));
+    EXPECT_EQ(page->flgSun->item(1, 3)->text(), core::GetResString(955));
     const QStringList rows[] = { { "45", "90", "25", "-45" },
-        { gInvalidText(), gInvalidText(), gInvalidText(), gInvalidText() },
-        { "10", "11", "2", "-128" }, { gInvalidText(), "0", "0", "0" } };
+        { core::gInvalidText(), core::gInvalidText(), core::gInvalidText(), core::gInvalidText() },
+        { "10", "11", "2", "-128" }, { core::gInvalidText(), "0", "0", "0" } };
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
             EXPECT_EQ(Cell(page, row, col), rows[row][col]) << row << " " << col;
@@ -123,7 +123,7 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     ClickCell(page->flgSun, kFixed + 4, 2);
     ClickCell(page->flgSun, kFixed + 7, 2, Qt::ShiftModifier);
     QTest::keyClick(page->flgSun, Qt::Key_4);
-    SlatCellEditor *editor = page->Editor();
+    sensor::SlatCellEditor *editor = page->Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_0, Qt::KeypadModifier);
     EXPECT_EQ(editor->text(), "40");
@@ -132,7 +132,7 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(page->Editor(), nullptr);
     EXPECT_EQ(Column(page, 2),
-        QStringList({ "25", gInvalidText(), "2", "0", "40", "40", "40", "40", "0", "2" }));
+        QStringList({ "25", core::gInvalidText(), "2", "0", "40", "40", "40", "40", "0", "2" }));
     EXPECT_TRUE(page->btnWrite->isEnabled());
 
     // Device 1 is ticked with its own node; devices 2 and 3 as well.
@@ -158,14 +158,14 @@ TEST_F(ShadingPagesTest, SlatTrackingTableIsReadShownAndWrittenToTheBlocksOfTick
 
 TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidValues)
 {
-    formLNF1 *page = OpenSlatTable();
+    sensor::formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
     const QStringList before = Column(page, 0);
 
     // Typing starts the editor of the column; "&" and "(" are text, not Up and Down.
     ClickCell(page->flgSun, kFixed, 0);
     QTest::keyClick(page->flgSun, Qt::Key_9);
-    SlatCellEditor *editor = page->Editor();
+    sensor::SlatCellEditor *editor = page->Editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_1);
     EXPECT_EQ(editor->text(), "91");
@@ -196,10 +196,10 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
         int key;
         QStringList shown;
     } steps[] = {
-        { 1, "90", Qt::Key_Up, { gInvalidText(), "0" } },
+        { 1, "90", Qt::Key_Up, { core::gInvalidText(), "0" } },
         { 1, "90", Qt::Key_Down, { "89", "88" } },
-        { 3, "-128", Qt::Key_Down, { gInvalidText(), "126" } },
-        { 3, "126", Qt::Key_Up, { gInvalidText(), "-128" } },
+        { 3, "-128", Qt::Key_Down, { core::gInvalidText(), "126" } },
+        { 3, "126", Qt::Key_Up, { core::gInvalidText(), "-128" } },
     };
     for (const auto &s : steps) {
         ClickCell(page->flgSun, kFixed + 5, s.col);
@@ -218,9 +218,9 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
     ClickCell(page->flgSun, kFixed + 9, 3);
     QTest::keyClick(page->flgSun, Qt::Key_Minus);
     editor = page->Editor();
-    editor->setText(gInvalidText());
+    editor->setText(core::gInvalidText());
     QTest::keyClick(editor, Qt::Key_Enter);
-    EXPECT_EQ(Cell(page, 9, 3), gInvalidText());
+    EXPECT_EQ(Cell(page, 9, 3), core::gInvalidText());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 9), "0102037F");
     EXPECT_EQ(page->flgSun->currentRow(), kFixed);
     EXPECT_EQ(page->flgSun->currentColumn(), 0);
@@ -240,16 +240,16 @@ TEST_F(ShadingPagesTest, SlatTrackingEditorsTakeEachKeyOnceAndCommitOnlyValidVal
     page->flgSun->verticalScrollBar()->setValue(1);
     QCoreApplication::processEvents();
     EXPECT_EQ(page->Editor(), nullptr);
-    EXPECT_EQ(Cell(page, 1, 2), gInvalidText());
+    EXPECT_EQ(Cell(page, 1, 2), core::gInvalidText());
 }
 
 TEST_F(ShadingPagesTest, SlatTrackingGridKeysMoveFromCellToCell)
 {
-    formLNF1 *page = OpenSlatTable();
+    sensor::formLNF1 *page = OpenSlatTable();
     ASSERT_NE(page, nullptr);
     // Each key goes where the user's key goes: into the open editor, else to the grid.
     const auto target = [page]() -> QWidget * {
-        if (SlatCellEditor *editor = page->Editor())
+        if (sensor::SlatCellEditor *editor = page->Editor())
             return editor;
         return page->flgSun;
     };
@@ -311,20 +311,20 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
 {
     QLocale::setDefault(QLocale::c());
     OpenDevices(3);
-    AnnualShadingTable device(true);
+    sensor::AnnualShadingTable device(true);
     device.setSunlit(0, 3, false);
     SetPacked(ObjectCp(1, 9, "AnnualShading"), device.toHex());
     Press("BCoEinstellungenJVD02000");
-    auto *page = Page<formJVD>("formJVD");
+    auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[2]\\" + GetResString(984));
+    EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[2]\\" + core::GetResString(984));
     EXPECT_EQ(page->Table(), device);
     EXPECT_TRUE(page->TableKnown());
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
     // A drag from quarter-hour 3 (shaded) to 6 paints 3 to 6 of January 1-15 sunlit... and a
     // drag from 10 (sunlit) shades 10 to 12; the mirror row (December 16-31) follows.
-    ShadingDiagram *diagram = page->Picture1;
+    sensor::ShadingDiagram *diagram = page->Picture1;
     const auto drag = [&](int row, int from, int to) {
         Mouse(diagram, QEvent::MouseButtonPress, diagram->CellRect(row, from).center(),
             Qt::LeftButton, Qt::LeftButton);
@@ -336,9 +336,9 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
         Mouse(diagram, QEvent::MouseButtonRelease, QPoint(-3, 5), Qt::LeftButton, Qt::NoButton);
     };
     drag(0, 3, 6);
-    EXPECT_TRUE(page->Table() == AnnualShadingTable(true));
+    EXPECT_TRUE(page->Table() == sensor::AnnualShadingTable(true));
     drag(12, 10, 12);
-    AnnualShadingTable expected(true);
+    sensor::AnnualShadingTable expected(true);
     for (int q = 10; q <= 12; ++q)
         expected.setSunlit(12, q, false);
     EXPECT_EQ(page->Table(), expected);
@@ -365,12 +365,12 @@ TEST_F(ShadingPagesTest, AnnualShadingIsPaintedWithTheMouseAndWrittenToEveryTick
 
     Tick(9, true); // controller 2 of device 2
     Tick(15, true); // controller 2 of device 3
-    Channel().SetOffline(*gOpenedDevices().at(1), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     page->btnWrite->click();
     EXPECT_EQ(Packed(ObjectCp(3, 9, "AnnualShading")), expected.toHex());
     // A target that failed keeps the change and Write, though the last one took it.
     EXPECT_TRUE(page->btnWrite->isEnabled());
-    Channel().SetOffline(*gOpenedDevices().at(1), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
     page->btnWrite->click();
     for (int d = 1; d <= 3; ++d)
         EXPECT_EQ(Packed(ObjectCp(d, 9, "AnnualShading")), expected.toHex()) << d;
@@ -382,11 +382,11 @@ TEST_F(ShadingPagesTest, AnnualShadingReadThatFailsLeavesTheTableUnknownUntilSet
 {
     OpenDevices(2);
     Press("BCoEinstellungenFassade00000");
-    Channel().SetOffline(*gOpenedDevices().at(0), true);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     Press("BCoEinstellungenJVD00000");
-    auto *page = Page<formJVD>("formJVD");
+    auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
-    Channel().SetOffline(*gOpenedDevices().at(0), false);
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
     EXPECT_FALSE(page->TableKnown());
     const QPoint at = page->Picture1->CellRect(0, 0).center();
     Mouse(page->Picture1, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -409,11 +409,11 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     OpenDevices(1);
     MainWindow()->AllowJvdImport = true;
     Press("BCoEinstellungenJVD02000");
-    auto *page = Page<formJVD>("formJVD");
+    auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->cmdJVDEinlesen->isEnabled());
     const QString deviceValue = Packed(ObjectCp(1, 9, "AnnualShading"));
-    const AnnualShadingTable read = page->Table();
+    const sensor::AnnualShadingTable read = page->Table();
 
     const QString good = ShadingFile(dir.path(), "good.dat",
         { Section("VARDEK 1_1", "06:00-08:00;"), Section("VARDEK 1_2", "00:00-24:00;"),
@@ -431,38 +431,38 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     for (int s = 1; s <= 24; ++s)
         steps << s;
     EXPECT_EQ(shown.mid(shown.indexOf(1)), steps) << shown.size();
-    AnnualShadingTable expected(true);
+    sensor::AnnualShadingTable expected(true);
     for (int q = 0; q < 96; ++q)
         expected.setSunlit(0, q, false);
     EXPECT_EQ(page->Table(), expected);
     EXPECT_TRUE(page->btnWrite->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(941));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(941));
     EXPECT_EQ(Packed(ObjectCp(1, 9, "AnnualShading")), deviceValue); // nothing sent yet
     EXPECT_EQ(platform::GetSetting("Optionen", "JvdFolder"), dir.path() + '/');
 
     // Read asks first: Yes with a write that fails (nothing ticked) keeps the import, No drops it.
     Tick(3, false);
-    DialogScript::expectMsgBox(platform::vbYes);
+    DialogScript::expectMsgBox(platformwidgets::vbYes);
     page->btnRead->click();
     EXPECT_EQ(page->Table(), expected);
     EXPECT_TRUE(page->btnWrite->isEnabled());
     Tick(3, true);
     // A range without its ";" and a missing window: the message, and the table stays.
-    DialogScript::expectMsgBox(platform::vbNo);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
     page->btnRead->click();
     const QString faulty
         = ShadingFile(dir.path(), "faulty.dat", { Section("VARDEK 1_2", "", "08:00-09:00") });
     DialogScript::expectOpenFile(faulty);
-    DialogScript::expectMsgBox(platform::vbOK, "faulty.dat");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "faulty.dat");
     page->cmdJVDEinlesen->click();
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(942));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(942));
 
     const QString other
         = ShadingFile(dir.path(), "other.dat", { Section("VARDEK 1_3", "00:00-24:00;") });
     DialogScript::expectOpenFile(other);
-    DialogScript::expectMsgBox(platform::vbOK, "VARDEK 1_2");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1_2");
     page->cmdJVDEinlesen->click();
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());

@@ -24,14 +24,14 @@ TEST_F(TypedEntriesTest, ANumberIsWrittenAsTypedOrRefusedWithoutSuccess)
     const auto rule = ObjectCp(1, 13, "DaylightSavingRule");
     const auto box = [](const char *page, const char *name) {
         return [page, name]() -> QLineEdit * {
-            QWidget *w = Page<PageSkeleton>(page);
+            QWidget *w = Page<pages::PageSkeleton>(page);
             return w ? w->findChild<QLineEdit *>(QLatin1String(name)) : nullptr;
         };
     };
     const auto spinBox = [](const char *page, const char *name) {
         return [page, name]() -> QLineEdit * {
-            QWidget *w = Page<PageSkeleton>(page);
-            auto *spin = w ? w->findChild<SpinEdit *>(QLatin1String(name)) : nullptr;
+            QWidget *w = Page<pages::PageSkeleton>(page);
+            auto *spin = w ? w->findChild<datapoints::SpinEdit *>(QLatin1String(name)) : nullptr;
             return spin ? spin->findChild<QLineEdit *>(QStringLiteral("Text1")) : nullptr;
         };
     };
@@ -55,7 +55,7 @@ TEST_F(TypedEntriesTest, ANumberIsWrittenAsTypedOrRefusedWithoutSuccess)
         { "NodUhrzeit00000", spinBox("formTime", "SpinEditDeltaTime"), rule, preset, "30",
             "00000708020200003A00020000AA00", "6001" },
     };
-    const QString sent = GetResString(933);
+    const QString sent = core::GetResString(933);
     // Every element of the CP.
     const auto put = [](const std::shared_ptr<lns::ConfigProperty> &cp, const QString &hex) {
         cp->SetFormat(QStringLiteral("RAW_HEX_PACKED"));

@@ -28,16 +28,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        SetLanguageFolder(m_dir.path());
-        gLanguage() = 0;
+        core::SetLanguageFolder(m_dir.path());
+        core::gLanguage() = 0;
     }
     void TearDown() override
     {
-        SetLanguageFolder(QString());
-        gLanguage() = m_language;
-        gLanguages() = m_languages;
-        gStrings() = m_strings;
-        platform::SetDefaultDialogTitle(m_dialogTitle);
+        core::SetLanguageFolder(QString());
+        core::gLanguage() = m_language;
+        core::gLanguages() = m_languages;
+        core::gStrings() = m_strings;
+        platformwidgets::SetDefaultDialogTitle(m_dialogTitle);
     }
 
     void Write(int number, const QByteArray &content)
@@ -57,16 +57,16 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    qint16 m_language = gLanguage();
-    QList<LanguageEntry> m_languages = gLanguages();
-    QStringList m_strings = gStrings();
-    QString m_dialogTitle = platform::SetDefaultDialogTitle(QString());
+    qint16 m_language = core::gLanguage();
+    QList<core::LanguageEntry> m_languages = core::gLanguages();
+    QStringList m_strings = core::gStrings();
+    QString m_dialogTitle = platformwidgets::SetDefaultDialogTitle(QString());
 };
 
 QList<qint16> Numbers()
 {
     QList<qint16> numbers;
-    for (const LanguageEntry &entry : std::as_const(gLanguages()))
+    for (const core::LanguageEntry &entry : std::as_const(core::gLanguages()))
         numbers.append(entry.Number);
     return numbers;
 }
@@ -75,39 +75,39 @@ TEST_F(LanguageTexts, MissingConfiguredLanguageFallsBackToFirstUsableFile)
 {
     WriteNumbered(0, "English", "en", 3);
     WriteNumbered(5, "Fünf", "five", 3);
-    gLanguage() = 3;
-    LoadLanguage();
+    core::gLanguage() = 3;
+    core::LoadLanguage();
     EXPECT_EQ(Numbers(), QList<qint16>({ 0, 5 }));
-    EXPECT_EQ(gLanguages().at(1).Name, QStringLiteral("Fünf"));
-    EXPECT_EQ(gLanguage(), 0);
-    EXPECT_EQ(GetResString(2), QStringLiteral("en2"));
+    EXPECT_EQ(core::gLanguages().at(1).Name, QStringLiteral("Fünf"));
+    EXPECT_EQ(core::gLanguage(), 0);
+    EXPECT_EQ(core::GetResString(2), QStringLiteral("en2"));
 
-    gLanguage() = 5;
-    LoadLanguage();
-    EXPECT_EQ(gLanguage(), 5);
-    EXPECT_EQ(GetResString(2), QStringLiteral("five2"));
+    core::gLanguage() = 5;
+    core::LoadLanguage();
+    EXPECT_EQ(core::gLanguage(), 5);
+    EXPECT_EQ(core::GetResString(2), QStringLiteral("five2"));
 }
 
 TEST_F(LanguageTexts, FileWithEmptyFirstLineIsListedButNotUsed)
 {
     Write(1, "\r\nleer//2\r\n");
     Write(2, "//1\r\nzwei//2\r\n"); // first line holds something, though no name
-    gLanguage() = 1;
-    LoadLanguage();
+    core::gLanguage() = 1;
+    core::LoadLanguage();
     EXPECT_EQ(Numbers(), QList<qint16>({ 1, 2 }));
-    EXPECT_EQ(gLanguages().at(0).Name, QString());
-    EXPECT_EQ(gLanguages().at(1).Name, QString());
-    EXPECT_EQ(gLanguage(), 2);
-    EXPECT_EQ(GetResString(2), QStringLiteral("zwei"));
+    EXPECT_EQ(core::gLanguages().at(0).Name, QString());
+    EXPECT_EQ(core::gLanguages().at(1).Name, QString());
+    EXPECT_EQ(core::gLanguage(), 2);
+    EXPECT_EQ(core::GetResString(2), QStringLiteral("zwei"));
 }
 
 TEST_F(LanguageTexts, LanguageNumberOutsideFileRangeFallsBack)
 {
     WriteNumbered(0, "English", "en", 2);
     for (qint16 configured : { qint16(-1), qint16(100), qint16(123) }) {
-        gLanguage() = configured;
-        LoadLanguage();
-        EXPECT_EQ(gLanguage(), 0) << configured;
+        core::gLanguage() = configured;
+        core::LoadLanguage();
+        EXPECT_EQ(core::gLanguage(), 0) << configured;
     }
 }
 
@@ -115,34 +115,34 @@ TEST_F(LanguageTexts, AtMostElevenLanguagesAreListed)
 {
     for (int n = 0; n <= 11; ++n)
         WriteNumbered(n, "L" + QByteArray::number(n), "t", 2);
-    LoadLanguage();
-    ASSERT_EQ(gLanguages().size(), 11);
-    EXPECT_EQ(gLanguages().first().Number, 0);
-    EXPECT_EQ(gLanguages().last().Number, 10);
-    EXPECT_EQ(gLanguages().last().Name, QStringLiteral("L10"));
+    core::LoadLanguage();
+    ASSERT_EQ(core::gLanguages().size(), 11);
+    EXPECT_EQ(core::gLanguages().first().Number, 0);
+    EXPECT_EQ(core::gLanguages().last().Number, 10);
+    EXPECT_EQ(core::gLanguages().last().Name, QStringLiteral("L10"));
 
     // Language 11 has a file but no menu entry; it is still used when configured.
-    gLanguage() = 11;
-    LoadLanguage();
-    EXPECT_EQ(gLanguage(), 11);
-    EXPECT_EQ(gLanguages().size(), 11);
+    core::gLanguage() = 11;
+    core::LoadLanguage();
+    EXPECT_EQ(core::gLanguage(), 11);
+    EXPECT_EQ(core::gLanguages().size(), 11);
 }
 
 TEST_F(LanguageTexts, NoFileMakesEveryTextNameTheMissingFile)
 {
     for (qint16 configured : { qint16(0), qint16(7) }) {
-        gLanguage() = configured;
-        LoadLanguage();
+        core::gLanguage() = configured;
+        core::LoadLanguage();
         const QString notFound = QStringLiteral("Languagefile No %1 not found").arg(configured);
-        EXPECT_EQ(gLanguage(), configured);
-        EXPECT_TRUE(gLanguages().isEmpty());
-        EXPECT_EQ(gStrings().size(), 1501);
-        EXPECT_EQ(GetResString(1), notFound);
-        EXPECT_EQ(GetResString(992), notFound);
-        EXPECT_EQ(GetResString(1499, { "%1", "x" }), notFound);
-        EXPECT_EQ(GetResString(0), kNone);
-        EXPECT_EQ(GetResString(1500), kNone);
-        EXPECT_EQ(GetResString(2000), kNone);
+        EXPECT_EQ(core::gLanguage(), configured);
+        EXPECT_TRUE(core::gLanguages().isEmpty());
+        EXPECT_EQ(core::gStrings().size(), 1501);
+        EXPECT_EQ(core::GetResString(1), notFound);
+        EXPECT_EQ(core::GetResString(992), notFound);
+        EXPECT_EQ(core::GetResString(1499, { "%1", "x" }), notFound);
+        EXPECT_EQ(core::GetResString(0), kNone);
+        EXPECT_EQ(core::GetResString(1500), kNone);
+        EXPECT_EQ(core::GetResString(2000), kNone);
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(LanguageTexts, TextIsWhatStandsBeforeTheFirstSlashes)
     };
     for (const Case &c : cases) {
         Write(0, "English//1\r\n" + c.line + "\r\nLast//3\r\n");
-        LoadLanguage();
-        EXPECT_EQ(GetResString(2), c.text) << c.line.constData();
-        EXPECT_EQ(GetResString(3), QStringLiteral("Last")) << c.line.constData();
+        core::LoadLanguage();
+        EXPECT_EQ(core::GetResString(2), c.text) << c.line.constData();
+        EXPECT_EQ(core::GetResString(3), QStringLiteral("Last")) << c.line.constData();
     }
 }
 
@@ -177,35 +177,36 @@ TEST_F(LanguageTexts, LinesEndAtCrCrLfAndLf)
     Write(0,
         "\xEF\xBB\xBF"
         "Deutsch//1\rCR//2\r\nCRLF//3\nLF//4\n\r//6\r\n\r\nSchließen//8\r\n");
-    LoadLanguage();
-    ASSERT_EQ(gLanguages().size(), 1);
-    EXPECT_EQ(gLanguages().first().Name, QStringLiteral("Deutsch")); // byte order mark dropped
-    EXPECT_EQ(gStrings().size(), 1 + 8 + 1); // the final CR LF opens no ninth line
+    core::LoadLanguage();
+    ASSERT_EQ(core::gLanguages().size(), 1);
+    EXPECT_EQ(
+        core::gLanguages().first().Name, QStringLiteral("Deutsch")); // byte order mark dropped
+    EXPECT_EQ(core::gStrings().size(), 1 + 8 + 1); // the final CR LF opens no ninth line
     const QStringList expected = { "Deutsch", "CR", "CRLF", "LF", kNone, kNone, kNone,
         QStringLiteral("Schließen"), kNone };
     for (int id = 1; id <= 9; ++id)
-        EXPECT_EQ(GetResString(id), expected.at(id - 1)) << id;
+        EXPECT_EQ(core::GetResString(id), expected.at(id - 1)) << id;
 
     Write(0, "Deutsch//1\rohne Ende//2");
-    LoadLanguage();
-    EXPECT_EQ(GetResString(2), QStringLiteral("ohne Ende"));
+    core::LoadLanguage();
+    EXPECT_EQ(core::GetResString(2), QStringLiteral("ohne Ende"));
 }
 
 TEST_F(LanguageTexts, BrokenBytesSpoilOnlyTheirOwnText)
 {
     const char raw[] = "English//1\r\nbad \xFF\xFE byte//2\r\nnul\0here//3\r\nfine//4\r\n";
     Write(0, QByteArray(raw, sizeof raw - 1));
-    LoadLanguage();
-    EXPECT_EQ(gLanguage(), 0);
-    EXPECT_EQ(GetResString(2), QStringLiteral("bad \uFFFD\uFFFD byte"));
-    EXPECT_EQ(GetResString(3), QString::fromUtf8("nul\0here", 8));
-    EXPECT_EQ(GetResString(4), QStringLiteral("fine"));
+    core::LoadLanguage();
+    EXPECT_EQ(core::gLanguage(), 0);
+    EXPECT_EQ(core::GetResString(2), QStringLiteral("bad \uFFFD\uFFFD byte"));
+    EXPECT_EQ(core::GetResString(3), QString::fromUtf8("nul\0here", 8));
+    EXPECT_EQ(core::GetResString(4), QStringLiteral("fine"));
 }
 
 TEST_F(LanguageTexts, ReplacementPairsApplyInOrder)
 {
     Write(0, "English//1\r\nValue %1 of %2, again %1//2\r\n%1//3\r\nAb ab//4\r\n");
-    LoadLanguage();
+    core::LoadLanguage();
     struct Case
     {
         int id;
@@ -222,17 +223,17 @@ TEST_F(LanguageTexts, ReplacementPairsApplyInOrder)
         { 4, { "ab", "X" }, "Ab X" }, // case-sensitive
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetResString(c.id, c.params), c.result) << c.params.join(',').toStdString();
+        EXPECT_EQ(core::GetResString(c.id, c.params), c.result) << c.params.join(',').toStdString();
 }
 
 TEST_F(LanguageTexts, NumbersOutsideTheTableGiveNoString)
 {
     WriteNumbered(0, "English", "t", 5);
-    LoadLanguage();
-    EXPECT_EQ(gStrings().size(), 7); // entry 0, lines 1 to 5, one empty entry after them
-    EXPECT_EQ(GetResString(5), QStringLiteral("t5"));
+    core::LoadLanguage();
+    EXPECT_EQ(core::gStrings().size(), 7); // entry 0, lines 1 to 5, one empty entry after them
+    EXPECT_EQ(core::GetResString(5), QStringLiteral("t5"));
     for (int id : { 0, -1, 6, 7, 32767, 1 << 30 })
-        EXPECT_EQ(GetResString(id), kNone) << id;
+        EXPECT_EQ(core::GetResString(id), kNone) << id;
 }
 
 TEST_F(LanguageTexts, BoxesWithoutTitleCarryThePlugInsNameOfTheLanguage)
@@ -241,30 +242,30 @@ TEST_F(LanguageTexts, BoxesWithoutTitleCarryThePlugInsNameOfTheLanguage)
     for (int n = 2; n < 850; ++n)
         content += "//" + QByteArray::number(n) + "\r\n";
     Write(0, content + "Plug-in %1 (%2)//850\r\n");
-    LoadLanguage();
+    core::LoadLanguage();
     QStringList titles;
-    const auto notifier
-        = platform::SetDialogNotifier([&titles](const QString &title, const QString &, bool open) {
-              if (open)
-                  titles << title;
-          });
-    platform::DialogScript::expectMsgBox(platform::vbOK);
-    platform::DialogScript::expectMsgBox(platform::vbOK);
-    platform::DialogScript::expectInputBox("x");
-    platform::MsgBox("no title");
-    platform::MsgBox("own title", platform::vbOKOnly, "Own");
-    platform::InputBox("no title");
-    platform::SetDialogNotifier(notifier);
+    const auto notifier = platformwidgets::SetDialogNotifier(
+        [&titles](const QString &title, const QString &, bool open) {
+            if (open)
+                titles << title;
+        });
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+    platformwidgets::DialogScript::expectInputBox("x");
+    platformwidgets::MsgBox("no title");
+    platformwidgets::MsgBox("own title", platformwidgets::vbOKOnly, "Own");
+    platformwidgets::InputBox("no title");
+    platformwidgets::SetDialogNotifier(notifier);
     EXPECT_EQ(titles,
         QStringList({ "Plug-in QTV52804 (9FFFB20C0A1B0401)", "Own",
             "Plug-in QTV52804 (9FFFB20C0A1B0401)" }));
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
 TEST_F(LanguageTexts, LocaliseFormSetsTextsOfTaggedControls)
 {
     Write(0, "English//1\r\n&Register//2\r\nCaption//3\r\n//4\r\n");
-    LoadLanguage();
+    core::LoadLanguage();
 
     QWidget window;
     window.setWindowTitle("Design");
@@ -294,7 +295,7 @@ TEST_F(LanguageTexts, LocaliseFormSetsTextsOfTaggedControls)
     auto *inner = new QLabel("design", frame); // controls inside frames count too
     inner->setProperty("tag", "2");
 
-    LocaliseForm(&window);
+    core::LocaliseForm(&window);
 
     EXPECT_EQ(button->text(), QStringLiteral("&Register"));
     EXPECT_EQ(check->text(), QStringLiteral("Caption"));

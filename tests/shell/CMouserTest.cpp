@@ -51,7 +51,7 @@ struct Controls
         add(new QLabel, "lblEmpty");
         add(new QLabel, "lblHidden")->hide();
         add(new QLabel(QStringLiteral("Esc")), "lblEsc", "Visible");
-        add(new SpinEdit, "SpinEditValue");
+        add(new datapoints::SpinEdit, "SpinEditValue");
         if (auto *main = qobject_cast<QMainWindow *>(w)) {
             main->setCentralWidget(box);
             QMenu *menu = main->menuBar()->addMenu(QStringLiteral("Edit"));
@@ -132,15 +132,15 @@ TEST_F(BusyCursor, LocksEveryWindowAndGivesBackEachControlsOwnState)
     Controls second(&dialog);
     const QStringList before = main->State();
     const QStringList beforeSecond = second.State();
-    SetMousePointer(m_main.get(), vbArrow);
+    core::SetMousePointer(m_main.get(), core::vbArrow);
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy();
         ExpectLocked(*main);
         ExpectLocked(second);
         EXPECT_FALSE(main->MenuEnabled("menSave"));
         EXPECT_FALSE(main->MenuEnabled("menImport"));
-        EXPECT_EQ(MousePointer(m_main.get()), vbHourglass);
+        EXPECT_EQ(core::MousePointer(m_main.get()), core::vbHourglass);
         EXPECT_EQ(m_main->cursor().shape(), Qt::WaitCursor);
         EXPECT_EQ(second.Get<QLineEdit>("txtValue")->property("tag").toString(), QString());
     }
@@ -150,7 +150,7 @@ TEST_F(BusyCursor, LocksEveryWindowAndGivesBackEachControlsOwnState)
     EXPECT_TRUE(main->Hidden("lblHidden"));
     EXPECT_TRUE(main->MenuEnabled("menSave"));
     EXPECT_FALSE(main->MenuEnabled("menImport"));
-    EXPECT_EQ(MousePointer(m_main.get()), vbArrow);
+    EXPECT_EQ(core::MousePointer(m_main.get()), core::vbArrow);
     // Tags that hold text numbers survive the lock.
     EXPECT_EQ(main->Get("cmdRead")->property("tag").toString(), QStringLiteral("1232"));
 }
@@ -159,10 +159,10 @@ TEST_F(BusyCursor, NestedLocksReleaseInEitherOrder)
 {
     const QStringList before = main->State();
     for (bool innerFirst : { true, false }) {
-        auto outer = std::make_unique<CMouser>();
+        auto outer = std::make_unique<core::CMouser>();
         outer->SetBusy(m_main.get());
         const QStringList locked = main->State();
-        auto inner = std::make_unique<CMouser>();
+        auto inner = std::make_unique<core::CMouser>();
         inner->SetBusy(m_main.get());
         EXPECT_EQ(main->State(), locked);
 
@@ -171,40 +171,40 @@ TEST_F(BusyCursor, NestedLocksReleaseInEitherOrder)
         else
             outer.reset();
         EXPECT_EQ(main->State(), locked) << innerFirst;
-        EXPECT_EQ(MousePointer(m_main.get()), vbHourglass) << innerFirst;
+        EXPECT_EQ(core::MousePointer(m_main.get()), core::vbHourglass) << innerFirst;
 
         inner.reset();
         outer.reset();
         EXPECT_EQ(main->State(), before) << innerFirst;
-        EXPECT_EQ(MousePointer(m_main.get()), vbDefault) << innerFirst;
+        EXPECT_EQ(core::MousePointer(m_main.get()), core::vbDefault) << innerFirst;
     }
 }
 
 TEST_F(BusyCursor, AWindowOpenedDuringALockIsFreedWithTheLockThatTookIt)
 {
-    CMouser outer;
+    core::CMouser outer;
     outer.SetBusy();
     QDialog dialog;
     Controls second(&dialog);
     const QStringList before = second.State();
     {
-        CMouser inner;
+        core::CMouser inner;
         inner.SetBusy(&dialog);
         ExpectLocked(second);
-        EXPECT_EQ(MousePointer(&dialog), vbHourglass);
+        EXPECT_EQ(core::MousePointer(&dialog), core::vbHourglass);
     }
     EXPECT_EQ(second.State(), before);
-    EXPECT_EQ(MousePointer(&dialog), vbDefault);
+    EXPECT_EQ(core::MousePointer(&dialog), core::vbDefault);
     ExpectLocked(*main); // still held by the outer lock
 }
 
 TEST_F(BusyCursor, ReleasingTwiceUnlocksOnce)
 {
-    CMouser first;
+    core::CMouser first;
     first.SetBusy();
     first.ReleaseLinks();
     const QStringList before = main->State();
-    CMouser second;
+    core::CMouser second;
     second.SetBusy();
     const QStringList locked = main->State();
     EXPECT_NE(locked, before);
@@ -222,33 +222,34 @@ TEST_F(BusyCursor, SetCursorOnlySetsThePointer)
         qint16 pointer;
         Qt::CursorShape shape;
         bool trackWE;
-    } cases[] = { { vbArrow, Qt::ArrowCursor, false }, { vbSizeWE, Qt::SizeHorCursor, true } };
+    } cases[] = { { core::vbArrow, Qt::ArrowCursor, false },
+        { core::vbSizeWE, Qt::SizeHorCursor, true } };
     for (const auto &c : cases) {
-        CMouser mouser;
+        core::CMouser mouser;
         if (c.trackWE)
             mouser.SetTrackWE(nullptr);
         else
             mouser.SetCursor(nullptr, c.pointer);
-        EXPECT_EQ(MousePointer(m_main.get()), c.pointer);
+        EXPECT_EQ(core::MousePointer(m_main.get()), c.pointer);
         EXPECT_EQ(m_main->cursor().shape(), c.shape);
         EXPECT_EQ(main->State(), before);
         mouser.ReleaseLinks();
-        EXPECT_EQ(MousePointer(m_main.get()), vbDefault);
+        EXPECT_EQ(core::MousePointer(m_main.get()), core::vbDefault);
         EXPECT_EQ(m_main->cursor().shape(), Qt::ArrowCursor);
     }
 }
 
 TEST_F(BusyCursor, ArrowDuringALockGivesTheHourglassBack)
 {
-    CMouser busy;
+    core::CMouser busy;
     busy.SetBusy();
     {
-        CMouser notice;
-        notice.SetCursor(nullptr, vbArrow);
-        EXPECT_EQ(MousePointer(m_main.get()), vbArrow);
+        core::CMouser notice;
+        notice.SetCursor(nullptr, core::vbArrow);
+        EXPECT_EQ(core::MousePointer(m_main.get()), core::vbArrow);
         ExpectLocked(*main);
     }
-    EXPECT_EQ(MousePointer(m_main.get()), vbHourglass);
+    EXPECT_EQ(core::MousePointer(m_main.get()), core::vbHourglass);
     ExpectLocked(*main);
 }
 
@@ -257,10 +258,10 @@ TEST_F(BusyCursor, LocksWithoutAMainWindow)
     m_window->widget = nullptr;
     const QStringList before = main->State();
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy();
         ExpectLocked(*main);
-        EXPECT_EQ(MousePointer(m_main.get()), vbDefault);
+        EXPECT_EQ(core::MousePointer(m_main.get()), core::vbDefault);
     }
     EXPECT_EQ(main->State(), before);
 }
@@ -269,7 +270,7 @@ TEST_F(BusyCursor, AControlDestroyedDuringTheLockIsForgotten)
 {
     const QStringList before = main->State();
     {
-        CMouser mouser;
+        core::CMouser mouser;
         mouser.SetBusy();
         delete main->Get("txtValue");
     }

@@ -16,29 +16,29 @@ class ShippedLanguageFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLanguageFolder(QString());
+        core::SetLanguageFolder(QString());
         m_english = Load(0);
         m_german = Load(1);
     }
     void TearDown() override
     {
-        gLanguage() = m_language;
-        gLanguages() = m_languages;
-        gStrings() = m_strings;
+        core::gLanguage() = m_language;
+        core::gLanguages() = m_languages;
+        core::gStrings() = m_strings;
     }
 
     static QStringList Load(qint16 language)
     {
-        gLanguage() = language;
-        LoadLanguage();
-        EXPECT_EQ(gLanguage(), language)
-            << "Lang_0" << language << ".txt missing in " << LanguageFolder().toStdString();
-        return gStrings();
+        core::gLanguage() = language;
+        core::LoadLanguage();
+        EXPECT_EQ(core::gLanguage(), language)
+            << "Lang_0" << language << ".txt missing in " << core::LanguageFolder().toStdString();
+        return core::gStrings();
     }
 
     static QStringList RawLines(const QString &name)
     {
-        QFile file(LanguageFolder() + "/" + name);
+        QFile file(core::LanguageFolder() + "/" + name);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         const QByteArray bytes = file.readAll();
         EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString();
@@ -56,20 +56,20 @@ protected:
         return found;
     }
 
-    qint16 m_language = gLanguage();
-    QList<LanguageEntry> m_languages = gLanguages();
-    QStringList m_strings = gStrings();
+    qint16 m_language = core::gLanguage();
+    QList<core::LanguageEntry> m_languages = core::gLanguages();
+    QStringList m_strings = core::gStrings();
     QStringList m_english;
     QStringList m_german;
 };
 
 TEST_F(ShippedLanguageFiles, OfferEnglishAndGerman)
 {
-    ASSERT_EQ(gLanguages().size(), 2);
-    EXPECT_EQ(gLanguages().at(0).Name, QStringLiteral("English"));
-    EXPECT_EQ(gLanguages().at(0).Number, 0);
-    EXPECT_EQ(gLanguages().at(1).Name, QStringLiteral("Deutsch"));
-    EXPECT_EQ(gLanguages().at(1).Number, 1);
+    ASSERT_EQ(core::gLanguages().size(), 2);
+    EXPECT_EQ(core::gLanguages().at(0).Name, QStringLiteral("English"));
+    EXPECT_EQ(core::gLanguages().at(0).Number, 0);
+    EXPECT_EQ(core::gLanguages().at(1).Name, QStringLiteral("Deutsch"));
+    EXPECT_EQ(core::gLanguages().at(1).Number, 1);
 }
 
 TEST_F(ShippedLanguageFiles, HoldTheTextsShownToUsers)

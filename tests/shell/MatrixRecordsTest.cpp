@@ -31,12 +31,12 @@ protected:
     void SetUp() override
     {
         ShellNetwork::SetUp();
-        m_saved = gSystem();
-        gSystem() = system;
+        m_saved = core::gSystem();
+        core::gSystem() = system;
     }
     void TearDown() override
     {
-        gSystem() = m_saved;
+        core::gSystem() = m_saved;
         ShellNetwork::TearDown();
     }
 
@@ -54,18 +54,18 @@ TEST_F(MatrixRecords, WithoutARecordEveryReaderGivesItsDefault)
 {
     AddMatrix(1, QStringLiteral("other"), Entries(5, "in"), Entries(7, "st"));
     for (const std::shared_ptr<lns::System> &sys : { system, std::shared_ptr<lns::System>() }) {
-        gSystem() = sys;
-        EXPECT_EQ(GetMatrixRecordData(kId), QString());
-        EXPECT_EQ(GetMatrixField5(0, kId), QStringLiteral("255"));
-        EXPECT_EQ(GetMatrixField7(0, kId), QStringLiteral("255"));
-        EXPECT_EQ(GetMatrixFieldValue(0, kId), 2039583);
-        EXPECT_EQ(GetMatrixFieldText(0, kId), 0);
-        EXPECT_EQ(GetMatrixInputKind(0, kId), 255);
-        EXPECT_EQ(GetMatrixOutputKind(0, kId), 255);
+        core::gSystem() = sys;
+        EXPECT_EQ(datapoints::GetMatrixRecordData(kId), QString());
+        EXPECT_EQ(datapoints::GetMatrixField5(0, kId), QStringLiteral("255"));
+        EXPECT_EQ(datapoints::GetMatrixField7(0, kId), QStringLiteral("255"));
+        EXPECT_EQ(datapoints::GetMatrixFieldValue(0, kId), 2039583);
+        EXPECT_EQ(datapoints::GetMatrixFieldText(0, kId), 0);
+        EXPECT_EQ(datapoints::GetMatrixInputKind(0, kId), 255);
+        EXPECT_EQ(datapoints::GetMatrixOutputKind(0, kId), 255);
     }
-    gSystem() = system;
+    core::gSystem() = system;
     network->Close(); // the object server fails
-    EXPECT_EQ(GetMatrixField7(0, QStringLiteral("other")), QStringLiteral("255"));
+    EXPECT_EQ(datapoints::GetMatrixField7(0, QStringLiteral("other")), QStringLiteral("255"));
 }
 
 TEST_F(MatrixRecords, TheLowestNumberedRecordWithTheIdentityWins)
@@ -74,11 +74,11 @@ TEST_F(MatrixRecords, TheLowestNumberedRecordWithTheIdentityWins)
     AddMatrix(3, kId, Entries(5, "three"), Entries(7, "three"));
     AddMatrix(101, QStringLiteral("beyond"), Entries(5, "x"), Entries(7, "x"));
     AddMatrix(5, kId.toLower(), Entries(5, "lower"), Entries(7, "lower"));
-    EXPECT_EQ(GetMatrixRecordData(kId), kId);
-    EXPECT_EQ(GetMatrixField5(4, kId), QStringLiteral("three4"));
-    EXPECT_EQ(GetMatrixField7(23, kId), QStringLiteral("three23"));
-    EXPECT_EQ(GetMatrixField7(1, kId.toLower()), QStringLiteral("lower1"));
-    EXPECT_EQ(GetMatrixRecordData(QStringLiteral("beyond")), QString());
+    EXPECT_EQ(datapoints::GetMatrixRecordData(kId), kId);
+    EXPECT_EQ(datapoints::GetMatrixField5(4, kId), QStringLiteral("three4"));
+    EXPECT_EQ(datapoints::GetMatrixField7(23, kId), QStringLiteral("three23"));
+    EXPECT_EQ(datapoints::GetMatrixField7(1, kId.toLower()), QStringLiteral("lower1"));
+    EXPECT_EQ(datapoints::GetMatrixRecordData(QStringLiteral("beyond")), QString());
 }
 
 TEST_F(MatrixRecords, StateEntries)
@@ -104,10 +104,10 @@ TEST_F(MatrixRecords, StateEntries)
         { 24, "", 2039583, 0, 255 }, // past the last entry
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(GetMatrixField7(c.e, kId), c.name) << c.e;
-        EXPECT_EQ(GetMatrixFieldValue(c.e, kId), c.back) << c.e;
-        EXPECT_EQ(GetMatrixFieldText(c.e, kId), c.text) << c.e;
-        EXPECT_EQ(GetMatrixOutputKind(c.e, kId), c.kind) << c.e;
+        EXPECT_EQ(datapoints::GetMatrixField7(c.e, kId), c.name) << c.e;
+        EXPECT_EQ(datapoints::GetMatrixFieldValue(c.e, kId), c.back) << c.e;
+        EXPECT_EQ(datapoints::GetMatrixFieldText(c.e, kId), c.text) << c.e;
+        EXPECT_EQ(datapoints::GetMatrixOutputKind(c.e, kId), c.kind) << c.e;
     }
 }
 
@@ -137,29 +137,29 @@ TEST_F(MatrixRecords, InputEntries)
         { 6, "in6", 255 },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(GetMatrixField5(c.e, kId), c.name) << c.e;
-        EXPECT_EQ(GetMatrixInputKind(c.e, kId), c.kind) << c.e;
+        EXPECT_EQ(datapoints::GetMatrixField5(c.e, kId), c.name) << c.e;
+        EXPECT_EQ(datapoints::GetMatrixInputKind(c.e, kId), c.kind) << c.e;
     }
 }
 
 TEST_F(MatrixRecords, AnEmptyFieldEndsTheList)
 {
     AddMatrix(1, kId, QStringLiteral("a\\0\\0\\1\\1\\\\b\\0\\0\\1\\1\\"), QString());
-    EXPECT_EQ(GetMatrixField5(0, kId), QStringLiteral("a"));
-    EXPECT_EQ(GetMatrixField5(1, kId), QString());
-    EXPECT_EQ(GetMatrixInputKind(1, kId), 255);
-    EXPECT_EQ(GetMatrixField7(0, kId), QString());
+    EXPECT_EQ(datapoints::GetMatrixField5(0, kId), QStringLiteral("a"));
+    EXPECT_EQ(datapoints::GetMatrixField5(1, kId), QString());
+    EXPECT_EQ(datapoints::GetMatrixInputKind(1, kId), 255);
+    EXPECT_EQ(datapoints::GetMatrixField7(0, kId), QString());
 }
 
 TEST_F(MatrixRecords, ExtensionRecordOfAController)
 {
-    EXPECT_EQ(GetMatrixExtensionRecord(controller), nullptr);
+    EXPECT_EQ(datapoints::GetMatrixExtensionRecord(controller), nullptr);
     AddRecord(controller->Extensions(), QStringLiteral("HELVOR_Matrix"), kId);
-    const auto record = GetMatrixExtensionRecord(controller);
+    const auto record = datapoints::GetMatrixExtensionRecord(controller);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Value1(), kId);
     network->Close();
-    EXPECT_EQ(GetMatrixExtensionRecord(controller), nullptr);
+    EXPECT_EQ(datapoints::GetMatrixExtensionRecord(controller), nullptr);
 }
 
 TEST(BitPair, TwoBitsFromTheTopOfEachByte)
@@ -179,7 +179,8 @@ TEST(BitPair, TwoBitsFromTheTopOfEachByte)
         { "1bff", 5, 3 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetBitPair(c.hex, c.pair), c.value) << c.hex.toStdString() << " " << c.pair;
+        EXPECT_EQ(datapoints::GetBitPair(c.hex, c.pair), c.value)
+            << c.hex.toStdString() << " " << c.pair;
 
     const struct
     {
@@ -187,7 +188,8 @@ TEST(BitPair, TwoBitsFromTheTopOfEachByte)
         qint16 pair;
     } failures[] = { { "", 0 }, { "1", 0 }, { "1G", 1 }, { "1B", 4 }, { "1B", -1 } };
     for (const auto &c : failures)
-        EXPECT_THROW(GetBitPair(c.hex, c.pair), platform::VbError) << c.hex.toStdString();
+        EXPECT_THROW(datapoints::GetBitPair(c.hex, c.pair), platform::VbError)
+            << c.hex.toStdString();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct CountedPart : SessionPart
+struct CountedPart : core::SessionPart
 {
     CountedPart() { ++made; }
     ~CountedPart() override { ++ended; }
@@ -20,28 +20,28 @@ struct CountedPart : SessionPart
 // back to its start values alike.
 TEST(Session, PartsAndStateLiveExactlyAsLongAsTheSession)
 {
-    const Session::Texts texts = CurrentSession().texts;
-    EndSession();
+    const core::Session::Texts texts = core::CurrentSession().texts;
+    core::EndSession();
     CountedPart::made = CountedPart::ended = 0;
 
-    CurrentSession().part<CountedPart>().value = 5;
-    CurrentSession().host.batch = 3;
-    CurrentSession().host.lastSelectedKey = QStringLiteral("BSe00001");
-    CurrentSession().aliasNames.append({ QStringLiteral("a/b"), QStringLiteral("Kitchen") });
-    EXPECT_EQ(CurrentSession().part<CountedPart>().value, 5);
+    core::CurrentSession().part<CountedPart>().value = 5;
+    core::CurrentSession().host.batch = 3;
+    core::CurrentSession().host.lastSelectedKey = QStringLiteral("BSe00001");
+    core::CurrentSession().aliasNames.append({ QStringLiteral("a/b"), QStringLiteral("Kitchen") });
+    EXPECT_EQ(core::CurrentSession().part<CountedPart>().value, 5);
     EXPECT_EQ(CountedPart::made, 1);
 
-    EndSession();
+    core::EndSession();
     EXPECT_EQ(CountedPart::ended, 1);
-    EXPECT_EQ(CurrentSession().host.batch, 0);
-    EXPECT_EQ(CurrentSession().host.lastSelectedKey, "-1");
-    EXPECT_TRUE(CurrentSession().aliasNames.isEmpty());
+    EXPECT_EQ(core::CurrentSession().host.batch, 0);
+    EXPECT_EQ(core::CurrentSession().host.lastSelectedKey, "-1");
+    EXPECT_TRUE(core::CurrentSession().aliasNames.isEmpty());
     EXPECT_EQ(CountedPart::made, 1); // not before it is asked for
-    EXPECT_EQ(CurrentSession().part<CountedPart>().value, 0);
+    EXPECT_EQ(core::CurrentSession().part<CountedPart>().value, 0);
     EXPECT_EQ(CountedPart::made, 2);
 
-    EndSession();
-    EndSession(); // none running: nothing to end
+    core::EndSession();
+    core::EndSession(); // none running: nothing to end
     EXPECT_EQ(CountedPart::ended, 2);
-    CurrentSession().texts = texts;
+    core::CurrentSession().texts = texts;
 }

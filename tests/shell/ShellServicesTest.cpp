@@ -13,10 +13,10 @@ TEST_F(ExtensionLookups, NoRecordsGiveEmptyText)
 {
     for (const std::shared_ptr<lns::Object> &obj : { std::shared_ptr<lns::Object>(device),
              std::shared_ptr<lns::Object>(controller), std::shared_ptr<lns::Object>(system) }) {
-        EXPECT_EQ(GetMatrixExtension(obj), QString());
-        EXPECT_EQ(GetExtensionByKey(obj, QStringLiteral("HELVOR_Matrix")), QString());
+        EXPECT_EQ(core::GetMatrixExtension(obj), QString());
+        EXPECT_EQ(core::GetExtensionByKey(obj, QStringLiteral("HELVOR_Matrix")), QString());
         for (qint16 part = 1; part <= 3; ++part)
-            EXPECT_EQ(GetSmiExtension(obj, part), QString());
+            EXPECT_EQ(core::GetSmiExtension(obj, part), QString());
     }
 }
 
@@ -29,13 +29,14 @@ TEST_F(ExtensionLookups, ReadTheWantedValueOfTheWholeKey)
         QStringLiteral("b"), QStringLiteral("c"));
     AddRecord(system->Extensions(), QStringLiteral("HELVOR_Matrix_3"), QStringLiteral("three"));
 
-    EXPECT_EQ(GetMatrixExtension(controller), QStringLiteral("id"));
+    EXPECT_EQ(core::GetMatrixExtension(controller), QStringLiteral("id"));
+    EXPECT_EQ(core::GetExtensionByKey(controller, QStringLiteral("HELVOR_Matrix_1")),
+        QStringLiteral("long"));
+    EXPECT_EQ(core::GetExtensionByKey(controller, QStringLiteral("HELVOR_Matri")), QString());
+    EXPECT_EQ(core::GetExtensionByKey(system, QStringLiteral("HELVOR_Matrix_3")),
+        QStringLiteral("three"));
     EXPECT_EQ(
-        GetExtensionByKey(controller, QStringLiteral("HELVOR_Matrix_1")), QStringLiteral("long"));
-    EXPECT_EQ(GetExtensionByKey(controller, QStringLiteral("HELVOR_Matri")), QString());
-    EXPECT_EQ(
-        GetExtensionByKey(system, QStringLiteral("HELVOR_Matrix_3")), QStringLiteral("three"));
-    EXPECT_EQ(GetMatrixExtension(system), QString()); // "HELVOR_Matrix_3" is not "HELVOR_Matrix"
+        core::GetMatrixExtension(system), QString()); // "HELVOR_Matrix_3" is not "HELVOR_Matrix"
 
     const struct
     {
@@ -43,18 +44,18 @@ TEST_F(ExtensionLookups, ReadTheWantedValueOfTheWholeKey)
         QString value;
     } parts[] = { { 1, "a" }, { 2, "b" }, { 3, "c" }, { 4, "" }, { 0, "" }, { -1, "" } };
     for (const auto &c : parts)
-        EXPECT_EQ(GetSmiExtension(device, c.part), c.value) << c.part;
-    EXPECT_EQ(GetSmiExtension(controller, 1), QString());
+        EXPECT_EQ(core::GetSmiExtension(device, c.part), c.value) << c.part;
+    EXPECT_EQ(core::GetSmiExtension(controller, 1), QString());
 }
 
 TEST_F(ExtensionLookups, AClosedNetworkOrAnObjectWithoutRecordsGivesEmptyText)
 {
     AddRecord(device->Extensions(), QStringLiteral("HELVOR_SMI"), QStringLiteral("a"));
-    EXPECT_EQ(GetSmiExtension(device, 1), QStringLiteral("a"));
-    EXPECT_EQ(GetMatrixExtension(device->Interface()), QString()); // no Extensions at all
-    EXPECT_EQ(GetMatrixExtension(nullptr), QString());
+    EXPECT_EQ(core::GetSmiExtension(device, 1), QStringLiteral("a"));
+    EXPECT_EQ(core::GetMatrixExtension(device->Interface()), QString()); // no Extensions at all
+    EXPECT_EQ(core::GetMatrixExtension(nullptr), QString());
     network->Close();
-    EXPECT_EQ(GetSmiExtension(device, 1), QString());
+    EXPECT_EQ(core::GetSmiExtension(device, 1), QString());
 }
 
 using LabelName = ShellNetwork;
@@ -73,12 +74,12 @@ TEST_F(LabelName, WritesDeviceObjectAndSuffixBoldAsCaptionAndTooltip)
         QWidget page;
         auto *lblAll = new QLabel(&page);
         lblAll->hide();
-        SetLabelName(lblAll, controller, true, c.suffix);
+        core::SetLabelName(lblAll, controller, true, c.suffix);
         EXPECT_EQ(lblAll->text(), c.text);
         EXPECT_EQ(lblAll->toolTip(), c.text);
         EXPECT_TRUE(lblAll->font().bold());
         EXPECT_FALSE(lblAll->isHidden());
-        SetLabelName(lblAll, controller, false, c.suffix);
+        core::SetLabelName(lblAll, controller, false, c.suffix);
         EXPECT_TRUE(lblAll->isHidden());
     }
 }
@@ -86,8 +87,8 @@ TEST_F(LabelName, WritesDeviceObjectAndSuffixBoldAsCaptionAndTooltip)
 TEST_F(LabelName, AFailureLeavesTheLabelAsItWas)
 {
     QLabel label(QStringLiteral("before"));
-    SetLabelName(&label, system, true, QString()); // no device above it
-    SetLabelName(&label, device->Interface(), true, QString());
+    core::SetLabelName(&label, system, true, QString()); // no device above it
+    core::SetLabelName(&label, device->Interface(), true, QString());
     EXPECT_EQ(label.text(), QStringLiteral("before"));
     EXPECT_FALSE(label.font().bold());
 }
@@ -101,23 +102,24 @@ TEST(MouseButton, FirstButtonDownOrPressedSinceTheLastQuery)
         qint16 expected;
     } cases[] = {
         { {}, 0 },
-        { { platform::VK_LBUTTON }, 1 },
-        { { platform::VK_RBUTTON }, 2 },
+        { { platformwidgets::VK_LBUTTON }, 1 },
+        { { platformwidgets::VK_RBUTTON }, 2 },
         { { middle }, 4 },
-        { { platform::VK_RBUTTON, platform::VK_LBUTTON }, 1 },
-        { { middle, platform::VK_RBUTTON }, 2 },
+        { { platformwidgets::VK_RBUTTON, platformwidgets::VK_LBUTTON }, 1 },
+        { { middle, platformwidgets::VK_RBUTTON }, 2 },
     };
     for (const auto &c : cases) {
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         for (int vk : c.down)
-            platform::SetKeyDown(vk, true);
-        EXPECT_EQ(GetMouseButton(), c.expected) << c.down.size();
+            platformwidgets::SetKeyDown(vk, true);
+        EXPECT_EQ(core::GetMouseButton(), c.expected) << c.down.size();
     }
 
-    platform::ResetInputState();
-    platform::LatchKeyPress(platform::VK_RBUTTON); // pressed and released between two queries
-    EXPECT_EQ(GetMouseButton(), 2);
-    EXPECT_EQ(GetMouseButton(), 0);
+    platformwidgets::ResetInputState();
+    platformwidgets::LatchKeyPress(
+        platformwidgets::VK_RBUTTON); // pressed and released between two queries
+    EXPECT_EQ(core::GetMouseButton(), 2);
+    EXPECT_EQ(core::GetMouseButton(), 0);
 }
 
 } // namespace

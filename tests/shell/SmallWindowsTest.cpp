@@ -26,9 +26,9 @@ class SmallWindows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLanguageFolder(QString());
-        gLanguage() = 0;
-        LoadLanguage();
+        core::SetLanguageFolder(QString());
+        core::gLanguage() = 0;
+        core::LoadLanguage();
         platform::DeleteSetting(kSection, kKey);
         m_item = m_main.menuBar()
                      ->addMenu(QStringLiteral("Options"))
@@ -44,7 +44,7 @@ protected:
         platform::DeleteSetting(kSection, kKey);
     }
 
-    static QCheckBox *Box(formMsg &dialog)
+    static QCheckBox *Box(core::formMsg &dialog)
     {
         return dialog.findChild<QCheckBox *>(QStringLiteral("chkShowErrorMsg"));
     }
@@ -64,10 +64,11 @@ TEST_F(SmallWindows, NoticeShowsTheSettingAndItsTexts)
     for (const auto &c : cases) {
         if (!c.setting.isEmpty())
             platform::SaveSetting(kSection, kKey, c.setting);
-        formMsg dialog;
+        core::formMsg dialog;
         EXPECT_EQ(Box(dialog)->isChecked(), c.ticked) << c.setting.toStdString();
-        EXPECT_EQ(dialog.windowTitle(), PlugInName());
-        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), GetResString(1258));
+        EXPECT_EQ(dialog.windowTitle(), core::PlugInName());
+        EXPECT_EQ(
+            dialog.findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), core::GetResString(1258));
         EXPECT_EQ(Box(dialog)->text(), QStringLiteral("&Show this message again"));
         EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("cmdClose"))->text(),
             QStringLiteral("&OK"));
@@ -77,7 +78,7 @@ TEST_F(SmallWindows, NoticeShowsTheSettingAndItsTexts)
 
 TEST_F(SmallWindows, UntickAndOkSavesAndUnticksTheMenuItem)
 {
-    formMsg dialog;
+    core::formMsg dialog;
     dialog.show();
     QTest::mouseClick(Box(dialog), Qt::LeftButton);
     EXPECT_FALSE(m_item->isChecked()); // at once, before OK
@@ -91,7 +92,7 @@ TEST_F(SmallWindows, UntickAndOkSavesAndUnticksTheMenuItem)
 TEST_F(SmallWindows, EscClosesWithoutSaving)
 {
     for (const char *focus : { "formMsg", "cmdClose" }) {
-        formMsg dialog;
+        core::formMsg dialog;
         dialog.show();
         QTest::mouseClick(Box(dialog), Qt::LeftButton);
         QWidget *target = QByteArray(focus) == "formMsg"
@@ -108,18 +109,18 @@ TEST_F(SmallWindows, EscClosesWithoutSaving)
 
 TEST_F(SmallWindows, ProgressWindowShowsTheHourglassWhileItLives)
 {
-    auto *progress = new fProgress(&m_main);
-    EXPECT_EQ(progress->windowTitle(), PlugInName());
+    auto *progress = new core::fProgress(&m_main);
+    EXPECT_EQ(progress->windowTitle(), core::PlugInName());
     EXPECT_EQ(progress->Status()->objectName(), QStringLiteral("Status"));
     EXPECT_EQ(progress->Status()->text(), QStringLiteral("Initializing plug-in . . ."));
-    EXPECT_EQ(MousePointer(&m_main), vbHourglass);
+    EXPECT_EQ(core::MousePointer(&m_main), core::vbHourglass);
     delete progress;
-    EXPECT_EQ(MousePointer(&m_main), vbDefault);
+    EXPECT_EQ(core::MousePointer(&m_main), core::vbDefault);
 }
 
 TEST_F(SmallWindows, AboutAndHelpTexts)
 {
-    frmAbout about;
+    core::frmAbout about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About QTV52804"));
     EXPECT_EQ(
         about.findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("QTV52804"));
@@ -131,7 +132,7 @@ TEST_F(SmallWindows, AboutAndHelpTexts)
     QTest::mouseClick(about.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
 
-    formHelp help;
+    core::formHelp help;
     EXPECT_EQ(help.windowTitle(), QStringLiteral("QTV52341     Hilfe"));
     EXPECT_EQ(help.findChild<QLabel *>(QStringLiteral("Label1(0)"))->text(),
         QStringLiteral("Eingangszustände"));

@@ -15,7 +15,7 @@ namespace {
 
 // Shows 0 as "Off" and any other value as its number; reads those texts back and fails on
 // anything else, as a page's converter does.
-class Converter : public IConvert
+class Converter : public datapoints::IConvert
 {
 public:
     QString SpinValueToText(qint32 lSpinValue, qint16 iTag) override
@@ -45,10 +45,10 @@ class SpinEditTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetLanguageFolder(QString());
-        gLanguage() = 0;
-        LoadLanguage();
-        spin = new SpinEdit(&m_page);
+        core::SetLanguageFolder(QString());
+        core::gLanguage() = 0;
+        core::LoadLanguage();
+        spin = new datapoints::SpinEdit(&m_page);
         spin->setObjectName(QStringLiteral("SpinEditValue"));
         m_page.show();
     }
@@ -93,7 +93,7 @@ protected:
     }
 
     QWidget m_page;
-    SpinEdit *spin = nullptr;
+    datapoints::SpinEdit *spin = nullptr;
     Converter converter;
 };
 
@@ -101,8 +101,8 @@ TEST_F(SpinEditTest, ATypedTextIsTakenOnceWhenItIsCommitted)
 {
     Configure();
     spin->SetText(QStringLiteral("20"));
-    QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
-    QSignalSpy edited(spin, &SpinEdit::Edited);
+    QSignalSpy spinChanged(spin, &datapoints::SpinEdit::SpinChanged);
+    QSignalSpy edited(spin, &datapoints::SpinEdit::Edited);
     Type(QStringLiteral("42"));
     // Nothing is converted on the way: "4" is not taken and the text stays as typed.
     EXPECT_EQ(spin->GetSpinValue(), 20);
@@ -131,11 +131,11 @@ TEST_F(SpinEditTest, ATypedTextIsTakenOnceWhenItIsCommitted)
     Type(QStringLiteral("Off"));
     Type(QStringLiteral("42"));
     EXPECT_TRUE(spin->HasPendingEntry());
-    EXPECT_TRUE(SpinEdit::CommitAll(&m_page));
+    EXPECT_TRUE(datapoints::SpinEdit::CommitAll(&m_page));
     EXPECT_EQ(spinChanged.count(), 1);
     EXPECT_EQ(spin->GetSpinValue(), 42);
     // Nothing typed: a commit changes nothing.
-    EXPECT_TRUE(SpinEdit::CommitAll(&m_page));
+    EXPECT_TRUE(datapoints::SpinEdit::CommitAll(&m_page));
     EXPECT_EQ(spinChanged.count(), 1);
 }
 
@@ -145,14 +145,14 @@ TEST_F(SpinEditTest, ARefusedEntryStaysAsTypedAndKeepsTheValue)
     const QString refused[] = { "150", "-2", "12,", ",5", "abc" };
     for (const QString &text : refused) {
         spin->SetText(QStringLiteral("20"));
-        QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
+        QSignalSpy spinChanged(spin, &datapoints::SpinEdit::SpinChanged);
         Type(text);
         Key(Qt::Key_Return);
         EXPECT_EQ(spin->GetSpinValue(), 20) << text.toStdString();
         EXPECT_EQ(spin->GetTextValue(), text) << text.toStdString();
         EXPECT_TRUE(ShownInvalid()) << text.toStdString();
         EXPECT_TRUE(spin->IsRefused()) << text.toStdString();
-        EXPECT_FALSE(SpinEdit::CommitAll(&m_page)) << text.toStdString();
+        EXPECT_FALSE(datapoints::SpinEdit::CommitAll(&m_page)) << text.toStdString();
         EXPECT_EQ(spinChanged.count(), 0) << text.toStdString();
     }
     // Typing again starts a new entry; a value the page sets ends the refusal.
@@ -163,7 +163,7 @@ TEST_F(SpinEditTest, ARefusedEntryStaysAsTypedAndKeepsTheValue)
     EXPECT_FALSE(spin->Commit());
     spin->SetText(QStringLiteral("30"));
     EXPECT_FALSE(spin->IsRefused());
-    EXPECT_TRUE(SpinEdit::CommitAll(&m_page));
+    EXPECT_TRUE(datapoints::SpinEdit::CommitAll(&m_page));
 }
 
 TEST_F(SpinEditTest, AnArrowStepsFromTheTypedValue)
@@ -199,7 +199,7 @@ TEST_F(SpinEditTest, ArrowKeysPassFromOneEndToTheOther)
     };
     for (const auto &c : cases) {
         spin->SetText(c.start);
-        QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
+        QSignalSpy spinChanged(spin, &datapoints::SpinEdit::SpinChanged);
         Key(c.key);
         EXPECT_EQ(spin->GetSpinValue(), c.value) << c.start.toStdString();
         EXPECT_EQ(spin->GetTextValue(), c.text) << c.start.toStdString();
@@ -234,7 +234,7 @@ TEST_F(SpinEditTest, AnOutOfRangeTextIsShownInvalidUntilAnArrowMoves)
 {
     Configure();
     spin->SetText(QStringLiteral("20"));
-    QSignalSpy textChanged(spin, &SpinEdit::TextChanged);
+    QSignalSpy textChanged(spin, &datapoints::SpinEdit::TextChanged);
     Type(QStringLiteral("150"));
     Key(Qt::Key_Return);
     EXPECT_EQ(spin->GetSpinValue(), 20);
@@ -262,7 +262,7 @@ TEST_F(SpinEditTest, TextsThatDoNotConvertKeepTheValue)
     }
 
     // Without a converter a typed text is read as a whole number.
-    SpinEdit plain(&m_page);
+    datapoints::SpinEdit plain(&m_page);
     plain.SetSpinRange(0, 100);
     plain.SetText(QStringLiteral("42"));
     plain.SetText(QStringLiteral("abc"));
@@ -305,7 +305,7 @@ TEST_F(SpinEditTest, TextLengthLimit)
     spin->SetText(QStringLiteral("12"));
     EXPECT_EQ(spin->GetTextValue(), QStringLiteral("1"));
 
-    SpinEdit ranged(&m_page);
+    datapoints::SpinEdit ranged(&m_page);
     ranged.SetSpinRange(-50, 5); // three characters
     ranged.SetText(QStringLiteral("-123"));
     EXPECT_EQ(ranged.GetTextValue(), QStringLiteral("-12"));
@@ -318,8 +318,8 @@ TEST_F(SpinEditTest, AnEmptiedBoxGetsItsTextBackWhenItLosesTheFocus)
 {
     Configure();
     spin->SetText(QStringLiteral("42"));
-    QSignalSpy textChanged(spin, &SpinEdit::TextChanged);
-    QSignalSpy spinChanged(spin, &SpinEdit::SpinChanged);
+    QSignalSpy textChanged(spin, &datapoints::SpinEdit::TextChanged);
+    QSignalSpy spinChanged(spin, &datapoints::SpinEdit::SpinChanged);
     Text1()->selectAll();
     Key(Qt::Key_Backspace);
     EXPECT_EQ(spin->GetTextValue(), QString());

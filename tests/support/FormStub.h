@@ -3,4 +3,4 @@
 #include "datapoints/INvForm.h"
 
 // A page that does nothing: test pages override only what they watch.
-using FormStub = SilentNvForm;
+using FormStub = datapoints::SilentNvForm;

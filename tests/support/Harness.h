@@ -27,13 +27,13 @@ class PlugInTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_previousEnd = SetEndProcessHook([this] { ++endCount; });
+        m_previousEnd = shell::SetEndProcessHook([this] { ++endCount; });
     }
     void TearDown() override
     {
         api.reset();
         ResetPlugInState();
-        SetEndProcessHook(m_previousEnd);
+        shell::SetEndProcessHook(m_previousEnd);
     }
 
     // The path the host gives for a device of network `network`.
@@ -42,7 +42,7 @@ protected:
         return network + "/System/" + sub + "/" + device;
     }
 
-    std::unique_ptr<LNSPlugInAPI> api;
+    std::unique_ptr<shell::LNSPlugInAPI> api;
     int endCount = 0;
 
 private:
@@ -54,18 +54,18 @@ private:
 class ScopedPageEntry
 {
 public:
-    ScopedPageEntry(const QString &word, PageEntry entry)
+    ScopedPageEntry(const QString &word, shell::PageEntry entry)
         : m_page(word)
-        , m_previous(RegisterPageEntry(word, std::move(entry)))
+        , m_previous(shell::RegisterPageEntry(word, std::move(entry)))
     {
     }
-    ~ScopedPageEntry() { RegisterPageEntry(m_page, std::move(m_previous)); }
+    ~ScopedPageEntry() { shell::RegisterPageEntry(m_page, std::move(m_previous)); }
     ScopedPageEntry(const ScopedPageEntry &) = delete;
     ScopedPageEntry &operator=(const ScopedPageEntry &) = delete;
 
 private:
     QString m_page;
-    PageEntry m_previous;
+    shell::PageEntry m_previous;
 };
 
 // The main window with its tree rebuild replaced (counted, or nothing at all) while it lives;
@@ -75,10 +75,10 @@ class ScopedTreeRebuild : public MainWindowLink
 public:
     explicit ScopedTreeRebuild(std::function<void()> rebuild)
         : m_rebuild(std::move(rebuild))
-        , m_previous(SetWindow(this))
+        , m_previous(core::SetWindow(this))
     {
     }
-    ~ScopedTreeRebuild() override { SetWindow(m_previous); }
+    ~ScopedTreeRebuild() override { core::SetWindow(m_previous); }
     ScopedTreeRebuild(const ScopedTreeRebuild &) = delete;
     ScopedTreeRebuild &operator=(const ScopedTreeRebuild &) = delete;
 
@@ -86,15 +86,15 @@ public:
 
 private:
     std::function<void()> m_rebuild;
-    IMainWindow *m_previous;
+    core::IMainWindow *m_previous;
 };
 
 // What a user does on the tree window and the pages of the main window.
 namespace ui {
 
-inline ftree *Tree()
+inline tree::ftree *Tree()
 {
-    return LoadedTreeWindow();
+    return tree::LoadedTreeWindow();
 }
 
 // A real left (or right) press on the node, through the tree's viewport.
@@ -112,7 +112,7 @@ inline void Select(const QString &key)
 {
     Tree()->trvObjects->expandAll();
     Press(key);
-    ASSERT_EQ(gSelectedNode(), key);
+    ASSERT_EQ(tree::gSelectedNode(), key);
 }
 
 // Ticks or clears row `row` (1-based) of the destination list.

@@ -17,8 +17,8 @@ class OperatePageTest : public PlugInTest
 protected:
     static void BuildDevices(const QString &network)
     {
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         BuildNetwork(network, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } });
     }
     void OpenDevices(const QString &network)
@@ -26,7 +26,7 @@ protected:
         QLocale::setDefault(QLocale::c());
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(network);
         for (int n = 1; n <= 2; ++n)
             api->SendCommand(13, 7, network + "/System/Subsystem 1/VARDEK " + QString::number(n));
@@ -37,7 +37,7 @@ protected:
             LoadedMainWindow()->InitForms();
             Channel().ClearFaults();
         }
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         QLocale::setDefault(QLocale::system());
         PlugInTest::TearDown();
     }
@@ -45,17 +45,25 @@ protected:
     static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
     {
-        return gOpenedDevices().at(device - 1)->Interface()->lonmarkObjects()->Item(index + 1);
+        return shell::gOpenedDevices()
+            .at(device - 1)
+            ->Interface()
+            ->lonmarkObjects()
+            ->Item(index + 1);
     }
     static std::shared_ptr<lns::NetworkVariable> Nv(int device, int index)
     {
-        return gOpenedDevices().at(device - 1)->Interface()->NetworkVariables()->Item(index + 1);
+        return shell::gOpenedDevices()
+            .at(device - 1)
+            ->Interface()
+            ->NetworkVariables()
+            ->Item(index + 1);
     }
     static void SetNv(int device, int index, const QString &hex)
     {
         const auto nv = Nv(device, index);
         nv->SetFormat(QStringLiteral("RAW_HEX"));
-        nv->SetValue(HexToTabList(hex));
+        nv->SetValue(datapoints::HexToTabList(hex));
     }
     static QString NvHex(int device, int index) { return ui::Packed(Nv(device, index)); }
     // The NV writes the devices took, in order, as "device:NV=hex", or only the hex of those to
@@ -67,14 +75,14 @@ protected:
             if (r.operation != u"NvWrite" || !r.ok)
                 continue;
             if (!nv)
-                values << r.device + ":" + r.target + "=" + TabListToHex(r.value);
+                values << r.device + ":" + r.target + "=" + datapoints::TabListToHex(r.value);
             else if (r.target == QLatin1String(nv))
-                values << TabListToHex(r.value);
+                values << datapoints::TabListToHex(r.value);
         }
         return values;
     }
     // A whole entry at once, as a paste.
-    static void Enter(SpinEdit *spin, const QString &text)
+    static void Enter(datapoints::SpinEdit *spin, const QString &text)
     {
         auto *edit = spin->findChild<QLineEdit *>("Text1");
         edit->setFocus();

@@ -21,14 +21,14 @@ inline void ResetPlugInState()
     // Ends what is open even without a window; the process goes on.
     if (LoadedMainWindow())
         LoadedMainWindow()->hide();
-    const auto end = SetEndProcessHook([] {});
-    EndPlugIn();
-    SetEndProcessHook(end);
+    const auto end = shell::SetEndProcessHook([] {});
+    shell::EndPlugIn();
+    shell::SetEndProcessHook(end);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Again: the deleted windows' last touches, and the instance count EndPlugIn carries on.
-    EndSession();
+    core::EndSession();
 
     QFile::remove(platform::SettingsFilePath());
-    SetLanguageFolder(QString());
-    LoadStartTexts();
+    core::SetLanguageFolder(QString());
+    shell::LoadStartTexts();
 }

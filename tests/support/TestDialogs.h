@@ -10,11 +10,11 @@ class DialogFailureCapture
 {
 public:
     DialogFailureCapture()
-        : m_previous(platform::DialogScript::setFailureHook(
+        : m_previous(platformwidgets::DialogScript::setFailureHook(
             [this](const QString &message) { m_failures.append(message); }))
     {
     }
-    ~DialogFailureCapture() { platform::DialogScript::setFailureHook(m_previous); }
+    ~DialogFailureCapture() { platformwidgets::DialogScript::setFailureHook(m_previous); }
     DialogFailureCapture(const DialogFailureCapture &) = delete;
     DialogFailureCapture &operator=(const DialogFailureCapture &) = delete;
 
@@ -22,5 +22,5 @@ public:
 
 private:
     QStringList m_failures;
-    platform::DialogScript::FailureHook m_previous;
+    platformwidgets::DialogScript::FailureHook m_previous;
 };

@@ -23,12 +23,12 @@ class PlatformStateListener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override
     {
-        platform::DialogScript::finish();
-        platform::ResetInputState();
+        platformwidgets::DialogScript::finish();
+        platformwidgets::ResetInputState();
     }
     void OnTestEnd(const ::testing::TestInfo &) override
     {
-        for (const QString &message : platform::DialogScript::finish())
+        for (const QString &message : platformwidgets::DialogScript::finish())
             ADD_FAILURE() << message.toStdString();
     }
 };
@@ -107,10 +107,10 @@ int RunTests(int argc, char *argv[], void (*setUp)())
 
     // No test waits for real, shows a real dialog or depends on the keyboard of the machine.
     platform::SetVirtualTime(true);
-    platform::DialogScript::setEnabled(true);
-    platform::DialogScript::setFailureHook(
+    platformwidgets::DialogScript::setEnabled(true);
+    platformwidgets::DialogScript::setFailureHook(
         [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
-    platform::InstallInputStateFilter();
+    platformwidgets::InstallInputStateFilter();
     ::testing::UnitTest::GetInstance()->listeners().Append(new PlatformStateListener);
     const int limit = qEnvironmentVariableIntValue("VARDEK_TEST_TIMEOUT");
     ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog(limit > 0 ? limit : 300));

@@ -4,15 +4,15 @@
 
 // A main window that is only a widget (the busy cursor's target, the owner of the menu items the
 // small windows tick), installed while it lives; the installed window comes back afterwards.
-class WidgetWindow : public IMainWindow
+class WidgetWindow : public core::IMainWindow
 {
 public:
     explicit WidgetWindow(QWidget *widget)
         : widget(widget)
-        , m_previous(SetWindow(this))
+        , m_previous(core::SetWindow(this))
     {
     }
-    ~WidgetWindow() override { SetWindow(m_previous); }
+    ~WidgetWindow() override { core::SetWindow(m_previous); }
     WidgetWindow(const WidgetWindow &) = delete;
     WidgetWindow &operator=(const WidgetWindow &) = delete;
 
@@ -21,5 +21,5 @@ public:
     QWidget *widget;
 
 private:
-    IMainWindow *m_previous;
+    core::IMainWindow *m_previous;
 };

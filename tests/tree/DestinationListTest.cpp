@@ -80,7 +80,7 @@ TEST_F(TreeTest, TwoDevicesBlockRowsMapToTheirOwnDevice)
     EXPECT_EQ(Dest()->columnCount(), 2);
     EXPECT_EQ(TickedRows(), QList<int>({ 8 }));
     EXPECT_EQ(RowTexts(1).mid(5, 2), QStringList({ "Dev A", "Dev B" }));
-    EXPECT_EQ(Dest()->headerItem()->text(1), GetResString(905));
+    EXPECT_EQ(Dest()->headerItem()->text(1), core::GetResString(905));
 
     // Row 2 is a block of device 0: it must not stand for device 1.
     Tick(2, true);
@@ -108,7 +108,7 @@ TEST_F(TreeTest, NamesakeDeviceIsNotTicked)
     ObjectList objs;
     ASSERT_TRUE(Tree()->GetSelectedObjects(objs));
     EXPECT_EQ(SetEntries(objs), QList<int>({ 6 }));
-    EXPECT_EQ(objs[6], gSelectedLonMarkObject());
+    EXPECT_EQ(objs[6], tree::gSelectedLonMarkObject());
 }
 
 TEST_F(TreeTest, ObjectModeListsOnlyBlocksOfTheSelectedKind)
@@ -145,7 +145,7 @@ TEST_F(TreeTest, ColumnWidthsShowWholeNamesSurviveRebuildsAndIgnoreBadStoredWidt
     for (const char *key : { "BCo00000", "Dev00000", "BSe00001" }) {
         Press(key);
         EXPECT_EQ(Dest()->columnWidth(0), 220) << key;
-        EXPECT_EQ(Dest()->headerItem()->text(0), GetResString(904)) << key;
+        EXPECT_EQ(Dest()->headerItem()->text(0), core::GetResString(904)) << key;
         if (Dest()->columnCount() == 2) {
             EXPECT_EQ(Dest()->columnWidth(1), 150) << key;
         }
@@ -211,33 +211,33 @@ public:
 
 TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
 {
-    const QString id = DecodeNodeKey("BSeInOut03000").value(0).page;
-    const ScopedPageEntry refusing(
-        id, [](PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
+    const QString id = shell::DecodeNodeKey("BSeInOut03000").value(0).page;
+    const ScopedPageEntry refusing(id,
+        [](shell::PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
     OpenDevices({ DevA() });
     Tree()->trvObjects->expandAll();
     Press("BSeInOut03000");
-    ASSERT_EQ(gSelectedNode(), "BSeInOut03000");
+    ASSERT_EQ(tree::gSelectedNode(), "BSeInOut03000");
     ASSERT_NE(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
-    const auto object = gSelectedLonMarkObject();
+    const auto object = tree::gSelectedLonMarkObject();
     const QStringList rows = RowTexts();
 
     RefusingPage::agree = false;
     RefusingPage::asked = 0;
     Press("Nod00000");
     EXPECT_EQ(RefusingPage::asked, 1);
-    EXPECT_EQ(gSelectedNode(), "BSeInOut03000");
-    EXPECT_EQ(gSelectedLonMarkObject(), object);
+    EXPECT_EQ(tree::gSelectedNode(), "BSeInOut03000");
+    EXPECT_EQ(tree::gSelectedLonMarkObject(), object);
     EXPECT_EQ(RowTexts(), rows);
-    EXPECT_EQ(ftree::NodeKey(Tree()->trvObjects->currentItem()), "BSeInOut03000");
+    EXPECT_EQ(tree::ftree::NodeKey(Tree()->trvObjects->currentItem()), "BSeInOut03000");
     EXPECT_NE(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
 
     // Enter asks too; an agreeing page lets the tree's node be selected.
     Tree()->trvObjects->setCurrentItem(Tree()->Node("Nod00000"));
     QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode(), "BSeInOut03000");
+    EXPECT_EQ(tree::gSelectedNode(), "BSeInOut03000");
     RefusingPage::agree = true;
     QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode(), "Nod00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Nod00000");
     EXPECT_EQ(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
 }

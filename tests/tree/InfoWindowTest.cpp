@@ -19,11 +19,11 @@ protected:
         }));
         OpenDevices({ DevA() });
     }
-    static formInfo *Info() { return MainWindow()->findChild<formInfo *>("formInfo"); }
+    static tree::formInfo *Info() { return MainWindow()->findChild<tree::formInfo *>("formInfo"); }
     static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Block(int position)
     {
-        return gOpenedDevices()[0]->Interface()->lonmarkObjects()->Item(position);
+        return shell::gOpenedDevices()[0]->Interface()->lonmarkObjects()->Item(position);
     }
     static bool Enabled(int position)
     {
@@ -38,7 +38,7 @@ TEST_F(InfoWindowTest, BlockNodesShowTheHeaderOnly)
     EXPECT_EQ(Info()->lblAll->text(), "Dev A\\BlindsSwitch[3]");
     EXPECT_TRUE(Info()->lblAll->font().bold());
     // The box's caption before any entry names it is in the user's language too.
-    EXPECT_EQ(Info()->chkEnabled->text(), GetResString(1402));
+    EXPECT_EQ(Info()->chkEnabled->text(), core::GetResString(1402));
     Channel().ClearCallLog();
     Info()->chkEnabled->click();
     EXPECT_TRUE(Channel().CallLog().isEmpty()) << "the guard stays set";
@@ -63,7 +63,7 @@ TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
     box->click();
     EXPECT_EQ(box->checkState(), Qt::Unchecked);
     EXPECT_FALSE(Enabled(10));
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(933));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(933));
     box->click();
     EXPECT_TRUE(Enabled(10));
 
@@ -72,7 +72,7 @@ TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
     box->click();
     EXPECT_TRUE(Enabled(10));
     EXPECT_EQ(box->checkState(), Qt::Checked);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(934));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(934));
 }
 
 TEST_F(InfoWindowTest, SensorEnabledWithReadOnlyPermission)

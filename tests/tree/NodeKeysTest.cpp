@@ -12,7 +12,7 @@ TEST(NodeKeys, FormatIndex3)
         const char *expected;
     } cases[] = { { 0, "000" }, { 7, "007" }, { 999, "999" }, { 1000, "" }, { -1, "" } };
     for (const auto &c : cases)
-        EXPECT_EQ(FormatIndex3(c.n), QString(c.expected)) << c.n;
+        EXPECT_EQ(tree::FormatIndex3(c.n), QString(c.expected)) << c.n;
 }
 
 TEST(NodeKeys, ReplaceIndexPlaceholder)
@@ -34,18 +34,18 @@ TEST(NodeKeys, ReplaceIndexPlaceholder)
         { "", 1, "" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ReplaceIndexPlaceholder(c.tmpl, c.n), QString(c.expected)) << c.tmpl;
+        EXPECT_EQ(tree::ReplaceIndexPlaceholder(c.tmpl, c.n), QString(c.expected)) << c.tmpl;
 }
 
 TEST(NodeKeys, KeyReadings)
 {
-    EXPECT_EQ(TrimNodeKey("BSeInOut03000"), "BSe03000");
-    EXPECT_EQ(TrimNodeKey("BSe03000"), "BSe03000");
-    EXPECT_EQ(GetNodeKeyNumber("BCoTypeInput00100502000"), 2);
-    EXPECT_EQ(GetNodeKeyNumber("Nod00001"), 0);
-    EXPECT_EQ(GetNodeKeyIndex("Nod00001"), 1);
-    EXPECT_THROW(GetNodeKeyNumber("BSeXY000"), platform::VbError);
-    EXPECT_THROW(GetNodeKeyNumber("ab"), platform::VbError);
+    EXPECT_EQ(tree::TrimNodeKey("BSeInOut03000"), "BSe03000");
+    EXPECT_EQ(tree::TrimNodeKey("BSe03000"), "BSe03000");
+    EXPECT_EQ(tree::GetNodeKeyNumber("BCoTypeInput00100502000"), 2);
+    EXPECT_EQ(tree::GetNodeKeyNumber("Nod00001"), 0);
+    EXPECT_EQ(tree::GetNodeKeyIndex("Nod00001"), 1);
+    EXPECT_THROW(tree::GetNodeKeyNumber("BSeXY000"), platform::VbError);
+    EXPECT_THROW(tree::GetNodeKeyNumber("ab"), platform::VbError);
 }
 
 TEST(NodeKeys, BlockPositionOfKey)
@@ -71,5 +71,5 @@ TEST(NodeKeys, BlockPositionOfKey)
         { "BSeInOut00", 0 },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BlockPositionOfKey(c.key), c.position) << c.key;
+        EXPECT_EQ(tree::BlockPositionOfKey(c.key), c.position) << c.key;
 }

@@ -22,7 +22,7 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
     EXPECT_EQ(Text("BSe03000"), "BlindsSwitch[3]");
     EXPECT_EQ(Text("BCo05001"), "BlindsController[5]");
     EXPECT_EQ(Text("BAc00001"), "BlindsActrSMI[0]");
-    EXPECT_EQ(Text("BSeInOut03000"), GetResString(973));
+    EXPECT_EQ(Text("BSeInOut03000"), core::GetResString(973));
     EXPECT_EQ(Tree()->Node("BSeInOut03001")->parent(), Tree()->Node("BSe03001"));
     for (const QString &key : keys) {
         EXPECT_FALSE(key.startsWith("DevMotorSearch")) << "rows of count 0 give no node";
@@ -31,9 +31,9 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
     // Six sensors with five nodes each, per device.
     EXPECT_EQ(keys.filter(QRegularExpression("^BSe.*001$")).size(), 30);
 
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
-    EXPECT_EQ(gSelectedLonMarkObject()->Index(), 0);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedLonMarkObject()->Index(), 0);
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
     EXPECT_EQ(MainWindow()->ProgressValue(), MainWindow()->ProgressMaximum());
     auto *info = MainWindow()->findChild<QWidget *>("formInfo");
     ASSERT_NE(info, nullptr);
@@ -64,16 +64,16 @@ TEST_F(TreeTest, HostFeatureListWithProfilesAndAHiddenRow)
     EXPECT_EQ(Text("BCoTypeInput00000202000"), "Wind");
     EXPECT_EQ(Tree()->Node("BCoTypeInput00000202000")->parent(), Tree()->Node("BCoType00002000"));
     EXPECT_EQ(Tree()->Node("BCoTypeInput00000102000"), nullptr) << "text 255 is left out";
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
 }
 
 TEST_F(TreeTest, EmptyFeatureListGivesAnEmptyTreeAndNoSelection)
 {
-    api->SetFeatures(std::make_shared<CFeatures>());
+    api->SetFeatures(std::make_shared<shell::CFeatures>());
     OpenDevices({ DevA() });
     EXPECT_EQ(Nodes()->topLevelItemCount(), 0);
-    EXPECT_TRUE(gSelectedNode().isEmpty());
-    EXPECT_FALSE(TreeHasNodes());
+    EXPECT_TRUE(tree::gSelectedNode().isEmpty());
+    EXPECT_FALSE(shell::TreeHasNodes());
 }
 
 TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
@@ -81,7 +81,7 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     api->SendCommand(13, 28, DevA() + "/BlindsController[2]");
     api->SendCommand(13, 28, DevB() + "/BlindsSwitch[1]");
     api->SendCommand(13, 28, DevB() + "/NodeObject"); // type 0: no node
-    ASSERT_EQ(gOpenedLonMarkObjects().size(), 3);
+    ASSERT_EQ(shell::gOpenedLonMarkObjects().size(), 3);
 
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
     EXPECT_EQ(Text("BCo00000"), "BlindsController[2]   /Dev A");
@@ -90,8 +90,8 @@ TEST_F(TreeTest, ObjectModeMakesOneTopNodePerBlock)
     EXPECT_EQ(Tree()->Node("BCo01000"), nullptr) << "instance 0 only";
     for (const QString &key : Keys())
         EXPECT_TRUE(key.endsWith("000") || key.endsWith("001")) << key.toStdString();
-    EXPECT_EQ(gSelectedNode(), "BCo00000");
-    EXPECT_EQ(gSelectedLonMarkObject()->Name(), "BlindsController[2]");
+    EXPECT_EQ(tree::gSelectedNode(), "BCo00000");
+    EXPECT_EQ(tree::gSelectedLonMarkObject()->Name(), "BlindsController[2]");
 }
 
 TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
@@ -106,11 +106,11 @@ TEST_F(TreeTest, MouseOpensBranchesAndSelectsNodes)
     QTest::mouseClick(
         tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() - 8, rect.center().y()));
     EXPECT_TRUE(second->isExpanded());
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
 
     // The text selects the node; a double click closes the branch again.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(gSelectedNode(), "Dev00001");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00001");
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(second->isExpanded());
 }
@@ -126,10 +126,10 @@ TEST_F(TreeTest, TheTreeWindowCannotBeLostButGoesWithTheMainWindow)
     EXPECT_FALSE(sub->close());
     EXPECT_FALSE(Tree()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_NE(LoadedTreeWindow(), nullptr);
+    ASSERT_NE(tree::LoadedTreeWindow(), nullptr);
     EXPECT_TRUE(sub->isVisible());
 
-    QPointer<ftree> tree = Tree();
+    QPointer<tree::ftree> tree = Tree();
     EXPECT_TRUE(MainWindow()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tree.isNull());
@@ -177,13 +177,13 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
     ASSERT_EQ(QApplication::focusWidget(), Nodes());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_NE(ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
+    EXPECT_NE(tree::ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
     // An arrow only moves the tree's highlight: the node and its page stay.
-    EXPECT_EQ(gSelectedNode(), "BSeSndHrtbt00000");
+    EXPECT_EQ(tree::gSelectedNode(), "BSeSndHrtbt00000");
     EXPECT_NE(MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
     // Enter opens the node's page and leaves the keys with the tree as well.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(gSelectedNode(), ftree::NodeKey(Nodes()->currentItem()));
+    EXPECT_EQ(tree::gSelectedNode(), tree::ftree::NodeKey(Nodes()->currentItem()));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), Nodes());
 }
@@ -195,7 +195,8 @@ QStringList Shape(QTreeWidget *tree)
 {
     QStringList lines;
     std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
-        lines << QStringLiteral("%1 %2 %3").arg(depth).arg(ftree::NodeKey(item), item->text(0));
+        lines
+            << QStringLiteral("%1 %2 %3").arg(depth).arg(tree::ftree::NodeKey(item), item->text(0));
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), depth + 1);
     };
@@ -207,11 +208,12 @@ QStringList Shape(QTreeWidget *tree)
 // What a first build shows: the builder's nodes under their parents, in the order handed out.
 QStringList BuiltShape()
 {
-    QHash<QString, QList<TreeNodeEntry>> children;
-    BuildTreeNodes([&](const TreeNodeEntry &node) { children[node.parentKey].append(node); });
+    QHash<QString, QList<tree::TreeNodeEntry>> children;
+    tree::BuildTreeNodes(
+        [&](const tree::TreeNodeEntry &node) { children[node.parentKey].append(node); });
     QStringList lines;
     std::function<void(const QString &, int)> walk = [&](const QString &parent, int depth) {
-        for (const TreeNodeEntry &node : children.value(parent)) {
+        for (const tree::TreeNodeEntry &node : children.value(parent)) {
             lines << QStringLiteral("%1 %2 %3").arg(depth).arg(node.key, node.text);
             walk(node.key, depth + 1);
         }
@@ -244,7 +246,7 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
     Tree()->Node("BSe02001")->setExpanded(true);
 
     api->SetFeatures(FeatureList(features(true)));
-    RebuildTree();
+    shell::RebuildTree();
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Tree()->Node("BSeInOut02001"), kept);
     EXPECT_EQ(kept->text(0), "Inputs");
@@ -252,13 +254,13 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
     EXPECT_EQ(Tree()->Node("BSeInOut04001"), nullptr);
     EXPECT_NE(Tree()->Node("BAc01001"), nullptr);
     for (QTreeWidgetItemIterator it(Nodes()); *it; ++it)
-        EXPECT_FALSE((*it)->isExpanded()) << ftree::NodeKey(*it).toStdString();
+        EXPECT_FALSE((*it)->isExpanded()) << tree::ftree::NodeKey(*it).toStdString();
 
     // The first device closed: every key of the others moves down by one.
-    gOpenedDevices().removeFirst();
-    gCommandQueue().removeFirst();
-    RebuildTree();
+    shell::gOpenedDevices().removeFirst();
+    shell::gCommandQueue().removeFirst();
+    shell::RebuildTree();
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
-    EXPECT_EQ(gSelectedNode(), "Dev00000");
+    EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
 }

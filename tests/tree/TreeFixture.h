@@ -33,7 +33,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork(NetName(),
             { { "Subsystem 1", { "Dev A", "Dev B" } }, { "Subsystem 2", { "Dev A" } } },
             [](lns::Network &network) {
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(NetName());
     }
 
@@ -66,7 +66,7 @@ protected:
             api->SendCommand(13, 7, path);
     }
 
-    static ftree *Tree() { return LoadedTreeWindow(); }
+    static tree::ftree *Tree() { return tree::LoadedTreeWindow(); }
     static QTreeWidget *Nodes() { return Tree()->trvObjects; }
     static QTreeWidget *Dest() { return Tree()->lstDest; }
 
@@ -75,7 +75,7 @@ protected:
     {
         QStringList keys;
         std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
-            keys << ftree::NodeKey(item);
+            keys << tree::ftree::NodeKey(item);
             for (int i = 0; i < item->childCount(); ++i)
                 walk(item->child(i));
         };
@@ -111,10 +111,10 @@ protected:
     }
     static void Tick(int row, bool ticked) { ui::Tick(row, ticked); }
 
-    static std::shared_ptr<CFeatures> FeatureList(const QList<QStringList> &rows)
+    static std::shared_ptr<shell::CFeatures> FeatureList(const QList<QStringList> &rows)
     {
         // key, text, count, parent, profile, permission
-        auto list = std::make_shared<CFeatures>();
+        auto list = std::make_shared<shell::CFeatures>();
         for (const QStringList &r : rows) {
             auto row = list->Add(r[0], r[1], 2, 1, qint16(r[2].toInt()), r.value(4), r[3]);
             row->SetBerechtigung(qint16(r.value(5, "0").toInt()));

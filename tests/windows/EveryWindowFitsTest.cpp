@@ -58,7 +58,7 @@ class WindowFitsTest : public PlugInTest, public ::testing::WithParamInterface<i
 protected:
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork(kNet, { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } } },
             [](lns::Network &network) { LoadSampleDescription(network); });
     }
@@ -67,20 +67,20 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        gLanguage() = qint16(GetParam());
-        LoadLanguage();
-        gInvalidText() = GetResString(992);
+        core::gLanguage() = qint16(GetParam());
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(kNet);
         for (int n = 1; n <= 2; ++n)
             api->SendCommand(
                 13, 7, DevicePathIn(kNet, "Subsystem 1", "VARDEK " + QString::number(n)));
         for (int text : { 466, 454 })
-            gFeatures()
-                ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
-                ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
+            shell::gFeatures()
+                ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
+                ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
         api->SetVisible(true);
     }
     void TearDown() override
@@ -89,7 +89,7 @@ protected:
             delete view;
         if (LoadedMainWindow())
             LoadedMainWindow()->InitForms();
-        platform::ResetInputState();
+        platformwidgets::ResetInputState();
         PlugInTest::TearDown();
     }
 
@@ -130,11 +130,11 @@ TEST_P(WindowFitsTest, EveryWindowFits)
     ASSERT_EQ(window->size(), QSize(774, 533));
     // A node of every kind as the user selects it (the kind is the key without its numbers;
     // nodes of one kind open the same window), with every window then in the main window.
-    ftree *tree = ui::Tree();
+    tree::ftree *tree = ui::Tree();
     tree->trvObjects->expandAll();
     QStringList keys, kinds;
     for (QTreeWidgetItemIterator it(tree->trvObjects); *it; ++it) {
-        const QString key = ftree::NodeKey(*it);
+        const QString key = tree::ftree::NodeKey(*it);
         const QString kind = key.left(key.indexOf(QRegularExpression(QStringLiteral("[0-9]"))));
         if (!kinds.contains(kind)) {
             kinds << kind;

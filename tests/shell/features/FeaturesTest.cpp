@@ -20,10 +20,10 @@ namespace {
         }                                                                                          \
     } while (false)
 
-QStringList Keys(const CFeatures &list)
+QStringList Keys(const shell::CFeatures &list)
 {
     QStringList keys;
-    for (const CFeaturePtr &row : list)
+    for (const shell::CFeaturePtr &row : list)
         keys << row->Key();
     return keys;
 }
@@ -32,12 +32,12 @@ using FeatureListTest = TypeRecordsTest;
 
 TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
 {
-    gLastSelectedKey() = QStringLiteral("BSe00001");
-    InitFeatures(server.get());
+    core::gLastSelectedKey() = QStringLiteral("BSe00001");
+    shell::InitFeatures(server.get());
 
-    const auto list = CurrentFeatures();
+    const auto list = shell::CurrentFeatures();
     ASSERT_EQ(list->Count(), 33);
-    EXPECT_EQ(gLastSelectedKey(), QStringLiteral("-1"));
+    EXPECT_EQ(core::gLastSelectedKey(), QStringLiteral("-1"));
 
     struct Row
     {
@@ -48,25 +48,25 @@ TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
         const char *parent;
     };
     const Row rows[] = {
-        { 1, "Dev00", GetResString(969), 2, 1, 1, "Root" },
-        { 2, "DevLNFimport", GetResString(1290), 4, 3, 0, "Dev00" },
-        { 7, "DevTurnAssi", GetResString(454), 6, 5, 0, "Dev00" },
-        { 8, "DevContactSet&&", GetResString(440), 6, 5, 1, "Dev00" },
-        { 11, "DevLNF2&&", GetResString(983) + " 2", 6, 5, 1, "DevLNF&&" },
+        { 1, "Dev00", core::GetResString(969), 2, 1, 1, "Root" },
+        { 2, "DevLNFimport", core::GetResString(1290), 4, 3, 0, "Dev00" },
+        { 7, "DevTurnAssi", core::GetResString(454), 6, 5, 0, "Dev00" },
+        { 8, "DevContactSet&&", core::GetResString(440), 6, 5, 1, "Dev00" },
+        { 11, "DevLNF2&&", core::GetResString(983) + " 2", 6, 5, 1, "DevLNF&&" },
         { 14, "Nod00", "NodeObject", 4, 3, 1, "Dev00" },
-        { 16, "NodUhrzeit00", GetResString(972), 6, 5, 1, "Nod00" },
+        { 16, "NodUhrzeit00", core::GetResString(972), 6, 5, 1, "Nod00" },
         { 17, "BSe&&", "Sensor &", 4, 3, 6, "Dev00" },
-        { 21, "BSeTastenfunktion&&", GetResString(976), 6, 5, 6, "BSeEinstellen&&" },
+        { 21, "BSeTastenfunktion&&", core::GetResString(976), 6, 5, 6, "BSeEinstellen&&" },
         { 22, "BCo&&", "Controller &", 4, 3, 6, "Dev00" },
-        { 26, "BCoEinstellungenFassade&&", GetResString(1322), 6, 5, 6, "BCoEinstellen&&" },
-        { 27, "BCoTypeFile&&", GetResString(1325), 6, 5, 6, "BCo&&" },
+        { 26, "BCoEinstellungenFassade&&", core::GetResString(1322), 6, 5, 6, "BCoEinstellen&&" },
+        { 27, "BCoTypeFile&&", core::GetResString(1325), 6, 5, 6, "BCo&&" },
         { 28, "BAc&&", "Aktor &", 4, 3, 6, "Dev00" },
-        { 30, "BAcConfig&&", GetResString(974), 4, 3, 6, "BAc&&" },
-        { 33, "BAcDelta&&", GetResString(439), 6, 5, 6, "BAcConfig&&" },
+        { 30, "BAcConfig&&", core::GetResString(974), 4, 3, 6, "BAc&&" },
+        { 33, "BAcDelta&&", core::GetResString(439), 6, 5, 6, "BAcConfig&&" },
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.key);
-        const CFeaturePtr row = list->Item(r.position);
+        const shell::CFeaturePtr row = list->Item(r.position);
         EXPECT_EQ(row->Key(), QString::fromUtf8(r.key));
         EXPECT_EQ(row->FeatureText(), r.text);
         EXPECT_EQ(row->Bild(), r.pict);
@@ -76,8 +76,8 @@ TEST_F(FeatureListTest, FixedRowsWithoutTypeRecords)
     }
     EXPECT_EQ(list->Item(1)->FeatureText(), QStringLiteral("Device name"));
 
-    for (const CFeaturePtr &row : *list) {
-        EXPECT_EQ(row->Berechtigung(), READ_AND_WRITE_PERMISSION);
+    for (const shell::CFeaturePtr &row : *list) {
+        EXPECT_EQ(row->Berechtigung(), shell::READ_AND_WRITE_PERMISSION);
         EXPECT_EQ(row->ProfileName(), QString());
     }
     // No row has a collection key.
@@ -96,9 +96,9 @@ TEST_F(FeatureListTest, ControllerTypeRowsFromTypeRecords)
             { "HELVOR_Matrix_4", "9FFFB20C0A1B0401\\20010\\Sensor\\1\\1.0\\", InputEntries(),
                 StateEntries() },
         });
-    InitFeatures(server.get());
+    shell::InitFeatures(server.get());
 
-    const auto list = CurrentFeatures();
+    const auto list = shell::CurrentFeatures();
     ASSERT_EQ(list->Count(), 33 + 53 + 5);
     const QStringList keys = Keys(*list);
 
@@ -130,18 +130,18 @@ TEST_F(FeatureListTest, ControllerTypeRowsFromTypeRecords)
     };
     const Row rows[] = {
         { 28, "Standard Rev.2", 4, 3, "BCo&&" },
-        { 29, GetResString(1326), 4, 3, "BCoType000&&" },
+        { 29, core::GetResString(1326), 4, 3, "BCoType000&&" },
         { 30, "In0", 0, 1, "BCoTypeInput000&&" },
         { 53, "In23", 23, 24, "BCoTypeInput000&&" },
-        { 54, GetResString(1327), 6, 5, "BCoType000&&" },
-        { 55, GetResString(1328), 4, 3, "BCoType000&&" },
+        { 54, core::GetResString(1327), 6, 5, "BCoType000&&" },
+        { 55, core::GetResString(1328), 4, 3, "BCoType000&&" },
         { 58, "St2", 2, 3, "BCoTypeOutput000&&" },
-        { 80, GetResString(92), 6, 5, "BCoType000&&" },
+        { 80, core::GetResString(92), 6, 5, "BCoType000&&" },
         { 81, "Idle Rev.3", 4, 3, "BCo&&" },
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.position);
-        const CFeaturePtr row = list->Item(r.position);
+        const shell::CFeaturePtr row = list->Item(r.position);
         EXPECT_EQ(row->FeatureText(), r.text);
         EXPECT_EQ(row->Bild(), r.pict);
         EXPECT_EQ(row->SelectedPicture(), r.selPict);
@@ -156,9 +156,9 @@ TEST_F(FeatureListTest, OnlyUsedElementsBecomeRows)
     // Inputs 0 to 4 and states 0 to 1 in use.
     AddNetwork(QStringLiteral("N1"),
         { { "HELVOR_Matrix_1", kIdentity, InputEntries(5), StateEntries(2) } });
-    InitFeatures(server.get());
+    shell::InitFeatures(server.get());
 
-    const QStringList keys = Keys(*CurrentFeatures());
+    const QStringList keys = Keys(*shell::CurrentFeatures());
     EXPECT_EQ(keys.size(), 33 + 5 + 5 + 2);
     EXPECT_TRUE(keys.contains("BCoTypeInput000004&&"));
     EXPECT_FALSE(keys.contains("BCoTypeInput000005&&"));
@@ -168,41 +168,41 @@ TEST_F(FeatureListTest, OnlyUsedElementsBecomeRows)
 
 TEST_F(FeatureListTest, HostListReplacesTheListUntilTheNextRebuild)
 {
-    gFeatures().reset();
+    shell::gFeatures().reset();
     // A reader that finds no list creates an empty one and keeps it.
-    const auto empty = CurrentFeatures();
+    const auto empty = shell::CurrentFeatures();
     EXPECT_EQ(empty->Count(), 0);
-    EXPECT_EQ(CurrentFeatures(), empty);
+    EXPECT_EQ(shell::CurrentFeatures(), empty);
 
-    InitFeatures(server.get());
+    shell::InitFeatures(server.get());
     // The host restricts a row of the built list, then hands over a list of its own.
-    CurrentFeatures()->Item(17)->SetBerechtigung(NO_PERMISSION);
-    EXPECT_EQ(gFeatures()->Item(17)->Berechtigung(), NO_PERMISSION);
+    shell::CurrentFeatures()->Item(17)->SetBerechtigung(shell::NO_PERMISSION);
+    EXPECT_EQ(shell::gFeatures()->Item(17)->Berechtigung(), shell::NO_PERMISSION);
 
-    auto host = std::make_shared<CFeatures>();
-    host->Add("Dev00", "Mine", QUAD_PASSIVE, QUAD_ACTIVE, 1, "", "Root")
-        ->SetBerechtigung(READ_ONLY_PERMISSION);
-    gFeatures() = host;
-    EXPECT_EQ(CurrentFeatures()->Count(), 1);
-    EXPECT_EQ(CurrentFeatures()->Item(1)->Berechtigung(), READ_ONLY_PERMISSION);
+    auto host = std::make_shared<shell::CFeatures>();
+    host->Add("Dev00", "Mine", shell::QUAD_PASSIVE, shell::QUAD_ACTIVE, 1, "", "Root")
+        ->SetBerechtigung(shell::READ_ONLY_PERMISSION);
+    shell::gFeatures() = host;
+    EXPECT_EQ(shell::CurrentFeatures()->Count(), 1);
+    EXPECT_EQ(shell::CurrentFeatures()->Item(1)->Berechtigung(), shell::READ_ONLY_PERMISSION);
 
     // A rebuild drops the host's list and every permission is 0 again.
-    InitFeatures(server.get());
-    EXPECT_NE(gFeatures(), host);
-    EXPECT_EQ(gFeatures()->Count(), 33);
-    for (const CFeaturePtr &row : *gFeatures())
-        EXPECT_EQ(row->Berechtigung(), READ_AND_WRITE_PERMISSION);
+    shell::InitFeatures(server.get());
+    EXPECT_NE(shell::gFeatures(), host);
+    EXPECT_EQ(shell::gFeatures()->Count(), 33);
+    for (const shell::CFeaturePtr &row : *shell::gFeatures())
+        EXPECT_EQ(row->Berechtigung(), shell::READ_AND_WRITE_PERMISSION);
     EXPECT_EQ(host->Count(), 1);
-    EXPECT_EQ(host->Item(1)->Berechtigung(), READ_ONLY_PERMISSION);
+    EXPECT_EQ(host->Item(1)->Berechtigung(), shell::READ_ONLY_PERMISSION);
 }
 
 TEST(CFeaturesTest, KeyedCollection)
 {
-    CFeatures list;
-    const CFeaturePtr a = list.Add("A", "a", 2, 1, 1, "", "Root", "ka");
+    shell::CFeatures list;
+    const shell::CFeaturePtr a = list.Add("A", "a", 2, 1, 1, "", "Root", "ka");
     list.Add("B", "b", 4, 3, 6, "P", "A");
     list.Add("C", "c", 6, 5, 0, "", "A", "kc");
-    EXPECT_EQ(a->Berechtigung(), READ_AND_WRITE_PERMISSION);
+    EXPECT_EQ(a->Berechtigung(), shell::READ_AND_WRITE_PERMISSION);
     EXPECT_EQ(list.Item(2)->ProfileName(), QStringLiteral("P"));
     EXPECT_EQ(list.Item(QStringLiteral("KC"))->Key(), QStringLiteral("C"));
     EXPECT_EQ(list.Item(QVariant(2.0))->Key(), QStringLiteral("B"));
@@ -247,12 +247,12 @@ TEST_F(FeatureListTest, RecordsPastThreeDigitsGetNoRows)
     AddNetwork(QStringLiteral("N1"), records);
 
     // The plug-in's own server.
-    gObjectServer() = server.get();
-    InitFeatures();
-    gObjectServer() = nullptr;
+    core::gObjectServer() = server.get();
+    shell::InitFeatures();
+    core::gObjectServer() = nullptr;
 
-    ASSERT_EQ(gTypeRecords().size(), 1001);
-    const QStringList keys = Keys(*CurrentFeatures());
+    ASSERT_EQ(shell::gTypeRecords().size(), 1001);
+    const QStringList keys = Keys(*shell::CurrentFeatures());
     EXPECT_EQ(keys.size(), 33 + 1000 * 5);
     EXPECT_EQ(keys.count(QStringLiteral("BCoType000&&")), 1);
     EXPECT_TRUE(keys.contains(QStringLiteral("BCoType999&&")));

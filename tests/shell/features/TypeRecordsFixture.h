@@ -47,14 +47,14 @@ protected:
     void SetUp() override
     {
         ClearDbFolder();
-        LoadLanguage();
+        core::LoadLanguage();
         server = std::make_unique<lns::ObjectServer>();
     }
     void TearDown() override
     {
         server.reset();
         ClearDbFolder();
-        gTypeRecords() = { ControllerTypeRecord {} };
+        shell::gTypeRecords() = { shell::ControllerTypeRecord {} };
     }
 
     static void ClearDbFolder()

@@ -7,15 +7,15 @@ namespace {
 QStringList Identities()
 {
     QStringList ids;
-    for (const ControllerTypeRecord &r : gTypeRecords())
+    for (const shell::ControllerTypeRecord &r : shell::gTypeRecords())
         ids << r.Identity;
     return ids;
 }
 
 void ExpectOneBlankRecord()
 {
-    ASSERT_EQ(gTypeRecords().size(), 1);
-    const ControllerTypeRecord &r = gTypeRecords()[0];
+    ASSERT_EQ(shell::gTypeRecords().size(), 1);
+    const shell::ControllerTypeRecord &r = shell::gTypeRecords()[0];
     EXPECT_TRUE(r.Identity.isEmpty() && r.ProfileName.isEmpty() && r.Caption.isEmpty());
     EXPECT_EQ(r.Revision, 0);
     EXPECT_EQ(r.Inputs[0].Kind, 0);
@@ -23,14 +23,14 @@ void ExpectOneBlankRecord()
 
 TEST_F(TypeRecordsTest, NothingToReadLeavesOneBlankRecord)
 {
-    ReadTypeRecords(nullptr);
+    shell::ReadTypeRecords(nullptr);
     ExpectOneBlankRecord();
 
-    ReadTypeRecords(server.get()); // no networks
+    shell::ReadTypeRecords(server.get()); // no networks
     ExpectOneBlankRecord();
 
     AddNetwork("N1", { { "Other", kIdentity, InputEntries(), StateEntries() } });
-    ReadTypeRecords(server.get());
+    shell::ReadTypeRecords(server.get());
     ExpectOneBlankRecord();
 }
 
@@ -56,13 +56,13 @@ TEST_F(TypeRecordsTest, IdentityFields)
         TearDown();
         SetUp();
         AddNetwork("N1", { { "HELVOR_Matrix_1", c.identity, InputEntries(), StateEntries() } });
-        ReadTypeRecords(server.get());
+        shell::ReadTypeRecords(server.get());
         if (!c.accepted) {
             ExpectOneBlankRecord();
             continue;
         }
-        ASSERT_EQ(gTypeRecords().size(), 1);
-        const ControllerTypeRecord &r = gTypeRecords()[0];
+        ASSERT_EQ(shell::gTypeRecords().size(), 1);
+        const shell::ControllerTypeRecord &r = shell::gTypeRecords()[0];
         EXPECT_EQ(r.Identity, c.identity);
         EXPECT_EQ(r.ProfileName, c.identity);
         EXPECT_EQ(r.ProgId, QStringLiteral("9FFFB20C0A1B0401"));
@@ -88,9 +88,9 @@ TEST_F(TypeRecordsTest, QualifyingKeysAndDuplicateIdentities)
             // The first record of an identity wins.
             { "HELVOR_Matrix_8", id("Numbered"), InputEntries(), StateEntries() },
         });
-    ReadTypeRecords(server.get());
+    shell::ReadTypeRecords(server.get());
     EXPECT_EQ(Identities(), QStringList({ id("Plain"), id("Numbered"), id("Old") }));
-    EXPECT_EQ(gTypeRecords()[1].Inputs[0].Kind, kUnusedKind);
+    EXPECT_EQ(shell::gTypeRecords()[1].Inputs[0].Kind, shell::kUnusedKind);
 }
 
 TEST_F(TypeRecordsTest, ElementsFromEntries)
@@ -105,9 +105,9 @@ TEST_F(TypeRecordsTest, ElementsFromEntries)
     states.replace(QStringLiteral("St4\\4\\5\\1\\1004\\0\\1\\"),
         QStringLiteral("Odd\\x\\70000\\-1\\4294967296\\9\\1.0\\"));
     AddNetwork("N1", { { "HELVOR_Matrix_1", kIdentity, inputs, states } });
-    ReadTypeRecords(server.get());
-    ASSERT_EQ(gTypeRecords().size(), 1);
-    const ControllerTypeRecord &r = gTypeRecords()[0];
+    shell::ReadTypeRecords(server.get());
+    ASSERT_EQ(shell::gTypeRecords().size(), 1);
+    const shell::ControllerTypeRecord &r = shell::gTypeRecords()[0];
 
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(r.Inputs[j].Name, QStringLiteral("In%1").arg(j));
@@ -119,7 +119,7 @@ TEST_F(TypeRecordsTest, ElementsFromEntries)
     for (int j = 3; j < 24; ++j) {
         EXPECT_EQ(r.Inputs[j].Name, QString());
         EXPECT_EQ(r.Inputs[j].Pict, 0);
-        EXPECT_EQ(r.Inputs[j].Kind, kUnusedKind);
+        EXPECT_EQ(r.Inputs[j].Kind, shell::kUnusedKind);
     }
 
     EXPECT_EQ(r.States[1].Name, QStringLiteral("St1"));
@@ -130,7 +130,7 @@ TEST_F(TypeRecordsTest, ElementsFromEntries)
     EXPECT_EQ(r.States[2].Name, QStringLiteral("Up"));
     EXPECT_EQ(r.States[2].Pict, 3);
     EXPECT_EQ(r.States[2].SelPict, 4);
-    EXPECT_EQ(r.States[2].Kind, kUnusedKind);
+    EXPECT_EQ(r.States[2].Kind, shell::kUnusedKind);
     EXPECT_EQ(r.States[2].BackColour, 255);
     EXPECT_EQ(r.States[2].WhiteText, 1);
 
@@ -138,7 +138,7 @@ TEST_F(TypeRecordsTest, ElementsFromEntries)
     EXPECT_EQ(r.States[4].Name, QStringLiteral("Odd"));
     EXPECT_EQ(r.States[4].Pict, 0);
     EXPECT_EQ(r.States[4].SelPict, 0);
-    EXPECT_EQ(r.States[4].Kind, kUnusedKind);
+    EXPECT_EQ(r.States[4].Kind, shell::kUnusedKind);
     EXPECT_EQ(r.States[4].BackColour, 0);
     EXPECT_EQ(r.States[4].WhiteText, 9);
 
@@ -155,18 +155,18 @@ TEST_F(TypeRecordsTest, ShortAndMissingValues)
             { "HELVOR_Matrix_2", "9FFFB20C0A1B0401\\22003\\Big\\1\\1.0\\", QString(100000, 'x'),
                 QString(20000, '\\') },
         });
-    ReadTypeRecords(server.get());
-    ASSERT_EQ(gTypeRecords().size(), 2);
+    shell::ReadTypeRecords(server.get());
+    ASSERT_EQ(shell::gTypeRecords().size(), 2);
     // Value2 ends inside the name of input 3.
-    const ControllerTypeRecord &r = gTypeRecords()[0];
+    const shell::ControllerTypeRecord &r = shell::gTypeRecords()[0];
     for (int j = 0; j < 24; ++j)
-        EXPECT_EQ(r.Inputs[j].Kind, j < 3 ? j : kUnusedKind) << j;
-    for (const TypeElement &e : r.States) {
+        EXPECT_EQ(r.Inputs[j].Kind, j < 3 ? j : shell::kUnusedKind) << j;
+    for (const shell::TypeElement &e : r.States) {
         EXPECT_EQ(e.Name, QString());
-        EXPECT_EQ(e.Kind, kUnusedKind);
+        EXPECT_EQ(e.Kind, shell::kUnusedKind);
     }
-    for (const TypeElement &e : gTypeRecords()[1].Inputs)
-        EXPECT_EQ(e.Kind, kUnusedKind);
+    for (const shell::TypeElement &e : shell::gTypeRecords()[1].Inputs)
+        EXPECT_EQ(e.Kind, shell::kUnusedKind);
 }
 
 TEST_F(TypeRecordsTest, EveryNetworkWhenNoneIsOpen)
@@ -187,16 +187,16 @@ TEST_F(TypeRecordsTest, EveryNetworkWhenNoneIsOpen)
     broken.close();
 
     ASSERT_FALSE(server->IsOpen());
-    ReadTypeRecords(server.get());
+    shell::ReadTypeRecords(server.get());
     EXPECT_EQ(Identities(), QStringList({ id("A"), id("B") }));
     // The identity A comes from the network at the lower position.
-    EXPECT_EQ(gTypeRecords()[0].Inputs[1].Kind, kUnusedKind);
+    EXPECT_EQ(shell::gTypeRecords()[0].Inputs[1].Kind, shell::kUnusedKind);
     EXPECT_FALSE(server->IsOpen());
 
     // With the server open it stays open, and the networks are closed again.
     server->Open();
-    ReadTypeRecords(server.get());
-    EXPECT_EQ(gTypeRecords().size(), 2);
+    shell::ReadTypeRecords(server.get());
+    EXPECT_EQ(shell::gTypeRecords().size(), 2);
     EXPECT_TRUE(server->IsOpen());
     for (const auto &network : server->Networks()->Items())
         EXPECT_FALSE(network->IsOpen()) << network->Name().toStdString();
@@ -211,7 +211,7 @@ TEST_F(TypeRecordsTest, OnlyTheOpenNetwork)
     auto beta = server->Networks()->Item(QStringLiteral("Beta"));
     beta->Open();
 
-    ReadTypeRecords(server.get());
+    shell::ReadTypeRecords(server.get());
     EXPECT_EQ(Identities(), QStringList({ kIdentity }));
     EXPECT_TRUE(server->IsOpen());
     EXPECT_TRUE(beta->IsOpen());

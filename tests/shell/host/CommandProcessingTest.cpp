@@ -11,21 +11,21 @@ namespace {
 bool ProgressWindowOpen()
 {
     for (QWidget *w : QApplication::allWidgets())
-        if (qobject_cast<fProgress *>(w))
+        if (qobject_cast<core::fProgress *>(w))
             return true;
     return false;
 }
 
 void ExpectMessage(int text)
 {
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(text));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(text));
 }
 
 } // namespace
 
 TEST(CommandTable, HoldsTheDeviceRowAndEighteenObjectRows)
 {
-    InitCommandTable();
+    shell::InitCommandTable();
     const struct
     {
         int position;
@@ -41,7 +41,7 @@ TEST(CommandTable, HoldsTheDeviceRowAndEighteenObjectRows)
         { 18, 28, 4, "BlindsActrSMI[5]" },
     };
     for (const auto &c : cases) {
-        const CommandTableRow &row = gCommandTable()[c.position];
+        const shell::CommandTableRow &row = shell::gCommandTable()[c.position];
         EXPECT_EQ(row.commandId, 13) << c.position;
         EXPECT_EQ(row.classId, c.classId) << c.position;
         EXPECT_EQ(row.targetKind, c.targetKind) << c.position;
@@ -52,8 +52,8 @@ TEST(CommandTable, HoldsTheDeviceRowAndEighteenObjectRows)
         EXPECT_EQ(row.programId, "9FFFB20C0A1B0401");
         EXPECT_EQ(row.xifBaseName, "70315926");
     }
-    EXPECT_EQ(gCommandTable()[19].commandId, 0);
-    EXPECT_EQ(gCommandTable()[19].componentName, "");
+    EXPECT_EQ(shell::gCommandTable()[19].commandId, 0);
+    EXPECT_EQ(shell::gCommandTable()[19].componentName, "");
 }
 
 TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
@@ -64,13 +64,13 @@ TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
     EXPECT_FALSE(ProgressWindowOpen());
     EXPECT_AUTOMATION_ERROR(api->SendCommand(14, 7, Device1()), 20003, "Command not supported");
     EXPECT_FALSE(ProgressWindowOpen());
-    EXPECT_TRUE(gCommandQueue().isEmpty());
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
 
     api->SendCommand(13, 7, Device1());
     EXPECT_FALSE(ProgressWindowOpen());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
     EXPECT_EQ(treeCount, 1);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 }
 
 TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
@@ -79,8 +79,8 @@ TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
     api->SendCommand(50, 99, "anything");
     EXPECT_EQ(registerCount, 1);
     EXPECT_TRUE(registeringSeen);
-    EXPECT_FALSE(gRegistering());
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_FALSE(core::gRegistering());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     EXPECT_EQ(treeCount, 0);
 
     api->SendCommand(13, 7, Device1());
@@ -99,7 +99,7 @@ TEST_F(HostTest, DeviceCommandsReplaceTheOpenedDevicesAndDropDuplicates)
 
     ExpectMessage(1233);
     api->SendCommand(13, 7, Device1());
-    EXPECT_EQ(gCommandQueue().size(), 2);
+    EXPECT_EQ(shell::gCommandQueue().size(), 2);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
     EXPECT_EQ(treeCount, 3); // a device command always rebuilds
 }
@@ -115,7 +115,7 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     ExpectMessage(1233);
     api->SendCommand(13, 28, controller);
     EXPECT_EQ(treeCount, 1);
-    EXPECT_EQ(MainWindow()->StatusText(1), GetResString(903));
+    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
 
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsSwitch[2]"));
     // Same names on another device (other handle) open too.
@@ -123,8 +123,8 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     EXPECT_EQ(OpenedObjectNames(),
         QStringList({ "VARDEK 1/BlindsController[0]", "VARDEK 1/BlindsSwitch[2]",
             "VARDEK 1/BlindsController[0]" }));
-    EXPECT_NE(gOpenedLonMarkObjects()[0]->Parent()->Parent()->Parent(),
-        gOpenedLonMarkObjects()[2]->Parent()->Parent()->Parent());
+    EXPECT_NE(shell::gOpenedLonMarkObjects()[0]->Parent()->Parent()->Parent(),
+        shell::gOpenedLonMarkObjects()[2]->Parent()->Parent()->Parent());
     EXPECT_EQ(treeCount, 3);
     EXPECT_EQ(MainWindow()->ProgressValue(), 3);
 }
@@ -136,22 +136,23 @@ TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
     api->Setbatch(1);
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsController[0]"));
     api->SendCommand(13, 7, Device2()); // after the mixed one: dropped as well
-    EXPECT_EQ(gCommandQueue().size(), 3);
+    EXPECT_EQ(shell::gCommandQueue().size(), 3);
 
     ExpectMessage(1207);
     api->Setbatch(0);
-    EXPECT_EQ(gCommandQueue().size(), 1);
+    EXPECT_EQ(shell::gCommandQueue().size(), 1);
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
-    EXPECT_TRUE(gOpenedLonMarkObjects().isEmpty());
-    EXPECT_EQ(platform::DialogScript::shown().last().buttons, platform::vbInformation);
+    EXPECT_TRUE(shell::gOpenedLonMarkObjects().isEmpty());
+    EXPECT_EQ(
+        platformwidgets::DialogScript::shown().last().buttons, platformwidgets::vbInformation);
 }
 
 TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
 {
     OpenNetwork();
-    EXPECT_AUTOMATION_ERROR(
-        api->SendCommand(13, 7, DevicePath("Subsystem 1", "Nobody")), 20005, GetResString(623));
-    EXPECT_TRUE(gCommandQueue().isEmpty());
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, DevicePath("Subsystem 1", "Nobody")), 20005,
+        core::GetResString(623));
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
     EXPECT_EQ(treeCount, 0);
 
     api->SendCommand(13, 7, Device1());
@@ -161,9 +162,9 @@ TEST_F(HostTest, UnresolvableNamesAreReportedAndLeaveTheQueue)
     api->Setbatch(1);
     api->SendCommand(13, 7, "VARDEK 2");
     api->SendCommand(13, 7, Device2());
-    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20005, GetResString(623));
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20005, core::GetResString(623));
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
-    EXPECT_EQ(gCommandQueue().size(), 2);
+    EXPECT_EQ(shell::gCommandQueue().size(), 2);
 }
 
 TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
@@ -176,7 +177,7 @@ TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
     EXPECT_EQ(api->batch(), 5);
     api->SendCommand(13, 7, Device1());
     api->SendCommand(13, 7, Device2());
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     api->Setbatch(0);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
     EXPECT_EQ(treeCount, 1);
@@ -185,14 +186,14 @@ TEST_F(HostTest, BatchCollectsCommandsUntilReleased)
 // A refused command is not kept: it neither fixes the mode nor comes back with later commands.
 TEST_F(HostTest, CommandsWithoutOpenNetworkAreRefusedAndForgotten)
 {
-    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, GetResString(623));
-    EXPECT_TRUE(gCommandQueue().isEmpty());
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device1()), 20005, core::GetResString(623));
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
 
     OpenNetwork();
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 2", "BlindsController[0]"));
     EXPECT_EQ(OpenedObjectNames(), QStringList { "VARDEK 2/BlindsController[0]" });
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
-    EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
 }
 
 // While the duplicate notice waits for the user, a further command meets a clean queue: no
@@ -201,29 +202,29 @@ TEST_F(HostTest, ACommandDuringTheDuplicateNoticeIsServedOnItsOwn)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1233));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1233));
     bool nested = false;
     const auto previous
-        = platform::SetDialogNotifier([&](const QString &, const QString &, bool open) {
+        = platformwidgets::SetDialogNotifier([&](const QString &, const QString &, bool open) {
               if (!open || nested)
                   return;
               nested = true;
               api->SendCommand(13, 7, Device2());
           });
     api->SendCommand(13, 7, Device1());
-    platform::SetDialogNotifier(previous);
+    platformwidgets::SetDialogNotifier(previous);
     EXPECT_TRUE(nested);
-    EXPECT_EQ(platform::DialogScript::shown().size(), 1);
-    EXPECT_EQ(gCommandQueue().size(), 2);
+    EXPECT_EQ(platformwidgets::DialogScript::shown().size(), 1);
+    EXPECT_EQ(shell::gCommandQueue().size(), 2);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
 }
 
 TEST(NameResolution, SplitsAndElements)
 {
     QString rest;
-    EXPECT_EQ(SplitFirst("a / b", '/', rest), "a ");
+    EXPECT_EQ(shell::SplitFirst("a / b", '/', rest), "a ");
     EXPECT_EQ(rest, "b");
-    EXPECT_EQ(SplitFirst("abc", '/', rest), "abc");
+    EXPECT_EQ(shell::SplitFirst("abc", '/', rest), "abc");
     EXPECT_EQ(rest, "");
 
     const struct
@@ -238,19 +239,19 @@ TEST(NameResolution, SplitsAndElements)
         { "", {} },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(SplitObjectPath(c.name), c.elements.size()) << c.name.toStdString();
+        EXPECT_EQ(shell::SplitObjectPath(c.name), c.elements.size()) << c.name.toStdString();
         for (int i = 0; i < c.elements.size(); ++i)
-            EXPECT_EQ(GetPathElement(i + 1, false), c.elements[i]);
+            EXPECT_EQ(shell::GetPathElement(i + 1, false), c.elements[i]);
     }
 
-    SplitObjectPath("N/2:Sub/3: Dev/Obj:/4: BlindsController[0]");
-    EXPECT_EQ(GetPathElement(0, true), "");
-    EXPECT_EQ(GetPathElement(2, true), "Sub");
-    EXPECT_EQ(GetPathElement(2, false), "2:Sub");
-    EXPECT_EQ(GetPathElement(3, true), "Dev");
-    EXPECT_EQ(GetPathElement(4, true), "Obj:");
-    EXPECT_EQ(GetPathElement(5, true), "BlindsController[0]");
-    EXPECT_EQ(GetPathElement(6, true), "");
+    shell::SplitObjectPath("N/2:Sub/3: Dev/Obj:/4: BlindsController[0]");
+    EXPECT_EQ(shell::GetPathElement(0, true), "");
+    EXPECT_EQ(shell::GetPathElement(2, true), "Sub");
+    EXPECT_EQ(shell::GetPathElement(2, false), "2:Sub");
+    EXPECT_EQ(shell::GetPathElement(3, true), "Dev");
+    EXPECT_EQ(shell::GetPathElement(4, true), "Obj:");
+    EXPECT_EQ(shell::GetPathElement(5, true), "BlindsController[0]");
+    EXPECT_EQ(shell::GetPathElement(6, true), "");
 }
 
 TEST(NameResolution, ParseVersion)
@@ -271,7 +272,7 @@ TEST(NameResolution, ParseVersion)
     };
     for (const auto &c : cases) {
         qint32 major = -1, minor = -1;
-        ParseVersion(c.text, major, minor);
+        shell::ParseVersion(c.text, major, minor);
         EXPECT_EQ(major, c.major) << c.text.toStdString();
         EXPECT_EQ(minor, c.minor) << c.text.toStdString();
     }
@@ -296,8 +297,8 @@ TEST_F(HostTest, ObjectsResolveInTheOpenSystem)
         { "N/S/Subsystem 1/VARDEK 1", 5, "" },
     };
     for (const auto &c : cases) {
-        SplitObjectPath(c.name);
-        const auto object = GetLnsObjectByPath(c.classId);
+        shell::SplitObjectPath(c.name);
+        const auto object = shell::GetLnsObjectByPath(c.classId);
         QString found;
         if (object && object->ClassId() == 7)
             found = object->Name();
@@ -311,7 +312,7 @@ TEST_F(HostTest, ObjectsResolveInTheOpenSystem)
 // of the same name in another subsystem left out, nor an entry that was refused.
 TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
 {
-    const auto plugIn = CreatePlugInObject();
+    const auto plugIn = shell::CreatePlugInObject();
     plugIn->Put("networkName", NetName());
     const auto opened = [](const QJsonValue &result) {
         QStringList names;
@@ -325,7 +326,7 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
 
     EXPECT_EQ(opened(send(7, Device1())), QStringList { "VARDEK 1" });
     EXPECT_EQ(opened(send(7, DevicePath("Subsystem 2", "VARDEK 1"))), QStringList { "VARDEK 1" });
-    EXPECT_EQ(gOpenedDevices().size(), 2);
+    EXPECT_EQ(shell::gOpenedDevices().size(), 2);
 
     // Devices open already and an object: the object is refused, nothing is new.
     const int builds = treeCount;
@@ -336,8 +337,8 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
     ExpectMessage(1207);
     ExpectMessage(1233);
     EXPECT_EQ(opened(plugIn->Put("batch", 0)), QStringList {});
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
-    EXPECT_TRUE(gOpenedLonMarkObjects().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(shell::gOpenedLonMarkObjects().isEmpty());
 
     // A batch opens what is new in it, and builds the tree once.
     plugIn->Put("batch", 1);

@@ -22,9 +22,9 @@
         try {                                                                                      \
             statement;                                                                             \
             ADD_FAILURE() << "no AutomationError from " #statement;                                \
-        } catch (const AutomationError &e) {                                                       \
+        } catch (const shell::AutomationError &e) {                                                \
             EXPECT_EQ(e.number(), qint32(expected));                                               \
-            EXPECT_EQ(e.source(), PlugInName());                                                   \
+            EXPECT_EQ(e.source(), core::PlugInName());                                             \
             EXPECT_EQ(e.description(), QString(text));                                             \
         }                                                                                          \
     } while (false)
@@ -40,7 +40,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        LoadLanguage();
+        core::LoadLanguage();
         BuildNetwork(NetName(),
             { { "Subsystem 1", { "VARDEK 1", "VARDEK 2" } }, { "Subsystem 2", { "VARDEK 1" } } });
     }
@@ -50,18 +50,18 @@ protected:
     {
         PlugInTest::SetUp();
         m_tree.emplace([this] { ++treeCount; });
-        m_previousRegister = SetRegisterPlugInWithLnsHook([this] {
+        m_previousRegister = shell::SetRegisterPlugInWithLnsHook([this] {
             ++registerCount;
-            registeringSeen = gRegistering();
+            registeringSeen = core::gRegistering();
         });
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
     }
 
     void TearDown() override
     {
         PlugInTest::TearDown();
         m_tree.reset();
-        SetRegisterPlugInWithLnsHook(m_previousRegister);
+        shell::SetRegisterPlugInWithLnsHook(m_previousRegister);
     }
 
     void OpenNetwork() { api->SetnetworkName(NetName()); }
@@ -80,14 +80,14 @@ protected:
     static QStringList OpenedDeviceNames()
     {
         QStringList names;
-        for (const auto &device : std::as_const(gOpenedDevices()))
+        for (const auto &device : std::as_const(shell::gOpenedDevices()))
             names << device->Name();
         return names;
     }
     static QStringList OpenedObjectNames()
     {
         QStringList names;
-        for (const auto &object : std::as_const(gOpenedLonMarkObjects()))
+        for (const auto &object : std::as_const(shell::gOpenedLonMarkObjects()))
             names
                 << static_cast<lns::AppDevice *>(object->Parent()->Parent()->Parent().get())->Name()
                     + "/" + object->Name();

@@ -11,8 +11,8 @@
 
 #include <QApplication>
 
-using ReadOnlyGetter = QString (LNSPlugInAPI::*)() const;
-using ReadOnlySetter = void (LNSPlugInAPI::*)(const QString &);
+using ReadOnlyGetter = QString (shell::LNSPlugInAPI::*)() const;
+using ReadOnlySetter = void (shell::LNSPlugInAPI::*)(const QString &);
 
 TEST_F(HostTest, ReadOnlyPropertiesReturnTheirValueAndRefusePuts)
 {
@@ -22,12 +22,13 @@ TEST_F(HostTest, ReadOnlyPropertiesReturnTheirValueAndRefusePuts)
         ReadOnlySetter put;
         QString value;
     } cases[] = {
-        { &LNSPlugInAPI::ManufacturerID, &LNSPlugInAPI::SetManufacturerID, "1048498" },
-        { &LNSPlugInAPI::ManufacturerName, &LNSPlugInAPI::SetManufacturerName,
+        { &shell::LNSPlugInAPI::ManufacturerID, &shell::LNSPlugInAPI::SetManufacturerID,
+            "1048498" },
+        { &shell::LNSPlugInAPI::ManufacturerName, &shell::LNSPlugInAPI::SetManufacturerName,
             "HELVOR electronic GmbH" },
-        { &LNSPlugInAPI::LcaVersion, &LNSPlugInAPI::SetLcaVersion, "1.5" },
-        { &LNSPlugInAPI::Version, &LNSPlugInAPI::SetVersion, "1.0" },
-        { &LNSPlugInAPI::Name, &LNSPlugInAPI::SetName,
+        { &shell::LNSPlugInAPI::LcaVersion, &shell::LNSPlugInAPI::SetLcaVersion, "1.5" },
+        { &shell::LNSPlugInAPI::Version, &shell::LNSPlugInAPI::SetVersion, "1.0" },
+        { &shell::LNSPlugInAPI::Name, &shell::LNSPlugInAPI::SetName,
             QStringLiteral("HELVOR QTV52804 für Progamm-Id 9FFFB20C0A1B0401") },
     };
     for (const auto &c : cases) {
@@ -70,19 +71,19 @@ TEST_F(HostTest, GeometryOutOfRangeIsRefusedAndChangesNothing)
     api->SetWidth(900);
     api->SetHeight(700);
     const QRect before = MainWindow()->geometry();
-    using Setter = void (LNSPlugInAPI::*)(qint32);
+    using Setter = void (shell::LNSPlugInAPI::*)(qint32);
     const struct
     {
         Setter put;
         qint32 value;
     } cases[] = {
-        { &LNSPlugInAPI::SetLeft, INT32_MAX },
-        { &LNSPlugInAPI::SetLeft, 143165577 },
-        { &LNSPlugInAPI::SetTop, INT32_MIN },
-        { &LNSPlugInAPI::SetTop, QWIDGETSIZE_MAX + 1 },
-        { &LNSPlugInAPI::SetWidth, INT32_MAX },
-        { &LNSPlugInAPI::SetWidth, -1 },
-        { &LNSPlugInAPI::SetHeight, INT32_MIN },
+        { &shell::LNSPlugInAPI::SetLeft, INT32_MAX },
+        { &shell::LNSPlugInAPI::SetLeft, 143165577 },
+        { &shell::LNSPlugInAPI::SetTop, INT32_MIN },
+        { &shell::LNSPlugInAPI::SetTop, QWIDGETSIZE_MAX + 1 },
+        { &shell::LNSPlugInAPI::SetWidth, INT32_MAX },
+        { &shell::LNSPlugInAPI::SetWidth, -1 },
+        { &shell::LNSPlugInAPI::SetHeight, INT32_MIN },
     };
     for (const auto &c : cases) {
         EXPECT_AUTOMATION_ERROR(((*api).*c.put)(c.value), 380, "Invalid property value");
@@ -110,84 +111,84 @@ TEST_F(HostTest, NetworkNameOpensServerNetworkAndFirstSystem)
     EXPECT_EQ(api->networkName(), "");
     OpenNetwork();
     EXPECT_EQ(api->networkName(), NetName());
-    EXPECT_TRUE(gServerOpen());
-    EXPECT_TRUE(gNetworkOpen());
-    ASSERT_TRUE(gSystem());
-    EXPECT_TRUE(gSystem()->IsOpen());
-    EXPECT_EQ(gSystem()->NumericSetting(), 200);
-    EXPECT_FALSE(gObjectServer()->Remote());
+    EXPECT_TRUE(core::gServerOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
+    ASSERT_TRUE(core::gSystem());
+    EXPECT_TRUE(core::gSystem()->IsOpen());
+    EXPECT_EQ(core::gSystem()->NumericSetting(), 200);
+    EXPECT_FALSE(core::gObjectServer()->Remote());
 
     // The same name again keeps what is open.
-    const auto network = gNetwork();
-    const auto system = gSystem();
+    const auto network = core::gNetwork();
+    const auto system = core::gSystem();
     OpenNetwork();
-    EXPECT_EQ(gNetwork(), network);
-    EXPECT_EQ(gSystem(), system);
+    EXPECT_EQ(core::gNetwork(), network);
+    EXPECT_EQ(core::gSystem(), system);
 }
 
 TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    ASSERT_EQ(gOpenedDevices().size(), 1);
+    ASSERT_EQ(shell::gOpenedDevices().size(), 1);
 
     EXPECT_AUTOMATION_ERROR(
         api->SetnetworkName("Missing"), 20006, "Cannot open the network Missing");
     EXPECT_EQ(api->networkName(), "");
-    EXPECT_FALSE(gNetworkOpen());
-    EXPECT_FALSE(gNetwork());
-    EXPECT_FALSE(gSystem());
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_FALSE(core::gNetwork());
+    EXPECT_FALSE(core::gSystem());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
     // No command reaches the old system now; the refused ones are forgotten, so with the network
     // open again only what the host sends then is opened.
-    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, GetResString(623));
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
-    EXPECT_TRUE(gCommandQueue().isEmpty());
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, core::GetResString(623));
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
     OpenNetwork();
     api->Setbatch(0);
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     api->SendCommand(13, 7, Device2());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
 }
 
 TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)
 {
-    LNSPlugInAPI second;
+    shell::LNSPlugInAPI second;
     api->SetNetworkInterfaceName("LON1");
     EXPECT_EQ(api->NetworkInterfaceName(), "LON1");
     EXPECT_EQ(second.NetworkInterfaceName(), "");
 
     OpenNetwork();
     EXPECT_TRUE(api->Remote());
-    ASSERT_TRUE(gObjectServer()->ActiveNetworkInterface());
-    EXPECT_EQ(gObjectServer()->ActiveNetworkInterface()->Name(), "LON1");
-    EXPECT_EQ(gObjectServer()->AccessFlags() & 0x30, 0); // read before the flag was switched
+    ASSERT_TRUE(core::gObjectServer()->ActiveNetworkInterface());
+    EXPECT_EQ(core::gObjectServer()->ActiveNetworkInterface()->Name(), "LON1");
+    EXPECT_EQ(core::gObjectServer()->AccessFlags() & 0x30, 0); // read before the flag was switched
 
     // The network is open already: another instance's put of its name changes nothing.
     second.SetnetworkName(NetName());
     EXPECT_TRUE(second.Remote());
-    EXPECT_TRUE(gNetworkOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
 }
 
 TEST_F(HostTest, RemotePutReopensTheServerAndForgetsTheClosedNetwork)
 {
     OpenNetwork();
     api->SetRemote(false); // unchanged: the open network stays
-    EXPECT_TRUE(gNetworkOpen());
-    EXPECT_TRUE(gNetwork()->IsOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
+    EXPECT_TRUE(core::gNetwork()->IsOpen());
 
     api->SetRemote(true);
     EXPECT_TRUE(api->Remote());
-    EXPECT_TRUE(gObjectServer()->IsOpen());
-    EXPECT_TRUE(gServerOpen());
-    EXPECT_FALSE(gNetworkOpen());
+    EXPECT_TRUE(core::gObjectServer()->IsOpen());
+    EXPECT_TRUE(core::gServerOpen());
+    EXPECT_FALSE(core::gNetworkOpen());
     EXPECT_EQ(api->networkName(), "");
 
     OpenNetwork();
-    EXPECT_TRUE(gNetworkOpen());
-    EXPECT_TRUE(gSystem()->IsOpen());
+    EXPECT_TRUE(core::gNetworkOpen());
+    EXPECT_TRUE(core::gSystem()->IsOpen());
 }
 
 TEST_F(HostTest, FeaturesAreSharedAndNeverAbsent)
@@ -196,8 +197,8 @@ TEST_F(HostTest, FeaturesAreSharedAndNeverAbsent)
     ASSERT_TRUE(built);
     EXPECT_GT(built->Count(), 0);
 
-    LNSPlugInAPI second;
-    const auto mine = std::make_shared<CFeatures>();
+    shell::LNSPlugInAPI second;
+    const auto mine = std::make_shared<shell::CFeatures>();
     second.SetFeatures(mine);
     EXPECT_EQ(api->Features(), mine);
 
@@ -212,34 +213,34 @@ TEST_F(HostTest, SendAliasNamesAppends)
 {
     api->SendAliasNames("a/b", "Kitchen");
     api->SendAliasNames("a/c", "Hall");
-    ASSERT_EQ(gAliasNames().size(), 2);
-    EXPECT_EQ(gAliasNames()[1].objectName, "a/c");
-    EXPECT_EQ(gAliasNames()[1].aliasName, "Hall");
+    ASSERT_EQ(core::gAliasNames().size(), 2);
+    EXPECT_EQ(core::gAliasNames()[1].objectName, "a/c");
+    EXPECT_EQ(core::gAliasNames()[1].aliasName, "Hall");
 }
 
 TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
-    auto second = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gInstanceCount(), 2);
+    auto second = std::make_unique<shell::LNSPlugInAPI>();
+    EXPECT_EQ(core::gInstanceCount(), 2);
     api.reset();
-    EXPECT_EQ(gInstanceCount(), 1);
+    EXPECT_EQ(core::gInstanceCount(), 1);
     EXPECT_EQ(endCount, 0);
-    const auto network = gNetwork();
+    const auto network = core::gNetwork();
 
     second.reset();
-    EXPECT_EQ(gInstanceCount(), 0);
+    EXPECT_EQ(core::gInstanceCount(), 0);
     EXPECT_EQ(endCount, 1);
-    EXPECT_FALSE(gServerOpen());
-    EXPECT_FALSE(gNetworkOpen());
-    EXPECT_EQ(gNetworkName(), ""); // no network is open
-    EXPECT_FALSE(gSystem());
-    EXPECT_FALSE(gNetwork());
+    EXPECT_FALSE(core::gServerOpen());
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_EQ(core::gNetworkName(), ""); // no network is open
+    EXPECT_FALSE(core::gSystem());
+    EXPECT_FALSE(core::gNetwork());
     EXPECT_FALSE(network->IsOpen());
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     EXPECT_EQ(LoadedMainWindow(), nullptr);
-    EXPECT_EQ(gObjectServer(), nullptr);
+    EXPECT_EQ(core::gObjectServer(), nullptr);
 }
 
 // Whatever one instance left behind, from the lists of the host class to the selection and the
@@ -250,39 +251,39 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     api->SendAliasNames("a/b", "Kitchen");
     api->Setbatch(1);
     api->SendCommand(13, 7, Device1());
-    ASSERT_EQ(gCommandQueue().size(), 1);
-    ASSERT_NE(gFeatures(), nullptr);
-    ASSERT_FALSE(gStrings().isEmpty());
-    NvPollStates::Item(3).UpdatesBlocked = true;
-    NextSequenceLow();
-    NextSequenceHigh();
-    gSelectedNode() = QStringLiteral("BSe00001");
-    gLastSelectedKey() = QStringLiteral("BSe00001");
-    gDestObjects().append(nullptr);
-    gTypeRecords().append(ControllerTypeRecord {});
-    ControllerTimerUnit() = 1;
-    gMatrixViewOpen() = true;
+    ASSERT_EQ(shell::gCommandQueue().size(), 1);
+    ASSERT_NE(shell::gFeatures(), nullptr);
+    ASSERT_FALSE(core::gStrings().isEmpty());
+    datapoints::NvPollStates::Item(3).UpdatesBlocked = true;
+    datapoints::NextSequenceLow();
+    datapoints::NextSequenceHigh();
+    tree::gSelectedNode() = QStringLiteral("BSe00001");
+    core::gLastSelectedKey() = QStringLiteral("BSe00001");
+    tree::gDestObjects().append(nullptr);
+    shell::gTypeRecords().append(shell::ControllerTypeRecord {});
+    shell::ControllerTimerUnit() = 1;
+    core::gMatrixViewOpen() = true;
     StateNames()[0] = QStringLiteral("Rest");
     TransitionTable()[0].To = 7;
 
     api.reset();
     ASSERT_EQ(endCount, 1);
-    EXPECT_EQ(gInstanceCount(), 0);
-    EXPECT_EQ(gBatch(), 0);
-    EXPECT_TRUE(gCommandQueue().isEmpty());
-    EXPECT_EQ(gCommandTable()[0].commandId, 0);
-    EXPECT_TRUE(gAliasNames().isEmpty());
-    EXPECT_EQ(gFeatures(), nullptr);
-    EXPECT_EQ(gTypeRecords().size(), 1);
-    EXPECT_TRUE(gStrings().isEmpty());
-    EXPECT_FALSE(NvPollStates::Item(3).UpdatesBlocked);
-    EXPECT_EQ(NextSequenceLow(), "01");
-    EXPECT_EQ(NextSequenceHigh(), "10");
-    EXPECT_EQ(gSelectedNode(), "");
-    EXPECT_EQ(gLastSelectedKey(), "-1");
-    EXPECT_TRUE(gDestObjects().isEmpty());
-    EXPECT_EQ(ControllerTimerUnit(), -1);
-    EXPECT_FALSE(gMatrixViewOpen());
+    EXPECT_EQ(core::gInstanceCount(), 0);
+    EXPECT_EQ(core::gBatch(), 0);
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
+    EXPECT_EQ(shell::gCommandTable()[0].commandId, 0);
+    EXPECT_TRUE(core::gAliasNames().isEmpty());
+    EXPECT_EQ(shell::gFeatures(), nullptr);
+    EXPECT_EQ(shell::gTypeRecords().size(), 1);
+    EXPECT_TRUE(core::gStrings().isEmpty());
+    EXPECT_FALSE(datapoints::NvPollStates::Item(3).UpdatesBlocked);
+    EXPECT_EQ(datapoints::NextSequenceLow(), "01");
+    EXPECT_EQ(datapoints::NextSequenceHigh(), "10");
+    EXPECT_EQ(tree::gSelectedNode(), "");
+    EXPECT_EQ(core::gLastSelectedKey(), "-1");
+    EXPECT_TRUE(tree::gDestObjects().isEmpty());
+    EXPECT_EQ(shell::ControllerTimerUnit(), -1);
+    EXPECT_FALSE(core::gMatrixViewOpen());
     EXPECT_EQ(StateNames()[0], "");
     EXPECT_EQ(TransitionTable()[0].To, TransitionEntry {}.To);
 }
@@ -295,10 +296,10 @@ TEST_F(HostTest, InstancesTheHostStillHoldsOutliveTheSessionTheWindowEnded)
     api->SetVisible(true);
     MainWindow()->close();
     EXPECT_EQ(endCount, 1);
-    EXPECT_FALSE(gNetworkOpen());
-    EXPECT_EQ(gInstanceCount(), 1);
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_EQ(core::gInstanceCount(), 1);
     api.reset();
-    EXPECT_EQ(gInstanceCount(), 0);
+    EXPECT_EQ(core::gInstanceCount(), 0);
     EXPECT_EQ(endCount, 2);
 }
 
@@ -309,22 +310,22 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
     EXPECT_EQ(endCount, 0);
     ASSERT_NE(LoadedMainWindow(), nullptr);
 
-    gCommandTable() = {};
-    api = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gCommandTable()[0].commandId, 13);
-    EXPECT_EQ(gInstanceCount(), 1);
-    EXPECT_EQ(gObjectServer(), MainWindow()->LcaOS);
+    shell::gCommandTable() = {};
+    api = std::make_unique<shell::LNSPlugInAPI>();
+    EXPECT_EQ(shell::gCommandTable()[0].commandId, 13);
+    EXPECT_EQ(core::gInstanceCount(), 1);
+    EXPECT_EQ(core::gObjectServer(), MainWindow()->LcaOS);
 }
 
 TEST_F(HostTest, CreationReadsTheLanguageSetting)
 {
     api.reset();
     platform::SaveSetting("Optionen", "Language", "1");
-    api = std::make_unique<LNSPlugInAPI>();
-    EXPECT_EQ(gLanguage(), 1);
+    api = std::make_unique<shell::LNSPlugInAPI>();
+    EXPECT_EQ(core::gLanguage(), 1);
     platform::SaveSetting("Optionen", "Language", "0");
-    LNSPlugInAPI second;
-    EXPECT_EQ(gLanguage(), 0);
+    shell::LNSPlugInAPI second;
+    EXPECT_EQ(core::gLanguage(), 0);
 }
 
 TEST_F(HostTest, ShowingTheWindowNamesTheOpenedDevices)

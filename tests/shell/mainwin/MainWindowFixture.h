@@ -50,13 +50,13 @@ protected:
         HostTest::SetUp();
         OpenNetwork();
         window = MainWindow();
-        m_previousFeatures = gFeatures();
+        m_previousFeatures = shell::gFeatures();
     }
     void TearDown() override
     {
-        gFeatures() = m_previousFeatures;
-        gMatrixViewOpen() = false;
-        gRegistering() = false;
+        shell::gFeatures() = m_previousFeatures;
+        core::gMatrixViewOpen() = false;
+        core::gRegistering() = false;
         HostTest::TearDown();
     }
 
@@ -71,9 +71,9 @@ protected:
     // entry, unticked), as a selection and the user's ticks leave it.
     static void TickDestinations(const QList<std::shared_ptr<lns::LonMarkObject>> &objects)
     {
-        ftree *tree = TreeWindow();
+        tree::ftree *tree = tree::TreeWindow();
         tree->lstDest->clear();
-        gDestObjects() = objects;
+        tree::gDestObjects() = objects;
         for (const auto &object : objects)
             (new QTreeWidgetItem(tree->lstDest))
                 ->setCheckState(0, object ? Qt::Checked : Qt::Unchecked);
@@ -85,7 +85,7 @@ protected:
 
     std::shared_ptr<lns::AppDevice> Device(const QString &name) const
     {
-        return gSystem()
+        return core::gSystem()
             ->Subsystems()
             ->Item(QStringLiteral("Subsystem 1"))
             ->AppDevices()
@@ -96,5 +96,5 @@ protected:
     QStringList log;
 
 private:
-    std::shared_ptr<CFeatures> m_previousFeatures;
+    std::shared_ptr<shell::CFeatures> m_previousFeatures;
 };

@@ -23,20 +23,20 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
 {
     window->Activate();
     EXPECT_EQ(window->windowTitle(), "VDK - Controller []");
-    gOpenedDevices() = { Device("VARDEK 1"), Device("VARDEK 2") };
-    gOpenedLonMarkObjects() = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
+    shell::gOpenedDevices() = { Device("VARDEK 1"), Device("VARDEK 2") };
+    shell::gOpenedLonMarkObjects() = { Device("VARDEK 2")->Interface()->lonmarkObjects()->Item(2) };
     window->Activate();
     EXPECT_EQ(window->windowTitle(),
-        "VDK - Controller [VARDEK 1, VARDEK 2, " + gOpenedLonMarkObjects()[0]->Name() + "]");
-    EXPECT_EQ(window->StatusText(1), GetResString(903));
+        "VDK - Controller [VARDEK 1, VARDEK 2, " + shell::gOpenedLonMarkObjects()[0]->Name() + "]");
+    EXPECT_EQ(window->StatusText(1), core::GetResString(903));
     EXPECT_EQ(window->size(), QSize(774, 533));
     // The host's size properties do not change it.
     window->resize(400, 300);
     EXPECT_EQ(window->size(), QSize(774, 533));
 
     // While the matrix view is open, activation changes nothing.
-    gMatrixViewOpen() = true;
-    gOpenedDevices() = { Device("VARDEK 1") };
+    core::gMatrixViewOpen() = true;
+    shell::gOpenedDevices() = { Device("VARDEK 1") };
     window->Activate();
     EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
 }
@@ -54,24 +54,24 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         bool lnf, jvd, import, exportConfig, search, turn;
     } cases[] = {
         { {}, false, false, false, false, false, false },
-        { { { 1292, READ_ONLY_PERMISSION } }, false, false, false, true, false, false },
-        { { { 1292, READ_AND_WRITE_PERMISSION }, { 1292, NO_PERMISSION } }, false, false, true,
-            true, false, false },
+        { { { 1292, shell::READ_ONLY_PERMISSION } }, false, false, false, true, false, false },
+        { { { 1292, shell::READ_AND_WRITE_PERMISSION }, { 1292, shell::NO_PERMISSION } }, false,
+            false, true, true, false, false },
         { { { 1290, 0 }, { 1291, 0 }, { 466, 0 }, { 454, 0 } }, true, true, false, false, true,
             true },
         { { { 1290, 1 }, { 1291, 2 }, { 466, 1 }, { 454, 1 }, { 903, 0 } }, false, false, false,
             false, false, false },
     };
-    gCommandQueue() = { { 13, 7, Device1() } };
+    shell::gCommandQueue() = { { 13, 7, Device1() } };
     // The functions behind the items are there; only the permissions decide.
-    const ScopedPageEntry search(kMotorSearchTool, [](PageArgs &) {});
-    const ScopedPageEntry turn(kTurnPulseTool, [](PageArgs &) {});
+    const ScopedPageEntry search(shell::kMotorSearchTool, [](shell::PageArgs &) {});
+    const ScopedPageEntry turn(shell::kTurnPulseTool, [](shell::PageArgs &) {});
     for (const auto &c : cases) {
-        gFeatures() = std::make_shared<CFeatures>();
+        shell::gFeatures() = std::make_shared<shell::CFeatures>();
         int n = 0;
         for (const Row &row : c.rows)
-            gFeatures()
-                ->Add(QString::number(++n), GetResString(row.text), 0, 0, 0, {}, {})
+            shell::gFeatures()
+                ->Add(QString::number(++n), core::GetResString(row.text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(row.permission);
         window->Activate();
         const int index = int(&c - cases);
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_EQ(window->AllowConfigImport(), c.import) << index;
         EXPECT_EQ(window->AllowConfigExport(), c.exportConfig) << index;
         EXPECT_EQ(window->AllowMotorSearch(), c.search) << index;
-        EXPECT_EQ(gAllowTurnAssistant(), c.turn) << index;
+        EXPECT_EQ(core::gAllowTurnAssistant(), c.turn) << index;
         // The items follow at once, without the Edit menu being opened.
         EXPECT_EQ(Item(window, "menEditImportConfig")->isEnabled(), c.import) << index;
         EXPECT_EQ(Item(window, "menSearchMotorsOfDevices")->isEnabled(), c.search) << index;
@@ -88,24 +88,25 @@ TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)
         EXPECT_FALSE(Item(window, "menEditSaveCurrent")->isEnabled()) << index;
     }
     // Object mode never offers the turn pulses.
-    gCommandQueue() = { { 13, 28, Device1() + "/x" } };
+    shell::gCommandQueue() = { { 13, 28, Device1() + "/x" } };
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menTurnPulses")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 {
-    const ScopedPageEntry search(kMotorSearchTool, nullptr);
-    const ScopedPageEntry turn(kTurnPulseTool, nullptr);
-    gFeatures() = std::make_shared<CFeatures>();
+    const ScopedPageEntry search(shell::kMotorSearchTool, nullptr);
+    const ScopedPageEntry turn(shell::kTurnPulseTool, nullptr);
+    shell::gFeatures() = std::make_shared<shell::CFeatures>();
     for (int text : { 1292, 466, 454 })
-        gFeatures()
-            ->Add(QString::number(text), GetResString(text), 0, 0, 0, {}, {})
-            ->SetBerechtigung(READ_AND_WRITE_PERMISSION);
-    gCommandQueue() = { { 13, 7, Device1() } };
+        shell::gFeatures()
+            ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
+            ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
+    shell::gCommandQueue() = { { 13, 7, Device1() } };
     window->Activate();
     TickDestinations({ ObjectOf("VARDEK 1") });
-    ASSERT_TRUE(window->AllowConfigImport() && window->AllowMotorSearch() && gAllowTurnAssistant());
+    ASSERT_TRUE(
+        window->AllowConfigImport() && window->AllowMotorSearch() && core::gAllowTurnAssistant());
     window->menEdit_Click();
     for (const char *name : { "menSearchMotorsOfDevices", "menTurnPulses" })
         EXPECT_FALSE(Item(window, name)->isEnabled()) << name;
@@ -115,10 +116,10 @@ TEST_F(MainWindowTest, ItemsWhoseFunctionIsNotBuiltStayDisabled)
 
     // Reached all the same (a shortcut): a text of the language files, no class name.
     window->menSearchMotorsOfDevices_Click();
-    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
     window->SetStatusBarText("other", 1, 0);
     window->menTurnPulses_Click();
-    EXPECT_EQ(window->StatusText(1), GetResString(1329));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
 }
 
 TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
@@ -126,20 +127,21 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     // Each export asks for its file first; the user cancels and stops there. A dialog no
     // export was expected to ask for fails the test.
     const auto expectExport = [] {
-        platform::DialogScript::expectSaveFileCancel();
-        platform::DialogScript::expectMsgBox(platform::vbYes, GetResString(1002));
+        platformwidgets::DialogScript::expectSaveFileCancel();
+        platformwidgets::DialogScript::expectMsgBox(
+            platformwidgets::vbYes, core::GetResString(1002));
     };
-    gFeatures() = std::make_shared<CFeatures>();
+    shell::gFeatures() = std::make_shared<shell::CFeatures>();
     window->Activate();
     // Ctrl+S right after start: not granted, nothing exported.
     AddPage("formSteps");
     TickDestinations({ ObjectOf("VARDEK 1") });
     window->menEditSaveCurrent_Click();
     window->menEditSaveConfig_Click();
-    EXPECT_TRUE(platform::DialogScript::shown().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
     TickDestinations({});
 
-    gFeatures()->Add("c", GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
+    shell::gFeatures()->Add("c", core::GetResString(1292), 0, 0, 0, {}, {})->SetBerechtigung(1);
     window->Activate();
     window->menEdit_Click();
     EXPECT_FALSE(Item(window, "menEditSaveConfig")->isEnabled()); // no device ticked
@@ -150,7 +152,7 @@ TEST_F(MainWindowTest, SaveCommandsObeyPermissionAndSelection)
     expectExport();
     window->menEditSaveConfig_Click();
     window->menEditSaveCurrent_Click();
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     EXPECT_FALSE(window->IsBusy());
     EXPECT_EQ(window->StatusPicture(), 1);
 
@@ -177,24 +179,24 @@ TEST_F(MainWindowTest, EveryEditItemHasAnAccessKeyOfItsOwn)
 
 TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
 {
-    const auto languages = gLanguages();
-    const qint16 language = gLanguage();
-    gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
-    gLanguage() = 1;
+    const auto languages = core::gLanguages();
+    const qint16 language = core::gLanguage();
+    core::gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
+    core::gLanguage() = 1;
     window->RecallSettings();
     EXPECT_TRUE(Item(window, "menLanguage(1)")->isChecked());
     EXPECT_FALSE(Item(window, "menLanguage(0)")->isChecked());
 
     const QString caption = Item(window, "menOptionsShowErrorMsg")->text();
-    platform::DialogScript::expectMsgBox(platform::vbOK, GetResString(1205));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1205));
     Item(window, "menLanguage(2)")->trigger();
-    EXPECT_TRUE(platform::DialogScript::finish().isEmpty());
+    EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(), i == 2);
     EXPECT_EQ(platform::GetSetting("Optionen", "Language"), "7");
     EXPECT_EQ(Item(window, "menOptionsShowErrorMsg")->text(), caption);
-    gLanguages() = languages;
-    gLanguage() = language;
+    core::gLanguages() = languages;
+    core::gLanguage() = language;
 }
 
 TEST_F(MainWindowTest, ErrorMessageOptionFollowsTheSetting)
@@ -236,7 +238,7 @@ TEST_F(MainWindowTest, StatusServicesAndTimer)
 
     // Two monitor errors: the text is written once, the timer armed for 500 ms.
     emit window->LcaOS->MonitorError(3, 1);
-    EXPECT_EQ(window->StatusText(1), GetResString(1270));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1270));
     window->SetStatusBarText("other", 1, 0);
     emit window->LcaOS->MonitorError(3, 1);
     EXPECT_EQ(window->StatusText(1), "other");
@@ -297,7 +299,7 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     QStringList calls;
     std::list<ScopedPageEntry> entries;
     const auto record = [&](const QString &page) {
-        entries.emplace_back(page, [&calls, page](PageArgs &a) {
+        entries.emplace_back(page, [&calls, page](shell::PageArgs &a) {
             calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                          .arg(page, a.obj ? a.obj->Name() : "-")
                          .arg(a.bWrite)
@@ -312,13 +314,13 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     record("DevContactSet");
     record("BCoTypeOutput");
     const auto objects = Device("VARDEK 1")->Interface()->lonmarkObjects();
-    gSelectedLonMarkObject() = objects->Item(3);
+    tree::gSelectedLonMarkObject() = objects->Item(3);
     // A column the last node's list had besides the two every page's list keeps.
-    QTreeWidget *dest = TreeWindow()->lstDest;
-    dest->setHeaderLabels({ GetResString(904), "Extra", GetResString(905) });
-    const auto typeRecords = gTypeRecords();
-    gTypeRecords() = { {}, {} };
-    gTypeRecords()[1].Identity = "ID1";
+    QTreeWidget *dest = tree::TreeWindow()->lstDest;
+    dest->setHeaderLabels({ core::GetResString(904), "Extra", core::GetResString(905) });
+    const auto typeRecords = shell::gTypeRecords();
+    shell::gTypeRecords() = { {}, {} };
+    shell::gTypeRecords()[1].Identity = "ID1";
 
     bool w = true, r = true;
     const auto columns = [dest] {
@@ -327,21 +329,21 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
             texts << dest->headerItem()->text(c);
         return texts;
     };
-    gSelectedNode().clear(); // nothing selected: nothing happens
+    tree::gSelectedNode().clear(); // nothing selected: nothing happens
     window->ShowPropertyChild(w, r);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(columns().size(), 3);
 
-    gSelectedNode() = "BSeSndHrtbt03000";
+    tree::gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
     EXPECT_FALSE(w); // handed back by reference
-    EXPECT_EQ(columns(), QStringList({ GetResString(904), GetResString(905) }));
+    EXPECT_EQ(columns(), QStringList({ core::GetResString(904), core::GetResString(905) }));
     w = true;
-    gSelectedNode() = "DevContactSet00000";
+    tree::gSelectedNode() = "DevContactSet00000";
     window->ShowPropertyChild(w, r);
-    gSelectedNode() = "BCoTypeOutput00100502000";
+    tree::gSelectedNode() = "BCoTypeOutput00100502000";
     window->ShowPropertyChild(w, r);
-    gSelectedNode() = "BCoTypeOutput00200502000"; // no such type record
+    tree::gSelectedNode() = "BCoTypeOutput00200502000"; // no such type record
     window->ShowPropertyChild(w, r);
     EXPECT_EQ(calls,
         QStringList({ "BSeSndHrtbt " + objects->Item(3)->Name() + " 1 1 2 0 ",
@@ -352,14 +354,14 @@ TEST_F(MainWindowTest, DispatchCallsTheRegisteredEntry)
     // A page without an entry opens nothing and says so in the user's language; the next
     // node does not inherit the text.
     entries.emplace_back("BCoEinstellungenJVD", nullptr);
-    gSelectedNode() = "BCoEinstellungenJVD00008";
+    tree::gSelectedNode() = "BCoEinstellungenJVD00008";
     window->ShowPropertyChild(w, r);
-    EXPECT_EQ(window->StatusText(1), GetResString(1329));
-    gSelectedNode() = "BSeSndHrtbt03000";
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1329));
+    tree::gSelectedNode() = "BSeSndHrtbt03000";
     window->ShowPropertyChild(w, r);
-    EXPECT_EQ(window->StatusText(1), GetResString(903));
+    EXPECT_EQ(window->StatusText(1), core::GetResString(903));
 
-    gTypeRecords() = typeRecords;
+    shell::gTypeRecords() = typeRecords;
 }
 
 TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
@@ -369,12 +371,12 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     page->answer = false;
     QString widthAsked;
     page->onAsk = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
-    TreeWindow()->lstDest->setColumnWidth(0, 100);
+    tree::TreeWindow()->lstDest->setColumnWidth(0, 100);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
     EXPECT_EQ(LoadedMainWindow(), window);
-    EXPECT_TRUE(gNetwork() && gNetwork()->IsOpen());
+    EXPECT_TRUE(core::gNetwork() && core::gNetwork()->IsOpen());
     EXPECT_EQ(endCount, 0);
     EXPECT_FALSE(window->IsBusy());
 }
@@ -385,16 +387,17 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
     QString widthAsked;
     AddPage("formA")->onAsk
         = [&] { widthAsked = platform::GetSetting("Optionen", "DestColWidth1"); };
-    TreeWindow()->lstDest->setColumnWidth(0, 100);
-    gOpenedDevices() = { Device("VARDEK 1") };
-    const auto network = gNetwork();
-    const auto system = gSystem();
+    tree::TreeWindow()->lstDest->setColumnWidth(0, 100);
+    shell::gOpenedDevices() = { Device("VARDEK 1") };
+    const auto network = core::gNetwork();
+    const auto system = core::gSystem();
     lns::ObjectServer *server = window->LcaOS;
     window->close();
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
-    EXPECT_TRUE(gOpenedDevices().isEmpty());
-    EXPECT_FALSE(gSystem() || gNetwork() || gNetworkOpen() || gServerOpen());
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_FALSE(
+        core::gSystem() || core::gNetwork() || core::gNetworkOpen() || core::gServerOpen());
     EXPECT_FALSE(system->IsOpen());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_FALSE(server->IsOpen());
@@ -407,7 +410,7 @@ TEST_F(MainWindowTest, CloseWhileRegisteringAsksNothing)
 {
     window->Activate();
     AddPage("formA")->answer = false;
-    gRegistering() = true;
+    core::gRegistering() = true;
     window->close();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(platform::GetSetting("Optionen", "DestColWidth1"), "");
@@ -425,7 +428,7 @@ class WindowLinkTest : public PlugInTest
 TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
 {
     ASSERT_EQ(LoadedMainWindow(), nullptr);
-    IMainWindow &link = Window();
+    core::IMainWindow &link = core::Window();
     bool write = true, read = true;
     link.SetStatusBarText("text", 1);
     link.SetProgressbarRange(0, 5);

@@ -4,17 +4,17 @@
 
 namespace {
 
-PageRequest Req(const char *page, qint16 number = 0, qint16 offset = 0)
+shell::PageRequest Req(const char *page, qint16 number = 0, qint16 offset = 0)
 {
-    PageRequest r { page };
+    shell::PageRequest r { page };
     r.Number = number;
     r.Offset = offset;
     return r;
 }
 
-PageRequest TypeReq(const char *page, int record, qint16 element, qint16 number)
+shell::PageRequest TypeReq(const char *page, int record, qint16 element, qint16 number)
 {
-    PageRequest r { page };
+    shell::PageRequest r { page };
     r.typeRecord = record;
     r.Element = element;
     r.Number = number;
@@ -23,14 +23,14 @@ PageRequest TypeReq(const char *page, int record, qint16 element, qint16 number)
 
 TEST(NodeKey, DecodesEveryPageOfTheTree)
 {
-    PageRequest contact { "DevContactSet" };
+    shell::PageRequest contact { "DevContactSet" };
     contact.deviceFirstActuator = true;
-    PageRequest inOut { "BCoInOut" };
+    shell::PageRequest inOut { "BCoInOut" };
     inOut.Flag = true;
     const struct
     {
         const char *key;
-        QList<PageRequest> expected;
+        QList<shell::PageRequest> expected;
     } cases[] = {
         { "Dev00000", { Req("Dev") } },
         { "DevContactSet00000", { contact } },
@@ -67,22 +67,23 @@ TEST(NodeKey, DecodesEveryPageOfTheTree)
         { "BCoTypeInput0010x302000", {} },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DecodeNodeKey(QString::fromLatin1(c.key)), c.expected) << c.key;
+        EXPECT_EQ(shell::DecodeNodeKey(QString::fromLatin1(c.key)), c.expected) << c.key;
 }
 
 TEST(NodeKey, RegistrationReplacesAndRemoves)
 {
     int first = 0, second = 0;
-    const PageEntry installed = RegisterPageEntry("NodVersion", [&](PageArgs &) { ++first; });
-    EXPECT_TRUE(bool(RegisterPageEntry("NodVersion", [&](PageArgs &) { ++second; })));
-    PageArgs args;
-    EXPECT_TRUE(CallPageEntry("NodVersion", args));
+    const shell::PageEntry installed
+        = shell::RegisterPageEntry("NodVersion", [&](shell::PageArgs &) { ++first; });
+    EXPECT_TRUE(bool(shell::RegisterPageEntry("NodVersion", [&](shell::PageArgs &) { ++second; })));
+    shell::PageArgs args;
+    EXPECT_TRUE(shell::CallPageEntry("NodVersion", args));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
-    RegisterPageEntry("NodVersion", nullptr);
-    EXPECT_FALSE(IsPageRegistered("NodVersion"));
-    EXPECT_FALSE(CallPageEntry("NodVersion", args));
-    EXPECT_FALSE(bool(RegisterPageEntry("NodVersion", installed)));
+    shell::RegisterPageEntry("NodVersion", nullptr);
+    EXPECT_FALSE(shell::IsPageRegistered("NodVersion"));
+    EXPECT_FALSE(shell::CallPageEntry("NodVersion", args));
+    EXPECT_FALSE(bool(shell::RegisterPageEntry("NodVersion", installed)));
 }
 
 } // namespace

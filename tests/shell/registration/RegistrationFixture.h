@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         PlugInTest::SetUp();
-        LoadLanguage();
+        core::LoadLanguage();
         for (const QString &folder : { ImportFolder(), DbFolder() }) {
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
@@ -130,7 +130,7 @@ protected:
 
     void OpenNetwork(const QString &name)
     {
-        api = std::make_unique<LNSPlugInAPI>();
+        api = std::make_unique<shell::LNSPlugInAPI>();
         api->SetnetworkName(name);
     }
 

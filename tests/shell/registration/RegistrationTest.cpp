@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QTimer>
 
-using platform::DialogScript;
+using platformwidgets::DialogScript;
 
 namespace {
 
 QString Title850()
 {
-    return GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
+    return core::GetResString(850, { "%1", "QTV52804", "%2", "9FFFB20C0A1B0401" });
 }
 
 } // namespace
@@ -62,7 +62,7 @@ TEST_F(RegistrationTest, UpdatesAnExistingTemplateOnceWithoutDuplicatesOrTouchin
                                ->lonmarkObjects()
                                ->Item("BlindsSwitch[0]")
                                ->componentApps()
-                               ->Add("Old name", kProgId, 28);
+                               ->Add("Old name", shell::kProgId, 28);
         stale->SetCommand(13);
         stale->SetIsDefault(true);
         stale->SetVersion("0.9");
@@ -93,15 +93,15 @@ TEST_F(RegistrationTest, CancelledRequestForTheInterfaceFileChangesNothing)
     other.close();
 
     OpenNetwork("Net");
-    DialogScript::expectMsgBox(platform::vbOK, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbCancel, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbOK, "Error during adding command Configure");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command Configure");
     Register();
 
-    const QList<platform::DialogRecord> shown = DialogScript::shown();
+    const QList<platformwidgets::DialogRecord> shown = DialogScript::shown();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].prompt,
-        GetResString(854, { "%1", "70315926", "%2", QDir(LonWorks()).filePath("Import") }));
+        core::GetResString(854, { "%1", "70315926", "%2", QDir(LonWorks()).filePath("Import") }));
     EXPECT_EQ(shown[0].title, Title850());
     EXPECT_EQ(shown[2].prompt,
         "Error during adding command Configure for Application Device objects.\n"
@@ -116,15 +116,15 @@ TEST_F(RegistrationTest, AConverterThatCannotStartIsReported)
     CopyXif(xif, false);
     MakeNetwork("Net", false);
     OpenNetwork("Net");
-    DialogScript::expectMsgBox(platform::vbOK, "Could not find");
-    DialogScript::expectMsgBox(platform::vbCancel, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbOK, "Error during adding command");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Could not find");
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
     Register();
 
-    const platform::DialogRecord box = DialogScript::shown().value(0);
-    EXPECT_EQ(box.prompt, GetResString(1022, { "%1", xif.left(xif.size() - 3) }));
-    EXPECT_EQ(box.title, GetResString(1023));
-    EXPECT_EQ(box.buttons, platform::vbCritical);
+    const platformwidgets::DialogRecord box = DialogScript::shown().value(0);
+    EXPECT_EQ(box.prompt, core::GetResString(1022, { "%1", xif.left(xif.size() - 3) }));
+    EXPECT_EQ(box.title, core::GetResString(1023));
+    EXPECT_EQ(box.buttons, platformwidgets::vbCritical);
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }
 
@@ -138,9 +138,9 @@ TEST_F(RegistrationTest, AForeignCompanionFileIsNotImported)
     xfb.close();
     MakeNetwork("Net", false);
     OpenNetwork("Net");
-    DialogScript::expectMsgBox(platform::vbOK, "Could not import interface file " + xif);
-    DialogScript::expectMsgBox(platform::vbCancel, "Please copy the interface files");
-    DialogScript::expectMsgBox(platform::vbOK, "Error during adding command");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Could not import interface file " + xif);
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
     Register();
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }
@@ -156,19 +156,19 @@ TEST_F(RegistrationTest, ANetworkClosedHalfWayKeepsNothing)
     QTimer watcher;
     watcher.setInterval(0);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        if (!gNetwork() || !gNetwork()->IsOpen() || !gRegistering())
+        if (!core::gNetwork() || !core::gNetwork()->IsOpen() || !core::gRegistering())
             return;
-        const auto t
-            = gSystem()->TemplateLibrary()->deviceTemplates()->ItemByProgramId("9FFFB20C0A1B0401");
+        const auto t = core::gSystem()->TemplateLibrary()->deviceTemplates()->ItemByProgramId(
+            "9FFFB20C0A1B0401");
         written = t->componentApps()->Count();
         const auto objects = t->Interface()->lonmarkObjects();
         for (const auto &o : *objects)
             written += o->componentApps()->Count();
         if (written >= 10)
-            gNetwork()->Close();
+            core::gNetwork()->Close();
     });
     watcher.start();
-    EXPECT_THROW(Register(), AutomationError);
+    EXPECT_THROW(Register(), shell::AutomationError);
     watcher.stop();
 
     EXPECT_EQ(written, 10);

@@ -13,7 +13,7 @@ void Populate(lns::System &system)
 {
     const auto own
         = [](const std::shared_ptr<lns::ComponentAppCollection> &list, const QString &name,
-              int objectClass) { list->Add(name, kProgId, objectClass)->SetCommand(13); };
+              int objectClass) { list->Add(name, shell::kProgId, objectClass)->SetCommand(13); };
     own(system.componentApps(), "VDK - Controller QTV52804", 7);
     system.componentApps()->Add("VDK - Controller QTV52804 Viewer", "Other.App", 7);
     const auto templates = system.TemplateLibrary()->deviceTemplates();
@@ -43,7 +43,7 @@ protected:
         before = Snapshot("N1");
         // What stays: everything but the plug-in's entries in its own templates.
         for (const QString &line : before)
-            if (!line.contains(kProgId) || line.startsWith("Other device |"))
+            if (!line.contains(shell::kProgId) || line.startsWith("Other device |"))
                 cleaned << line;
         ASSERT_EQ(before.size() - cleaned.size(), 5);
     }
@@ -54,8 +54,8 @@ protected:
 
 TEST_F(Removal, DialogCleansTheChosenNetworksOnly)
 {
-    auto dialog = std::make_unique<dlgRemovePluginLnsDb>();
-    EXPECT_EQ(dialog->windowTitle(), GetResString(1263, { "%1", "QTV52804" }));
+    auto dialog = std::make_unique<shell::dlgRemovePluginLnsDb>();
+    EXPECT_EQ(dialog->windowTitle(), core::GetResString(1263, { "%1", "QTV52804" }));
     auto *list = dialog->findChild<QListWidget *>("listNetworks");
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text(), "N1");
@@ -73,7 +73,7 @@ TEST_F(Removal, DialogCleansTheChosenNetworksOnly)
     dialog->findChild<QPushButton *>("btnOk")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     dialog.reset();
-    EXPECT_FALSE(gObjectServer()->IsOpen());
+    EXPECT_FALSE(core::gObjectServer()->IsOpen());
 }
 
 TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
@@ -82,14 +82,14 @@ TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a network database");
     broken.close();
-    ASSERT_TRUE(RegisterPlugInInRegistry(false));
+    ASSERT_TRUE(shell::RegisterPlugInInRegistry(false));
 
     WarningCapture warnings;
-    EXPECT_EQ(Main({ "/deregplugin" }), StartResult::Done);
+    EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Done);
 
     for (const char *name : { "N1", "N2", "N3" })
         EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
     ASSERT_EQ(warnings.messages().size(), 1);
     EXPECT_TRUE(warnings.messages()[0].contains("N0 broken"));
-    EXPECT_FALSE(gObjectServer()->IsOpen());
+    EXPECT_FALSE(core::gObjectServer()->IsOpen());
 }

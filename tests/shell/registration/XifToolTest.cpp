@@ -28,9 +28,9 @@ TEST(XifFiles, ReadXifProgramId)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.content);
         f.close();
-        EXPECT_EQ(ReadXifProgramId(f.fileName()), c.expected) << c.name;
+        EXPECT_EQ(shell::ReadXifProgramId(f.fileName()), c.expected) << c.name;
     }
-    EXPECT_EQ(ReadXifProgramId(dir.filePath("missing.xif")), "");
+    EXPECT_EQ(shell::ReadXifProgramId(dir.filePath("missing.xif")), "");
 }
 
 TEST(XifFiles, FindXifFileSearchesTheFolderBeforeItsSubfolders)
@@ -43,25 +43,25 @@ TEST(XifFiles, FindXifFileSearchesTheFolderBeforeItsSubfolders)
         f.write(QByteArray("1\r\n2\r\n3\r\n") + id + "\r\n");
     };
     put(".hidden/x.xif", "9F:FF:B2:0C:0A:1B:04:01");
-    EXPECT_EQ(FindXifFile(dir.path(), "9fffb20c0a1b0401"), "");
+    EXPECT_EQ(shell::FindXifFile(dir.path(), "9fffb20c0a1b0401"), "");
     put("a/deeper.xif", "9F:FF:B2:0C:0A:1B:04:01");
-    EXPECT_EQ(FindXifFile(dir.path(), "9fffb20c0a1b0401"), dir.filePath("a/deeper.xif"));
+    EXPECT_EQ(shell::FindXifFile(dir.path(), "9fffb20c0a1b0401"), dir.filePath("a/deeper.xif"));
     put("z.XIF", "9F:FF:B2:0C:0A:1B:04:01");
     put("m.xif", "80:00:00:00:00:00:00:01");
-    EXPECT_EQ(FindXifFile(dir.path(), "9FFFB20C0A1B0401"), dir.filePath("z.XIF"));
-    EXPECT_EQ(FindXifFile(dir.filePath("missing"), "9FFFB20C0A1B0401"), "");
+    EXPECT_EQ(shell::FindXifFile(dir.path(), "9FFFB20C0A1B0401"), dir.filePath("z.XIF"));
+    EXPECT_EQ(shell::FindXifFile(dir.filePath("missing"), "9FFFB20C0A1B0401"), "");
 }
 
 TEST(XifFiles, NamesOfCommandsAndClasses)
 {
-    EXPECT_EQ(GetCommandIdName(13), "Configure");
-    EXPECT_EQ(GetCommandIdName(70), "Security Level");
-    EXPECT_EQ(GetCommandIdName(99), "Custom command 99");
-    EXPECT_EQ(GetClassIdName(0), "Object Server");
-    EXPECT_EQ(GetClassIdName(28), "LonMark Object");
-    EXPECT_EQ(GetClassIdName(52), "Recovery Status");
-    EXPECT_EQ(GetClassIdName(49), "Custom ID = 49");
-    EXPECT_EQ(GetClassIdName(-1), "Custom ID = -1");
+    EXPECT_EQ(shell::GetCommandIdName(13), "Configure");
+    EXPECT_EQ(shell::GetCommandIdName(70), "Security Level");
+    EXPECT_EQ(shell::GetCommandIdName(99), "Custom command 99");
+    EXPECT_EQ(shell::GetClassIdName(0), "Object Server");
+    EXPECT_EQ(shell::GetClassIdName(28), "LonMark Object");
+    EXPECT_EQ(shell::GetClassIdName(52), "Recovery Status");
+    EXPECT_EQ(shell::GetClassIdName(49), "Custom ID = 49");
+    EXPECT_EQ(shell::GetClassIdName(-1), "Custom ID = -1");
 }
 
 // The converter writes the companion for a good file only.

@@ -24,7 +24,7 @@ struct Log
     std::function<void()> whileHeld; // runs while "Hold" keeps a notice open
 };
 
-class FakeObject : public AutomationObject
+class FakeObject : public shell::AutomationObject
 {
 public:
     explicit FakeObject(Log &log)
@@ -39,13 +39,14 @@ public:
         if (property == "Name")
             return "fake";
         if (property == "Fail")
-            throw AutomationError(20002, "source", "Attempt to write to read-only property");
-        throw ProtocolError { kErrUnknownMember, "unknown property" };
+            throw shell::AutomationError(20002, "source", "Attempt to write to read-only property");
+        throw shell::ProtocolError { shell::kErrUnknownMember, "unknown property" };
     }
     QJsonValue Put(const QString &property, const QJsonValue &value) override
     {
         if (!value.isBool())
-            throw ProtocolError { kErrWrongType, property + " must be true or false" };
+            throw shell::ProtocolError { shell::kErrWrongType,
+                property + " must be true or false" };
         m_log.calls << property + "=" + (value.toBool() ? "true" : "false");
         return QJsonValue::Null;
     }
@@ -53,11 +54,11 @@ public:
     {
         m_log.calls << method + QString::number(args.size());
         if (method == "Ask")
-            return platform::MsgBox("Really?", platform::vbYesNo, "Fake");
+            return platformwidgets::MsgBox("Really?", platformwidgets::vbYesNo, "Fake");
         if (method == "Hold") {
             // A notice the user takes his time with, told as a message box tells it.
-            const platform::DialogNotifier notifier = platform::SetDialogNotifier({});
-            platform::SetDialogNotifier(notifier);
+            const platformwidgets::DialogNotifier notifier = platformwidgets::SetDialogNotifier({});
+            platformwidgets::SetDialogNotifier(notifier);
             notifier("Fake", "Hold on", true);
             m_log.whileHeld();
             notifier("Fake", "Hold on", false);
@@ -87,7 +88,7 @@ protected:
     Log m_log;
     QTemporaryDir m_dir;
     QString m_name = m_dir.filePath("socket");
-    AutomationServer m_server { [this] { return std::make_unique<FakeObject>(m_log); } };
+    shell::AutomationServer m_server { [this] { return std::make_unique<FakeObject>(m_log); } };
     JsonLineClient m_client { true };
 };
 
@@ -133,33 +134,35 @@ TEST_F(Socket, MalformedRequestsGetAnErrorAndChangeNothing)
         QByteArray line;
         qint32 number;
     } cases[] = {
-        { "not json", kErrMalformed },
-        { "{\"op\":\"create\"", kErrMalformed },
-        { "[1,2]", kErrMalformed },
-        { "\"create\"", kErrMalformed },
-        { "{}", kErrWrongType },
-        { "{\"op\":5}", kErrWrongType },
-        { "{\"op\":\"frobnicate\"}", kErrUnknownMember },
-        { "{\"op\":\"create\",\"instance\":1}", kErrUnknownMember },
-        { "{\"op\":\"get\",\"instance\":1,\"property\":\"Name\",\"x\":0}", kErrUnknownMember },
-        { "{\"op\":\"get\",\"instance\":1}", kErrWrongType },
-        { "{\"op\":\"get\",\"instance\":\"1\",\"property\":\"Name\"}", kErrWrongType },
-        { "{\"op\":\"get\",\"instance\":1.5,\"property\":\"Name\"}", kErrWrongType },
-        { "{\"op\":\"get\",\"instance\":1,\"property\":7}", kErrWrongType },
-        { "{\"op\":\"get\",\"instance\":1,\"property\":\"Nope\"}", kErrUnknownMember },
+        { "not json", shell::kErrMalformed },
+        { "{\"op\":\"create\"", shell::kErrMalformed },
+        { "[1,2]", shell::kErrMalformed },
+        { "\"create\"", shell::kErrMalformed },
+        { "{}", shell::kErrWrongType },
+        { "{\"op\":5}", shell::kErrWrongType },
+        { "{\"op\":\"frobnicate\"}", shell::kErrUnknownMember },
+        { "{\"op\":\"create\",\"instance\":1}", shell::kErrUnknownMember },
+        { "{\"op\":\"get\",\"instance\":1,\"property\":\"Name\",\"x\":0}",
+            shell::kErrUnknownMember },
+        { "{\"op\":\"get\",\"instance\":1}", shell::kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":\"1\",\"property\":\"Name\"}", shell::kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":1.5,\"property\":\"Name\"}", shell::kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":1,\"property\":7}", shell::kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":1,\"property\":\"Nope\"}", shell::kErrUnknownMember },
         { "{\"op\":\"put\",\"instance\":1,\"property\":\"Visible\",\"value\":\"yes\"}",
-            kErrWrongType },
-        { "{\"op\":\"call\",\"instance\":1,\"method\":\"SendCommand\",\"args\":5}", kErrWrongType },
-        { "{\"op\":\"get\",\"instance\":2,\"property\":\"Name\"}", kErrUnknownInstance },
-        { "{\"op\":\"release\",\"instance\":99}", kErrUnknownInstance },
-        { "{\"op\":\"release\",\"instance\":-1}", kErrWrongType },
+            shell::kErrWrongType },
+        { "{\"op\":\"call\",\"instance\":1,\"method\":\"SendCommand\",\"args\":5}",
+            shell::kErrWrongType },
+        { "{\"op\":\"get\",\"instance\":2,\"property\":\"Name\"}", shell::kErrUnknownInstance },
+        { "{\"op\":\"release\",\"instance\":99}", shell::kErrUnknownInstance },
+        { "{\"op\":\"release\",\"instance\":-1}", shell::kErrWrongType },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
         m_client.SendRaw(c.line + '\n');
         const QJsonObject reply = m_client.ReadReply();
         EXPECT_EQ(ErrorNumber(reply), c.number);
-        EXPECT_EQ(reply["error"].toObject()["source"], kProtocolSource);
+        EXPECT_EQ(reply["error"].toObject()["source"], shell::kProtocolSource);
         EXPECT_FALSE(reply["error"].toObject()["description"].toString().isEmpty());
     }
     EXPECT_TRUE(m_log.calls.isEmpty());
@@ -173,11 +176,11 @@ TEST_F(Socket, MalformedRequestsGetAnErrorAndChangeNothing)
 TEST_F(Socket, AnOversizedLineIsAnsweredAndSkipped)
 {
     // Over the limit in one line, and over it again before any newline comes.
-    m_client.SendRaw(QByteArray(kMaxLineBytes + 10, 'x') + '\n');
-    EXPECT_EQ(ErrorNumber(m_client.ReadReply()), kErrTooLong);
+    m_client.SendRaw(QByteArray(shell::kMaxLineBytes + 10, 'x') + '\n');
+    EXPECT_EQ(ErrorNumber(m_client.ReadReply()), shell::kErrTooLong);
     for (int i = 0; i < 3; ++i)
-        m_client.SendRaw(QByteArray(kMaxLineBytes / 2, '{'));
-    EXPECT_EQ(ErrorNumber(m_client.ReadReply()), kErrTooLong);
+        m_client.SendRaw(QByteArray(shell::kMaxLineBytes / 2, '{'));
+    EXPECT_EQ(ErrorNumber(m_client.ReadReply()), shell::kErrTooLong);
     m_client.SendRaw("\"tail of the long line\"}\n{\"id\":1,\"op\":\"create\"}\n");
     const QJsonObject reply = m_client.ReadReply();
     EXPECT_EQ(reply["id"], 1);
@@ -194,7 +197,7 @@ TEST_F(Socket, InstancesBelongToTheirConnectionAndGoWithIt)
     EXPECT_NE(mine, theirs);
     EXPECT_EQ(m_log.live, 2);
     EXPECT_EQ(ErrorNumber(m_client.Request({ { "op", "release" }, { "instance", theirs } })),
-        kErrUnknownInstance);
+        shell::kErrUnknownInstance);
 
     other.socket().disconnectFromServer();
     const QDeadlineTimer deadline(5000);
@@ -203,7 +206,7 @@ TEST_F(Socket, InstancesBelongToTheirConnectionAndGoWithIt)
     EXPECT_EQ(m_log.live, 1);
 
     // A second server on the same name is refused while this one lives.
-    AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
+    shell::AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
     EXPECT_FALSE(second.Listen(m_name));
 }
 
@@ -235,7 +238,7 @@ TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
 TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
 {
     const qint64 instance = Create(m_client);
-    platform::DialogScript::expectMsgBox(platform::vbNo, "Really?");
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, "Really?");
     m_client.SendRaw(
         QJsonDocument(QJsonObject { { "id", 9 }, { "op", "call" }, { "instance", instance },
                           { "method", "Ask" }, { "args", QJsonArray {} } })
@@ -244,11 +247,12 @@ TEST_F(Socket, ACallWaitingForTheUserSaysSoBeforeItsReply)
     EXPECT_EQ(m_client.ReadReply(),
         QJsonObject({ { "id", 9 },
             { "waiting", QJsonObject { { "title", "Fake" }, { "prompt", "Really?" } } } }));
-    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", platform::vbNo } }));
+    EXPECT_EQ(
+        m_client.ReadReply(), QJsonObject({ { "id", 9 }, { "result", platformwidgets::vbNo } }));
 
     // A dialog outside a request goes to no client.
-    platform::DialogScript::expectMsgBox(platform::vbOK);
-    platform::MsgBox("Not for the host");
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+    platformwidgets::MsgBox("Not for the host");
     const QJsonObject reply
         = m_client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Name" } });
     EXPECT_EQ(reply.value("result"), "fake");
@@ -285,7 +289,7 @@ TEST_F(Socket, TakesOverOnlyASocketThatNobodyServes)
     QLocalServer foreign;
     const QString taken = m_dir.filePath("taken");
     ASSERT_TRUE(foreign.listen(taken));
-    AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
+    shell::AutomationServer second([this] { return std::make_unique<FakeObject>(m_log); });
     EXPECT_FALSE(second.Listen(taken));
     EXPECT_TRUE(second.errorString().contains("already serves"))
         << second.errorString().toStdString();
@@ -301,7 +305,7 @@ TEST_F(Socket, TakesOverOnlyASocketThatNobodyServes)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(QFile::exists(stale));
-    AutomationServer third([this] { return std::make_unique<FakeObject>(m_log); });
+    shell::AutomationServer third([this] { return std::make_unique<FakeObject>(m_log); });
     EXPECT_TRUE(third.Listen(stale)) << third.errorString().toStdString();
     JsonLineClient late(true);
     ASSERT_TRUE(late.Connect(stale));
@@ -313,7 +317,7 @@ TEST(SocketName, OnePerRegistryFileInTheRuntimeFolder)
 {
     const ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/42");
     ScopedEnv registry("LONWORKS_REGISTRY", "/home/a/registry.ini");
-    const QString first = AutomationSocketName();
+    const QString first = shell::AutomationSocketName();
     EXPECT_TRUE(first.startsWith("/run/user/42/QTV52804.LNSPlugInAPI-")) << first.toStdString();
     const struct
     {
@@ -324,8 +328,8 @@ TEST(SocketName, OnePerRegistryFileInTheRuntimeFolder)
         { "/home/a/registry.ini.old", false } };
     for (const auto &c : cases) {
         const ScopedEnv other("LONWORKS_REGISTRY", c.registry);
-        EXPECT_EQ(AutomationSocketName() == first, c.same) << c.registry;
+        EXPECT_EQ(shell::AutomationSocketName() == first, c.same) << c.registry;
     }
     const ScopedEnv none("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(QFileInfo(AutomationSocketName()).path(), QDir::tempPath());
+    EXPECT_EQ(QFileInfo(shell::AutomationSocketName()).path(), QDir::tempPath());
 }

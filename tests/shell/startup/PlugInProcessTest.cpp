@@ -53,7 +53,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     const QDeadlineTimer deadline(20000);
     bool connected = false;
     while (!connected && !deadline.hasExpired() && plugIn.state() == QProcess::Running) {
-        connected = client.Connect(AutomationSocketName());
+        connected = client.Connect(shell::AutomationSocketName());
         if (!connected)
             plugIn.waitForFinished(50); // gives the program time to start listening
     }
@@ -99,7 +99,8 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
              QJsonValue(QJsonArray { QJsonObject { { "Colour", 1 } } }), QJsonValue(3) }) {
         reply = client.Request({ { "op", "put" }, { "instance", instance },
             { "property", "Features" }, { "value", bad } });
-        EXPECT_TRUE(ErrorNumber(reply) == kErrWrongType || ErrorNumber(reply) == kErrUnknownMember);
+        EXPECT_TRUE(ErrorNumber(reply) == shell::kErrWrongType
+            || ErrorNumber(reply) == shell::kErrUnknownMember);
     }
     reply
         = client.Request({ { "op", "get" }, { "instance", instance }, { "property", "Features" } });
@@ -107,10 +108,10 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
 
     // Bad input is answered; the process keeps serving.
     client.SendRaw("{\"op\":\n");
-    EXPECT_EQ(ErrorNumber(client.ReadReply()), kErrMalformed);
+    EXPECT_EQ(ErrorNumber(client.ReadReply()), shell::kErrMalformed);
     reply = client.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
         { "value", "yes" } });
-    EXPECT_EQ(ErrorNumber(reply), kErrWrongType);
+    EXPECT_EQ(ErrorNumber(reply), shell::kErrWrongType);
     EXPECT_EQ(plugIn.state(), QProcess::Running);
 
     reply = client.Request({ { "id", 2 }, { "op", "release" }, { "instance", instance } });
@@ -130,7 +131,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     EXPECT_TRUE(err.contains("usage:")) << err.toStdString();
 
     JsonLineClient host(false);
-    ASSERT_TRUE(host.Connect(AutomationSocketName()));
+    ASSERT_TRUE(host.Connect(shell::AutomationSocketName()));
     // Kept as a number: a reference into the temporary reply would dangle.
     const qint64 second
         = host.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
@@ -157,7 +158,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     EXPECT_EQ(another.exitCode(), 1);
     EXPECT_TRUE(another.readAllStandardError().contains("already serves"));
     JsonLineClient last(false);
-    ASSERT_TRUE(last.Connect(AutomationSocketName()));
+    ASSERT_TRUE(last.Connect(shell::AutomationSocketName()));
     const qint64 third
         = last.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
     ASSERT_GT(third, 0);
@@ -195,7 +196,8 @@ TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
 TEST(PlugInProcess, AHostSendsNothingToAPlugInOfAnotherLonWorksFolder)
 {
     QLocalServer stranger;
-    ASSERT_TRUE(stranger.listen(AutomationSocketName())) << stranger.errorString().toStdString();
+    ASSERT_TRUE(stranger.listen(shell::AutomationSocketName()))
+        << stranger.errorString().toStdString();
     QStringList asked;
     QObject::connect(&stranger, &QLocalServer::newConnection, [&] {
         QLocalSocket *socket = stranger.nextPendingConnection();

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using platform::DialogScript;
 using platform::Registry;
+using platformwidgets::DialogScript;
 
 namespace {
 
@@ -21,7 +21,7 @@ class Registration : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LoadLanguage();
+        core::LoadLanguage();
         Registry::deleteKey("SOFTWARE");
     }
     void TearDown() override { Registry::deleteKey("SOFTWARE"); }
@@ -29,10 +29,10 @@ protected:
     // The prompt of the only message box shown, checking its style and title.
     static QString OnlyMessage()
     {
-        const QList<platform::DialogRecord> shown = DialogScript::shown();
+        const QList<platformwidgets::DialogRecord> shown = DialogScript::shown();
         if (shown.size() != 1)
             return QStringLiteral("%1 messages").arg(shown.size());
-        EXPECT_EQ(shown[0].buttons, platform::vbInformation | platform::vbOKOnly);
+        EXPECT_EQ(shown[0].buttons, platformwidgets::vbInformation | platformwidgets::vbOKOnly);
         EXPECT_EQ(shown[0].title, kTitle);
         return shown[0].prompt;
     }
@@ -45,15 +45,15 @@ TEST(ClampInteger, AValueOutsideTheRangeBecomesOne)
     for (auto [lo, hi, in, out] : { std::tuple<qint16, qint16, qint16, qint16> { -1, 1, -1, -1 },
              { -1, 1, 1, 1 }, { -1, 1, 0, 0 }, { -1, 1, 2, 1 }, { -1, 1, -7, 1 } }) {
         qint16 v = in;
-        EXPECT_EQ(ClampInteger(lo, hi, v), out);
+        EXPECT_EQ(shell::ClampInteger(lo, hi, v), out);
         EXPECT_EQ(v, out);
     }
 }
 
 TEST_F(Registration, NewEntryGetsTheTenValuesInOrderAndTheClassRegistration)
 {
-    DialogScript::expectMsgBox(platform::vbOK);
-    EXPECT_TRUE(RegisterPlugInInRegistry(true));
+    DialogScript::expectMsgBox(platformwidgets::vbOK);
+    EXPECT_TRUE(shell::RegisterPlugInInRegistry(true));
     EXPECT_EQ(OnlyMessage(), "The plug-in was registered as QTV52804.LNSPlugInAPI.");
 
     const QString key = "SOFTWARE\\LonWorks\\LCA\\Plug-Ins\\"
@@ -102,50 +102,50 @@ TEST_F(Registration, ExistingEntryIsUpdatedOnlyWhenOlder)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.progId) + " " + (c.version ? c.version : "(none)"));
         Registry::deleteKey("SOFTWARE");
-        Registry::setValue(PlugInKey(), "", c.progId);
-        Registry::setValue(PlugInKey(), "Description", "old");
+        Registry::setValue(shell::PlugInKey(), "", c.progId);
+        Registry::setValue(shell::PlugInKey(), "Description", "old");
         if (c.version)
-            Registry::setValue(PlugInKey(), "Version", c.version);
+            Registry::setValue(shell::PlugInKey(), "Version", c.version);
 
-        DialogScript::expectMsgBox(platform::vbOK);
-        EXPECT_TRUE(RegisterPlugInInRegistry(true));
-        EXPECT_EQ(OnlyMessage(), GetResString(c.text, { "%1", "QTV52804.LNSPlugInAPI" }));
+        DialogScript::expectMsgBox(platformwidgets::vbOK);
+        EXPECT_TRUE(shell::RegisterPlugInInRegistry(true));
+        EXPECT_EQ(OnlyMessage(), core::GetResString(c.text, { "%1", "QTV52804.LNSPlugInAPI" }));
         DialogScript::finish();
-        EXPECT_EQ(Registry::value(PlugInKey(), "Description") != "old", c.rewritten);
+        EXPECT_EQ(Registry::value(shell::PlugInKey(), "Description") != "old", c.rewritten);
         if (c.rewritten) {
-            EXPECT_EQ(Registry::value(PlugInKey(), "Version"), "1.0");
+            EXPECT_EQ(Registry::value(shell::PlugInKey(), "Version"), "1.0");
         }
 
         // Silent: the same outcome, no message.
-        EXPECT_TRUE(RegisterPlugInInRegistry(false));
+        EXPECT_TRUE(shell::RegisterPlugInInRegistry(false));
         EXPECT_TRUE(DialogScript::shown().isEmpty());
     }
     // Only a newer registration keeps the class registration away from this program.
     Registry::deleteKey("SOFTWARE");
-    Registry::setValue(PlugInKey(), "", kProgId);
-    Registry::setValue(PlugInKey(), "Version", "2.0");
-    Registry::setValue(kLocalServerKey, "", "/opt/newer/vardek-plugin");
-    EXPECT_TRUE(RegisterPlugInInRegistry(false));
-    EXPECT_EQ(Registry::value(kLocalServerKey, ""), "/opt/newer/vardek-plugin");
+    Registry::setValue(shell::PlugInKey(), "", shell::kProgId);
+    Registry::setValue(shell::PlugInKey(), "Version", "2.0");
+    Registry::setValue(shell::kLocalServerKey, "", "/opt/newer/vardek-plugin");
+    EXPECT_TRUE(shell::RegisterPlugInInRegistry(false));
+    EXPECT_EQ(Registry::value(shell::kLocalServerKey, ""), "/opt/newer/vardek-plugin");
 }
 
 TEST_F(Registration, DeregisterDeletesTheEntryWithSubKeysAndReportsAMissingOne)
 {
-    EXPECT_TRUE(RegisterPlugInInRegistry(false));
-    Registry::setValue(PlugInKey() + "\\Sub\\Deeper", "x", "1");
+    EXPECT_TRUE(shell::RegisterPlugInInRegistry(false));
+    Registry::setValue(shell::PlugInKey() + "\\Sub\\Deeper", "x", "1");
 
-    DialogScript::expectMsgBox(platform::vbOK);
-    EXPECT_TRUE(DeregisterPlugInFromRegistry(true));
+    DialogScript::expectMsgBox(platformwidgets::vbOK);
+    EXPECT_TRUE(shell::DeregisterPlugInFromRegistry(true));
     EXPECT_EQ(OnlyMessage(), "Plug-in " + kTitle + " deregistered.");
     DialogScript::finish();
-    EXPECT_FALSE(Registry::keyExists(PlugInKey()));
-    EXPECT_FALSE(Registry::keyExists(kClassKey));
+    EXPECT_FALSE(Registry::keyExists(shell::PlugInKey()));
+    EXPECT_FALSE(Registry::keyExists(shell::kClassKey));
     EXPECT_TRUE(Registry::keyExists("SOFTWARE\\LonWorks\\LCA\\Plug-Ins"));
 
     // The second time the notice shows, silent or not.
     for (bool bMsg : { true, false }) {
-        DialogScript::expectMsgBox(platform::vbOK);
-        EXPECT_FALSE(DeregisterPlugInFromRegistry(bMsg));
+        DialogScript::expectMsgBox(platformwidgets::vbOK);
+        EXPECT_FALSE(shell::DeregisterPlugInFromRegistry(bMsg));
         EXPECT_EQ(OnlyMessage(), "The Windows registry does not contain plug-in " + kTitle + ".");
         DialogScript::finish();
     }
@@ -160,16 +160,16 @@ TEST_F(Registration, ARegistryThatCannotBeWrittenIsReportedNotCalledSuccess)
     ScopedEnv registry("LONWORKS_REGISTRY", dir.filePath("file/registry.ini"));
     WarningCapture warnings;
 
-    DialogScript::expectMsgBox(platform::vbOK, "could not be registered");
-    EXPECT_FALSE(RegisterPlugInInRegistry(true));
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "could not be registered");
+    EXPECT_FALSE(shell::RegisterPlugInInRegistry(true));
     DialogScript::finish();
-    EXPECT_FALSE(RegisterPlugInInRegistry(false));
+    EXPECT_FALSE(shell::RegisterPlugInInRegistry(false));
     EXPECT_TRUE(DialogScript::shown().isEmpty());
 
     // Nor does a deregistration that did not reach it pass for "not registered".
-    DialogScript::expectMsgBox(platform::vbOK, "could not be deregistered");
-    EXPECT_FALSE(DeregisterPlugInFromRegistry(true));
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "could not be deregistered");
+    EXPECT_FALSE(shell::DeregisterPlugInFromRegistry(true));
     DialogScript::finish();
-    EXPECT_FALSE(DeregisterPlugInFromRegistry(false));
+    EXPECT_FALSE(shell::DeregisterPlugInFromRegistry(false));
     EXPECT_TRUE(DialogScript::shown().isEmpty());
 }

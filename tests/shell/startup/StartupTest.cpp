@@ -13,15 +13,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using platform::DialogScript;
 using platform::Registry;
+using platformwidgets::DialogScript;
 
 namespace {
 
-fRegisterPlugIn *ShownDialog()
+shell::fRegisterPlugIn *ShownDialog()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<fRegisterPlugIn *>(w); dialog && dialog->isVisible())
+        if (auto *dialog = qobject_cast<shell::fRegisterPlugIn *>(w); dialog && dialog->isVisible())
             return dialog;
     }
     return nullptr;
@@ -35,21 +35,21 @@ protected:
     {
         Registry::deleteKey("SOFTWARE");
         platform::DeleteSetting("Optionen", "Language");
-        m_removal = SetRemovePlugInFromAllNetworks([this] { ++m_removals; });
-        m_endProcess = SetEndProcessHook([this] { ++m_ends; });
+        m_removal = shell::SetRemovePlugInFromAllNetworks([this] { ++m_removals; });
+        m_endProcess = shell::SetEndProcessHook([this] { ++m_ends; });
     }
     void TearDown() override
     {
-        while (fRegisterPlugIn *dialog = ShownDialog())
+        while (shell::fRegisterPlugIn *dialog = ShownDialog())
             delete dialog;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetRemovePlugInFromAllNetworks(m_removal);
-        SetEndProcessHook(m_endProcess);
-        SetLanguageFolder(QString());
+        shell::SetRemovePlugInFromAllNetworks(m_removal);
+        shell::SetEndProcessHook(m_endProcess);
+        core::SetLanguageFolder(QString());
         platform::DeleteSetting("Optionen", "Language");
-        gLanguage() = 0;
-        LoadLanguage();
-        gRegistering() = false;
+        core::gLanguage() = 0;
+        core::LoadLanguage();
+        core::gRegistering() = false;
         Registry::deleteKey("SOFTWARE");
     }
 
@@ -83,23 +83,23 @@ TEST_F(Startup, CommandLineSwitches)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join('|').toStdString());
         Registry::deleteKey("SOFTWARE");
-        const StartResult result = Main(c.arguments);
-        fRegisterPlugIn *dialog = ShownDialog();
+        const shell::StartResult result = shell::Main(c.arguments);
+        shell::fRegisterPlugIn *dialog = ShownDialog();
         switch (c.expect) {
         case Registers:
-            EXPECT_EQ(result, StartResult::Done);
-            EXPECT_EQ(Registry::value(PlugInKey(), ""), kProgId);
+            EXPECT_EQ(result, shell::StartResult::Done);
+            EXPECT_EQ(Registry::value(shell::PlugInKey(), ""), shell::kProgId);
             EXPECT_EQ(dialog, nullptr);
             break;
         case ShowsDialog:
-            EXPECT_EQ(result, StartResult::Dialog);
+            EXPECT_EQ(result, shell::StartResult::Dialog);
             EXPECT_NE(dialog, nullptr);
-            EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+            EXPECT_FALSE(Registry::keyExists(shell::PlugInKey()));
             break;
         case Serves:
-            EXPECT_EQ(result, StartResult::Automation);
+            EXPECT_EQ(result, shell::StartResult::Automation);
             EXPECT_EQ(dialog, nullptr);
-            EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+            EXPECT_FALSE(Registry::keyExists(shell::PlugInKey()));
             break;
         }
         delete dialog;
@@ -110,15 +110,15 @@ TEST_F(Startup, CommandLineSwitches)
 
 TEST_F(Startup, DeregisterSwitchRemovesFromNetworksAlsoWhenNotRegistered)
 {
-    ASSERT_EQ(Main({ "/regplugin" }), StartResult::Done);
-    EXPECT_EQ(Main({ " /DeRegPlugin " }), StartResult::Done);
-    EXPECT_FALSE(Registry::keyExists(PlugInKey()));
-    EXPECT_FALSE(Registry::keyExists(kClassKey));
+    ASSERT_EQ(shell::Main({ "/regplugin" }), shell::StartResult::Done);
+    EXPECT_EQ(shell::Main({ " /DeRegPlugin " }), shell::StartResult::Done);
+    EXPECT_FALSE(Registry::keyExists(shell::PlugInKey()));
+    EXPECT_FALSE(Registry::keyExists(shell::kClassKey));
     EXPECT_TRUE(DialogScript::shown().isEmpty());
     EXPECT_EQ(m_removals, 1);
 
-    DialogScript::expectMsgBox(platform::vbOK, "does not contain plug-in");
-    EXPECT_EQ(Main({ "/deregplugin" }), StartResult::Done);
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "does not contain plug-in");
+    EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Done);
     EXPECT_EQ(m_removals, 2);
 }
 
@@ -138,13 +138,13 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
         platform::SaveSetting("Optionen", "Language", c.setting);
-        ControllerTimerUnit() = 5;
-        ASSERT_EQ(Main({}), StartResult::Dialog);
-        EXPECT_EQ(gLanguage(), c.language);
-        EXPECT_EQ(gInvalidText(), QString::fromUtf8(c.invalid));
-        EXPECT_EQ(gText12(), GetResString(12));
-        EXPECT_EQ(ControllerTimerUnit(), -1);
-        fRegisterPlugIn *dialog = ShownDialog();
+        shell::ControllerTimerUnit() = 5;
+        ASSERT_EQ(shell::Main({}), shell::StartResult::Dialog);
+        EXPECT_EQ(core::gLanguage(), c.language);
+        EXPECT_EQ(core::gInvalidText(), QString::fromUtf8(c.invalid));
+        EXPECT_EQ(core::gText12(), core::GetResString(12));
+        EXPECT_EQ(shell::ControllerTimerUnit(), -1);
+        shell::fRegisterPlugIn *dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton *>("bRegister")->text(),
             QString::fromUtf8(c.registerText));
@@ -153,22 +153,22 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
 
     // No language file at all: the dialog says which one is missing.
     QTemporaryDir empty;
-    SetLanguageFolder(empty.path());
+    core::SetLanguageFolder(empty.path());
     platform::SaveSetting("Optionen", "Language", "3");
-    ASSERT_EQ(Main({}), StartResult::Dialog);
+    ASSERT_EQ(shell::Main({}), shell::StartResult::Dialog);
     ASSERT_NE(ShownDialog(), nullptr);
     EXPECT_EQ(
         ShownDialog()->findChild<QPushButton *>("bExit")->text(), "Languagefile No 3 not found");
-    EXPECT_EQ(gInvalidText(), "Languagefile No 3 not found");
+    EXPECT_EQ(core::gInvalidText(), "Languagefile No 3 not found");
 }
 
 TEST_F(Startup, RegisterDialogButtons)
 {
-    gRegistering() = false;
-    ASSERT_EQ(Main({}), StartResult::Dialog);
-    fRegisterPlugIn *dialog = ShownDialog();
+    core::gRegistering() = false;
+    ASSERT_EQ(shell::Main({}), shell::StartResult::Dialog);
+    shell::fRegisterPlugIn *dialog = ShownDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(gRegistering());
+    EXPECT_TRUE(core::gRegistering());
     EXPECT_EQ(dialog->windowTitle(), "HELVOR QTV52804 for program ID 9FFFB20C0A1B0401");
     auto *bRegister = dialog->findChild<QPushButton *>("bRegister");
     auto *bDeregister = dialog->findChild<QPushButton *>("bDeregister");
@@ -177,23 +177,23 @@ TEST_F(Startup, RegisterDialogButtons)
     EXPECT_EQ(bDeregister->text(), "&Deregister plug-in");
     EXPECT_EQ(bExit->text(), "&Exit");
 
-    DialogScript::expectMsgBox(platform::vbOK, "was registered as QTV52804.LNSPlugInAPI");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "was registered as QTV52804.LNSPlugInAPI");
     bRegister->click();
-    EXPECT_EQ(Registry::value(PlugInKey(), "Version"), "1.0");
-    DialogScript::expectMsgBox(platform::vbOK, "already installed");
+    EXPECT_EQ(Registry::value(shell::PlugInKey(), "Version"), "1.0");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "already installed");
     bRegister->click();
 
     QWidget *owner = nullptr;
-    const auto previous = SetRemovalDialog([&](QWidget *w) {
+    const auto previous = shell::SetRemovalDialog([&](QWidget *w) {
         owner = w;
         for (auto *b : { bRegister, bDeregister, bExit })
             b->setEnabled(false);
     });
-    DialogScript::expectMsgBox(platform::vbOK, "deregistered");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "deregistered");
     bDeregister->click();
-    SetRemovalDialog(previous);
+    shell::SetRemovalDialog(previous);
     EXPECT_EQ(owner, dialog);
-    EXPECT_FALSE(Registry::keyExists(PlugInKey()));
+    EXPECT_FALSE(Registry::keyExists(shell::PlugInKey()));
     for (auto *b : { bRegister, bDeregister, bExit })
         EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(m_removals, 0); // the dialog lets the user choose the networks
