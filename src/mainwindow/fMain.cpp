@@ -688,7 +688,7 @@ void fMain::menEditSaveConfig_Click()
             return;
     QList<std::shared_ptr<lns::AppDevice>> devices;
     if (tree::GetSelectedDevices(devices)) {
-        CImpExpConfig().ExportDeviceConfigToFile(devices);
+        configfiles::CImpExpConfig().ExportDeviceConfigToFile(devices);
         ShowStatusPollActive(true);
     }
 }
@@ -703,7 +703,7 @@ void fMain::menEditSaveCurrent_Click()
     for (datapoints::INvForm *page : VisiblePages()) {
         if (!AskSaveChangedView(page))
             return;
-        CImpExpConfig().ExportDisplayedDataToFile(page, objects);
+        configfiles::CImpExpConfig().ExportDisplayedDataToFile(page, objects);
         ShowStatusPollActive(true);
     }
 }
@@ -712,7 +712,7 @@ void fMain::menEditImportConfig_Click()
 {
     if (!m_AllowConfigImport)
         return;
-    CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
+    configfiles::CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
     shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     shell::RebuildTree();
