@@ -8,7 +8,7 @@
 
 void InstallPages()
 {
-    InstallMainWindow();
+    mainwindow::InstallMainWindow();
     tree::InstallObjectTree();
     sensor::InstallSensorPages();
     InstallActuatorPages();

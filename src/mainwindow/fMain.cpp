@@ -36,6 +36,8 @@
 #include <QStyle>
 #include <QTimer>
 
+namespace mainwindow {
+
 namespace {
 
 // The window's own part of the session.
@@ -817,3 +819,5 @@ void UnloadMainWindow()
             core::gObjectServer() = nullptr;
     }
 }
+
+} // namespace mainwindow

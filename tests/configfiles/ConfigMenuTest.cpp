@@ -44,9 +44,9 @@ protected:
     // Opens the Edit menu as the user does and chooses the item.
     static void Choose(const char *item)
     {
-        QMenu *edit = MainWindow()->menEdit();
-        edit->popup(MainWindow()->mapToGlobal(QPoint(10, 10)));
-        QAction *action = MainWindow()->findChild<QAction *>(QLatin1String(item));
+        QMenu *edit = mainwindow::MainWindow()->menEdit();
+        edit->popup(mainwindow::MainWindow()->mapToGlobal(QPoint(10, 10)));
+        QAction *action = mainwindow::MainWindow()->findChild<QAction *>(QLatin1String(item));
         ASSERT_NE(action, nullptr);
         ASSERT_TRUE(action->isEnabled()) << item;
         action->trigger();
@@ -54,10 +54,10 @@ protected:
     }
     static bool Enabled(const char *item)
     {
-        MainWindow()->menEdit_Click();
-        return MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
+        mainwindow::MainWindow()->menEdit_Click();
+        return mainwindow::MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
     }
-    static QString Status() { return MainWindow()->StatusText(1); }
+    static QString Status() { return mainwindow::MainWindow()->StatusText(1); }
     // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
     // status the import leaves can be seen.
     static void ImportOnly()
