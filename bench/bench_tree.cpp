@@ -146,7 +146,7 @@ int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
         core::LoadLanguage();
-        InstallPages();
+        vardek::InstallPages();
         shell::SetEndProcessHook([] {});
     });
     PrintGoals();

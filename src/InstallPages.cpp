@@ -6,6 +6,8 @@
 #include "sensor/SensorPages.h"
 #include "tree/ftree.h"
 
+namespace vardek {
+
 void InstallPages()
 {
     mainwindow::InstallMainWindow();
@@ -14,3 +16,5 @@ void InstallPages()
     InstallActuatorPages();
     InstallControllerPages();
 }
+
+} // namespace vardek
