@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Hold-to-run buttons and long device operations ask whether a button is still held.
     platformwidgets::InstallInputStateFilter();
-    InstallPages();
+    vardek::InstallPages();
     switch (shell::Main(app.arguments().mid(1))) {
     case shell::StartResult::Done:
         return 0;

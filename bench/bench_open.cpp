@@ -120,7 +120,7 @@ int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_open", [] {
         core::LoadLanguage();
-        InstallPages();
+        vardek::InstallPages();
         shell::SetEndProcessHook([] {});
     });
     PrintGoals();

@@ -37,7 +37,7 @@ void TreeBuild(benchmark::State &state)
     }
     core::gNetworkName() = name;
     shell::InitFeatures(nullptr);
-    MainWindow();
+    mainwindow::MainWindow();
     tree::ftree *tree = tree::TreeWindow();
 
     // One build before measuring: the process's first build also pays Qt's one-time set-up
@@ -86,7 +86,7 @@ void TreeFirstBuild(benchmark::State &state)
             { 13, 7, name + QStringLiteral("/System/Sub/VARDEK %1").arg(i) });
     core::gNetworkName() = name;
     shell::InitFeatures(nullptr);
-    MainWindow();
+    mainwindow::MainWindow();
     tree::TreeWindow();
 
     double worstMs = 0;
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
 {
     const int status = RunWidgetBenchmarks(argc, argv, "bench_tree", [] {
         core::LoadLanguage();
-        InstallPages();
+        vardek::InstallPages();
         shell::SetEndProcessHook([] {});
     });
     PrintGoals();

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using configfiles::DeviceConfigFile;
     const QByteArray bytes
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const DeviceConfigFile file = DeviceConfigFile::Parse(bytes);
+    const configfiles::DeviceConfigFile file = configfiles::DeviceConfigFile::Parse(bytes);
     if (!file.IsValid()) {
         if (!file.Lines().isEmpty())
             std::abort(); // a refused file offers nothing to look in
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!object)
             continue;
         const auto block = file.ReadMatrixBlock(*object);
-        if (block.status == DeviceConfigFile::MatrixBlock::Found
+        if (block.status == configfiles::DeviceConfigFile::MatrixBlock::Found
             && block.record.identity.contains(u'\r'))
             std::abort();
         const auto nv = file.FindNv(*object, QStringLiteral("n"));
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 for (int occurrence = 0; occurrence < 2; ++occurrence) {
                     const auto v
                         = file.FindCpValue(owner, k.type, k.dimension, k.length, occurrence);
-                    const qsizetype expected = v.status == DeviceConfigFile::CpValue::Found
+                    const qsizetype expected
+                        = v.status == configfiles::DeviceConfigFile::CpValue::Found
                         ? qsizetype(k.dimension) * k.length
                         : 0;
                     if (v.bytes.size() != expected)

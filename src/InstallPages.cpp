@@ -6,11 +6,15 @@
 #include "sensor/SensorPages.h"
 #include "tree/ftree.h"
 
+namespace vardek {
+
 void InstallPages()
 {
-    InstallMainWindow();
+    mainwindow::InstallMainWindow();
     tree::InstallObjectTree();
     sensor::InstallSensorPages();
     InstallActuatorPages();
     InstallControllerPages();
 }
+
+} // namespace vardek

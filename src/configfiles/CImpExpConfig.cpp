@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
-using namespace configfiles;
+namespace configfiles {
 
 namespace {
 
@@ -306,3 +306,5 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             pages::PageSkeleton::MessageTitle());
     }
 }
+
+} // namespace configfiles

@@ -13,6 +13,8 @@ class AppDevice;
 class LonMarkObject;
 } // namespace lns
 
+namespace configfiles {
+
 // The window side of the configuration files: file dialogs, the stop question, status texts,
 // progress and messages around the widget-free export and import (ConfigTransfer.h). One instance
 // serves one menu command; as a page contract it is the files' silent reader.
@@ -54,3 +56,5 @@ private:
 
     qint16 m_progressCount = 0;
 };
+
+} // namespace configfiles

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+namespace mainwindow {
+
 QWidget *MainWindowLink::Load()
 {
     return MainWindow();
@@ -144,3 +146,5 @@ void InstallMainWindow()
     static MainWindowLink link;
     core::SetWindow(&link);
 }
+
+} // namespace mainwindow

@@ -2,6 +2,8 @@
 
 #include "core/IMainWindow.h"
 
+namespace mainwindow {
+
 // The main window as the layers below it see it (core's IMainWindow): each call goes to the
 // window fMain, loading it where the interface says so. Tests may derive from it to replace
 // a single call (the tree's rebuild, say) and install theirs with SetWindow.
@@ -39,3 +41,5 @@ public:
 // Installs the main window's link for the layers below (again: the same link). The start-up
 // calls it through InstallPages before anything asks for the window.
 void InstallMainWindow();
+
+} // namespace mainwindow

@@ -36,6 +36,8 @@
 #include <QStyle>
 #include <QTimer>
 
+namespace mainwindow {
+
 namespace {
 
 // The window's own part of the session.
@@ -688,7 +690,7 @@ void fMain::menEditSaveConfig_Click()
             return;
     QList<std::shared_ptr<lns::AppDevice>> devices;
     if (tree::GetSelectedDevices(devices)) {
-        CImpExpConfig().ExportDeviceConfigToFile(devices);
+        configfiles::CImpExpConfig().ExportDeviceConfigToFile(devices);
         ShowStatusPollActive(true);
     }
 }
@@ -703,7 +705,7 @@ void fMain::menEditSaveCurrent_Click()
     for (datapoints::INvForm *page : VisiblePages()) {
         if (!AskSaveChangedView(page))
             return;
-        CImpExpConfig().ExportDisplayedDataToFile(page, objects);
+        configfiles::CImpExpConfig().ExportDisplayedDataToFile(page, objects);
         ShowStatusPollActive(true);
     }
 }
@@ -712,7 +714,7 @@ void fMain::menEditImportConfig_Click()
 {
     if (!m_AllowConfigImport)
         return;
-    CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
+    configfiles::CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
     shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     shell::RebuildTree();
@@ -817,3 +819,5 @@ void UnloadMainWindow()
             core::gObjectServer() = nullptr;
     }
 }
+
+} // namespace mainwindow

@@ -21,6 +21,8 @@ class ObjectServer;
 class UpdateInfo;
 } // namespace lns
 
+namespace mainwindow {
+
 // The motor matrix cell the contact-set page opened menpopup on.
 QPointer<QAbstractButton> &gReferenceCell();
 
@@ -157,3 +159,5 @@ fMain *LoadedMainWindow();
 // Hides the loaded main window and deletes it once control returns to the event loop; the next
 // MainWindow() makes a new one. Its object server stops being gObjectServer().
 void UnloadMainWindow();
+
+} // namespace mainwindow

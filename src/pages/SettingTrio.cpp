@@ -15,8 +15,6 @@
 
 namespace pages {
 
-using pages::SettingField;
-
 namespace {
 
 datapoints::SpinEdit *MakeEdit(QWidget *page, const char *name, int tag)

@@ -27,8 +27,6 @@ namespace {
 
 QPointer<formJVD> gJvd;
 
-using sensor::AnnualShadingTable;
-
 constexpr int kVisibleQuarters = 48;
 
 QPushButton *NewButton(QWidget *parent, const char *name, int tag)

@@ -22,8 +22,6 @@ namespace {
 
 QPointer<formLNF1> gLnf;
 
-using sensor::SlatTrackingTable;
-
 constexpr int kBlockItem = 14; // the block of type 20016 in the device's LonMark objects
 constexpr int kSpinWidth = 13; // pixels
 const QColor kCellBack(255, 255, 200);

@@ -16,8 +16,6 @@
 
 namespace sensor {
 
-using sensor::KeyFunctionRow;
-
 namespace {
 
 QPointer<formSensorTastenfunktion> gKeyFunction;

@@ -25,9 +25,6 @@
 
 namespace sensor {
 
-using sensor::DaylightSavingRule;
-using sensor::RuleEdge;
-
 namespace {
 
 QPointer<formTime> gTime;

@@ -172,7 +172,7 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     EXPECT_EQ(page->SpinEditSetting->GetTextValue(), "20");
 
     page->chkAllAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 46, "05000000");
     Poll();
     EXPECT_NE(page->lblCtrlInOut->text(), datapoints::MapHexToSNVTsetting("05000000"));
@@ -226,8 +226,8 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
         EXPECT_TRUE(spin->IsRefused()) << c.edit;
         EXPECT_TRUE(Writes().isEmpty()) << c.edit;
-        EXPECT_NE(MainWindow()->StatusText(1), core::GetResString(933)) << c.edit;
-        MainWindow()->InitForms();
+        EXPECT_NE(mainwindow::MainWindow()->StatusText(1), core::GetResString(933)) << c.edit;
+        mainwindow::MainWindow()->InitForms();
     }
 }
 

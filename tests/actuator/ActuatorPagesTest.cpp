@@ -49,8 +49,8 @@ protected:
 
     void TearDown() override
     {
-        if (LoadedMainWindow())
-            LoadedMainWindow()->InitForms();
+        if (mainwindow::LoadedMainWindow())
+            mainwindow::LoadedMainWindow()->InitForms();
         api.reset();
         ResetPlugInState();
         shell::SetEndProcessHook(m_previousEnd);
@@ -153,7 +153,7 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     TickOthers(0);
     page->SyncDbToCurrentView();
     EXPECT_EQ(OnDevices(kChannel0, "TimingHold"), QStringList({ "10", "00", "00" }));
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(1360));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1360));
 
     Enter(page->SpinEditTimingHold, "38.1");
     QTest::keyClick(Box(page->SpinEditShortPulse), Qt::Key_Up); // 255 wraps to 0
@@ -403,20 +403,20 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
         QTest::keyClick(Box(spin), Qt::Key_Return);
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
         EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
-        EXPECT_EQ(MainWindow()->StatusText(1), sent) << c.edit;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), sent) << c.edit;
 
-        MainWindow()->SetStatusBarText(QString(), 1);
+        mainwindow::MainWindow()->SetStatusBarText(QString(), 1);
         ui::Type(Box(spin), QLatin1String(c.refused));
         QTest::keyClick(Box(spin), Qt::Key_Return);
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
         EXPECT_TRUE(spin->IsRefused()) << c.edit;
         EXPECT_TRUE(ShowsError(spin)) << c.edit;
         EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
-        EXPECT_NE(MainWindow()->StatusText(1), sent) << c.edit;
+        EXPECT_NE(mainwindow::MainWindow()->StatusText(1), sent) << c.edit;
         // Write itself refuses too, and the arrows step from the value last taken.
         page->btnWrite_Click();
         EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
-        EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(1360)) << c.edit;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1360)) << c.edit;
     }
 }
 

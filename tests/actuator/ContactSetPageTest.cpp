@@ -73,7 +73,7 @@ protected:
         extensions->Item(SmiMotorTable::ExtensionKey())->SetValue1(value1);
         extensions->Item(SmiMotorTable::ExtensionKey())->SetValue2(value2);
     }
-    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
+    static lns::Channel &Channel() { return mainwindow::MainWindow()->LcaOS->Channel(); }
 
     static formContactSet *Open(int device)
     {

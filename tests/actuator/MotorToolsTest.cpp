@@ -64,7 +64,7 @@ protected:
             shell::gFeatures()
                 ->Add(QString::number(text), core::GetResString(text), 0, 0, 0, {}, {})
                 ->SetBerechtigung(shell::READ_AND_WRITE_PERMISSION);
-        MainWindow()->Activate();
+        mainwindow::MainWindow()->Activate();
         platformwidgets::ResetInputState();
     }
     void TearDown() override
@@ -100,8 +100,8 @@ protected:
     template <class Window>
     static void FromEditMenu(const char *item, const std::function<void(Window *)> &inside)
     {
-        MainWindow()->menEdit_Click();
-        QAction *action = MainWindow()->findChild<QAction *>(QLatin1String(item));
+        mainwindow::MainWindow()->menEdit_Click();
+        QAction *action = mainwindow::MainWindow()->findChild<QAction *>(QLatin1String(item));
         ASSERT_NE(action, nullptr);
         ASSERT_TRUE(action->isEnabled()) << item;
         InModal<Window>([action] { action->trigger(); }, inside);
@@ -196,10 +196,11 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
         EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
 
         // The next search is drawn with an empty report and the hint before it asks the bus.
-        MainWindow()->LcaOS->Channel().ClearCallLog();
+        mainwindow::MainWindow()->LcaOS->Channel().ClearCallLog();
         PaintWatch watch(w->rtbSearchReport->viewport(), [&] {
             return w->IsSearching() && w->rtbSearchReport->toPlainText().isEmpty()
-                && w->lblAbort->isVisible() && MainWindow()->LcaOS->Channel().CallLog().isEmpty();
+                && w->lblAbort->isVisible()
+                && mainwindow::MainWindow()->LcaOS->Channel().CallLog().isEmpty();
         });
         w->cmdSearch->click();
         EXPECT_TRUE(watch.seen);

@@ -44,9 +44,9 @@ protected:
     }
     void TearDown() override
     {
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
-            LoadedMainWindow()->LcaOS->Channel().ClearFaults();
+        if (mainwindow::LoadedMainWindow()) {
+            mainwindow::LoadedMainWindow()->InitForms();
+            mainwindow::LoadedMainWindow()->LcaOS->Channel().ClearFaults();
         }
         PlugInTest::TearDown();
         RemoveNetworkFiles(NetName());

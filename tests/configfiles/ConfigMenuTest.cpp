@@ -44,9 +44,9 @@ protected:
     // Opens the Edit menu as the user does and chooses the item.
     static void Choose(const char *item)
     {
-        QMenu *edit = MainWindow()->menEdit();
-        edit->popup(MainWindow()->mapToGlobal(QPoint(10, 10)));
-        QAction *action = MainWindow()->findChild<QAction *>(QLatin1String(item));
+        QMenu *edit = mainwindow::MainWindow()->menEdit();
+        edit->popup(mainwindow::MainWindow()->mapToGlobal(QPoint(10, 10)));
+        QAction *action = mainwindow::MainWindow()->findChild<QAction *>(QLatin1String(item));
         ASSERT_NE(action, nullptr);
         ASSERT_TRUE(action->isEnabled()) << item;
         action->trigger();
@@ -54,15 +54,15 @@ protected:
     }
     static bool Enabled(const char *item)
     {
-        MainWindow()->menEdit_Click();
-        return MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
+        mainwindow::MainWindow()->menEdit_Click();
+        return mainwindow::MainWindow()->findChild<QAction *>(QLatin1String(item))->isEnabled();
     }
-    static QString Status() { return MainWindow()->StatusText(1); }
+    static QString Status() { return mainwindow::MainWindow()->StatusText(1); }
     // The menu's import without the tree rebuild that follows it (which ends in "Ready"), so the
     // status the import leaves can be seen.
     static void ImportOnly()
     {
-        CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
+        configfiles::CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
     }
     QString File(const QString &name) const { return dir.filePath(name); }
     QByteArray Read(const QString &name) const
@@ -82,7 +82,7 @@ protected:
         return configfiles::CpKey(ObjectCp(1, 7, "FacadeDirection")->TypeIndex(), 1, 2).toLatin1();
     }
 
-    static QByteArray Value(const DeviceConfigFile &file, const char *object,
+    static QByteArray Value(const configfiles::DeviceConfigFile &file, const char *object,
         const std::shared_ptr<lns::ConfigProperty> &cp)
     {
         const auto owner = file.FindObject(QLatin1String(object));
@@ -90,8 +90,9 @@ protected:
             return "<no object>";
         const auto value
             = file.FindCpValue(*owner, cp->TypeIndex(), cp->Dimension(), cp->ByteLength());
-        return value.status == DeviceConfigFile::CpValue::Found ? value.bytes.toHex().toUpper()
-                                                                : "<no value>";
+        return value.status == configfiles::DeviceConfigFile::CpValue::Found
+            ? value.bytes.toHex().toUpper()
+            : "<no value>";
     }
     // Every object CP of the device as packed hex.
     static QStringList ObjectValues(int device)
@@ -146,8 +147,10 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     EXPECT_EQ(GetSetting("Optionen", "ConfigFolder"), dir.path() + '/');
     platformwidgets::DialogScript::finish();
 
-    const DeviceConfigFile first = DeviceConfigFile::Read(File("VARDEK 1.KDC"));
-    const DeviceConfigFile second = DeviceConfigFile::Read(File("VARDEK 2.KDC"));
+    const configfiles::DeviceConfigFile first
+        = configfiles::DeviceConfigFile::Read(File("VARDEK 1.KDC"));
+    const configfiles::DeviceConfigFile second
+        = configfiles::DeviceConfigFile::Read(File("VARDEK 2.KDC"));
     ASSERT_TRUE(first.IsValid());
     ASSERT_TRUE(second.IsValid());
     EXPECT_EQ(first.Lines().at(4), "Device [VARDEK 1]");
@@ -155,10 +158,10 @@ TEST_F(ConfigMenuTest, TwoTickedDevicesAreExportedAndOneFileIsImportedIntoAThird
     EXPECT_EQ(Value(first, "BlindsController[0]", ObjectCp(1, 7, "FacadeDirection")), "11AD");
     EXPECT_EQ(Value(second, "BlindsController[0]", ObjectCp(2, 7, "FacadeDirection")), "0ABC");
     const auto block = first.ReadMatrixBlock(*first.FindObject("BlindsController[0]"));
-    EXPECT_EQ(block.status, DeviceConfigFile::MatrixBlock::Found);
+    EXPECT_EQ(block.status, configfiles::DeviceConfigFile::MatrixBlock::Found);
     EXPECT_EQ(block.record.inputs, "in\\");
     EXPECT_EQ(second.ReadMatrixBlock(*second.FindObject("BlindsController[0]")).status,
-        DeviceConfigFile::MatrixBlock::Absent);
+        configfiles::DeviceConfigFile::MatrixBlock::Absent);
 
     // A value changed in the file goes into device 3, with everything else of device 1.
     QByteArray bytes = Read("VARDEK 1.KDC");
@@ -309,7 +312,7 @@ TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
 
     for (const auto &[name, device, value] :
         { std::tuple { "view1.KDC", 1, "11AD" }, std::tuple { "view2.KDC", 2, "0ABC" } }) {
-        const DeviceConfigFile view = DeviceConfigFile::Read(File(name));
+        const configfiles::DeviceConfigFile view = configfiles::DeviceConfigFile::Read(File(name));
         ASSERT_TRUE(view.IsValid()) << name;
         EXPECT_EQ(
             Value(view, "BlindsController[0]", ObjectCp(device, 7, "FacadeDirection")), value);

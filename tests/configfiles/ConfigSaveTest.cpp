@@ -50,7 +50,7 @@ protected:
 TEST_F(ConfigSaveTest, ACompleteWriteReplacesTheFile)
 {
     QString error;
-    EXPECT_TRUE(SaveConfigFile(
+    EXPECT_TRUE(configfiles::SaveConfigFile(
         path, [](QIODevice &out) { return out.write("new\r\n") == 5; }, &error))
         << error.toStdString();
     EXPECT_EQ(Contents(path), "new\r\n");
@@ -60,7 +60,7 @@ TEST_F(ConfigSaveTest, ACompleteWriteReplacesTheFile)
 TEST_F(ConfigSaveTest, AFailedWriteLeavesTheEarlierFileAndNoOther)
 {
     QString error;
-    EXPECT_FALSE(SaveConfigFile(
+    EXPECT_FALSE(configfiles::SaveConfigFile(
         path,
         [](QIODevice &out) {
             out.write("half a file\r\n");
@@ -72,7 +72,7 @@ TEST_F(ConfigSaveTest, AFailedWriteLeavesTheEarlierFileAndNoOther)
     EXPECT_EQ(Names(), QStringList { "VARDEK 1.KDC" });
 
     // A folder that does not exist.
-    EXPECT_FALSE(SaveConfigFile(
+    EXPECT_FALSE(configfiles::SaveConfigFile(
         dir.filePath("gone/x.KDC"), [](QIODevice &) { return true; }, &error));
     EXPECT_FALSE(error.isEmpty());
 }
@@ -85,7 +85,7 @@ TEST_F(ConfigSaveTest, AWriterKilledHalfWayLeavesTheEarlierFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        SaveConfigFile(path, [&](QIODevice &out) {
+        configfiles::SaveConfigFile(path, [&](QIODevice &out) {
             out.write(QByteArray(100000, 'x'));
             static_cast<QFileDevice &>(out).flush();
             // Half written: tell the parent, then wait to be killed.

@@ -19,10 +19,10 @@
 #include <iostream>
 
 using namespace configfiles;
-using Kind = TransferProblem::Kind;
+using Kind = configfiles::TransferProblem::Kind;
 
 namespace configfiles {
-void PrintTo(const TransferProblem &p, std::ostream *os)
+void PrintTo(const configfiles::TransferProblem &p, std::ostream *os)
 {
     *os << '{' << int(p.kind) << ", " << p.owner.toStdString() << ", " << p.line << '}';
 }
@@ -41,7 +41,7 @@ protected:
         DataPointTest::SetUp();
         system = server->Networks()->Item(name)->Systems()->Item(1);
         subsystem = system->Subsystems()->Item(QStringLiteral("Sub"));
-        store = std::make_unique<SystemRecordStore>(system);
+        store = std::make_unique<configfiles::SystemRecordStore>(system);
     }
     void TearDown() override
     {
@@ -111,29 +111,29 @@ protected:
         }
     }
 
-    QByteArray ExportDevice(int device, TransferReport *report, int *objects = nullptr)
+    QByteArray ExportDevice(int device, configfiles::TransferReport *report, int *objects = nullptr)
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        DeviceConfigWriter out(buffer);
-        *report = WriteDeviceConfig(out, devices[device], *store, [objects] {
+        configfiles::DeviceConfigWriter out(buffer);
+        *report = configfiles::WriteDeviceConfig(out, devices[device], *store, [objects] {
             if (objects)
                 ++*objects;
         });
         EXPECT_TRUE(out.ok());
         return buffer.data();
     }
-    TransferReport Import(const QByteArray &bytes, int device)
+    configfiles::TransferReport Import(const QByteArray &bytes, int device)
     {
-        return ApplyDeviceConfig(
-            DeviceConfigFile::Parse(bytes), Object(device, "SharedInputs"), *store);
+        return configfiles::ApplyDeviceConfig(
+            configfiles::DeviceConfigFile::Parse(bytes), Object(device, "SharedInputs"), *store);
     }
     // A file of header, device line, the given lines and the end marker.
     static QByteArray Hand(const QStringList &body)
     {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        DeviceConfigWriter out(buffer);
+        configfiles::DeviceConfigWriter out(buffer);
         out.WriteHeader();
         out.WriteDeviceLine(QStringLiteral("Dev A"));
         for (const QString &line : body)
@@ -153,7 +153,7 @@ protected:
 
     std::shared_ptr<lns::System> system;
     std::shared_ptr<lns::Subsystem> subsystem;
-    std::unique_ptr<SystemRecordStore> store;
+    std::unique_ptr<configfiles::SystemRecordStore> store;
 };
 
 } // namespace
@@ -176,7 +176,7 @@ TEST_F(ConfigTransferTest, ARoundTripRestoresEveryCpAndTheRecords)
     ObjectCp(0, "SharedInputs", "DaylightSavingRule")->SetRawValues(0, 1, QByteArray(15, '\x5A'));
     const auto before = AllValues(0);
 
-    TransferReport exported;
+    configfiles::TransferReport exported;
     int objects = 0;
     const QByteArray file = ExportDevice(0, &exported, &objects);
     EXPECT_TRUE(exported.complete());
@@ -197,7 +197,7 @@ TEST_F(ConfigTransferTest, ARoundTripRestoresEveryCpAndTheRecords)
 
     // Into the second device, with the record gone from the system meanwhile.
     system->Extensions()->Remove(QStringLiteral("HELVOR_Matrix_2"));
-    const TransferReport intoB = Import(file, 1);
+    const configfiles::TransferReport intoB = Import(file, 1);
     EXPECT_TRUE(intoB.complete()) << intoB.problems.size();
     EXPECT_EQ(intoB.cpsWritten, CpCount(1));
     EXPECT_EQ(AllValues(1), before);
@@ -213,7 +213,7 @@ TEST_F(ConfigTransferTest, ARoundTripRestoresEveryCpAndTheRecords)
     NvCp(0, "nvoSwitch_2", "KeyFunctions")->SetRawValues(1, 1, QByteArray(4, '\0'));
     Object(0, "BlindsController[0]")->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
     const QStringList keys = RecordKeys();
-    const TransferReport back = Import(file, 0);
+    const configfiles::TransferReport back = Import(file, 0);
     EXPECT_TRUE(back.complete());
     EXPECT_EQ(AllValues(0), before);
     EXPECT_EQ(IdentityOf(Object(0, "BlindsController[0]")), kIdentity);
@@ -230,8 +230,9 @@ TEST_F(ConfigTransferTest, TheCurrentViewFileHoldsWhatThePageShows)
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DeviceConfigWriter out(buffer);
-    const TransferReport report = WriteDisplayedConfig(out, Object(0, "BlindsActrSMI[2]"), &page);
+    configfiles::DeviceConfigWriter out(buffer);
+    const configfiles::TransferReport report
+        = configfiles::WriteDisplayedConfig(out, Object(0, "BlindsActrSMI[2]"), &page);
     EXPECT_TRUE(report.complete());
     EXPECT_EQ(
         platform::SplitLines(platform::DecodeWindows1252(buffer.data()), platform::LineEnds::CrLf)
@@ -242,7 +243,7 @@ TEST_F(ConfigTransferTest, TheCurrentViewFileHoldsWhatThePageShows)
 
     // Imported into the other device it writes that one CP and counts everything else missing.
     server->Channel().ClearCallLog();
-    const TransferReport imported = Import(buffer.data(), 1);
+    const configfiles::TransferReport imported = Import(buffer.data(), 1);
     EXPECT_EQ(Writes(), "Dev B TimingDelay 07");
     EXPECT_EQ(imported.cpsWritten, 1);
     EXPECT_FALSE(imported.complete());
@@ -253,9 +254,10 @@ TEST_F(ConfigTransferTest, TheCurrentViewFileHoldsWhatThePageShows)
     // A null page collection shows every CP.
     QBuffer all;
     all.open(QIODevice::WriteOnly);
-    DeviceConfigWriter allOut(all);
-    EXPECT_TRUE(WriteDisplayedConfig(allOut, Object(0, "BlindsActrSMI[2]"), nullptr).complete());
-    const auto file = DeviceConfigFile::Parse(all.data());
+    configfiles::DeviceConfigWriter allOut(all);
+    EXPECT_TRUE(configfiles::WriteDisplayedConfig(allOut, Object(0, "BlindsActrSMI[2]"), nullptr)
+                    .complete());
+    const auto file = configfiles::DeviceConfigFile::Parse(all.data());
     const auto owner = file.FindObject("BlindsActrSMI[2]");
     ASSERT_TRUE(owner);
     EXPECT_EQ(
@@ -268,18 +270,18 @@ TEST_F(ConfigTransferTest, BadValuesAreSkippedAndReported)
         = Hand({ "Lonmark object [BlindsActrSMI[0]] [x]", "[4 1 2] 123", "[29 1 2] 12G4",
             "[30 1 1] 0A", "[31 1 2] 1234", "[17 1 2] 0000", "[31 1 2] 5678", "[41 1 2]  BEEF  " });
     server->Channel().ClearCallLog();
-    const TransferReport report = Import(file, 0);
+    const configfiles::TransferReport report = Import(file, 0);
     EXPECT_EQ(Writes(), "Dev A ReferenceMotor 0A; Dev A MaxDownAngle 1234; Dev A TurnPulses BEEF");
     EXPECT_FALSE(report.complete());
-    const QList<TransferProblem> malformed = [&] {
-        QList<TransferProblem> list;
-        for (const TransferProblem &p : report.problems)
+    const QList<configfiles::TransferProblem> malformed = [&] {
+        QList<configfiles::TransferProblem> list;
+        for (const configfiles::TransferProblem &p : report.problems)
             if (p.kind == Kind::ValueMalformed)
                 list << p;
         return list;
     }();
     EXPECT_EQ(malformed,
-        (QList<TransferProblem> { { Kind::ValueMalformed, "SendOnDelta", 7 },
+        (QList<configfiles::TransferProblem> { { Kind::ValueMalformed, "SendOnDelta", 7 },
             { Kind::ValueMalformed, "MotorMask", 8 } }));
     EXPECT_EQ(ObjectCp(0, "BlindsActrSMI[0]", "SendOnDelta")->RawValue(), QByteArray(2, '\0'));
 }
@@ -289,7 +291,7 @@ TEST_F(ConfigTransferTest, WriteErrorsMakeTheImportIncomplete)
     const QByteArray file = Hand(
         { "Lonmark object [BlindsActrSMI[0]] [x]", "[30 1 1] 0A", "[36 1 1] 01", "[37 1 1] 02" });
     server->Channel().FailNext(2);
-    const TransferReport report = Import(file, 0);
+    const configfiles::TransferReport report = Import(file, 0);
     EXPECT_FALSE(report.complete());
     EXPECT_EQ(report.count(Kind::ServerError), 2);
     EXPECT_EQ(report.cpsWritten, 1);
@@ -298,7 +300,7 @@ TEST_F(ConfigTransferTest, WriteErrorsMakeTheImportIncomplete)
     // A device that does not answer gets nothing counted as written.
     server->Channel().SetOffline(*devices[0], true);
     server->Channel().SetTransactionTimeout(0);
-    const TransferReport offline = Import(file, 0);
+    const configfiles::TransferReport offline = Import(file, 0);
     EXPECT_EQ(offline.cpsWritten, 0);
     EXPECT_EQ(offline.count(Kind::ServerError), 3);
 }
@@ -308,7 +310,7 @@ TEST_F(ConfigTransferTest, AFileThatDidNotLoadWritesNothing)
     QByteArray file = Hand({ "Lonmark object [BlindsActrSMI[0]] [x]", "[30 1 1] 0A" });
     file.chop(QByteArray("<Dateiende>\r\n").size());
     server->Channel().ClearCallLog();
-    const TransferReport report = Import(file, 0);
+    const configfiles::TransferReport report = Import(file, 0);
     EXPECT_TRUE(report.aborted);
     EXPECT_FALSE(report.complete());
     EXPECT_TRUE(server->Channel().CallLog().isEmpty());
@@ -320,13 +322,13 @@ TEST_F(ConfigTransferTest, TheExtensionBlockIsAppliedOnlyWhole)
     const QStringList whole { block, "Extension [HELVOR_Matrix]", "[1] " + kIdentity, "[2] in",
         "[3] st" };
     auto run = [&](const QStringList &body) {
-        const TransferReport r = Import(Hand(body), 0);
+        const configfiles::TransferReport r = Import(Hand(body), 0);
         return r;
     };
 
     // Cut off: nothing changes.
     SetIdentity(Object(0, "BlindsController[0]"), "old");
-    TransferReport r = run(whole.mid(0, 4));
+    configfiles::TransferReport r = run(whole.mid(0, 4));
     EXPECT_EQ(r.count(Kind::MatrixMalformed), 1);
     EXPECT_EQ(IdentityOf(Object(0, "BlindsController[0]")), "old");
     EXPECT_TRUE(RecordKeys().isEmpty());
@@ -363,11 +365,12 @@ TEST_F(ConfigTransferTest, ANvWithoutItsLineKeepsItsCps)
         "[11 1 1] 05", "Lonmark object [BlindsSwitch[1]] [x]", "NV [nvoSwitch_2] [x]",
         "[11 1 1] 06", "[1 3 4] 00000001", "[1 3 4] 00000002", "[1 3 4] 00000003" });
     server->Channel().ClearCallLog();
-    const TransferReport report = Import(file, 0);
+    const configfiles::TransferReport report = Import(file, 0);
     // nvoSwitch_2 belongs to BlindsSwitch[1]; under BlindsSwitch[0] its line does not count.
     EXPECT_EQ(Writes(), "Dev A KeyFunctions 000000010000000200000003; Dev A SendHeartbeat 06");
     EXPECT_EQ(report.count(Kind::NvMissing), 1);
-    EXPECT_TRUE(report.problems.contains(TransferProblem { Kind::NvMissing, "nvoSwitch_1", 6 }));
+    EXPECT_TRUE(report.problems.contains(
+        configfiles::TransferProblem { Kind::NvMissing, "nvoSwitch_1", 6 }));
 }
 
 TEST_F(ConfigTransferTest, FlaggedCpsAreLeftAlone)
@@ -390,12 +393,12 @@ TEST_F(ConfigTransferTest, FlaggedCpsAreLeftAlone)
     ASSERT_EQ(actuator->ConfigProperties()->Item("SendOnDelta")->Flags(), 0x10);
 
     server->Channel().ClearCallLog();
-    const TransferReport report = ApplyDeviceConfig(
-        DeviceConfigFile::Parse(
+    const configfiles::TransferReport report = configfiles::ApplyDeviceConfig(
+        configfiles::DeviceConfigFile::Parse(
             Hand({ "Lonmark object [BlindsActrSMI[0]] [x]", "[4 1 2] 1234", "[30 1 1] 0A" })),
         actuator, *store);
     EXPECT_EQ(Writes(), "Dev F ReferenceMotor 0A");
-    for (const TransferProblem &p : report.problems)
+    for (const configfiles::TransferProblem &p : report.problems)
         EXPECT_NE(p.owner, "SendOnDelta");
 }
 
@@ -404,10 +407,12 @@ TEST_F(ConfigTransferTest, AFailedReadLeavesItsSetOutAndIsReported)
     server->Channel().FailNext(1);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DeviceConfigWriter out(buffer);
-    const TransferReport report = WriteDisplayedConfig(out, Object(0, "NodeObject"), nullptr);
-    EXPECT_EQ(report.problems, (QList<TransferProblem> { { Kind::ReadFailed, "NodeObject" } }));
-    const auto file = DeviceConfigFile::Parse(buffer.data());
+    configfiles::DeviceConfigWriter out(buffer);
+    const configfiles::TransferReport report
+        = configfiles::WriteDisplayedConfig(out, Object(0, "NodeObject"), nullptr);
+    EXPECT_EQ(report.problems,
+        (QList<configfiles::TransferProblem> { { Kind::ReadFailed, "NodeObject" } }));
+    const auto file = configfiles::DeviceConfigFile::Parse(buffer.data());
     ASSERT_TRUE(file.IsValid());
     const auto node = file.FindObject("NodeObject");
     ASSERT_TRUE(node);
@@ -438,7 +443,7 @@ TEST_F(ConfigTransferTest, AnImportEndedAfterAnyStepLeavesNoFalseClaim)
             cp->SetRawValues(
                 0, cp->Dimension(), QByteArray(cp->Dimension() * cp->ByteLength(), fill++));
     }
-    TransferReport exported;
+    configfiles::TransferReport exported;
     QStringList body;
     bool inBlock = false;
     for (const QString &line : platform::SplitLines(
@@ -540,7 +545,7 @@ TEST_F(ConfigTransferTest, TheExportOfAFilledDeviceIsTheReferenceFile)
     SetIdentity(Object(0, "BlindsController[0]"), kIdentity);
 
     server->Channel().ClearCallLog();
-    TransferReport report;
+    configfiles::TransferReport report;
     const QByteArray file = ExportDevice(0, &report);
     EXPECT_TRUE(report.complete());
     int reads = 0;

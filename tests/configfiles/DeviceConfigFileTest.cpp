@@ -22,9 +22,10 @@ QByteArray File(const QStringList &lines, const char *end = "\r\n")
 }
 
 // A header, the given body and the end marker.
-DeviceConfigFile Parse(const QStringList &body)
+configfiles::DeviceConfigFile Parse(const QStringList &body)
 {
-    return DeviceConfigFile::Parse(File(kHeader + body + QStringList { "<Dateiende>" }));
+    return configfiles::DeviceConfigFile::Parse(
+        File(kHeader + body + QStringList { "<Dateiende>" }));
 }
 
 QByteArray Hex(const char *hex)
@@ -38,7 +39,7 @@ TEST(DeviceConfigWriterTest, WritesTheLinesInWindows1252WithCrLf)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DeviceConfigWriter out(buffer);
+    configfiles::DeviceConfigWriter out(buffer);
     out.WriteHeader();
     out.WriteDeviceLine("VARDEK 1");
     out.WriteObjectLine("BlindsController[0]", "Büro");
@@ -63,7 +64,7 @@ TEST(DeviceConfigWriterTest, RefusesARecordValueWithALineBreak)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DeviceConfigWriter out(buffer);
+    configfiles::DeviceConfigWriter out(buffer);
     EXPECT_FALSE(out.WriteExtensionBlock({ "id", "in\r\nNV [x]", "st" }));
     EXPECT_FALSE(out.WriteExtensionBlock({ "id", "in", "st\n" }));
     EXPECT_TRUE(buffer.data().isEmpty());
@@ -73,7 +74,7 @@ TEST(DeviceConfigWriterTest, ReportsAFailedWrite)
 {
     const WarningCapture warnings;
     QBuffer buffer; // not open
-    DeviceConfigWriter out(buffer);
+    configfiles::DeviceConfigWriter out(buffer);
     out.WriteHeader();
     EXPECT_FALSE(out.ok());
 }
@@ -82,7 +83,7 @@ TEST(DeviceConfigFileTest, WhatIsWrittenIsReadBack)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DeviceConfigWriter out(buffer);
+    configfiles::DeviceConfigWriter out(buffer);
     out.WriteHeader(1, 7);
     out.WriteDeviceLine("Dev");
     out.WriteObjectLine("BlindsController[0]", "C0");
@@ -96,15 +97,15 @@ TEST(DeviceConfigFileTest, WhatIsWrittenIsReadBack)
     out.WriteCpLines(17, 1, 2, { "0102" });
     out.WriteFooter();
 
-    const DeviceConfigFile file = DeviceConfigFile::Parse(buffer.data());
+    const configfiles::DeviceConfigFile file = configfiles::DeviceConfigFile::Parse(buffer.data());
     ASSERT_TRUE(file.IsValid());
     const auto c0 = file.FindObject("BlindsController[0]");
     const auto c1 = file.FindObject("BlindsController[1]");
     ASSERT_TRUE(c0 && c1);
     const auto block = file.ReadMatrixBlock(*c0);
-    EXPECT_EQ(block.status, DeviceConfigFile::MatrixBlock::Found);
+    EXPECT_EQ(block.status, configfiles::DeviceConfigFile::MatrixBlock::Found);
     EXPECT_EQ(block.record, record);
-    EXPECT_EQ(file.ReadMatrixBlock(*c1).status, DeviceConfigFile::MatrixBlock::Absent);
+    EXPECT_EQ(file.ReadMatrixBlock(*c1).status, configfiles::DeviceConfigFile::MatrixBlock::Absent);
     EXPECT_EQ(file.FindCpValue(*c0, 17, 1, 2).bytes, Hex("7FFF"));
     EXPECT_EQ(file.FindCpValue(*c0, 28, 4, 2).bytes, Hex("0001000200030004"));
     EXPECT_EQ(file.FindCpValue(*c1, 17, 1, 2).bytes, Hex("0102"));
@@ -112,14 +113,15 @@ TEST(DeviceConfigFileTest, WhatIsWrittenIsReadBack)
     ASSERT_TRUE(nv);
     EXPECT_EQ(file.FindCpValue(*nv, 11, 1, 1).bytes, Hex("05"));
     // The NV's value is not one of the object's.
-    EXPECT_EQ(file.FindCpValue(*c0, 11, 1, 1).status, DeviceConfigFile::CpValue::Missing);
+    EXPECT_EQ(
+        file.FindCpValue(*c0, 11, 1, 1).status, configfiles::DeviceConfigFile::CpValue::Missing);
 }
 
 struct AcceptanceCase
 {
     const char *name;
     QByteArray bytes;
-    DeviceConfigFile::Error error;
+    configfiles::DeviceConfigFile::Error error;
 };
 
 TEST(DeviceConfigFileTest, AcceptsOnlyAFullFrame)
@@ -131,39 +133,44 @@ TEST(DeviceConfigFileTest, AcceptsOnlyAFullFrame)
         return File(lines);
     };
     const AcceptanceCase cases[] = {
-        { "full frame", File(kHeader + body), DeviceConfigFile::Error::None },
-        { "lone CR line ends", File(kHeader + body, "\r"), DeviceConfigFile::Error::None },
-        { "later version 1.x in capitals", with(2, "VERSION 1.7"), DeviceConfigFile::Error::None },
+        { "full frame", File(kHeader + body), configfiles::DeviceConfigFile::Error::None },
+        { "lone CR line ends", File(kHeader + body, "\r"),
+            configfiles::DeviceConfigFile::Error::None },
+        { "later version 1.x in capitals", with(2, "VERSION 1.7"),
+            configfiles::DeviceConfigFile::Error::None },
         { "lines after the end marker", File(kHeader + body + QStringList { "junk" }),
-            DeviceConfigFile::Error::None },
+            configfiles::DeviceConfigFile::Error::None },
         { "end marker without a last line end", File(kHeader + body).chopped(2),
-            DeviceConfigFile::Error::None },
-        { "empty file", QByteArray(), DeviceConfigFile::Error::BadLine1 },
-        { "LF line ends", File(kHeader + body, "\n"), DeviceConfigFile::Error::BadLine1 },
+            configfiles::DeviceConfigFile::Error::None },
+        { "empty file", QByteArray(), configfiles::DeviceConfigFile::Error::BadLine1 },
+        { "LF line ends", File(kHeader + body, "\n"),
+            configfiles::DeviceConfigFile::Error::BadLine1 },
         { "line 1 in other case", with(0, "diese Datei nicht editieren! Do not edit this file!"),
-            DeviceConfigFile::Error::BadLine1 },
+            configfiles::DeviceConfigFile::Error::BadLine1 },
         { "another plug-in", with(1, "HELVOR QTV52805 Gerätekonfigurationsdatei"),
-            DeviceConfigFile::Error::BadLine2 },
-        { "version 2", with(2, "Version 2.0"), DeviceConfigFile::Error::BadVersion },
-        { "version 11", with(2, "Version 11.0"), DeviceConfigFile::Error::BadVersion },
-        { "no begin marker", with(3, "<Dateianfang> "), DeviceConfigFile::Error::BadLine4 },
-        { "end marker as line 4", with(3, "<Dateiende>"), DeviceConfigFile::Error::BadLine4 },
+            configfiles::DeviceConfigFile::Error::BadLine2 },
+        { "version 2", with(2, "Version 2.0"), configfiles::DeviceConfigFile::Error::BadVersion },
+        { "version 11", with(2, "Version 11.0"), configfiles::DeviceConfigFile::Error::BadVersion },
+        { "no begin marker", with(3, "<Dateianfang> "),
+            configfiles::DeviceConfigFile::Error::BadLine4 },
+        { "end marker as line 4", with(3, "<Dateiende>"),
+            configfiles::DeviceConfigFile::Error::BadLine4 },
         { "cut off: no end marker", File(kHeader + QStringList { "Device [D]" }),
-            DeviceConfigFile::Error::NoEndMarker },
+            configfiles::DeviceConfigFile::Error::NoEndMarker },
         { "end marker with a blank", with(5, "<Dateiende> "),
-            DeviceConfigFile::Error::NoEndMarker },
-        { "header only", File(kHeader), DeviceConfigFile::Error::NoEndMarker },
+            configfiles::DeviceConfigFile::Error::NoEndMarker },
+        { "header only", File(kHeader), configfiles::DeviceConfigFile::Error::NoEndMarker },
     };
     for (const AcceptanceCase &c : cases) {
-        const DeviceConfigFile file = DeviceConfigFile::Parse(c.bytes);
+        const configfiles::DeviceConfigFile file = configfiles::DeviceConfigFile::Parse(c.bytes);
         EXPECT_EQ(file.error(), c.error) << c.name;
         // A refused file offers no lines to look in.
-        if (c.error != DeviceConfigFile::Error::None) {
+        if (c.error != configfiles::DeviceConfigFile::Error::None) {
             EXPECT_FALSE(file.FindObject("BlindsController[0]")) << c.name;
         }
     }
-    EXPECT_EQ(
-        DeviceConfigFile::Parse(with(2, "Version 2.3"), 2).error(), DeviceConfigFile::Error::None);
+    EXPECT_EQ(configfiles::DeviceConfigFile::Parse(with(2, "Version 2.3"), 2).error(),
+        configfiles::DeviceConfigFile::Error::None);
 }
 
 // The lines are the file's text, decoded, split at CR or CR LF: a lone LF, empty lines, the code
@@ -179,21 +186,24 @@ TEST(DeviceConfigFileTest, TheLinesAreTheDecodedTextSplitAtCrOrCrLf)
         "Device [D]\r<Dateiende>\r\r\n\r\nlast",
     };
     for (const QByteArray &body : bodies) {
-        const DeviceConfigFile file = DeviceConfigFile::Parse(frame + body);
+        const configfiles::DeviceConfigFile file
+            = configfiles::DeviceConfigFile::Parse(frame + body);
         ASSERT_TRUE(file.IsValid()) << body.toHex().toStdString();
         EXPECT_EQ(file.Lines(),
             platform::SplitLines(
                 platform::DecodeWindows1252(frame + body), platform::LineEnds::CrOrCrLf))
             << body.toHex().toStdString();
     }
-    EXPECT_EQ(DeviceConfigFile::Parse(frame + "Device [\x80]\r<Dateiende>").Lines().at(4),
+    EXPECT_EQ(
+        configfiles::DeviceConfigFile::Parse(frame + "Device [\x80]\r<Dateiende>").Lines().at(4),
         QStringLiteral("Device [\u20AC]"));
 }
 
 TEST(DeviceConfigFileTest, AMissingOrUnreadableFileIsRefused)
 {
-    const DeviceConfigFile file = DeviceConfigFile::Read("/nonexistent/dir/x.KDC");
-    EXPECT_EQ(file.error(), DeviceConfigFile::Error::Unreadable);
+    const configfiles::DeviceConfigFile file
+        = configfiles::DeviceConfigFile::Read("/nonexistent/dir/x.KDC");
+    EXPECT_EQ(file.error(), configfiles::DeviceConfigFile::Error::Unreadable);
     EXPECT_FALSE(file.errorDetail().isEmpty());
 }
 
@@ -202,14 +212,14 @@ struct ValueCase
     const char *name;
     QStringList body; // the object's lines after its object line
     int type, dimension, length, occurrence;
-    DeviceConfigFile::CpValue::Status status;
+    configfiles::DeviceConfigFile::CpValue::Status status;
     QByteArray bytes;
     qsizetype line; // 1-based; the object line is line 6
 };
 
 TEST(DeviceConfigFileTest, FindsEachValueInItsOwnersLinesOnly)
 {
-    using S = DeviceConfigFile::CpValue;
+    using S = configfiles::DeviceConfigFile::CpValue;
     const ValueCase cases[] = {
         { "one element", { "[17 1 2] 7FFF" }, 17, 1, 2, 0, S::Found, Hex("7FFF"), 7 },
         { "lower-case digits, blanks around", { "[17 1 2]   7fff  " }, 17, 1, 2, 0, S::Found,
@@ -243,7 +253,7 @@ TEST(DeviceConfigFileTest, FindsEachValueInItsOwnersLinesOnly)
         { "key of another dimension", { "[28 4 2] 0001" }, 28, 1, 2, 0, S::Missing, {}, 0 },
     };
     for (const ValueCase &c : cases) {
-        const DeviceConfigFile file
+        const configfiles::DeviceConfigFile file
             = Parse(QStringList { "Device [D]", "Lonmark object [Obj] [Obj]" } + c.body);
         ASSERT_TRUE(file.IsValid()) << c.name;
         const auto object = file.FindObject("Obj");
@@ -259,7 +269,7 @@ TEST(DeviceConfigFileTest, FindsEachValueInItsOwnersLinesOnly)
 
 TEST(DeviceConfigFileTest, FindsOwnerLinesByTheirFirstBracket)
 {
-    const DeviceConfigFile file = Parse({ "Device [D]", "Lonmark object [Obj1] [Obj]",
+    const configfiles::DeviceConfigFile file = Parse({ "Device [D]", "Lonmark object [Obj1] [Obj]",
         "NV [nvi1] [x]", "Lonmark object [Obj] [Obj1]", "NV [nvi2] [nvi1]", "[11 1 1] 07",
         "Lonmark object [Obj2]", "NV [nvi1] [x]", "[11 1 1] 09" });
     const auto obj = file.FindObject("Obj");
@@ -281,13 +291,13 @@ struct BlockCase
 {
     const char *name;
     QStringList body; // after the object line
-    DeviceConfigFile::MatrixBlock::Status status;
+    configfiles::DeviceConfigFile::MatrixBlock::Status status;
     qsizetype line;
 };
 
 TEST(DeviceConfigFileTest, TakesOnlyAWholeExtensionBlock)
 {
-    using S = DeviceConfigFile::MatrixBlock;
+    using S = configfiles::DeviceConfigFile::MatrixBlock;
     const BlockCase cases[] = {
         { "whole", { "Extension [HELVOR_Matrix]", "[1] id", "[2] in", "[3] st" }, S::Found, 7 },
         { "no block", { "[17 1 2] 0000" }, S::Absent, 0 },
@@ -307,7 +317,7 @@ TEST(DeviceConfigFileTest, TakesOnlyAWholeExtensionBlock)
             10 },
     };
     for (const BlockCase &c : cases) {
-        const DeviceConfigFile file
+        const configfiles::DeviceConfigFile file
             = Parse(QStringList { "Device [D]", "Lonmark object [C] [C]" } + c.body);
         const auto object = file.FindObject("C");
         ASSERT_TRUE(object) << c.name;

@@ -277,9 +277,9 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     for (const QByteArray &answer :
         { QByteArray::fromHex("7F0000020A"), QByteArray::fromHex("7F0004FF"), QByteArray() }) {
         device.answer = answer;
-        MainWindow()->SetStatusBarText("", 1);
+        mainwindow::MainWindow()->SetStatusBarText("", 1);
         view->cmdReadInState_Click();
-        EXPECT_FALSE(MainWindow()->StatusText(1).isEmpty()) << answer.toHex().data();
+        EXPECT_FALSE(mainwindow::MainWindow()->StatusText(1).isEmpty()) << answer.toHex().data();
         EXPECT_FALSE(view->lblTransitState2->isVisibleTo(view)) << answer.toHex().data();
         EXPECT_FALSE(view->lblTimer->isVisibleTo(view));
         EXPECT_TRUE(view->InStateLabels().isEmpty());
@@ -338,7 +338,7 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(graph->Layout().Nodes.size(), 3);
     EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(1398, { "1" }));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1398, { "1" }));
 
     // Keyboard: the next box, Enter for its state, Space for the transition into it.
     graph->fraPaint->setFocus();

@@ -165,7 +165,7 @@ TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
     EXPECT_EQ(page->txtScene0->palette().color(QPalette::Base), QColor(255, 0, 0));
     page->btnWrite->click();
     EXPECT_TRUE(Writes().isEmpty());
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(931));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(931));
     EXPECT_TRUE(page->NvItems().Item(8)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     ui::Type(page->txtScene0, "sc_nul 3");
@@ -243,7 +243,7 @@ TEST_F(ControllerInOutPageTest, MonitoringShowsUpdatesUntilSwitchedOff)
     EXPECT_EQ(page->SpinEditOcc0->GetTextValue(), "BYPASS");
 
     page->chkAllAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 30, "0014");
     Poll();
     EXPECT_EQ(page->SpinEditWind0->GetTextValue(), "10");
@@ -320,7 +320,7 @@ TEST_F(ControllerInOutPageTest, TheStateIsAskedOnReadAndPolledWhileTicked)
     EXPECT_EQ(page->lblTransitState2->text(), unnamed + "7");
     page->chkPollState->click();
     EXPECT_FALSE(page->chkAllAutoPoll->isChecked());
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
 }
 
 TEST_F(ControllerInOutPageTest, TheStateStaysReadableWithoutItsOwnBackground)
@@ -365,7 +365,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTransitState2->text(), core::GetResString(1418));
     EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
-    EXPECT_EQ(MainWindow()->StatusPicture(), 3); // the error
+    EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3); // the error
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
 
@@ -375,7 +375,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     EXPECT_EQ(page->lblTransitState2->text(),
         core::GetResString(11) + ",  " + core::GetResString(1410) + ": 6");
     EXPECT_EQ(page->lblTimer->text(), "11");
-    EXPECT_NE(MainWindow()->StatusPicture(), 3);
+    EXPECT_NE(mainwindow::MainWindow()->StatusPicture(), 3);
 }
 
 } // namespace

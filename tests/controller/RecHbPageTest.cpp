@@ -86,9 +86,9 @@ protected:
 
     void TearDown() override
     {
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
-            LoadedMainWindow()->LcaOS->Channel().ClearFaults();
+        if (mainwindow::LoadedMainWindow()) {
+            mainwindow::LoadedMainWindow()->InitForms();
+            mainwindow::LoadedMainWindow()->LcaOS->Channel().ClearFaults();
         }
         api.reset();
         ResetPlugInState();
@@ -188,7 +188,8 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
 TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
 {
     SetRecord(1, "FFFFFFFFFFFFFFFF");
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
+    mainwindow::LoadedMainWindow()->LcaOS->Channel().SetOffline(
+        *shell::gOpenedDevices().at(0), true);
     formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEdits[1]->GetTextValue(), "0");
@@ -197,7 +198,8 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     Pick(page->Combos[1], Qt::Key_Home);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 1), QString());
-    LoadedMainWindow()->LcaOS->Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
+    mainwindow::LoadedMainWindow()->LcaOS->Channel().SetOffline(
+        *shell::gOpenedDevices().at(0), false);
     page->SyncDbToCurrentView();
     EXPECT_EQ(ui::Packed(RecordCp(1)), "FFFFFFFFFFFFFFFF");
 

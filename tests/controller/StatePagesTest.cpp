@@ -364,11 +364,11 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
         QTest::keyClick(Text(spin), Qt::Key_Return);
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.typed)) << c.edit;
         EXPECT_EQ(spin->GetSpinValue(), c.value) << c.edit;
-        EXPECT_EQ(MainWindow()->StatusText(1), sent) << c.edit;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), sent) << c.edit;
         const QString written = All(1, *c.cp);
         EXPECT_NE(written, before) << c.edit;
 
-        MainWindow()->SetStatusBarText(QString(), 1);
+        mainwindow::MainWindow()->SetStatusBarText(QString(), 1);
         ui::Type(Text(spin), QLatin1String(c.refused));
         QTest::keyClick(Text(spin), Qt::Key_Return);
         EXPECT_EQ(spin->GetTextValue(), QLatin1String(c.refused)) << c.edit;
@@ -376,7 +376,7 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
         EXPECT_EQ(spin->GetSpinValue(), c.value) << c.edit;
         page->btnWrite_Click();
         EXPECT_EQ(All(1, *c.cp), written) << c.edit;
-        EXPECT_NE(MainWindow()->StatusText(1), sent) << c.edit;
+        EXPECT_NE(mainwindow::MainWindow()->StatusText(1), sent) << c.edit;
     }
 }
 

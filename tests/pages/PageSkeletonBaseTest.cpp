@@ -151,7 +151,7 @@ TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
         (QList<EntryPage::Step> {
             EntryPage::Prepare, EntryPage::Items, EntryPage::Read, EntryPage::Finish }));
     EXPECT_FALSE(page->IsBusy());
-    EXPECT_TRUE(page->isVisibleTo(MainWindow()));
+    EXPECT_TRUE(page->isVisibleTo(mainwindow::MainWindow()));
 
     // Each step that throws: the failure is logged and shown, and the page takes input again
     // with the buttons its permissions give.
@@ -162,7 +162,8 @@ TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
         WarningCapture warnings;
         page->OpenPage(object, true, true, 973);
         EXPECT_FALSE(page->IsBusy());
-        EXPECT_EQ(MainWindow()->StatusText(1), QStringLiteral("step %1 failed").arg(step));
+        EXPECT_EQ(
+            mainwindow::MainWindow()->StatusText(1), QStringLiteral("step %1 failed").arg(step));
         EXPECT_EQ(warnings.messages().filter("page entry failed").size(), 1);
         EXPECT_TRUE(page->btnRead->isEnabled());
         EXPECT_TRUE(page->btnReset->isEnabled());
@@ -177,5 +178,5 @@ TEST_F(PageBase, EntryRunsTheStepsInOrderAndAFailingStepLeavesThePageUsable)
     EXPECT_EQ(warnings.messages().filter("page entry failed").size(), 1);
     page->OpenPage(object, true, false, 973);
     EXPECT_FALSE(page->btnRead->isEnabled());
-    EXPECT_TRUE(page->isVisibleTo(MainWindow()));
+    EXPECT_TRUE(page->isVisibleTo(mainwindow::MainWindow()));
 }

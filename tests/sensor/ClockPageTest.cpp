@@ -234,7 +234,7 @@ TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
     EXPECT_EQ(page->dtpDate->date(), QDate(2024, 1, 2));
     EXPECT_EQ(page->dtpTime->time(), QTime(3, 4, 5));
     ui::ClickOn(page->chkAutoPoll);
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
 
     ui::Press(QStringLiteral("NodVersion00000"));
     page = sensor::formTime::Load();
@@ -251,7 +251,7 @@ TEST_F(ClockPageTest, AWriteThatFailsToConvertLeavesTheFocusOnThePage)
     auto *page = Open("00\t00\t00\t00\t00\t00\t00", "0000005A0702000012340300005678");
     ASSERT_NE(page, nullptr);
     api->SetVisible(true);
-    QApplication::setActiveWindow(MainWindow());
+    QApplication::setActiveWindow(mainwindow::MainWindow());
     ui::ClickOn(page->cmdSummerWinter);
     ui::ClickOn(page->btnFactoryPresets);
     Type(Field(page->SpinEditBeginWeek), "x");

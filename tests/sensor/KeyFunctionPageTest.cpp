@@ -142,8 +142,8 @@ TEST_F(KeyFunctionPageTest, ARefusedEntryIsNamedWithItsRangeAndKeepsTheFocus)
     auto *page = Open({ "03640032", "01C80000", "00000000" });
     ASSERT_NE(page, nullptr);
     api->SetVisible(true);
-    QApplication::setActiveWindow(MainWindow());
-    const auto *status = MainWindow()->findChild<QLabel *>("StatusBar1(1)");
+    QApplication::setActiveWindow(mainwindow::MainWindow());
+    const auto *status = mainwindow::MainWindow()->findChild<QLabel *>("StatusBar1(1)");
     ASSERT_NE(status, nullptr);
     const struct
     {

@@ -18,7 +18,7 @@ TEST_F(SensorTest, EveryPageShowsAllItsControlsAtItsOpeningSize)
         { "NodUhrzeit00000", "formTime" },
         { "BSeTastenfunktion00000", "formSensorTastenfunktion" } };
     // The main window at its own size, as the host shows it.
-    MainWindow()->Activate();
+    mainwindow::MainWindow()->Activate();
     for (const auto &[key, name] : pages) {
         Press(key);
         auto *page = Page<QWidget>(name);

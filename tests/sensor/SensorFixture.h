@@ -56,9 +56,9 @@ protected:
     void TearDown() override
     {
         // Pages may hold changes; closing asks nothing further here.
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
-            LoadedMainWindow()->LcaOS->Channel().ClearFaults();
+        if (mainwindow::LoadedMainWindow()) {
+            mainwindow::LoadedMainWindow()->InitForms();
+            mainwindow::LoadedMainWindow()->LcaOS->Channel().ClearFaults();
         }
         PlugInTest::TearDown();
     }
@@ -74,7 +74,7 @@ protected:
     }
 
     static tree::ftree *Tree() { return tree::LoadedTreeWindow(); }
-    static lns::ObjectServer &Server() { return *MainWindow()->LcaOS; }
+    static lns::ObjectServer &Server() { return *mainwindow::MainWindow()->LcaOS; }
     static lns::Channel &Channel() { return Server().Channel(); }
 
     // A real left press on the node, as the user selects it.

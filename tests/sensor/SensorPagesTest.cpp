@@ -63,7 +63,7 @@ TEST_F(SensorTest, SensorOutputIsShownAndMonitoredLive)
     EXPECT_EQ(page->lblSensorOutValue->text(), datapoints::MapHexToSNVTsetting("06000000"));
 
     page->chkAutoPoll->click();
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
     SetNv(1, 4, "FF\tFF\t7F\tFF");
     platform::AdvanceVirtualTime(2000);
     Server().RunDuePolls();
@@ -98,7 +98,7 @@ TEST_F(SensorTest, SensorOutputEntryThatFailsLeavesThePageUsable)
     EXPECT_FALSE(page->IsBusy());
     EXPECT_TRUE(page->btnRead->isEnabled());
     EXPECT_TRUE(page->chkAutoPoll->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), "no LonMark object to open");
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), "no LonMark object to open");
     page->ShowSensorInOut(Object(1, 2), true, true);
     EXPECT_EQ(page->lblSensorOut->text(), "nvoSwitch_2");
     EXPECT_FALSE(page->IsBusy());

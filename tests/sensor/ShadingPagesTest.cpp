@@ -407,7 +407,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
 {
     QTemporaryDir dir;
     OpenDevices(1);
-    MainWindow()->AllowJvdImport = true;
+    mainwindow::MainWindow()->AllowJvdImport = true;
     Press("BCoEinstellungenJVD02000");
     auto *page = Page<sensor::formJVD>("formJVD");
     ASSERT_NE(page, nullptr);
@@ -419,7 +419,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
         { Section("VARDEK 1_1", "06:00-08:00;"), Section("VARDEK 1_2", "00:00-24:00;"),
             Section("MAIN VARDEK 1_2", "") });
     DialogScript::expectOpenFile(good);
-    auto *bar = MainWindow()->findChild<QProgressBar *>();
+    auto *bar = mainwindow::MainWindow()->findChild<QProgressBar *>();
     ASSERT_NE(bar, nullptr);
     QList<int> shown;
     const QMetaObject::Connection watch
@@ -436,7 +436,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
         expected.setSunlit(0, q, false);
     EXPECT_EQ(page->Table(), expected);
     EXPECT_TRUE(page->btnWrite->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(941));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(941));
     EXPECT_EQ(Packed(ObjectCp(1, 9, "AnnualShading")), deviceValue); // nothing sent yet
     EXPECT_EQ(platform::GetSetting("Optionen", "JvdFolder"), dir.path() + '/');
 
@@ -457,7 +457,7 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     page->cmdJVDEinlesen->click();
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(942));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(942));
 
     const QString other
         = ShadingFile(dir.path(), "other.dat", { Section("VARDEK 1_3", "00:00-24:00;") });

@@ -74,15 +74,15 @@ TEST_F(TypedEntriesTest, ANumberIsWrittenAsTypedOrRefusedWithoutSuccess)
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(edit->text(), QLatin1String(c.typed)) << c.node;
         EXPECT_EQ(Packed(c.cp), c.written) << c.node << " " << c.typed;
-        EXPECT_EQ(MainWindow()->StatusText(1), sent) << c.node;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), sent) << c.node;
 
-        MainWindow()->SetStatusBarText(QString(), 1);
+        mainwindow::MainWindow()->SetStatusBarText(QString(), 1);
         ui::Type(edit, QLatin1String(c.refused));
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(edit->text(), QLatin1String(c.refused)) << c.node;
         EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 0, 0)) << c.node;
         EXPECT_EQ(Packed(c.cp), c.written) << c.node << " " << c.refused;
-        EXPECT_NE(MainWindow()->StatusText(1), sent) << c.node;
-        MainWindow()->InitForms(); // the refused entry goes with the page
+        EXPECT_NE(mainwindow::MainWindow()->StatusText(1), sent) << c.node;
+        mainwindow::MainWindow()->InitForms(); // the refused entry goes with the page
     }
 }

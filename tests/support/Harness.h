@@ -70,7 +70,7 @@ private:
 
 // The main window with its tree rebuild replaced (counted, or nothing at all) while it lives;
 // the installed window comes back afterwards.
-class ScopedTreeRebuild : public MainWindowLink
+class ScopedTreeRebuild : public mainwindow::MainWindowLink
 {
 public:
     explicit ScopedTreeRebuild(std::function<void()> rebuild)
@@ -124,7 +124,7 @@ inline void Tick(int row, bool ticked)
 // The loaded window of that name in the main window, or null.
 template <class T> T *Page(const char *name)
 {
-    for (QWidget *w : MainWindow()->LoadedWindows())
+    for (QWidget *w : mainwindow::MainWindow()->LoadedWindows())
         if (w->objectName() == QLatin1String(name))
             return qobject_cast<T *>(w);
     return nullptr;

@@ -4,5 +4,5 @@
 // The main of tests of the plug-in: the tree and the pages are installed, as at start-up.
 int main(int argc, char *argv[])
 {
-    return RunTests(argc, argv, &InstallPages);
+    return RunTests(argc, argv, &vardek::InstallPages);
 }

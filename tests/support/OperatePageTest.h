@@ -33,8 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        if (LoadedMainWindow()) {
-            LoadedMainWindow()->InitForms();
+        if (mainwindow::LoadedMainWindow()) {
+            mainwindow::LoadedMainWindow()->InitForms();
             Channel().ClearFaults();
         }
         platformwidgets::ResetInputState();
@@ -42,7 +42,7 @@ protected:
         PlugInTest::TearDown();
     }
 
-    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
+    static lns::Channel &Channel() { return mainwindow::MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Object(int device, int index)
     {
         return shell::gOpenedDevices()
@@ -93,7 +93,7 @@ protected:
     static void Poll()
     {
         platform::AdvanceVirtualTime(2000);
-        MainWindow()->LcaOS->RunDuePolls();
+        mainwindow::MainWindow()->LcaOS->RunDuePolls();
         QCoreApplication::processEvents();
     }
 };

@@ -19,8 +19,8 @@
 inline void ResetPlugInState()
 {
     // Ends what is open even without a window; the process goes on.
-    if (LoadedMainWindow())
-        LoadedMainWindow()->hide();
+    if (mainwindow::LoadedMainWindow())
+        mainwindow::LoadedMainWindow()->hide();
     const auto end = shell::SetEndProcessHook([] {});
     shell::EndPlugIn();
     shell::SetEndProcessHook(end);

@@ -212,13 +212,14 @@ public:
 TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
 {
     const QString id = shell::DecodeNodeKey("BSeInOut03000").value(0).page;
-    const ScopedPageEntry refusing(id,
-        [](shell::PageArgs &) { MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show(); });
+    const ScopedPageEntry refusing(id, [](shell::PageArgs &) {
+        mainwindow::MainWindow()->MdiArea()->addSubWindow(new RefusingPage)->show();
+    });
     OpenDevices({ DevA() });
     Tree()->trvObjects->expandAll();
     Press("BSeInOut03000");
     ASSERT_EQ(tree::gSelectedNode(), "BSeInOut03000");
-    ASSERT_NE(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
+    ASSERT_NE(mainwindow::MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
     const auto object = tree::gSelectedLonMarkObject();
     const QStringList rows = RowTexts();
 
@@ -230,7 +231,7 @@ TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
     EXPECT_EQ(tree::gSelectedLonMarkObject(), object);
     EXPECT_EQ(RowTexts(), rows);
     EXPECT_EQ(tree::ftree::NodeKey(Tree()->trvObjects->currentItem()), "BSeInOut03000");
-    EXPECT_NE(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
+    EXPECT_NE(mainwindow::MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
 
     // Enter asks too; an agreeing page lets the tree's node be selected.
     Tree()->trvObjects->setCurrentItem(Tree()->Node("Nod00000"));
@@ -239,5 +240,5 @@ TEST_F(TreeTest, RefusingPageKeepsTheOldNode)
     RefusingPage::agree = true;
     QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
     EXPECT_EQ(tree::gSelectedNode(), "Nod00000");
-    EXPECT_EQ(MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
+    EXPECT_EQ(mainwindow::MainWindow()->findChild<QWidget *>("formRefusing"), nullptr);
 }

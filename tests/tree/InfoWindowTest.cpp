@@ -19,8 +19,11 @@ protected:
         }));
         OpenDevices({ DevA() });
     }
-    static tree::formInfo *Info() { return MainWindow()->findChild<tree::formInfo *>("formInfo"); }
-    static lns::Channel &Channel() { return MainWindow()->LcaOS->Channel(); }
+    static tree::formInfo *Info()
+    {
+        return mainwindow::MainWindow()->findChild<tree::formInfo *>("formInfo");
+    }
+    static lns::Channel &Channel() { return mainwindow::MainWindow()->LcaOS->Channel(); }
     static std::shared_ptr<lns::LonMarkObject> Block(int position)
     {
         return shell::gOpenedDevices()[0]->Interface()->lonmarkObjects()->Item(position);
@@ -63,7 +66,7 @@ TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
     box->click();
     EXPECT_EQ(box->checkState(), Qt::Unchecked);
     EXPECT_FALSE(Enabled(10));
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(933));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
     box->click();
     EXPECT_TRUE(Enabled(10));
 
@@ -72,7 +75,7 @@ TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
     box->click();
     EXPECT_TRUE(Enabled(10));
     EXPECT_EQ(box->checkState(), Qt::Checked);
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(934));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(934));
 }
 
 TEST_F(InfoWindowTest, SensorEnabledWithReadOnlyPermission)

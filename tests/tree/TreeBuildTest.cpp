@@ -33,9 +33,10 @@ TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
 
     EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
     EXPECT_EQ(tree::gSelectedLonMarkObject()->Index(), 0);
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
-    EXPECT_EQ(MainWindow()->ProgressValue(), MainWindow()->ProgressMaximum());
-    auto *info = MainWindow()->findChild<QWidget *>("formInfo");
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(
+        mainwindow::MainWindow()->ProgressValue(), mainwindow::MainWindow()->ProgressMaximum());
+    auto *info = mainwindow::MainWindow()->findChild<QWidget *>("formInfo");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->findChild<QLabel *>("lblAll")->text(), "Dev A");
 }
@@ -130,7 +131,7 @@ TEST_F(TreeTest, TheTreeWindowCannotBeLostButGoesWithTheMainWindow)
     EXPECT_TRUE(sub->isVisible());
 
     QPointer<tree::ftree> tree = Tree();
-    EXPECT_TRUE(MainWindow()->close());
+    EXPECT_TRUE(mainwindow::MainWindow()->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(tree.isNull());
 }
@@ -147,22 +148,22 @@ TEST_F(TreeTest, TheTreeWindowStaysWhereTheProgramPutsIt)
     sub->resize(placed.size() / 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(sub->geometry(), placed);
-    EXPECT_TRUE(MainWindow()->MdiArea()->viewport()->rect().contains(
+    EXPECT_TRUE(mainwindow::MainWindow()->MdiArea()->viewport()->rect().contains(
         Tree()->cmdDeselectAll->geometry().translated(
-            Tree()->mapTo(MainWindow()->MdiArea()->viewport(), QPoint()))));
+            Tree()->mapTo(mainwindow::MainWindow()->MdiArea()->viewport(), QPoint()))));
 }
 
 TEST_F(TreeTest, CtrlF4EndsThePlugInWhileTheTreeHasTheFocus)
 {
     OpenDevices({ DevA() });
     api->SetVisible(true);
-    QApplication::setActiveWindow(MainWindow());
+    QApplication::setActiveWindow(mainwindow::MainWindow());
     Nodes()->setFocus();
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), Nodes());
     QTest::keyClick(Nodes(), Qt::Key_F4, Qt::ControlModifier);
     EXPECT_EQ(endCount, 1);
-    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    EXPECT_EQ(mainwindow::LoadedMainWindow(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -170,9 +171,9 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
 {
     OpenDevices({ DevA() });
     api->SetVisible(true);
-    QApplication::setActiveWindow(MainWindow());
+    QApplication::setActiveWindow(mainwindow::MainWindow());
     Press("BSeSndHrtbt00000");
-    ASSERT_NE(MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
+    ASSERT_NE(mainwindow::MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), Nodes());
 

@@ -87,8 +87,8 @@ protected:
     {
         if (auto *view = fControllerMatrixView::Loaded())
             delete view;
-        if (LoadedMainWindow())
-            LoadedMainWindow()->InitForms();
+        if (mainwindow::LoadedMainWindow())
+            mainwindow::LoadedMainWindow()->InitForms();
         platformwidgets::ResetInputState();
         PlugInTest::TearDown();
     }
@@ -126,7 +126,7 @@ protected:
 
 TEST_P(WindowFitsTest, EveryWindowFits)
 {
-    fMain *window = MainWindow();
+    mainwindow::fMain *window = mainwindow::MainWindow();
     ASSERT_EQ(window->size(), QSize(774, 533));
     // A node of every kind as the user selects it (the kind is the key without its numbers;
     // nodes of one kind open the same window), with every window then in the main window.

@@ -70,7 +70,7 @@ TEST_F(HostTest, RejectedCommandsCloseTheProgressAndDoNotBlockTheNext)
     EXPECT_FALSE(ProgressWindowOpen());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
     EXPECT_EQ(treeCount, 1);
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
 }
 
 TEST_F(HostTest, RegisterCommandRegistersOnceAndLeavesTheQueue)
@@ -115,7 +115,7 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     ExpectMessage(1233);
     api->SendCommand(13, 28, controller);
     EXPECT_EQ(treeCount, 1);
-    EXPECT_EQ(MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
 
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsSwitch[2]"));
     // Same names on another device (other handle) open too.
@@ -126,7 +126,7 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     EXPECT_NE(shell::gOpenedLonMarkObjects()[0]->Parent()->Parent()->Parent(),
         shell::gOpenedLonMarkObjects()[2]->Parent()->Parent()->Parent());
     EXPECT_EQ(treeCount, 3);
-    EXPECT_EQ(MainWindow()->ProgressValue(), 3);
+    EXPECT_EQ(mainwindow::MainWindow()->ProgressValue(), 3);
 }
 
 TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)

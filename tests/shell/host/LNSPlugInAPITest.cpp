@@ -45,15 +45,15 @@ TEST_F(HostTest, GeometryIsInPixelsAndRefusedWhileMinimizedOrMaximized)
     api->SetTop(21);
     EXPECT_EQ(api->Left(), 37);
     EXPECT_EQ(api->Top(), 21);
-    EXPECT_EQ(MainWindow()->pos(), QPoint(37, 21));
+    EXPECT_EQ(mainwindow::MainWindow()->pos(), QPoint(37, 21));
     api->SetWidth(640);
-    EXPECT_EQ(api->Width(), MainWindow()->width());
+    EXPECT_EQ(api->Width(), mainwindow::MainWindow()->width());
     api->SetHeight(480);
-    EXPECT_EQ(api->Height(), MainWindow()->height());
+    EXPECT_EQ(api->Height(), mainwindow::MainWindow()->height());
 
     const QString text = "Plug-in can't be moved or sized while minimized or maximized";
     for (const Qt::WindowState state : { Qt::WindowMinimized, Qt::WindowMaximized }) {
-        MainWindow()->setWindowState(state);
+        mainwindow::MainWindow()->setWindowState(state);
         EXPECT_AUTOMATION_ERROR(api->SetLeft(1), 20006, text);
         EXPECT_AUTOMATION_ERROR(api->SetTop(1), 20006, text);
         EXPECT_AUTOMATION_ERROR(api->SetWidth(1), 20006, text);
@@ -70,7 +70,7 @@ TEST_F(HostTest, GeometryOutOfRangeIsRefusedAndChangesNothing)
     api->SetTop(21);
     api->SetWidth(900);
     api->SetHeight(700);
-    const QRect before = MainWindow()->geometry();
+    const QRect before = mainwindow::MainWindow()->geometry();
     using Setter = void (shell::LNSPlugInAPI::*)(qint32);
     const struct
     {
@@ -87,7 +87,7 @@ TEST_F(HostTest, GeometryOutOfRangeIsRefusedAndChangesNothing)
     };
     for (const auto &c : cases) {
         EXPECT_AUTOMATION_ERROR(((*api).*c.put)(c.value), 380, "Invalid property value");
-        EXPECT_EQ(MainWindow()->geometry(), before);
+        EXPECT_EQ(mainwindow::MainWindow()->geometry(), before);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     EXPECT_FALSE(core::gNetwork());
     EXPECT_FALSE(core::gSystem());
     EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
-    EXPECT_EQ(MainWindow()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(mainwindow::MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
     // No command reaches the old system now; the refused ones are forgotten, so with the network
     // open again only what the host sends then is opened.
@@ -239,7 +239,7 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     EXPECT_FALSE(core::gNetwork());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
-    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    EXPECT_EQ(mainwindow::LoadedMainWindow(), nullptr);
     EXPECT_EQ(core::gObjectServer(), nullptr);
 }
 
@@ -294,7 +294,7 @@ TEST_F(HostTest, InstancesTheHostStillHoldsOutliveTheSessionTheWindowEnded)
 {
     OpenNetwork();
     api->SetVisible(true);
-    MainWindow()->close();
+    mainwindow::MainWindow()->close();
     EXPECT_EQ(endCount, 1);
     EXPECT_FALSE(core::gNetworkOpen());
     EXPECT_EQ(core::gInstanceCount(), 1);
@@ -308,13 +308,13 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
     api->SetVisible(true);
     api.reset();
     EXPECT_EQ(endCount, 0);
-    ASSERT_NE(LoadedMainWindow(), nullptr);
+    ASSERT_NE(mainwindow::LoadedMainWindow(), nullptr);
 
     shell::gCommandTable() = {};
     api = std::make_unique<shell::LNSPlugInAPI>();
     EXPECT_EQ(shell::gCommandTable()[0].commandId, 13);
     EXPECT_EQ(core::gInstanceCount(), 1);
-    EXPECT_EQ(core::gObjectServer(), MainWindow()->LcaOS);
+    EXPECT_EQ(core::gObjectServer(), mainwindow::MainWindow()->LcaOS);
 }
 
 TEST_F(HostTest, CreationReadsTheLanguageSetting)
@@ -332,14 +332,14 @@ TEST_F(HostTest, ShowingTheWindowNamesTheOpenedDevices)
 {
     OpenNetwork();
     api->SetVisible(true);
-    EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller []");
+    EXPECT_EQ(mainwindow::MainWindow()->windowTitle(), "VDK - Controller []");
     // As the host does: shown first, then told what to open; the caption follows at once.
     api->SendCommand(13, 7, Device1());
-    EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1]");
+    EXPECT_EQ(mainwindow::MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1]");
 
     api->SetVisible(false);
     EXPECT_FALSE(api->Visible());
     api->SendCommand(13, 7, Device2());
     api->SetVisible(true);
-    EXPECT_EQ(MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1, VARDEK 2]");
+    EXPECT_EQ(mainwindow::MainWindow()->windowTitle(), "VDK - Controller [VARDEK 1, VARDEK 2]");
 }

@@ -49,7 +49,7 @@ protected:
     {
         HostTest::SetUp();
         OpenNetwork();
-        window = MainWindow();
+        window = mainwindow::MainWindow();
         m_previousFeatures = shell::gFeatures();
     }
     void TearDown() override
@@ -92,7 +92,7 @@ protected:
             ->Item(name);
     }
 
-    fMain *window = nullptr;
+    mainwindow::fMain *window = nullptr;
     QStringList log;
 
 private:

@@ -12,7 +12,7 @@
 
 namespace {
 
-QAction *Item(fMain *window, const QString &name)
+QAction *Item(mainwindow::fMain *window, const QString &name)
 {
     auto *item = window->findChild<QAction *>(name);
     EXPECT_NE(item, nullptr) << name.toStdString();
@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, CloseCancelledByThePageKeepsEverything)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(log, QStringList({ "formA asked 3" }));
     EXPECT_EQ(widthAsked, "1500") << "the tree's column widths are saved before";
-    EXPECT_EQ(LoadedMainWindow(), window);
+    EXPECT_EQ(mainwindow::LoadedMainWindow(), window);
     EXPECT_TRUE(core::gNetwork() && core::gNetwork()->IsOpen());
     EXPECT_EQ(endCount, 0);
     EXPECT_FALSE(window->IsBusy());
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, CloseReleasesLnsAndEnds)
     EXPECT_FALSE(system->IsOpen());
     EXPECT_FALSE(network->IsOpen());
     EXPECT_FALSE(server->IsOpen());
-    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    EXPECT_EQ(mainwindow::LoadedMainWindow(), nullptr);
     EXPECT_EQ(endCount, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -427,7 +427,7 @@ class WindowLinkTest : public PlugInTest
 
 TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
 {
-    ASSERT_EQ(LoadedMainWindow(), nullptr);
+    ASSERT_EQ(mainwindow::LoadedMainWindow(), nullptr);
     core::IMainWindow &link = core::Window();
     bool write = true, read = true;
     link.SetStatusBarText("text", 1);
@@ -443,9 +443,9 @@ TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
     EXPECT_FALSE(link.IsBusy() || link.AllowLnfImport() || link.AllowJvdImport());
     EXPECT_TRUE(link.VisiblePages().isEmpty());
     EXPECT_EQ(link.Widget(), nullptr);
-    EXPECT_EQ(LoadedMainWindow(), nullptr);
+    EXPECT_EQ(mainwindow::LoadedMainWindow(), nullptr);
 
-    fMain *window = MainWindow();
+    mainwindow::fMain *window = mainwindow::MainWindow();
     EXPECT_EQ(link.Widget(), window);
     EXPECT_EQ(link.MdiArea(), window->MdiArea());
     EXPECT_EQ(link.ObjectServer(), window->LcaOS);
@@ -454,7 +454,7 @@ TEST_F(WindowLinkTest, ReachesTheWindowOnlyWhileLoadedUnlessTheCallLoadsIt)
     link.Unload();
     EXPECT_EQ(link.Widget(), nullptr);
     EXPECT_NE(link.Load(), nullptr);
-    EXPECT_NE(LoadedMainWindow(), window);
+    EXPECT_NE(mainwindow::LoadedMainWindow(), window);
 }
 
 } // namespace

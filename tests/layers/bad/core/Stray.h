@@ -1,0 +1,4 @@
+#pragma once
+
+// A name of core outside its namespace.
+void Stray();
