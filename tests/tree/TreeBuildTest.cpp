@@ -181,7 +181,7 @@ TEST_F(TreeTest, ArrowKeysMoveThroughTheTreeAfterAClickOpenedAPage)
     EXPECT_NE(tree::ftree::NodeKey(Nodes()->currentItem()), "BSeSndHrtbt00000");
     // An arrow only moves the tree's highlight: the node and its page stay.
     EXPECT_EQ(tree::gSelectedNode(), "BSeSndHrtbt00000");
-    EXPECT_NE(MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
+    EXPECT_NE(mainwindow::MainWindow()->findChild<QWidget *>("formSteps"), nullptr);
     // Enter opens the node's page and leaves the keys with the tree as well.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(tree::gSelectedNode(), tree::ftree::NodeKey(Nodes()->currentItem()));
