@@ -13,7 +13,7 @@ void InstallPages()
     mainwindow::InstallMainWindow();
     tree::InstallObjectTree();
     sensor::InstallSensorPages();
-    InstallActuatorPages();
+    actuator::InstallActuatorPages();
     InstallControllerPages();
 }
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace actuator;
+namespace actuator {
 
 namespace {
 
@@ -215,3 +215,5 @@ bool ActuatorPage::WriteChanges()
     }
     return pages::PageSkeleton::WriteChanges();
 }
+
+} // namespace actuator

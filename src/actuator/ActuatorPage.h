@@ -11,6 +11,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace actuator {
+
 // The base of the actuator channel pages: spin edits bound to CP items through the actuator
 // codecs. An editor's tag is its position among the page's editors (1 first). What an editor
 // writes is always the value of the text it shows; a text the codec refuses keeps Write refused
@@ -78,3 +80,5 @@ private:
     std::vector<Bound> m_editors;
     int m_labelWidth = 0;
 };
+
+} // namespace actuator

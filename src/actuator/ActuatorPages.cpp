@@ -9,6 +9,8 @@
 #include "actuator/formContactSet.h"
 #include "shell/PageDispatch.h"
 
+namespace actuator {
+
 void InstallActuatorPages()
 {
     shell::RegisterPageEntry(QStringLiteral("BAcTiming"),
@@ -27,3 +29,5 @@ void InstallActuatorPages()
     shell::RegisterPageEntry(shell::kTurnPulseTool,
         [](shell::PageArgs &a) { fWendeAssi::startTurnAssi(a.Number, a.obj); });
 }
+
+} // namespace actuator

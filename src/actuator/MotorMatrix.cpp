@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+namespace actuator {
+
 using actuator::MotorAssignment;
 
 MotorMatrix::MotorMatrix(const MotorAssignment &cells, QWidget *parent)
@@ -138,3 +140,5 @@ void MotorMatrix::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
     }
 }
+
+} // namespace actuator

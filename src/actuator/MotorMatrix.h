@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace actuator {
+
 // The 12 x 6 assignment matrix of the motor assignment page, painted from a MotorAssignment it
 // does not own: one row per motor slot, one column per channel, a check box per cell and "R" on
 // the channel's reference motor. It changes nothing itself; it reports what the user asks for.
@@ -43,3 +45,5 @@ private:
     int m_pressedRow = -1;
     int m_pressedChannel = -1;
 };
+
+} // namespace actuator

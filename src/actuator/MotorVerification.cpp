@@ -327,7 +327,6 @@ QString OverloadedLines(const SmiMotorTable &table)
 SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorTable &table,
     const VerificationHooks &hooks, int *exchanges)
 {
-    using namespace platform;
     if (link.aborted)
         link.aborted(); // an earlier press does not count
     SmiMotorSearch search(link);

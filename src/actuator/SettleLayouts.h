@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+namespace actuator {
+
 // Lays out now what waits for the next turn of the event loop: the sizes a page sets while it
 // opens are in place when it shows.
 inline void SettleLayouts()
@@ -11,3 +13,5 @@ inline void SettleLayouts()
     for (int pass = 0; pass < 4; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
+
+} // namespace actuator

@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QTime>
 
+namespace actuator {
+
 namespace {
 
 constexpr int kTextCloseAfterSearch = 1414;
@@ -172,3 +174,5 @@ void fSearchMotors::keyPressEvent(QKeyEvent *event)
     if (event->key() != Qt::Key_Escape)
         QDialog::keyPressEvent(event);
 }
+
+} // namespace actuator

@@ -8,6 +8,8 @@ class QLabel;
 class QPushButton;
 class QTextEdit;
 
+namespace actuator {
+
 // The motor search tool of the Edit menu: searches the SMI motors of every device ticked in the
 // destination list and shows a timed, coloured report. Modal; a close asked for while it searches
 // is kept until the search ends (Esc ends it).
@@ -40,3 +42,5 @@ private:
     bool m_searching = false;
     bool m_closeAsked = false;
 };
+
+} // namespace actuator

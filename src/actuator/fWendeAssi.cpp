@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+namespace actuator {
+
 using actuator::TurnChannelRecord;
 using actuator::TurnStep;
 
@@ -433,3 +435,5 @@ void fWendeAssi::keyPressEvent(QKeyEvent *event)
     else
         QDialog::keyPressEvent(event);
 }
+
+} // namespace actuator

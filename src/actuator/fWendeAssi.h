@@ -11,6 +11,8 @@ class QPushButton;
 class QSlider;
 class QTreeWidget;
 
+namespace actuator {
+
 // The turn-pulse assistant: measures, for SMI blind channels, the motor pulses the slats need
 // from the maximum to the minimum angle and writes them into the channels' TurnPulses CP. Either
 // every channel of every opened device in a checkable list, or one channel. Modal.
@@ -70,3 +72,5 @@ private:
     bool m_stepping = false;
     bool m_filling = false;
 };
+
+} // namespace actuator

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-using namespace actuator;
+namespace actuator {
 
 namespace {
 
@@ -142,3 +142,5 @@ void formActrBlindConfig::cmdTurnAssi_Click()
     // The assistant may have written new turn pulses.
     btnRead_Click();
 }
+
+} // namespace actuator

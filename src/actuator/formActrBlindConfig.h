@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace actuator {
+
 // Blind parameters of an actuator channel: the three slat angles, turn and no-turn pulses, the
 // send-on-delta thresholds, and the button that starts the turn-pulse assistant for the channel.
 class formActrBlindConfig : public ActuatorPage
@@ -38,3 +40,5 @@ private:
     friend class pages::PageSkeleton;
     formActrBlindConfig();
 };
+
+} // namespace actuator

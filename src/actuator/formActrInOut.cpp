@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace actuator {
+
 namespace {
 
 QPointer<formActrInOut> gActrInOut;
@@ -227,3 +229,5 @@ QString formActrInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     return iItem == 1 ? trio->Hex() : QString();
 }
+
+} // namespace actuator

@@ -15,6 +15,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace actuator {
+
 // Operates one actuator channel: its setpoint (an SNVT_setting in three fields) is written to the
 // ticked channels, its feedback shown; hold-to-run buttons drive the blind and turn the slats to
 // the channel's own minimum and maximum angle (from its angle block).
@@ -74,3 +76,5 @@ private:
     std::optional<std::pair<qint16, qint16>> m_angles; // maximum, minimum
     pages::HoldToRun *m_holdToRun = nullptr;
 };
+
+} // namespace actuator

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace actuator;
+namespace actuator {
 
 namespace {
 
@@ -143,3 +143,5 @@ QString formActrSMI::GetDisplayedValueAsHex(qint16 iItem, qint16)
     // Only the read time is edited here; the other items are never written from this page.
     return iItem == 3 ? EditorHex(1).value_or(QString()) : QString();
 }
+
+} // namespace actuator

@@ -5,6 +5,8 @@
 class QLabel;
 class QLineEdit;
 
+namespace actuator {
+
 // SMI settings of an actuator channel: the lines it reads from and writes to, its reference
 // motor and motor mask (shown only), and its SMI read time (edited).
 class formActrSMI : public ActuatorPage
@@ -37,3 +39,5 @@ private:
     friend class pages::PageSkeleton;
     formActrSMI();
 };
+
+} // namespace actuator

@@ -8,7 +8,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-using namespace actuator;
+namespace actuator {
 
 namespace {
 
@@ -112,3 +112,5 @@ void formActrTiming::btnFactoryPresets_Click()
     // The presets always reach the device, also when the page showed them already.
     MarkChanged(1);
 }
+
+} // namespace actuator

@@ -4,6 +4,8 @@
 
 class QCheckBox;
 
+namespace actuator {
+
 // Timing of an actuator channel: delay, hold and break times in 0.15 s steps, the American drive
 // mode and the short pulse count, with the factory presets.
 class formActrTiming : public ActuatorPage
@@ -35,3 +37,5 @@ private:
     formActrTiming();
     void chkAmerican_Click();
 };
+
+} // namespace actuator

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+namespace actuator {
+
 using actuator::MotorAssignment;
 using actuator::SmiMotorTable;
 using actuator::SmiTableError;
@@ -631,3 +633,5 @@ bool formContactSet::WriteChanges()
     m_writeInProgress = false;
     return ok;
 }
+
+} // namespace actuator

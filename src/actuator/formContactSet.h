@@ -7,7 +7,6 @@
 #include <array>
 #include <optional>
 
-class MotorMatrix;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -15,6 +14,10 @@ class QFrame;
 class QLineEdit;
 class QMenu;
 class QTableWidget;
+
+namespace actuator {
+
+class MotorMatrix;
 
 // The device page that assigns the device's twelve SMI motor slots to its six actuator
 // channels. It reads and writes SmiLineMap on the block of type 20016 and MotorMask and
@@ -126,3 +129,5 @@ private:
     int m_menuRow = 0;
     int m_menuChannel = 0;
 };
+
+} // namespace actuator

@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <cmath>
 
+namespace actuator {
+
 using actuator::SmiMotorSlot;
 using actuator::SmiMotorTable;
 
@@ -326,3 +328,5 @@ void formContactSet::cmdVerifyData_Click()
     m_busy = false;
     m_verifying = false;
 }
+
+} // namespace actuator

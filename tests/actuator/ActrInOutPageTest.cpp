@@ -33,10 +33,10 @@ protected:
     {
         return Object(device, 14)->ConfigProperties()->Item(QStringLiteral("AngleBlock"));
     }
-    static formActrInOut *Open(const char *key = "BAcInOut00000")
+    static actuator::formActrInOut *Open(const char *key = "BAcInOut00000")
     {
         ui::Select(QLatin1String(key));
-        return ui::Page<formActrInOut>("formActrInOut");
+        return ui::Page<actuator::formActrInOut>("formActrInOut");
     }
 };
 
@@ -133,7 +133,7 @@ TEST_F(ActrInOutPageTest, AngleButtonsTurnToTheChannelsOwnAnglesOnly)
     // The same channel of the other device, whose angle block cannot be read: no angles of the
     // device read before.
     ui::Select("BAcInOut00001");
-    page = ui::Page<formActrInOut>("formActrInOut");
+    page = ui::Page<actuator::formActrInOut>("formActrInOut");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->btnMaxAngle->isEnabled());
     Channel().FailNext(1);

@@ -124,7 +124,7 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     ui::SetPacked(Cp(1, kChannel0, "AmericanMode"), "00");
     ui::SetPacked(Cp(1, kChannel0, "ShortPulseCount"), "FF");
     ui::Select("BAcTiming00000");
-    auto *page = ui::Page<formActrTiming>("formActrTiming");
+    auto *page = ui::Page<actuator::formActrTiming>("formActrTiming");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsActrSMI[0]\\" + core::GetResString(991));
     EXPECT_EQ(page->SpinEditTimingDelay->GetTextValue(), core::gInvalidText());
@@ -179,7 +179,7 @@ TEST_F(ActuatorPagesTest, TimingFactoryPresetsAndTheAmericanMode)
     SetAll(kChannel0, "TimingDelay", "02");
     ui::SetPacked(Cp(1, kChannel0, "AmericanMode"), "02");
     ui::Select("BAcTiming00000");
-    auto *page = ui::Page<formActrTiming>("formActrTiming");
+    auto *page = ui::Page<actuator::formActrTiming>("formActrTiming");
     ASSERT_NE(page, nullptr);
     // Any byte but 00 is the American mode, which has no break time and no short pulses.
     EXPECT_TRUE(page->chkAmerican->isChecked());
@@ -214,7 +214,7 @@ TEST_F(ActuatorPagesTest, NoTurnCommentIsDrawnAsACaption)
 {
     api->SetVisible(true); // a page is laid out when shown
     ui::Select("BAcBehangparameter00000");
-    auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    auto *page = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
     QLabel *comment = page->txtNoTurnComment;
     ASSERT_TRUE(comment->isVisible());
@@ -236,7 +236,7 @@ TEST_F(ActuatorPagesTest, BlindParametersShowOutOfRangeValuesAndWriteThemBackUnc
     ui::SetPacked(Cp(1, kChannel0, "NoTurnPulses"), "0005");
     ui::SetPacked(Cp(1, kChannel0, "SendOnDelta"), "C8FF");
     ui::Select("BAcBehangparameter00000");
-    auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    auto *page = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEditMaxDown->GetTextValue(), core::gInvalidText());
     EXPECT_EQ(page->SpinEditMaxUp->GetTextValue(), "80.02");
@@ -299,7 +299,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     api->SetVisible(true); // the button is clicked where the user sees it
     core::gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
-    auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    auto *page = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEditTurnPulse->GetTextValue(), "10");
     ASSERT_TRUE(page->cmdTurnAssi->isEnabled());
@@ -312,7 +312,7 @@ TEST_F(ActuatorPagesTest, BlindParametersReadAgainAfterTheTurnPulseAssistant)
     // Without the permission the button stays off.
     core::gAllowTurnAssistant() = false;
     ui::Select("BAcBehangparameter01000");
-    page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    page = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->cmdTurnAssi->isEnabled());
 }
@@ -327,7 +327,7 @@ TEST_F(ActuatorPagesTest, SmiSettingsShowEveryItemFromItsCarrierAndWriteOnlyTheR
     ui::SetPacked(Cp(1, kChannel5, "SmiReadTime"), "04");
     ui::SetPacked(Cp(1, kChannel5, "MotorMask"), "8001");
     ui::Select("BAcDelta05000");
-    auto *page = ui::Page<formActrSMI>("formActrSMI");
+    auto *page = ui::Page<actuator::formActrSMI>("formActrSMI");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->txtReadChannel->text(), "1,2,3");
     EXPECT_EQ(page->txtWriteChannel->text(), "1,2");
@@ -357,7 +357,7 @@ TEST_F(ActuatorPagesTest, SmiSettingsShowEveryItemFromItsCarrierAndWriteOnlyTheR
     ui::SetPacked(Cp(1, kChannel0, "ReferenceMotor"), "FF");
     ui::SetPacked(Cp(1, kChannel0, "SmiReadTime"), "FF");
     ui::Select("BAcDelta00000");
-    page = ui::Page<formActrSMI>("formActrSMI");
+    page = ui::Page<actuator::formActrSMI>("formActrSMI");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->txtReadChannel->text(), "8");
     EXPECT_EQ(page->txtWriteChannel->text(), "F");

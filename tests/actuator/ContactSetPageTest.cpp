@@ -75,19 +75,19 @@ protected:
     }
     static lns::Channel &Channel() { return mainwindow::MainWindow()->LcaOS->Channel(); }
 
-    static formContactSet *Open(int device)
+    static actuator::formContactSet *Open(int device)
     {
         ui::Select(QStringLiteral("DevContactSet0000%1").arg(device - 1));
-        return ui::Page<formContactSet>("formContactSet");
+        return ui::Page<actuator::formContactSet>("formContactSet");
     }
 
     // What the user does on the matrix.
-    static void Click(
-        formContactSet *page, int row, int channel, Qt::MouseButton button = Qt::LeftButton)
+    static void Click(actuator::formContactSet *page, int row, int channel,
+        Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(page->matrix, button, {}, page->matrix->CellRect(row, channel).center());
     }
-    static QList<int> Checked(formContactSet *page, int channel)
+    static QList<int> Checked(actuator::formContactSet *page, int channel)
     {
         QList<int> rows;
         for (int r = 0; r < 12; ++r)
@@ -95,7 +95,7 @@ protected:
                 rows << r;
         return rows;
     }
-    static QList<int> Marked(formContactSet *page, int channel)
+    static QList<int> Marked(actuator::formContactSet *page, int channel)
     {
         QList<int> rows;
         for (int r = 0; r < 12; ++r)
@@ -103,7 +103,7 @@ protected:
                 rows << r;
         return rows;
     }
-    static bool Pending(formContactSet *page)
+    static bool Pending(actuator::formContactSet *page)
     {
         for (int item = 4; item <= 6; ++item)
             if (page->GetDisplayedCpItems()->Item(item)->Changed())
@@ -111,7 +111,7 @@ protected:
         return page->MotorTableChanged();
     }
     // Right press on the cell, then the reference item of the menu that opened.
-    static void ChooseReference(formContactSet *page, int row, int channel)
+    static void ChooseReference(actuator::formContactSet *page, int row, int channel)
     {
         Click(page, row, channel, Qt::RightButton);
         ASSERT_TRUE(page->menpopup->isVisible());
@@ -131,7 +131,7 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
     Cp(1, 13, "SmiLineMap")->SetRawValues(0, 6, QByteArray::fromHex("330000000000"));
     SetChannel(1, 0, "0006", "02"); // slots 1 and 2, reference slot 2
 
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + core::GetResString(440));
     EXPECT_EQ(page->Check3[0]->text(), "BlindsActrSM...");
@@ -210,7 +210,7 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
 // marks nothing. The keyboard reaches the same actions.
 TEST_F(ContactSetTest, OnlyALeftClickOnACellChangesIt)
 {
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     Click(page, 0, 0, Qt::MiddleButton);
     Click(page, 0, 0, Qt::RightButton); // unchecked: no menu
@@ -254,7 +254,7 @@ TEST_F(ContactSetTest, SelectorsExcludeEachOther)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
     ShowMainWindow(); // the selectors are clicked where the user sees them
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     ui::ClickOn(page->Check3[0]);
     ui::ClickOn(page->Check3[4]);
@@ -285,7 +285,7 @@ TEST_F(ContactSetTest, UnreadableMotorTableIsShownAsSuchAndKept)
     };
     for (const auto &c : cases) {
         SetRecord(2, c.value1, "a//b//");
-        formContactSet *page = Open(1);
+        actuator::formContactSet *page = Open(1);
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(page->flgMotoManagement->item(0, 4)->text(), "Motor 1");
         page = Open(2);
@@ -314,7 +314,7 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
     const QString value2 = core::GetSmiExtension(Device(1), 2);
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     Click(page, 0, 0);
     SmiMotorTable renamed = ThreeMotors();
@@ -371,7 +371,7 @@ TEST_F(ContactSetTest, FailedWriteKeepsWhatFailed)
 // pending. Write points out a destination list that is not the page's device, and writes it.
 TEST_F(ContactSetTest, StoreFailureIsReportedAndSelectionChecked)
 {
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     SmiMotorTable bad = ThreeMotors();
     bad.slot(1).motorName = QStringLiteral("a//b");
@@ -406,7 +406,7 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
     lns::SmiBus bus;
     bus.motors = { { 0x00001234, 2, 1 }, { 0x00ABCDEF, 2, 2 }, { 0x00000F00, 5, 1 } };
     lns::SetSmiBus(*Device(1), bus);
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     page->cmdManageMotors->click();
     EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
@@ -457,7 +457,7 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
     lns::SmiBus bus;
     bus.motors = { { 0x0012ABC1, 2, 1, 1, 100 } };
     lns::SetSmiBus(*Device(1), bus);
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     page->cmdManageMotors->click();
     QTableWidget *grid = page->flgMotoManagement;
@@ -553,7 +553,7 @@ TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
 // Every maker's whole name fits the maker column of the motor table, as a cell shows it.
 TEST_F(ContactSetTest, EveryMakerNameFitsTheMakerColumn)
 {
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     page->cmdManageMotors->click();
     QTableWidget *grid = page->flgMotoManagement;
@@ -576,7 +576,7 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     bus.motors = { { 0x0012ABC1, 2, 1 }, { 0x00777777, 3, 2 } };
     bus.silent = true;
     lns::SetSmiBus(*Device(1), bus);
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     const SmiMotorTable before = *page->MotorTable();
     DialogScript::expectMsgBox(platformwidgets::vbOK, "VARDEK 1");
@@ -611,7 +611,7 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
 TEST_F(ContactSetTest, WriteSendsOnlyTheChannelsThisWindowChanged)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
-    formContactSet *page = Open(1);
+    actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     // Behind the page: slot 2 (line 2) to channel 4, its reference.
     Cp(1, 13, "SmiLineMap")->SetFormat(QStringLiteral("RAW_HEX_PACKED"));

@@ -58,7 +58,7 @@ class MotorToolsTest : public TwoDeviceNetworkTest
 protected:
     void SetUp() override
     {
-        InstallActuatorPages(); // another test may have replaced an entry
+        actuator::InstallActuatorPages(); // another test may have replaced an entry
         TwoDeviceNetworkTest::SetUp();
         for (int text : { 466, 454 })
             shell::gFeatures()
@@ -145,32 +145,33 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
     ui::Tick(1, true);
     ui::Tick(7, true);
 
-    FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
-        EXPECT_EQ(w->windowTitle(), core::GetResString(466));
-        EXPECT_FALSE(w->lblAbort->isVisible());
-        // Asks to close the window while the search runs: the window stays until the search
-        // has ended, and says so beside the Esc hint.
-        bool closedWhileSearching = true, endEnabled = true, hintShown = false;
-        QString hint;
-        QTimer::singleShot(0, [&] {
-            endEnabled = w->cmdEnd->isEnabled();
-            hintShown = w->lblAbort->isVisible();
-            w->close();
-            closedWhileSearching = !w->isVisible();
-            hint = w->lblAbort->text();
+    FromEditMenu<actuator::fSearchMotors>(
+        "menSearchMotorsOfDevices", [&](actuator::fSearchMotors *w) {
+            EXPECT_EQ(w->windowTitle(), core::GetResString(466));
+            EXPECT_FALSE(w->lblAbort->isVisible());
+            // Asks to close the window while the search runs: the window stays until the search
+            // has ended, and says so beside the Esc hint.
+            bool closedWhileSearching = true, endEnabled = true, hintShown = false;
+            QString hint;
+            QTimer::singleShot(0, [&] {
+                endEnabled = w->cmdEnd->isEnabled();
+                hintShown = w->lblAbort->isVisible();
+                w->close();
+                closedWhileSearching = !w->isVisible();
+                hint = w->lblAbort->text();
+            });
+            ui::ClickOn(w->cmdSearch);
+            EXPECT_FALSE(closedWhileSearching);
+            EXPECT_FALSE(endEnabled);
+            EXPECT_TRUE(hintShown);
+            EXPECT_EQ(hint, core::GetResString(1414));
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_TRUE(w->cmdEnd->isEnabled());
+            const QString report = w->rtbSearchReport->toPlainText();
+            EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 1" })));
+            EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 2" })));
+            EXPECT_TRUE(report.trimmed().endsWith(core::GetResString(452))) << report.toStdString();
         });
-        ui::ClickOn(w->cmdSearch);
-        EXPECT_FALSE(closedWhileSearching);
-        EXPECT_FALSE(endEnabled);
-        EXPECT_TRUE(hintShown);
-        EXPECT_EQ(hint, core::GetResString(1414));
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_TRUE(w->cmdEnd->isEnabled());
-        const QString report = w->rtbSearchReport->toPlainText();
-        EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 1" })));
-        EXPECT_TRUE(report.contains(core::GetResString(441, { "%1", "VARDEK 2" })));
-        EXPECT_TRUE(report.trimmed().endsWith(core::GetResString(452))) << report.toStdString();
-    });
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234", "2: 2 5 00000F00" }));
     EXPECT_EQ(Stored(2), QStringList({ "1: 3 1 00000042" }));
     EXPECT_EQ(lns::SmiBusOf(*Device(2)).motors[0].address, 1);
@@ -184,29 +185,30 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
     one.motors = { { 0x00001234, 2, 1 } };
     lns::SetSmiBus(*Device(1), one);
     ui::Select(QStringLiteral("DevContactSet00000"));
-    auto *contactSet = ui::Page<formContactSet>("formContactSet");
+    auto *contactSet = ui::Page<actuator::formContactSet>("formContactSet");
     ASSERT_NE(contactSet, nullptr);
     ui::Tick(1, true);
-    FromEditMenu<fSearchMotors>("menSearchMotorsOfDevices", [&](fSearchMotors *w) {
-        QTimer::singleShot(0, [&] { QTest::keyClick(w, Qt::Key_Escape); });
-        w->cmdSearch->click();
-        EXPECT_TRUE(w->isVisible());
-        const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
-        EXPECT_TRUE(lines.last().endsWith(core::GetResString(453)));
-        EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
+    FromEditMenu<actuator::fSearchMotors>(
+        "menSearchMotorsOfDevices", [&](actuator::fSearchMotors *w) {
+            QTimer::singleShot(0, [&] { QTest::keyClick(w, Qt::Key_Escape); });
+            w->cmdSearch->click();
+            EXPECT_TRUE(w->isVisible());
+            const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
+            EXPECT_TRUE(lines.last().endsWith(core::GetResString(453)));
+            EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
 
-        // The next search is drawn with an empty report and the hint before it asks the bus.
-        mainwindow::MainWindow()->LcaOS->Channel().ClearCallLog();
-        PaintWatch watch(w->rtbSearchReport->viewport(), [&] {
-            return w->IsSearching() && w->rtbSearchReport->toPlainText().isEmpty()
-                && w->lblAbort->isVisible()
-                && mainwindow::MainWindow()->LcaOS->Channel().CallLog().isEmpty();
+            // The next search is drawn with an empty report and the hint before it asks the bus.
+            mainwindow::MainWindow()->LcaOS->Channel().ClearCallLog();
+            PaintWatch watch(w->rtbSearchReport->viewport(), [&] {
+                return w->IsSearching() && w->rtbSearchReport->toPlainText().isEmpty()
+                    && w->lblAbort->isVisible()
+                    && mainwindow::MainWindow()->LcaOS->Channel().CallLog().isEmpty();
+            });
+            w->cmdSearch->click();
+            EXPECT_TRUE(watch.seen);
+            EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234" }));
+            EXPECT_EQ(contactSet->flgMotoManagement->item(0, 3)->text(), "0200001234");
         });
-        w->cmdSearch->click();
-        EXPECT_TRUE(watch.seen);
-        EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234" }));
-        EXPECT_EQ(contactSet->flgMotoManagement->item(0, 3)->text(), "0200001234");
-    });
 }
 
 // All channels: a ticked channel measured at slider size 8 and written; a Tab on a step button
@@ -217,7 +219,7 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
     ui::SetPacked(Cp(2, 14, "TurnPulses"), "0007");
     const auto position = [] { return lns::SmiBusOf(*Device(1)).motors[1].position; };
 
-    FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
+    FromEditMenu<actuator::fWendeAssi>("menTurnPulses", [&](actuator::fWendeAssi *w) {
         EXPECT_EQ(w->windowTitle(), core::GetResString(454));
         ASSERT_EQ(w->lstObjects->topLevelItemCount(), 12);
         // The five columns side by side, without scrolling sideways.
@@ -266,13 +268,13 @@ TEST_F(MotorToolsTest, TurnPulsesOfATickedChannelAreMeasuredAndWritten)
 // ends the position reading.
 TEST_F(MotorToolsTest, EscClosesTheTurnPulseAssistantAsItsEndButtonDoes)
 {
-    FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
+    FromEditMenu<actuator::fWendeAssi>("menTurnPulses", [&](actuator::fWendeAssi *w) {
         QTest::keyClick(w->lstObjects, Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
     });
 
     DrivableFirstChannel();
-    FromEditMenu<fWendeAssi>("menTurnPulses", [&](fWendeAssi *w) {
+    FromEditMenu<actuator::fWendeAssi>("menTurnPulses", [&](actuator::fWendeAssi *w) {
         w->lstObjects->topLevelItem(0)->setCheckState(0, Qt::Checked);
         QTimer::singleShot(0, [&] { QTest::keyClick(w->lstObjects, Qt::Key_Escape); });
         QTest::mouseClick(w->cmdAssi[1], Qt::LeftButton);
@@ -306,11 +308,11 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
     ui::SetPacked(Cp(1, 14, "TurnPulses"), "0040");
     core::gAllowTurnAssistant() = true;
     ui::Select("BAcBehangparameter00000");
-    auto *page = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    auto *page = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->cmdTurnAssi->isEnabled());
-    InModal<fWendeAssi>([page] { ui::ClickOn(page->cmdTurnAssi); },
-        [&](fWendeAssi *w) {
+    InModal<actuator::fWendeAssi>([page] { ui::ClickOn(page->cmdTurnAssi); },
+        [&](actuator::fWendeAssi *w) {
             EXPECT_TRUE(w->windowTitle().endsWith(
                 " [" + Device(1)->Interface()->lonmarkObjects()->Item(15)->Name() + "]"));
             EXPECT_FALSE(w->lstObjects->isVisible());

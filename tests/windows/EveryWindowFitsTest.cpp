@@ -160,16 +160,16 @@ TEST_P(WindowFitsTest, EveryWindowFits)
 
     // The motor tools, from the Edit menu and from a channel.
     window->menEdit_Click();
-    CheckModal<fSearchMotors>(QStringLiteral("Edit menu"),
+    CheckModal<actuator::fSearchMotors>(QStringLiteral("Edit menu"),
         [&] { window->findChild<QAction *>("menSearchMotorsOfDevices")->trigger(); });
     window->menEdit_Click();
-    CheckModal<fWendeAssi>(QStringLiteral("Edit menu"),
+    CheckModal<actuator::fWendeAssi>(QStringLiteral("Edit menu"),
         [&] { window->findChild<QAction *>("menTurnPulses")->trigger(); });
     ui::Select(QStringLiteral("BAcBehangparameter00000"));
-    auto *blind = ui::Page<formActrBlindConfig>("formActrBlindConfig");
+    auto *blind = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
     ASSERT_NE(blind, nullptr);
     ASSERT_TRUE(blind->cmdTurnAssi->isEnabled());
-    CheckModal<fWendeAssi>(
+    CheckModal<actuator::fWendeAssi>(
         QStringLiteral("blind parameters"), [&] { blind->cmdTurnAssi->click(); });
 
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
