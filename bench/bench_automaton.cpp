@@ -18,13 +18,13 @@
 namespace {
 
 // 200 distinct transitions between 24 states: a chain through all of them, then the rest.
-std::array<TransitionEntry, kTransitionRows> FullTable()
+std::array<controllerfile::TransitionEntry, kTransitionRows> FullTable()
 {
-    std::array<TransitionEntry, kTransitionRows> table;
+    std::array<controllerfile::TransitionEntry, kTransitionRows> table;
     int t = 0;
     for (int step = 1; step < 24 && t < kTransitionRows; ++step)
         for (int from = 0; from < 24 && t < kTransitionRows; ++from)
-            table[t++] = TransitionEntry { qint16(from), qint16((from + step) % 24),
+            table[t++] = controllerfile::TransitionEntry { qint16(from), qint16((from + step) % 24),
                 QStringLiteral("5A0000000003"), false };
     return table;
 }
@@ -76,10 +76,11 @@ struct Network
                                 ->Add(QStringLiteral("VARDEK 1"), xif);
         controller
             = device->Interface()->lonmarkObjects()->Item(QStringLiteral("BlindsController[0]"));
-        const auto file = ControllerDescription::Load(
+        const auto file = controllerfile::ControllerDescription::Load(
             QCoreApplication::applicationDirPath() + QStringLiteral("/devices/SunBlind.INI"));
         type = file.Identity();
-        if (!StoreControllerDescription(core::gSystem(), file.TypeDescription(), { controller }))
+        if (!controllerfile::StoreControllerDescription(
+                core::gSystem(), file.TypeDescription(), { controller }))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
         TransitionTable() = FullTable();
         BuildStateTables(type);

@@ -10,7 +10,7 @@ namespace {
 
 struct AutomatonViewState : core::SessionPart
 {
-    std::array<TransitionEntry, kTransitionRows> transitions {};
+    std::array<controllerfile::TransitionEntry, kTransitionRows> transitions {};
     std::array<QString, 24> stateNames;
     std::array<qint32, 24> stateBackColours {};
     std::array<qint32, 24> stateForeColours {};
@@ -23,7 +23,7 @@ AutomatonViewState &State()
 
 } // namespace
 
-std::array<TransitionEntry, kTransitionRows> &TransitionTable()
+std::array<controllerfile::TransitionEntry, kTransitionRows> &TransitionTable()
 {
     return State().transitions;
 }
@@ -61,9 +61,9 @@ void BuildStateTables(const QString &identity)
 void MarkDuplicateTransitions()
 {
     QSet<QPair<qint16, qint16>> seen;
-    for (TransitionEntry &row : TransitionTable()) {
+    for (controllerfile::TransitionEntry &row : TransitionTable()) {
         row.Duplicate = false;
-        if (row.From == TransitionRow::EmptyFrom)
+        if (row.From == controllerfile::TransitionRow::EmptyFrom)
             continue;
         const QPair<qint16, qint16> edge { row.From, row.To };
         row.Duplicate = seen.contains(edge);

@@ -12,7 +12,7 @@
 // matrix view shows what the page that opened it filled.
 inline constexpr int kTransitionRows = 200;
 
-std::array<TransitionEntry, kTransitionRows> &TransitionTable();
+std::array<controllerfile::TransitionEntry, kTransitionRows> &TransitionTable();
 std::array<QString, 24> &StateNames();
 std::array<qint32, 24> &StateBackColours();
 std::array<qint32, 24> &StateForeColours();

@@ -12,9 +12,10 @@ bool ControllerTypePage::WriteChanges()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    MatchingWriteResult result;
-    if (!Guard(
-            "write", [&] { result = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets()); }))
+    controllerfile::MatchingWriteResult result;
+    if (!Guard("write", [&] {
+            result = controllerfile::MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets());
+        }))
         result.Ok = false;
     SetWriteEnabled(!result.WriteDone() && m_write);
     btnRead->setEnabled(m_read);

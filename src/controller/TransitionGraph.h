@@ -38,7 +38,8 @@ struct TransitGraphLayout
 // of an earlier row once) placed under the first box of its From state at the smallest depth
 // where that state occurs; a state reached again gets a box without children. Sets the table's
 // Duplicate flags as the layout uses them (placed rows and repeats).
-TransitGraphLayout LayoutTransitionGraph(std::array<TransitionEntry, kTransitionRows> &table,
+TransitGraphLayout LayoutTransitionGraph(
+    std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
     const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
     const std::array<qint32, 24> &fore);
 

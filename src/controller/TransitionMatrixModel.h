@@ -29,7 +29,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // A copy of the table, the state names and colours (VB colour numbers) and the input names.
-    void Build(const std::array<TransitionEntry, kTransitionRows> &table,
+    void Build(const std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
         const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
         const std::array<qint32, 24> &fore, const std::array<QString, 24> &inputNames,
         const Texts &texts);
@@ -48,7 +48,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::array<TransitionEntry, kTransitionRows> m_rows;
+    std::array<controllerfile::TransitionEntry, kTransitionRows> m_rows;
     std::array<QString, 24> m_names;
     std::array<qint32, 24> m_back {};
     std::array<qint32, 24> m_fore {};

@@ -218,7 +218,7 @@ void fControllerMatrixView::ShowMatrix(const datapoints::LonMarkObjectPtr &lmObj
     chkAutoPoll->setChecked(false);
     m_lmObj = lmObj;
     DefineItems();
-    setWindowTitle(ObjectTitle(lmObj) + QLatin1Char('\\') + core::GetResString(10)
+    setWindowTitle(controllerfile::ObjectTitle(lmObj) + QLatin1Char('\\') + core::GetResString(10)
         + QStringLiteral(" [")
         + datapoints::GetDelimitedField(
             datapoints::GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))

@@ -53,5 +53,6 @@ private:
     void chkWriteDefault_Click(int box);
 
     QString m_file;
-    std::optional<ControllerDescription> m_description; // the snapshot being written
+    std::optional<controllerfile::ControllerDescription>
+        m_description; // the snapshot being written
 };

@@ -73,9 +73,10 @@ private:
     instate::Controls ReadControls() const;
 
     qint16 m_element = 0;
-    InputKind m_kind = InputKind::None; // the kind the controls show
+    controllerfile::InputKind m_kind
+        = controllerfile::InputKind::None; // the kind the controls show
     bool m_altNames = false;
     qint32 m_lastSelector = 0;
     std::array<QString, 24> m_elementTexts;
-    InputStateElement m_asRead;
+    controllerfile::InputStateElement m_asRead;
 };

@@ -69,7 +69,7 @@ private:
 
     qint16 m_state = 0;
     qint16 m_unused = 8;
-    OutputKind m_kind = OutputKind::None;
+    controllerfile::OutputKind m_kind = controllerfile::OutputKind::None;
     int m_lastPicked = 0;
     std::array<QString, 24> m_elementTexts;
 };

@@ -198,7 +198,7 @@ void formControllerTransitState::DisplayValue(
     const QString &strValue, qint16 iItem, qint16 iElement)
 {
     if (iItem == 1 && iElement >= 0 && iElement < kTransitionRows) {
-        TransitionTable()[iElement] = DecodeTransitionEntry(strValue);
+        TransitionTable()[iElement] = controllerfile::DecodeTransitionEntry(strValue);
         if (iElement == kTransitionRows - 1) {
             BuildStateTables(m_matrixKey);
             m_layout = LayoutTransitionGraph(
@@ -270,5 +270,6 @@ void formControllerTransitState::imTransit_Click(int k)
 
 void formControllerTransitState::cmdMatrix_Click()
 {
-    OpenMatrix(TransitionRow::EmptyFrom, TransitionRow::EmptyFrom, 2);
+    OpenMatrix(
+        controllerfile::TransitionRow::EmptyFrom, controllerfile::TransitionRow::EmptyFrom, 2);
 }

@@ -24,8 +24,9 @@
 namespace {
 
 const QString kSample = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
-const AutomatonCp *const kCps[]
-    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+const controllerfile::AutomatonCp *const kCps[]
+    = { &controllerfile::InputStateCp, &controllerfile::TransitConditionCp,
+          &controllerfile::OutputStateCp, &controllerfile::HeartbeatReactionCp };
 
 class AutomatonPagesTest : public SensorTest
 {
@@ -45,32 +46,33 @@ protected:
         for (int d = 1; d <= 3; ++d) {
             if (Object(d, 7)->Extensions()->Count() > 0)
                 Object(d, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
-            for (const AutomatonCp *cp : kCps)
+            for (const controllerfile::AutomatonCp *cp : kCps)
                 SetCp(d, *cp, cp->DefaultValue());
         }
         SensorTest::TearDown();
     }
-    static std::shared_ptr<lns::ConfigProperty> CpOf(int device, const AutomatonCp &cp)
+    static std::shared_ptr<lns::ConfigProperty> CpOf(
+        int device, const controllerfile::AutomatonCp &cp)
     {
         for (const auto &p : *Object(device, 7)->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
                 return p;
         return nullptr;
     }
-    static QString Cp(int device, const AutomatonCp &cp)
+    static QString Cp(int device, const controllerfile::AutomatonCp &cp)
     {
         return QString::fromLatin1(CpOf(device, cp)->RawValue().toHex().toUpper());
     }
-    static void SetCp(int device, const AutomatonCp &cp, const QString &hex)
+    static void SetCp(int device, const controllerfile::AutomatonCp &cp, const QString &hex)
     {
         CpOf(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
-    static QString Encoded(const AutomatonCp &cp)
+    static QString Encoded(const controllerfile::AutomatonCp &cp)
     {
-        const auto file = ControllerDescription::Load(kSample);
+        const auto file = controllerfile::ControllerDescription::Load(kSample);
         QString all;
         for (int e = 0; e < cp.Dimension; ++e)
-            all += EncodeDescriptionElement(file, cp.TypeIndex, e);
+            all += controllerfile::EncodeDescriptionElement(file, cp.TypeIndex, e);
         return all;
     }
     // What lns-host sets: the device's state in the network database.
@@ -105,16 +107,22 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents(); // the tree's rebuild after the write
 
-    const QString type = ControllerDescription::Load(kSample).Identity();
+    const QString type = controllerfile::ControllerDescription::Load(kSample).Identity();
     for (int d = 1; d <= 2; ++d) {
-        EXPECT_EQ(Cp(d, TransitConditionCp), Encoded(TransitConditionCp)) << d;
-        EXPECT_EQ(Cp(d, InputStateCp), Encoded(InputStateCp)) << d;
-        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
-        EXPECT_EQ(Cp(d, HeartbeatReactionCp), Encoded(HeartbeatReactionCp)) << d;
+        EXPECT_EQ(
+            Cp(d, controllerfile::TransitConditionCp), Encoded(controllerfile::TransitConditionCp))
+            << d;
+        EXPECT_EQ(Cp(d, controllerfile::InputStateCp), Encoded(controllerfile::InputStateCp)) << d;
+        EXPECT_EQ(Cp(d, controllerfile::OutputStateCp), Encoded(controllerfile::OutputStateCp))
+            << d;
+        EXPECT_EQ(Cp(d, controllerfile::HeartbeatReactionCp),
+            Encoded(controllerfile::HeartbeatReactionCp))
+            << d;
         EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), type) << d;
     }
     EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
-    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+    EXPECT_EQ(Cp(3, controllerfile::TransitConditionCp),
+        controllerfile::TransitConditionCp.DefaultValue());
     EXPECT_EQ(platformwidgets::DialogScript::shown().size(), 1); // the file dialog, no message
     // After the rebuild the loader presses the tree at 100, 500 twips: the second row (the
     // second device) is selected, not the first node the rebuild itself selects.
@@ -221,14 +229,17 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
     // Without the transition conditions the blocks take the ticked CPs but no type: a type name
     // would stand for transitions they do not carry.
-    const QString type = ControllerDescription::Load(kSample).Identity();
+    const QString type = controllerfile::ControllerDescription::Load(kSample).Identity();
     for (int d : { 1, 3 }) {
         EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), "") << d;
-        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
-        EXPECT_EQ(Cp(d, TransitConditionCp), TransitConditionCp.DefaultValue()) << d;
+        EXPECT_EQ(Cp(d, controllerfile::OutputStateCp), Encoded(controllerfile::OutputStateCp))
+            << d;
+        EXPECT_EQ(Cp(d, controllerfile::TransitConditionCp),
+            controllerfile::TransitConditionCp.DefaultValue())
+            << d;
     }
     EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), "");
-    EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
+    EXPECT_EQ(Cp(2, controllerfile::OutputStateCp), controllerfile::OutputStateCp.DefaultValue());
     EXPECT_EQ(datapoints::GetMatrixRecordData(type), ""); // no type record either
     EXPECT_EQ(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 
@@ -250,10 +261,10 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
 TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
 {
-    const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(
-        StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
-    for (const AutomatonCp *cp : kCps)
+    const auto file = controllerfile::ControllerDescription::Load(kSample);
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
+    for (const controllerfile::AutomatonCp *cp : kCps)
         SetCp(1, *cp, Encoded(*cp));
     shell::InitFeatures();
     shell::RebuildTree();
@@ -292,7 +303,7 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     // state that names no state shows as such.
     QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
     EXPECT_FALSE(core::gMatrixViewOpen());
-    TransitionTable()[150] = TransitionEntry { 1, 40, "000000000000", false };
+    TransitionTable()[150] = controllerfile::TransitionEntry { 1, 40, "000000000000", false };
     ui::ClickOn(graph->cmdMatrix);
     view = fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
@@ -323,14 +334,15 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
 
 TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)
 {
-    const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(
-        StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
+    const auto file = controllerfile::ControllerDescription::Load(kSample);
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
     // Rows 0 -> 1, 0 -> 30 (no such state), 1 -> 2; the rest empty.
-    QString rows = TransitionRow { 0, {}, 1 }.ToHex() + TransitionRow { 0, {}, 30 }.ToHex()
-        + TransitionRow { 1, {}, 2 }.ToHex();
+    QString rows = controllerfile::TransitionRow { 0, {}, 1 }.ToHex()
+        + controllerfile::TransitionRow { 0, {}, 30 }.ToHex()
+        + controllerfile::TransitionRow { 1, {}, 2 }.ToHex();
     rows += QString("FF00000000000000").repeated(197);
-    SetCp(1, TransitConditionCp, rows);
+    SetCp(1, controllerfile::TransitConditionCp, rows);
     shell::InitFeatures();
     shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
@@ -355,7 +367,7 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     EXPECT_EQ(view->lblMatrix[2]->text(), "Wind alarm");
 
     // A read with fewer boxes leaves none of the earlier ones.
-    SetCp(1, TransitConditionCp, TransitConditionCp.DefaultValue());
+    SetCp(1, controllerfile::TransitConditionCp, controllerfile::TransitConditionCp.DefaultValue());
     ui::ClickOn(graph->btnRead);
     EXPECT_EQ(graph->Layout().Nodes.size(), 1);
     EXPECT_TRUE(graph->Layout().SkippedRows.isEmpty());
@@ -373,11 +385,12 @@ TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
     // A file of another kind changes nothing.
     EXPECT_EQ(run({ NetName(), block, QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif") }), 1);
     EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
-    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+    EXPECT_EQ(Cp(3, controllerfile::TransitConditionCp),
+        controllerfile::TransitConditionCp.DefaultValue());
 
     ASSERT_EQ(run({ NetName(), block, kSample }), 0);
-    EXPECT_EQ(
-        core::GetMatrixExtension(Object(3, 7)), ControllerDescription::Load(kSample).Identity());
-    for (const AutomatonCp *cp : kCps)
+    EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)),
+        controllerfile::ControllerDescription::Load(kSample).Identity());
+    for (const controllerfile::AutomatonCp *cp : kCps)
         EXPECT_EQ(Cp(3, *cp), Encoded(*cp)) << cp->TypeIndex;
 }

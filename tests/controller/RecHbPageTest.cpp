@@ -53,10 +53,10 @@ void StoreTypes(lns::Network &network)
 {
     const auto system = network.Systems()->Item(1);
     const QString inputs = QStringLiteral("In\\0\\0\\0\\1\\").repeated(24);
-    ASSERT_TRUE(StoreControllerDescription(
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
         system, { kTypeA, inputs, States() }, { Block(*system, 1, 0), Block(*system, 2, 0) }));
-    ASSERT_TRUE(
-        StoreControllerDescription(system, { kTypeB, inputs, States() }, { Block(*system, 3, 0) }));
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        system, { kTypeB, inputs, States() }, { Block(*system, 3, 0) }));
 }
 
 } // namespace

@@ -5,14 +5,15 @@
 
 namespace {
 
-using Table = std::array<TransitionEntry, kTransitionRows>;
+using Table = std::array<controllerfile::TransitionEntry, kTransitionRows>;
 
 Table Rows(std::initializer_list<std::pair<int, int>> rows)
 {
     Table t;
     int i = 0;
     for (const auto &[from, to] : rows)
-        t[i++] = TransitionEntry { qint16(from), qint16(to), QString(12, QLatin1Char('0')), false };
+        t[i++] = controllerfile::TransitionEntry { qint16(from), qint16(to),
+            QString(12, QLatin1Char('0')), false };
     return t;
 }
 
@@ -74,8 +75,8 @@ TEST(TransitionGraph, ChainThroughAllStatesAndTheNodeFields)
 {
     Table t;
     for (int s = 0; s < 23; ++s)
-        t[s] = TransitionEntry { qint16(s), qint16(s + 1), "000000000000", false };
-    t[23] = TransitionEntry { 23, 0, "000000000000", false };
+        t[s] = controllerfile::TransitionEntry { qint16(s), qint16(s + 1), "000000000000", false };
+    t[23] = controllerfile::TransitionEntry { 23, 0, "000000000000", false };
     const TransitGraphLayout l = Layout(t);
     ASSERT_EQ(l.Nodes.size(), 25);
     EXPECT_EQ(l.Nodes.last().Level, 24);

@@ -285,7 +285,7 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     EXPECT_EQ(shell::ControllerTimerUnit(), -1);
     EXPECT_FALSE(core::gMatrixViewOpen());
     EXPECT_EQ(StateNames()[0], "");
-    EXPECT_EQ(TransitionTable()[0].To, TransitionEntry {}.To);
+    EXPECT_EQ(TransitionTable()[0].To, controllerfile::TransitionEntry {}.To);
 }
 
 // The window's close ends the plug-in while the host still holds its instance: that instance
