@@ -6,7 +6,7 @@
 cmake_policy(SET CMP0057 NEW)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 # Libraries whose names still live in several namespaces; they leave this list once converted.
-set(not_yet lns actuator controller)
+set(not_yet lns actuator)
 
 macro(report text)
     message(STATUS "${text}")

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+namespace controller {
+
 namespace {
 
 struct AutomatonViewState : core::SessionPart
@@ -77,3 +79,5 @@ QString UnnamedStateCaption(int state)
     return core::GetResString(11) + QStringLiteral(",  ") + core::GetResString(1410)
         + QStringLiteral(": ") + QString::number(state);
 }
+
+} // namespace controller

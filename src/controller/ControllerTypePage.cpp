@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+namespace controller {
+
 bool ControllerTypePage::WriteChanges()
 {
     if (!m_write)
@@ -41,3 +43,5 @@ void ControllerTypePage::PlaceButton(QWidget *w, int left, int top)
     MoveTo(w, left, top);
     w->resize(w->sizeHint());
 }
+
+} // namespace controller

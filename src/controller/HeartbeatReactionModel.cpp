@@ -1,5 +1,7 @@
 #include "controller/HeartbeatReactionModel.h"
 
+namespace controller {
+
 namespace {
 
 const QString kUnused = QStringLiteral("255");
@@ -80,3 +82,5 @@ qint32 HeartbeatReactionModel::TextToSpinValue(const QString &text) const
     const qint32 v = text.trimmed().toInt(&ok);
     return ok && v >= 1 && v <= 255 ? v : SpinRejected;
 }
+
+} // namespace controller

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace controller {
+
 namespace {
 
 constexpr qint32 kSecondsPerDay = 86400;
@@ -728,3 +730,5 @@ std::optional<controllerfile::OutputStateElement> Encode(
 }
 
 } // namespace outstate
+
+} // namespace controller

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace controller {
+
 // What the input state and output state pages do without their widgets: the spin-edit
 // conversions by tag and kind, the decoding of an element into the texts the controls show and
 // the encoding of what the controls hold back into an element. The texts come from the loaded
@@ -189,3 +191,5 @@ std::optional<controllerfile::OutputStateElement> Encode(
     controllerfile::OutputKind kind, int iState, const Controls &controls);
 
 } // namespace outstate
+
+} // namespace controller

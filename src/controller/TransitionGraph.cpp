@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace controller {
+
 namespace {
 
 constexpr int kMaxLevels = 25;
@@ -198,3 +200,5 @@ void Paint(QPainter &p, const TransitGraphLayout &layout, int firstCol, int firs
 }
 
 } // namespace graphgeometry
+
+} // namespace controller

@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace controller {
+
 // One box of the transition graph: a state reached by a transition, placed in the column of its
 // depth and in the rows of its subtree.
 struct TransitGraphNode
@@ -74,3 +76,5 @@ void Paint(QPainter &painter, const TransitGraphLayout &layout, int firstCol, in
 QRect BoxPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin);
 QRect ArrowPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin);
 } // namespace graphgeometry
+
+} // namespace controller

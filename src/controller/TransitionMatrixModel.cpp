@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+namespace controller {
+
 void TransitionMatrixModel::Build(
     const std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
     const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
@@ -93,3 +95,5 @@ QVariant TransitionMatrixModel::headerData(int section, Qt::Orientation orientat
         return m_texts.ToTip;
     return m_inputs[section - 1];
 }
+
+} // namespace controller

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <array>
 
+namespace controller {
+
 // The transition matrix as a table model: row t is transition t; column 0 the state it leaves,
 // columns 1 to 24 the conditions of inputs 0 to 23, column 25 the state it enters. Every cell
 // carries its tooltip, so the view's own hit test finds it wherever the grid is scrolled.
@@ -56,3 +58,5 @@ private:
     std::array<bool, kTransitionRows> m_marks {};
     Texts m_texts;
 };
+
+} // namespace controller

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace controller {
+
 namespace {
 
 QPointer<fControllerMatrixView> gMatrixView;
@@ -463,3 +465,5 @@ void fControllerMatrixView::closeEvent(QCloseEvent *event)
     m_tableKey.clear();
     pages::PageSkeleton::closeEvent(event);
 }
+
+} // namespace controller

@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace controller {
+
 namespace {
 
 QPointer<formConfigLoad> gConfigLoad;
@@ -246,3 +248,5 @@ bool formConfigLoad::WriteChanges()
         Qt::QueuedConnection);
     return allOk;
 }
+
+} // namespace controller

@@ -9,6 +9,8 @@
 class QCheckBox;
 class QPlainTextEdit;
 
+namespace controller {
+
 // The page of a controller block's "TypeFile" node: choose a controller description file, see
 // its information and the type the block runs now, tick the automaton CPs to write, and write
 // them to the ticked blocks. Each block that took its CPs is named by the description's
@@ -56,3 +58,5 @@ private:
     std::optional<controllerfile::ControllerDescription>
         m_description; // the snapshot being written
 };
+
+} // namespace controller

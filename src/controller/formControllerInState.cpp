@@ -21,7 +21,29 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
-using namespace instate;
+namespace controller {
+
+using instate::Controls;
+using instate::Decode;
+using instate::Encode;
+using instate::KindHandled;
+using instate::kSelectorPositions;
+using instate::kValueInvalid;
+using instate::kValueLimit;
+using instate::SharedInputBase;
+using instate::Shown;
+using instate::SkipUnnamedSelector;
+using instate::SpinValueToText;
+using instate::TagDelay;
+using instate::TagFade;
+using instate::TagHeartbeat;
+using instate::TagIndex;
+using instate::TagLength;
+using instate::TagMode;
+using instate::TagSelector;
+using instate::TagValue1;
+using instate::TagValue2;
+using instate::TagValue3;
 
 namespace {
 
@@ -478,3 +500,5 @@ bool formControllerInState::eventFilter(QObject *watched, QEvent *event)
     }
     return ControllerTypePage::eventFilter(watched, event);
 }
+
+} // namespace controller

@@ -15,6 +15,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace controller {
+
 // One input state of a controller block: element e of its InputStateRecord, shown with the
 // controls of the element's input kind (from the controller type); the other 23 elements are
 // written back as read.
@@ -80,3 +82,5 @@ private:
     std::array<QString, 24> m_elementTexts;
     controllerfile::InputStateElement m_asRead;
 };
+
+} // namespace controller

@@ -19,7 +19,25 @@
 #include <QRadioButton>
 #include <QStyle>
 
-using namespace outstate;
+namespace controller {
+
+using outstate::Controls;
+using outstate::Decode;
+using outstate::Encode;
+using outstate::IsHexText;
+using outstate::kRotationInvalid;
+using outstate::OptDriveCommand;
+using outstate::OptLearnScene;
+using outstate::OptNoAction;
+using outstate::OptTrackingFirst;
+using outstate::PickState;
+using outstate::Shown;
+using outstate::TagDelay;
+using outstate::TagFunction;
+using outstate::TagRotation;
+using outstate::TagSetting;
+using outstate::TagState;
+using outstate::TagValue;
 
 namespace {
 
@@ -349,3 +367,5 @@ bool formControllerOutState::eventFilter(QObject *watched, QEvent *event)
     }
     return ControllerTypePage::eventFilter(watched, event);
 }
+
+} // namespace controller

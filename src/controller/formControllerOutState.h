@@ -15,6 +15,8 @@ class SpinEdit;
 class SpinUpDown;
 } // namespace datapoints
 
+namespace controller {
+
 // What a controller block's output does in one state: element iState of its OutputStateRecord,
 // shown by source and by the state's output kind (from the controller type); the other 23
 // elements are written back as read. The delay's unit comes from element 23 of the
@@ -73,3 +75,5 @@ private:
     int m_lastPicked = 0;
     std::array<QString, 24> m_elementTexts;
 };
+
+} // namespace controller

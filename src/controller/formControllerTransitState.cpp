@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+namespace controller {
+
 namespace {
 
 QPointer<formControllerTransitState> gTransitState;
@@ -218,7 +220,8 @@ void formControllerTransitState::DisplayValue(
 
 void formControllerTransitState::UpdateScrollRanges()
 {
-    using namespace graphgeometry;
+    using graphgeometry::MaxColumn;
+    using graphgeometry::MaxRow;
     const QRect area = fraPaint->contentsRect();
     const int width = platform::PixelsToTwips(area.width());
     const int height = platform::PixelsToTwips(area.height());
@@ -231,7 +234,8 @@ void formControllerTransitState::UpdateScrollRanges()
 
 void formControllerTransitState::DrawTransitionGraph(bool bRedraw)
 {
-    using namespace graphgeometry;
+    using graphgeometry::MaxColumn;
+    using graphgeometry::MaxRow;
     ShowPage(true);
     if (bRedraw)
         UpdateScrollRanges();
@@ -273,3 +277,5 @@ void formControllerTransitState::cmdMatrix_Click()
     OpenMatrix(
         controllerfile::TransitionRow::EmptyFrom, controllerfile::TransitionRow::EmptyFrom, 2);
 }
+
+} // namespace controller

@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        if (auto *view = fControllerMatrixView::Loaded())
+        if (auto *view = controller::fControllerMatrixView::Loaded())
             delete view;
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
         for (const auto &record : system->Extensions()->Items())
@@ -92,7 +92,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
 {
     // The loader of controller 0 of device 1: no type yet.
     ui::Select("BCoTypeFile00000");
-    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    auto *loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->lblMatrixInfo->text(), core::GetResString(32));
     EXPECT_FALSE(loader->btnWrite->isEnabled());
@@ -137,7 +137,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     // The type's nodes are in the tree: the graph of controller 0.
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
     ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     const auto &nodes = graph->Layout().Nodes;
     ASSERT_EQ(nodes.size(), 13); // the root and twelve transitions, all reachable
@@ -147,12 +147,12 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
 
     // A click on the box of "Sun shade": every transition from or to state 1 is marked.
     Click(graph->fraPaint, graph->BoxOnScreen(1).center());
-    auto *view = fControllerMatrixView::Loaded();
+    auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(core::gMatrixViewOpen());
     for (int t = 0; t < 12; ++t)
-        EXPECT_EQ(
-            view->IsRowMarked(t), TransitionTable()[t].From == 1 || TransitionTable()[t].To == 1)
+        EXPECT_EQ(view->IsRowMarked(t),
+            controller::TransitionTable()[t].From == 1 || controller::TransitionTable()[t].To == 1)
             << t;
     EXPECT_EQ(view->lblMatrix[1]->text(), "Sun shade");
     EXPECT_FALSE(view->lblMatrix[2]->isVisibleTo(view));
@@ -201,7 +201,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
 TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 {
     ui::Select("BCoTypeFile00000");
-    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    auto *loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     // A file of another kind is refused at once; Cancel chooses nothing.
     platformwidgets::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
@@ -245,7 +245,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
     // With every box ticked the same write names the blocks that took their CPs.
     ui::Select("BCoTypeFile00000");
-    loader = Page<formConfigLoad>("formConfigLoad");
+    loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
@@ -269,10 +269,10 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     shell::InitFeatures();
     shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     ui::ClickOn(graph->cmdMatrix);
-    auto *view = fControllerMatrixView::Loaded();
+    auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->lblTransitState2->isVisibleTo(view));
     for (int t = 0; t < 12; ++t)
@@ -303,9 +303,10 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     // state that names no state shows as such.
     QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
     EXPECT_FALSE(core::gMatrixViewOpen());
-    TransitionTable()[150] = controllerfile::TransitionEntry { 1, 40, "000000000000", false };
+    controller::TransitionTable()[150]
+        = controllerfile::TransitionEntry { 1, 40, "000000000000", false };
     ui::ClickOn(graph->cmdMatrix);
-    view = fControllerMatrixView::Loaded();
+    view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     QTableView *grid = view->flgMatrix;
     const QModelIndex cell = view->Model()->index(150, 3);
@@ -322,13 +323,13 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     view->chkAutoPoll->click();
     ASSERT_TRUE(view->chkAutoPoll->isChecked());
     ui::Select("BCoTypeFile00000");
-    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    auto *loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents();
-    EXPECT_EQ(fControllerMatrixView::Loaded(), nullptr);
+    EXPECT_EQ(controller::fControllerMatrixView::Loaded(), nullptr);
     EXPECT_FALSE(core::gMatrixViewOpen());
 }
 
@@ -346,7 +347,7 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     shell::InitFeatures();
     shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(graph->Layout().Nodes.size(), 3);
     EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
@@ -357,7 +358,7 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     QTest::keyClick(graph->fraPaint, Qt::Key_Down);
     QTest::keyClick(graph->fraPaint, Qt::Key_Down);
     QTest::keyClick(graph->fraPaint, Qt::Key_Return);
-    auto *view = fControllerMatrixView::Loaded();
+    auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->lblMatrix[1]->text(), "Wind alarm");
     EXPECT_TRUE(view->IsRowMarked(2));

@@ -189,23 +189,23 @@ TEST(TransitConditionRecord, DefaultRowIsEmptyAndTabFormReadsTheSame)
 TEST(AutomatonViewTables, DuplicatesAreMarkedOnTheLaterRowsOnly)
 {
     EXPECT_EQ(shell::ControllerTimerUnit(), -1); // nothing has set it yet
-    TransitionTable().fill(controllerfile::TransitionEntry {});
-    TransitionTable()[0]
+    controller::TransitionTable().fill(controllerfile::TransitionEntry {});
+    controller::TransitionTable()[0]
         = controllerfile::DecodeTransitionEntry(QStringLiteral("0100000000000002"));
-    TransitionTable()[1]
+    controller::TransitionTable()[1]
         = controllerfile::DecodeTransitionEntry(QStringLiteral("0240000000000001"));
-    TransitionTable()[5]
+    controller::TransitionTable()[5]
         = controllerfile::DecodeTransitionEntry(QStringLiteral("0180000000000002"));
-    TransitionTable()[6]
+    controller::TransitionTable()[6]
         = controllerfile::DecodeTransitionEntry(QStringLiteral("FF00000000000002"));
-    TransitionTable()[7]
+    controller::TransitionTable()[7]
         = controllerfile::DecodeTransitionEntry(QStringLiteral("FF00000000000002"));
-    MarkDuplicateTransitions();
-    EXPECT_FALSE(TransitionTable()[0].Duplicate);
-    EXPECT_FALSE(TransitionTable()[1].Duplicate);
-    EXPECT_TRUE(TransitionTable()[5].Duplicate);
-    EXPECT_FALSE(TransitionTable()[7].Duplicate); // empty rows never count
-    TransitionTable().fill(controllerfile::TransitionEntry {});
+    controller::MarkDuplicateTransitions();
+    EXPECT_FALSE(controller::TransitionTable()[0].Duplicate);
+    EXPECT_FALSE(controller::TransitionTable()[1].Duplicate);
+    EXPECT_TRUE(controller::TransitionTable()[5].Duplicate);
+    EXPECT_FALSE(controller::TransitionTable()[7].Duplicate); // empty rows never count
+    controller::TransitionTable().fill(controllerfile::TransitionEntry {});
 }
 
 // ---- output state record ----

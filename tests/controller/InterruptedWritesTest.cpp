@@ -171,7 +171,7 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
     Tally tally;
     const auto write = [] {
         ui::Select("BCoTypeFile00000");
-        auto *loader = ui::Page<formConfigLoad>("formConfigLoad");
+        auto *loader = ui::Page<controller::formConfigLoad>("formConfigLoad");
         ASSERT_NE(loader, nullptr);
         platformwidgets::DialogScript::expectOpenFile(kNew);
         ui::ClickOn(loader->btnSelect);

@@ -38,9 +38,10 @@ controllerfile::InputStateElement In(quint8 selector, quint8 format, float v1, f
 
 // What the page's controls hold after showing the element: each spin edit at the position of
 // its text, the options and pickers as decoded.
-instate::Controls AsShown(controllerfile::InputKind kind, const instate::Shown &s)
+controller::instate::Controls AsShown(
+    controllerfile::InputKind kind, const controller::instate::Shown &s)
 {
-    using namespace instate;
+    using namespace controller::instate;
     const auto pos
         = [&](const QString &text, int tag) { return TextToSpinValue(kind, text, tag, false); };
     Controls c;
@@ -64,7 +65,7 @@ instate::Controls AsShown(controllerfile::InputKind kind, const instate::Shown &
 TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 {
     const QString inv = core::gInvalidText();
-    const float invalidValue = instate::kValueInvalidSingle;
+    const float invalidValue = controller::instate::kValueInvalidSingle;
     struct Case
     {
         int kind;
@@ -111,13 +112,13 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         const controllerfile::InputKind kind = controllerfile::InputKind(c.kind);
-        const instate::Shown shown = instate::Decode(kind, c.read, false);
+        const controller::instate::Shown shown = controller::instate::Decode(kind, c.read, false);
         if (c.kind != 12) {
             EXPECT_EQ(shown.selector, c.selector);
         }
         for (int i = 0; i < c.values.size(); ++i)
             EXPECT_EQ(shown.values[i], c.values[i]) << i;
-        const auto written = instate::Encode(kind, AsShown(kind, shown), c.read);
+        const auto written = controller::instate::Encode(kind, AsShown(kind, shown), c.read);
         ASSERT_TRUE(written);
         EXPECT_EQ(written->ToHex(), c.written.ToHex());
     }
@@ -126,14 +127,14 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 TEST_F(StatePageCodecs, KindsWithoutALayoutAreNeverEncoded)
 {
     for (int kind : { 14, 15, 16, 255, -1 })
-        EXPECT_FALSE(instate::Encode(
+        EXPECT_FALSE(controller::instate::Encode(
             controllerfile::InputKind(kind), {}, controllerfile::InputStateElement {}))
             << kind;
 }
 
 TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 {
-    using namespace instate;
+    using namespace controller::instate;
     // Byte 18 0x24: mode 2 kept, delay in minutes, fade in seconds; units 2 and 3 show neither.
     const Shown s
         = Decode(controllerfile::InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x24), false);
@@ -207,7 +208,7 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 
 TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 {
-    using namespace instate;
+    using namespace controller::instate;
     const QString inv = core::gInvalidText();
     struct
     {
@@ -303,7 +304,7 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 
 TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 {
-    using namespace outstate;
+    using namespace controller::outstate;
     const auto hex = [](controllerfile::OutputKind kind, Controls c) {
         const auto e = Encode(kind, 5, c);
         return e ? e->ToHex() : QString("none");
@@ -379,7 +380,7 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 
 TEST_F(StatePageCodecs, OutputSpinConversions)
 {
-    using namespace outstate;
+    using namespace controller::outstate;
     const QString inv = core::gInvalidText();
     struct
     {
@@ -436,15 +437,15 @@ TEST_F(StatePageCodecs, StatePickerPassesOverUnusedStates)
 {
     // States 0 and 2 named; 1 and 3 to 23 unused.
     const auto name = [](int s) { return s == 0 ? QString("Open") : s == 2 ? "Shut" : "255"; };
-    EXPECT_EQ(outstate::PickState(1, 0, name), 2);
-    EXPECT_EQ(outstate::PickState(3, 2, name), 24); // nothing above: none
-    EXPECT_EQ(outstate::PickState(1, 2, name), 0);
-    EXPECT_EQ(outstate::PickState(24, 23, name), 24);
-    EXPECT_EQ(outstate::PickState(2, 0, name), 2);
+    EXPECT_EQ(controller::outstate::PickState(1, 0, name), 2);
+    EXPECT_EQ(controller::outstate::PickState(3, 2, name), 24); // nothing above: none
+    EXPECT_EQ(controller::outstate::PickState(1, 2, name), 0);
+    EXPECT_EQ(controller::outstate::PickState(24, 23, name), 24);
+    EXPECT_EQ(controller::outstate::PickState(2, 0, name), 2);
     // Down from the lowest named state: it stays there, never below 0.
     const auto high = [](int s) { return s == 5 ? QString("Shut") : QString(); };
-    EXPECT_EQ(outstate::PickState(4, 5, high), 5);
-    EXPECT_EQ(outstate::PickState(0, 1, high), 5);
+    EXPECT_EQ(controller::outstate::PickState(4, 5, high), 5);
+    EXPECT_EQ(controller::outstate::PickState(0, 1, high), 5);
 }
 
 } // namespace

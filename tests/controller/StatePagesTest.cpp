@@ -116,7 +116,7 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     SetAll(2, controllerfile::InputStateCp, QString("00").repeated(19 * 24));
 
     ui::Select("BCoTypeInput00000200000");
-    auto *page = Page<formControllerInState>("formControllerInState");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\In2");
     EXPECT_EQ(Text(page->SpinEditNvSel)->text(), "nviWindSpeed1");
@@ -159,7 +159,7 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
                   .ToHex();
     SetAll(1, controllerfile::InputStateCp, read.join(""));
     ui::Select("BCoTypeInput00000700000");
-    auto *page = Page<formControllerInState>("formControllerInState");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page->SpinEditNvSel)->text(), "nvoSetpointFb_6");
     EXPECT_EQ(Text(page->SpinEditLength)->text(), "2");
@@ -179,14 +179,14 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     Tick(7, true);
     page->btnWrite->click();
 
-    controllerfile::InputStateElement e { 0x3E, 0x52, 2, -5, instate::kValueInvalidSingle, 10, 255,
-        0x1234, 0x30 };
+    controllerfile::InputStateElement e { 0x3E, 0x52, 2, -5,
+        controller::instate::kValueInvalidSingle, 10, 255, 0x1234, 0x30 };
     read[7] = e.ToHex();
     EXPECT_EQ(All(1, controllerfile::InputStateCp), read.join(""));
     EXPECT_EQ(All(2, controllerfile::InputStateCp), read.join(""));
     // The invalid value reads back as invalid, not as a number.
     ui::Select("BCoTypeInput00000700001");
-    page = Page<formControllerInState>("formControllerInState");
+    page = Page<controller::formControllerInState>("formControllerInState");
     EXPECT_EQ(Text(page->SpinEditValue[2])->text(), core::gInvalidText());
 }
 
@@ -198,7 +198,7 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
     read[23] = controllerfile::InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x20 }.ToHex();
     SetAll(1, controllerfile::InputStateCp, read.join(""));
     ui::Select("BCoTypeInput00000500000");
-    auto *page = Page<formControllerInState>("formControllerInState");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->optTimer[1]->isChecked());
     EXPECT_EQ(page->dtpTime[1]->time(), QTime(12, 0, 11));
@@ -216,7 +216,7 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
     EXPECT_EQ(All(2, controllerfile::InputStateCp), read.join(""));
 
     ui::Select("BCoTypeInput00002300000");
-    page = Page<formControllerInState>("formControllerInState");
+    page = Page<controller::formControllerInState>("formControllerInState");
     EXPECT_TRUE(page->optFadeSec->isVisibleTo(page));
     EXPECT_FALSE(page->SpinEditFade->isVisibleTo(page));
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
@@ -230,7 +230,7 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
 
 TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
 {
-    auto *page = formControllerInState::Load();
+    auto *page = controller::formControllerInState::Load();
     page->ShowForm(Object(1, 7), true, true, 3, kType); // input 3 is not used: kind 255
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
@@ -254,10 +254,10 @@ TEST_F(StatePagesTest, OutputStateOfASettingIsReadEditedAndWrittenToMatchingBloc
     SetAll(1, controllerfile::OutputStateCp, read.join(""));
 
     ui::Select("BCoTypeOutput00000000000");
-    auto *page = Page<formControllerOutState>("formControllerOutState");
+    auto *page = Page<controller::formControllerOutState>("formControllerOutState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\Open");
-    EXPECT_TRUE(page->optSource[outstate::OptDriveCommand]->isChecked());
+    EXPECT_TRUE(page->optSource[controller::outstate::OptDriveCommand]->isChecked());
     EXPECT_EQ(Text(page->SpinEditFunction)->text(), "SET_UP");
     EXPECT_EQ(Text(page->SpinEditSetting)->text(), "50");
     EXPECT_EQ(Text(page->SpinEditRotation)->text(), "-10");
@@ -294,7 +294,7 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
     read[3] = "03000102030400000A";
     SetAll(1, controllerfile::OutputStateCp, read.join(""));
     ui::Select("BCoTypeOutput00000200000");
-    auto *page = Page<formControllerOutState>("formControllerOutState");
+    auto *page = Page<controller::formControllerOutState>("formControllerOutState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page->SpinEditValue)->text(), "100");
     EXPECT_EQ(Text(page->SpinEditState)->text(), "ON");
@@ -302,9 +302,9 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
         EXPECT_FALSE(page->optSource[i]->isEnabled()) << i;
 
     ui::Select("BCoTypeOutput00000300000");
-    page = Page<formControllerOutState>("formControllerOutState");
+    page = Page<controller::formControllerOutState>("formControllerOutState");
     EXPECT_EQ(page->txtOutValue->text(), "01020304");
-    ui::ClickOn(page->optSource[outstate::OptLearnScene]);
+    ui::ClickOn(page->optSource[controller::outstate::OptLearnScene]);
     EXPECT_TRUE(page->spinStateEdit->isVisibleTo(page));
     EXPECT_EQ(page->txtStateEdit->text(), "255"); // the state as read, though not used
     Step(page->spinStateEdit, "Up"); // on to the next named state

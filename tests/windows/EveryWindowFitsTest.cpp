@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        if (auto *view = fControllerMatrixView::Loaded())
+        if (auto *view = controller::fControllerMatrixView::Loaded())
             delete view;
         if (mainwindow::LoadedMainWindow())
             mainwindow::LoadedMainWindow()->InitForms();
@@ -153,12 +153,12 @@ TEST_P(WindowFitsTest, EveryWindowFits)
 
     // The transition matrix view, from a click on a state of the graph.
     ui::Select(QStringLiteral("BCoTypeMatrix00000000"));
-    auto *graph = ui::Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = ui::Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     QTest::mouseClick(graph->fraPaint, Qt::LeftButton, {}, graph->BoxOnScreen(1).center());
-    ASSERT_NE(fControllerMatrixView::Loaded(), nullptr);
-    Check(fControllerMatrixView::Loaded(), QStringLiteral("matrix view"));
-    delete fControllerMatrixView::Loaded();
+    ASSERT_NE(controller::fControllerMatrixView::Loaded(), nullptr);
+    Check(controller::fControllerMatrixView::Loaded(), QStringLiteral("matrix view"));
+    delete controller::fControllerMatrixView::Loaded();
 
     // The motor tools, from the Edit menu and from a channel.
     window->menEdit_Click();
