@@ -18,13 +18,13 @@
 namespace {
 
 // 200 distinct transitions between 24 states: a chain through all of them, then the rest.
-std::array<TransitionEntry, kTransitionRows> FullTable()
+std::array<controllerfile::TransitionEntry, controller::kTransitionRows> FullTable()
 {
-    std::array<TransitionEntry, kTransitionRows> table;
+    std::array<controllerfile::TransitionEntry, controller::kTransitionRows> table;
     int t = 0;
-    for (int step = 1; step < 24 && t < kTransitionRows; ++step)
-        for (int from = 0; from < 24 && t < kTransitionRows; ++from)
-            table[t++] = TransitionEntry { qint16(from), qint16((from + step) % 24),
+    for (int step = 1; step < 24 && t < controller::kTransitionRows; ++step)
+        for (int from = 0; from < 24 && t < controller::kTransitionRows; ++from)
+            table[t++] = controllerfile::TransitionEntry { qint16(from), qint16((from + step) % 24),
                 QStringLiteral("5A0000000003"), false };
     return table;
 }
@@ -48,11 +48,12 @@ void LayoutAndPaintFullGraph(benchmark::State &state)
     QImage frame(410, 321, QImage::Format_ARGB32_Premultiplied);
     qsizetype boxes = 0;
     for (auto _ : state) {
-        const TransitGraphLayout layout = LayoutTransitionGraph(table, names, back, fore);
+        const controller::TransitGraphLayout layout
+            = controller::LayoutTransitionGraph(table, names, back, fore);
         frame.fill(Qt::white);
         QPainter p(&frame);
         p.setClipRect(frame.rect());
-        graphgeometry::Paint(p, layout, 0, 0, QPoint());
+        controller::graphgeometry::Paint(p, layout, 0, 0, QPoint());
         boxes = layout.Nodes.size();
     }
     state.counters["boxes"] = double(boxes);
@@ -76,13 +77,14 @@ struct Network
                                 ->Add(QStringLiteral("VARDEK 1"), xif);
         controller
             = device->Interface()->lonmarkObjects()->Item(QStringLiteral("BlindsController[0]"));
-        const auto file = ControllerDescription::Load(
+        const auto file = controllerfile::ControllerDescription::Load(
             QCoreApplication::applicationDirPath() + QStringLiteral("/devices/SunBlind.INI"));
         type = file.Identity();
-        if (!StoreControllerDescription(core::gSystem(), file.TypeDescription(), { controller }))
+        if (!controllerfile::StoreControllerDescription(
+                core::gSystem(), file.TypeDescription(), { controller }))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
-        TransitionTable() = FullTable();
-        BuildStateTables(type);
+        controller::TransitionTable() = FullTable();
+        controller::BuildStateTables(type);
     }
     lns::ObjectServer server;
     datapoints::LonMarkObjectPtr controller;
@@ -99,7 +101,7 @@ void BuildMatrixView(benchmark::State &state)
 {
     Network &n = Bench();
     for (auto _ : state) {
-        fControllerMatrixView *view = fControllerMatrixView::Load();
+        controller::fControllerMatrixView *view = controller::fControllerMatrixView::Load();
         view->ShowMatrix(n.controller, n.type, 255, 255, 2);
         state.PauseTiming();
         if (view->TableBuilds() != 1)

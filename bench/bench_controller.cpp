@@ -72,12 +72,12 @@ QByteArray CompleteDescription()
 class BenchPage : public datapoints::SilentNvForm
 {
 public:
-    const ControllerDescription *file = nullptr;
+    const controllerfile::ControllerDescription *file = nullptr;
     QHash<qint16, qint16> typeOfItem;
 
     QString GetDisplayedValueAsHex(qint16 iItem, qint16 iElement) override
     {
-        return EncodeDescriptionElement(*file, typeOfItem.value(iItem), iElement);
+        return controllerfile::EncodeDescriptionElement(*file, typeOfItem.value(iItem), iElement);
     }
 };
 
@@ -85,7 +85,7 @@ struct Setup
 {
     Setup()
         : bytes(CompleteDescription())
-        , file(ControllerDescription::FromBytes(bytes))
+        , file(controllerfile::ControllerDescription::FromBytes(bytes))
     {
         const BenchNetwork bench = OpenBenchNetwork(server, QStringLiteral("Bench"), 2);
         system = bench.system;
@@ -94,14 +94,15 @@ struct Setup
                 targets.append(device->Interface()->lonmarkObjects()->Item(
                     QStringLiteral("BlindsController[%1]").arg(block)));
         }
-        if (!ValidateDescription(file, system).Valid())
+        if (!controllerfile::ValidateDescription(file, system).Valid())
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the description is not valid"));
-        if (!StoreControllerDescription(system, file.TypeDescription(), targets))
+        if (!controllerfile::StoreControllerDescription(system, file.TypeDescription(), targets))
             throw lns::LnsError(lns::Err::NotFound, QStringLiteral("the type was not stored"));
         page.file = &file;
         qint16 key = 0;
-        for (const AutomatonCp &cp :
-            { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp }) {
+        for (const controllerfile::AutomatonCp &cp :
+            { controllerfile::InputStateCp, controllerfile::TransitConditionCp,
+                controllerfile::OutputStateCp, controllerfile::HeartbeatReactionCp }) {
             cp.AddTo(items, QString::number(++key));
             page.typeOfItem.insert(key, cp.TypeIndex);
         }
@@ -114,7 +115,7 @@ struct Setup
     }
 
     QByteArray bytes;
-    ControllerDescription file;
+    controllerfile::ControllerDescription file;
     lns::ObjectServer server;
     std::shared_ptr<lns::System> system;
     datapoints::LonMarkObjectList targets;
@@ -133,13 +134,17 @@ void ParseAndValidate(benchmark::State &state)
 {
     Setup &b = Bench();
     for (auto _ : state) {
-        const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
-        const DescriptionValidation v = ValidateDescription(file, b.system);
+        const controllerfile::ControllerDescription file
+            = controllerfile::ControllerDescription::FromBytes(b.bytes);
+        const controllerfile::DescriptionValidation v
+            = controllerfile::ValidateDescription(file, b.system);
         int encoded = 0;
-        for (const AutomatonCp &cp :
-            { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp })
+        for (const controllerfile::AutomatonCp &cp :
+            { controllerfile::InputStateCp, controllerfile::TransitConditionCp,
+                controllerfile::OutputStateCp, controllerfile::HeartbeatReactionCp })
             for (int e = 0; e < cp.Dimension; ++e)
-                encoded += !EncodeDescriptionElement(file, cp.TypeIndex, e).isEmpty();
+                encoded
+                    += !controllerfile::EncodeDescriptionElement(file, cp.TypeIndex, e).isEmpty();
         if (!v.Valid() || encoded != 252) {
             state.SkipWithError("the complete file did not validate and encode");
             return;
@@ -162,10 +167,11 @@ void MatchingWriteSixTargets(benchmark::State &state)
         { QStringLiteral("MatchingWriteSixTargets"), kLatencyMs,
             [&b] {
                 // A write takes a fresh snapshot of the file, as the loader's does.
-                const ControllerDescription file = ControllerDescription::FromBytes(b.bytes);
+                const controllerfile::ControllerDescription file
+                    = controllerfile::ControllerDescription::FromBytes(b.bytes);
                 b.page.file = &file;
-                const MatchingWriteResult r
-                    = MatchingWrite(b.page, b.items, b.targets.first(), b.targets);
+                const controllerfile::MatchingWriteResult r
+                    = controllerfile::MatchingWrite(b.page, b.items, b.targets.first(), b.targets);
                 b.page.file = &b.file;
                 return r.WriteDone();
             },
@@ -180,16 +186,18 @@ void DescriptionLoadSixTargets(benchmark::State &state)
     Setup &b = Bench();
     MeasureOverChannel(state, b.server.Channel(),
         { QStringLiteral("DescriptionLoadSixTargets"), kLatencyMs, [&b] {
-             const ControllerDescription file = ControllerDescription::Load(b.path);
-             if (!ValidateDescription(file, b.system).Valid())
+             const controllerfile::ControllerDescription file
+                 = controllerfile::ControllerDescription::Load(b.path);
+             if (!controllerfile::ValidateDescription(file, b.system).Valid())
                  return false;
-             const ControllerTypeDescription type = file.TypeDescription();
+             const controllerfile::ControllerTypeDescription type = file.TypeDescription();
              b.page.file = &file;
              bool ok = true;
              for (const datapoints::LonMarkObjectPtr &target : b.targets) {
                  MarkAllChanged(b.items);
                  ok = b.items.SendChangedCpItems(b.page, b.targets.first(), { target }, -1, true)
-                     && StoreControllerDescription(b.system, type, { target }) && ok;
+                     && controllerfile::StoreControllerDescription(b.system, type, { target })
+                     && ok;
              }
              b.page.file = &b.file;
              return ok;

@@ -5,8 +5,6 @@
 # inside the library's own one are fine.
 cmake_policy(SET CMP0057 NEW)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-# Libraries whose names still live in several namespaces; they leave this list once converted.
-set(not_yet controller controllerfile)
 
 macro(report text)
     message(STATUS "${text}")
@@ -22,9 +20,6 @@ foreach(file IN LISTS files)
         set(lib ${CMAKE_MATCH_1})
     else()
         set(lib vardek)
-    endif()
-    if(lib IN_LIST not_yet)
-        continue()
     endif()
     math(EXPR checked "${checked} + 1")
     file(READ ${SOURCE_DIR}/${file} content)

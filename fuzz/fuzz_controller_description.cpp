@@ -8,22 +8,27 @@
 // encoders must neither crash nor hang, and a file that validates must encode every element.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const ControllerDescription file = ControllerDescription::FromBytes(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
-    (void)CheckIniHeader(file, 22003);
-    (void)FileInformationText(file);
-    const DescriptionValidation validation = ValidateDescription(file, nullptr);
+    const controllerfile::ControllerDescription file
+        = controllerfile::ControllerDescription::FromBytes(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    (void)controllerfile::CheckIniHeader(file, 22003);
+    (void)controllerfile::FileInformationText(file);
+    const controllerfile::DescriptionValidation validation
+        = controllerfile::ValidateDescription(file, nullptr);
     // A refused file has had every line up to its fault read by the validation: encoding the
     // first element of each record and the faulty section's elements reaches the same parsers
     // without reading the whole file a second time for every input.
     const QString faultSection = validation.Fault ? validation.Fault->Section : QString();
-    for (const auto &[cp, section] : { std::pair { InputStateCp, &descsection::InputState },
-             std::pair { TransitConditionCp, &descsection::TransitCondition },
-             std::pair { OutputStateCp, &descsection::OutputState },
-             std::pair { HeartbeatReactionCp, &descsection::RecHeartbeat } }) {
+    for (const auto &[cp, section] :
+        { std::pair { controllerfile::InputStateCp, &controllerfile::descsection::InputState },
+            std::pair { controllerfile::TransitConditionCp,
+                &controllerfile::descsection::TransitCondition },
+            std::pair { controllerfile::OutputStateCp, &controllerfile::descsection::OutputState },
+            std::pair { controllerfile::HeartbeatReactionCp,
+                &controllerfile::descsection::RecHeartbeat } }) {
         const bool all = validation.Valid() || faultSection == *section;
         for (int e = 0; e < (all ? cp.Dimension : 1); ++e) {
-            const QString hex = EncodeDescriptionElement(file, cp.TypeIndex, e);
+            const QString hex = controllerfile::EncodeDescriptionElement(file, cp.TypeIndex, e);
             if (validation.Valid() && hex.size() != 2 * cp.ByteLength)
                 std::abort();
         }

@@ -14,7 +14,7 @@ void InstallPages()
     tree::InstallObjectTree();
     sensor::InstallSensorPages();
     actuator::InstallActuatorPages();
-    InstallControllerPages();
+    controller::InstallControllerPages();
 }
 
 } // namespace vardek

@@ -32,17 +32,18 @@ int main(int argc, char *argv[])
                                 ->Interface()
                                 ->lonmarkObjects()
                                 ->Item(path[2]);
-        const auto file = ControllerDescription::Load(args[2]);
-        if (CheckIniHeader(file, object->LonMarkType()) != 0)
+        const auto file = controllerfile::ControllerDescription::Load(args[2]);
+        if (controllerfile::CheckIniHeader(file, object->LonMarkType()) != 0)
             throw lns::LnsError(lns::Err::InvalidValue,
                 QStringLiteral("%1 is no controller description of this block").arg(args[2]));
-        const DescriptionValidation validation = ValidateDescription(file, system);
+        const controllerfile::DescriptionValidation validation
+            = controllerfile::ValidateDescription(file, system);
         if (!validation.Valid())
             throw lns::LnsError(lns::Err::InvalidValue,
                 QStringLiteral("%1 is faulty (%2 %3)")
                     .arg(args[2], validation.Fault ? validation.Fault->Section : QString(),
                         validation.Fault ? validation.Fault->Element : QString()));
-        WriteDescriptionIntoBlock(system, object, file);
+        controllerfile::WriteDescriptionIntoBlock(system, object, file);
         network->Close();
         server.Close();
         QTextStream(stdout) << "Loaded " << args[2] << " into " << args[1] << '\n';

@@ -1,5 +1,7 @@
 #include "controller/AutomatonRequest.h"
 
+namespace controller {
+
 namespace automaton {
 
 namespace {
@@ -74,3 +76,5 @@ std::optional<std::array<quint8, 24>> DecodeInputsAnswer(const QString &answerHe
 }
 
 } // namespace automaton
+
+} // namespace controller

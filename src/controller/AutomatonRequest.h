@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+namespace controller {
+
 // Questions to a running automaton on the device's service NV pair (nviService / nvoService,
 // shared by the six controllers): code 0 asks for the current state and the state timer, code 4
 // for the live states of the 24 inputs. Requests and answers are 20 bytes of packed hex; byte 0 is
@@ -36,3 +38,5 @@ std::optional<StateAnswer> DecodeStateAnswer(const QString &answerHex);
 std::optional<std::array<quint8, 24>> DecodeInputsAnswer(const QString &answerHex);
 
 } // namespace automaton
+
+} // namespace controller

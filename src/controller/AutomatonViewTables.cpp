@@ -6,11 +6,13 @@
 
 #include <QSet>
 
+namespace controller {
+
 namespace {
 
 struct AutomatonViewState : core::SessionPart
 {
-    std::array<TransitionEntry, kTransitionRows> transitions {};
+    std::array<controllerfile::TransitionEntry, kTransitionRows> transitions {};
     std::array<QString, 24> stateNames;
     std::array<qint32, 24> stateBackColours {};
     std::array<qint32, 24> stateForeColours {};
@@ -23,7 +25,7 @@ AutomatonViewState &State()
 
 } // namespace
 
-std::array<TransitionEntry, kTransitionRows> &TransitionTable()
+std::array<controllerfile::TransitionEntry, kTransitionRows> &TransitionTable()
 {
     return State().transitions;
 }
@@ -61,9 +63,9 @@ void BuildStateTables(const QString &identity)
 void MarkDuplicateTransitions()
 {
     QSet<QPair<qint16, qint16>> seen;
-    for (TransitionEntry &row : TransitionTable()) {
+    for (controllerfile::TransitionEntry &row : TransitionTable()) {
         row.Duplicate = false;
-        if (row.From == TransitionRow::EmptyFrom)
+        if (row.From == controllerfile::TransitionRow::EmptyFrom)
             continue;
         const QPair<qint16, qint16> edge { row.From, row.To };
         row.Duplicate = seen.contains(edge);
@@ -77,3 +79,5 @@ QString UnnamedStateCaption(int state)
     return core::GetResString(11) + QStringLiteral(",  ") + core::GetResString(1410)
         + QStringLiteral(": ") + QString::number(state);
 }
+
+} // namespace controller

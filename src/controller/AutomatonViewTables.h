@@ -7,12 +7,14 @@
 #include <QString>
 #include <array>
 
+namespace controller {
+
 // Tables the controller type pages and the transition matrix view share for the life of the
 // process (window thread only). A writer replaces what it fills; nothing clears them, so the
 // matrix view shows what the page that opened it filled.
 inline constexpr int kTransitionRows = 200;
 
-std::array<TransitionEntry, kTransitionRows> &TransitionTable();
+std::array<controllerfile::TransitionEntry, kTransitionRows> &TransitionTable();
 std::array<QString, 24> &StateNames();
 std::array<qint32, 24> &StateBackColours();
 std::array<qint32, 24> &StateForeColours();
@@ -25,3 +27,5 @@ void BuildStateTables(const QString &identity);
 void MarkDuplicateTransitions();
 // The caption of a live state the type gives no name: text 11 and the state's number.
 QString UnnamedStateCaption(int state);
+
+} // namespace controller

@@ -6,11 +6,11 @@
 
 #include <cmath>
 
+namespace controller {
+
 using pages::NumberText;
 using pages::ReadSingleNumber;
 using pages::SingleText;
-
-namespace controller {
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "controller/formControllerTransitState.h"
 #include "shell/PageDispatch.h"
 
+namespace controller {
+
 void InstallControllerPages()
 {
     shell::RegisterPageEntry(QStringLiteral("BCoInOut"), [](shell::PageArgs &a) {
@@ -31,3 +33,5 @@ void InstallControllerPages()
         formConfigLoad::Load()->ShowForm(a.obj, a.bWrite, a.bRead, a.Number);
     });
 }
+
+} // namespace controller

@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+namespace controller {
+
 bool ControllerTypePage::WriteChanges()
 {
     if (!m_write)
@@ -12,9 +14,10 @@ bool ControllerTypePage::WriteChanges()
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
-    MatchingWriteResult result;
-    if (!Guard(
-            "write", [&] { result = MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets()); }))
+    controllerfile::MatchingWriteResult result;
+    if (!Guard("write", [&] {
+            result = controllerfile::MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets());
+        }))
         result.Ok = false;
     SetWriteEnabled(!result.WriteDone() && m_write);
     btnRead->setEnabled(m_read);
@@ -40,3 +43,5 @@ void ControllerTypePage::PlaceButton(QWidget *w, int left, int top)
     MoveTo(w, left, top);
     w->resize(w->sizeHint());
 }
+
+} // namespace controller

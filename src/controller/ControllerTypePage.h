@@ -2,6 +2,8 @@
 
 #include "pages/PageSkeleton.h"
 
+namespace controller {
+
 // A page of a controller type: it knows the type by its identity and writes only to ticked
 // targets that run the same type (the matching write), each target on its own.
 class ControllerTypePage : public pages::PageSkeleton
@@ -24,3 +26,5 @@ protected:
     QString m_matrixKey; // the controller type's identity
     bool m_decoding = false;
 };
+
+} // namespace controller

@@ -1,5 +1,7 @@
 #include "controller/HeartbeatReactionModel.h"
 
+namespace controller {
+
 namespace {
 
 const QString kUnused = QStringLiteral("255");
@@ -15,7 +17,7 @@ void HeartbeatReactionModel::SetStateNames(
     for (int s = 0; s < 24; ++s)
         if (names[s] != kUnused)
             choices.append({ names[s].isEmpty() ? QString::number(s) : names[s], quint8(s) });
-    choices.append({ invalidText, HeartbeatReaction::None });
+    choices.append({ invalidText, controllerfile::HeartbeatReaction::None });
     m_choices.fill(choices);
     ReadStarted();
 }
@@ -28,13 +30,14 @@ void HeartbeatReactionModel::ReadStarted()
 bool HeartbeatReactionModel::ShowElement(
     int element, const QString &hex, QString *spinText, int *choice)
 {
-    const auto reaction = HeartbeatReaction::FromHex(hex);
+    const auto reaction = controllerfile::HeartbeatReaction::FromHex(hex);
     if (element < 0 || element >= Elements || !reaction)
         return false;
     *spinText = reaction->Minutes() ? QString::number(*reaction->Minutes()) : m_invalidText;
 
     QList<Choice> &choices = m_choices[element];
-    const quint8 state = reaction->State() ? quint8(*reaction->State()) : HeartbeatReaction::None;
+    const quint8 state
+        = reaction->State() ? quint8(*reaction->State()) : controllerfile::HeartbeatReaction::None;
     qsizetype at = 0;
     while (at < choices.size() - 1 && choices[at].state < state)
         ++at;
@@ -59,7 +62,7 @@ QString HeartbeatReactionModel::ElementHex(int element, qint32 spinValue, int ch
     if (!ReadComplete() || element < 0 || element >= Elements || choice < 0
         || choice >= m_choices[element].size())
         return QString();
-    HeartbeatReaction r;
+    controllerfile::HeartbeatReaction r;
     if (spinValue >= 1 && spinValue <= 255)
         r.TimeCode = quint8(255 - spinValue);
     r.NextState = m_choices[element][choice].state;
@@ -79,3 +82,5 @@ qint32 HeartbeatReactionModel::TextToSpinValue(const QString &text) const
     const qint32 v = text.trimmed().toInt(&ok);
     return ok && v >= 1 && v <= 255 ? v : SpinRejected;
 }
+
+} // namespace controller

@@ -6,6 +6,8 @@
 #include <QString>
 #include <array>
 
+namespace controller {
+
 // What the heartbeat reaction page does without its widgets: the next-state choices of its four
 // combo boxes, each keeping its state number (two states of one name, or a state the type does
 // not name, are written back as read), the spin-edit conversion, and no Write before every
@@ -49,3 +51,5 @@ private:
     std::array<QList<Choice>, Elements> m_choices;
     std::array<bool, Elements> m_read {};
 };
+
+} // namespace controller

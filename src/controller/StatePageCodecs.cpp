@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace controller {
+
 namespace {
 
 constexpr qint32 kSecondsPerDay = 86400;
@@ -66,20 +68,20 @@ qint32 WholePosition(const QString &text)
 
 namespace instate {
 
-int SharedInputBase(InputKind kind)
+int SharedInputBase(controllerfile::InputKind kind)
 {
     switch (kind) {
-    case InputKind::WindSpeed:
+    case controllerfile::InputKind::WindSpeed:
         return 30;
-    case InputKind::TerminalLoad:
-    case InputKind::TerminalLoadB:
+    case controllerfile::InputKind::TerminalLoad:
+    case controllerfile::InputKind::TerminalLoadB:
         return 36;
-    case InputKind::Scene:
-    case InputKind::SceneB:
+    case controllerfile::InputKind::Scene:
+    case controllerfile::InputKind::SceneB:
         return 32;
-    case InputKind::Occupancy:
+    case controllerfile::InputKind::Occupancy:
         return 34;
-    case InputKind::Brightness:
+    case controllerfile::InputKind::Brightness:
         return 28;
     default:
         return -1;
@@ -175,9 +177,9 @@ qint32 TextToFloatValue(const QString &text)
 
 QString UnitText(int unit)
 {
-    if (unit == InputStateElement::UnitSeconds)
+    if (unit == controllerfile::InputStateElement::UnitSeconds)
         return core::GetResString(16);
-    if (unit == InputStateElement::UnitMinutes)
+    if (unit == controllerfile::InputStateElement::UnitMinutes)
         return core::GetResString(17);
     return core::gInvalidText();
 }
@@ -203,21 +205,22 @@ qint32 TimePickersToSeconds(qint32 t1, qint32 t2)
     return t2;
 }
 
-QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
+QString SpinValueToText(controllerfile::InputKind kind, qint32 p, int tag, bool altNames)
 {
     switch (tag) {
     case TagSelector: {
-        if (kind == InputKind::Generic)
+        if (kind == controllerfile::InputKind::Generic)
             return datapoints::GetNvName(qint16(qBound(-1, p, 255)), altNames);
         if (const int base = SharedInputBase(kind); base >= 0)
             return p == 0 || p == 1 ? datapoints::GetNvName(qint16(base + p), false)
                                     : core::gInvalidText();
-        if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
-            || kind == InputKind::Weekdays)
+        if (kind == controllerfile::InputKind::TimeOfDay
+            || kind == controllerfile::InputKind::TimerTime
+            || kind == controllerfile::InputKind::Weekdays)
             return p == 0 ? datapoints::GetNvName(62, altNames) : core::gInvalidText();
-        if (kind == InputKind::Pseudo100)
+        if (kind == controllerfile::InputKind::Pseudo100)
             return p == 0 ? datapoints::GetNvName(100, altNames) : core::gInvalidText();
-        if (kind == InputKind::WindowState)
+        if (kind == controllerfile::InputKind::WindowState)
             return p >= 0 && p <= 3 ? datapoints::GetNvName(qint16(4 + p), false)
                                     : core::gInvalidText();
         return {};
@@ -225,37 +228,39 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
     case TagValue1:
     case TagValue2:
     case TagValue3:
-        if (tag == TagValue3 && kind != InputKind::Generic && kind != InputKind::Weekdays)
+        if (tag == TagValue3 && kind != controllerfile::InputKind::Generic
+            && kind != controllerfile::InputKind::Weekdays)
             return {};
         switch (kind) {
-        case InputKind::Generic:
+        case controllerfile::InputKind::Generic:
             return p == kValueInvalid ? core::gInvalidText() : QString::number(p);
-        case InputKind::WindSpeed:
+        case controllerfile::InputKind::WindSpeed:
             return p == 65535 ? core::gInvalidText() : NumberText(p / 10.0);
-        case InputKind::TerminalLoad:
-        case InputKind::TerminalLoadB:
+        case controllerfile::InputKind::TerminalLoad:
+        case controllerfile::InputKind::TerminalLoadB:
             return p == 32767 ? core::gInvalidText() : NumberText(p / 200.0);
-        case InputKind::Scene:
-        case InputKind::SceneB:
+        case controllerfile::InputKind::Scene:
+        case controllerfile::InputKind::SceneB:
             if (tag == TagValue1)
                 return p == 0 ? QStringLiteral("Recall")
                     : p == 1  ? QStringLiteral("Learn")
                               : core::gInvalidText();
             return p == -1 ? core::gInvalidText() : QString::number(p);
-        case InputKind::Occupancy:
+        case controllerfile::InputKind::Occupancy:
             return p == -1 ? core::gInvalidText() : datapoints::GetOccupancyName(qint16(p));
-        case InputKind::Brightness:
+        case controllerfile::InputKind::Brightness:
             return p == -1 ? core::gInvalidText() : NumberText(p / 500.0);
-        case InputKind::Pseudo100:
+        case controllerfile::InputKind::Pseudo100:
             return p == -1 ? core::gInvalidText() : QString::number(p);
-        case InputKind::Weekdays:
+        case controllerfile::InputKind::Weekdays:
             return p == 7 ? core::gInvalidText() : FloatValueText(p);
         default:
             return {};
         }
     case TagFade:
     case TagDelay:
-        return p == InputStateElement::InvalidTime ? core::gInvalidText() : QString::number(p);
+        return p == controllerfile::InputStateElement::InvalidTime ? core::gInvalidText()
+                                                                   : QString::number(p);
     case TagLength:
         return p == -1 ? core::gInvalidText() : QString::number(datapoints::MapIndexToBit(p));
     case TagIndex:
@@ -263,31 +268,35 @@ QString SpinValueToText(InputKind kind, qint32 p, int tag, bool altNames)
     case TagMode:
         return p == -1 ? core::gInvalidText() : ModeCodeText(ModeToCode(p));
     case TagHeartbeat:
-        return p == InputStateElement::InvalidHeartbeat ? core::gInvalidText() : QString::number(p);
+        return p == controllerfile::InputStateElement::InvalidHeartbeat ? core::gInvalidText()
+                                                                        : QString::number(p);
     default:
         return {};
     }
 }
 
-qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNames)
+qint32 TextToSpinValue(controllerfile::InputKind kind, const QString &text, int tag, bool altNames)
 {
     switch (tag) {
     case TagSelector: {
-        if (kind == InputKind::Generic)
+        if (kind == controllerfile::InputKind::Generic)
             return FindNvSelector(text, altNames);
         if (const int base = SharedInputBase(kind); base >= 0) {
             if (text == datapoints::GetNvName(qint16(base), false))
                 return 0;
             if (text == datapoints::GetNvName(qint16(base + 1), false))
                 return 1;
-            return kind == InputKind::WindSpeed && text != core::gInvalidText() ? -2 : -1;
+            return kind == controllerfile::InputKind::WindSpeed && text != core::gInvalidText()
+                ? -2
+                : -1;
         }
-        if (kind == InputKind::TimeOfDay || kind == InputKind::TimerTime
-            || kind == InputKind::Weekdays)
+        if (kind == controllerfile::InputKind::TimeOfDay
+            || kind == controllerfile::InputKind::TimerTime
+            || kind == controllerfile::InputKind::Weekdays)
             return text == datapoints::GetNvName(62, altNames) ? 0 : -1;
-        if (kind == InputKind::Pseudo100)
+        if (kind == controllerfile::InputKind::Pseudo100)
             return text == datapoints::GetNvName(100, altNames) ? 0 : -1;
-        if (kind == InputKind::WindowState) {
+        if (kind == controllerfile::InputKind::WindowState) {
             for (int s = 0; s <= 3; ++s)
                 if (text == datapoints::GetNvName(qint16(4 + s), false))
                     return s;
@@ -298,26 +307,27 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
     case TagValue1:
     case TagValue2:
     case TagValue3:
-        if (tag == TagValue3 && kind != InputKind::Generic && kind != InputKind::Weekdays)
+        if (tag == TagValue3 && kind != controllerfile::InputKind::Generic
+            && kind != controllerfile::InputKind::Weekdays)
             return 0;
         switch (kind) {
-        case InputKind::Generic:
+        case controllerfile::InputKind::Generic:
             return WholePosition(text);
-        case InputKind::WindSpeed:
+        case controllerfile::InputKind::WindSpeed:
             return ScaledPosition(text, 0, 6553.5f, 10, 65535, 65536);
-        case InputKind::TerminalLoad:
-        case InputKind::TerminalLoadB:
+        case controllerfile::InputKind::TerminalLoad:
+        case controllerfile::InputKind::TerminalLoadB:
             return ScaledPosition(text, -163.84f, 163.83f, 200, 32767, 32768);
-        case InputKind::Scene:
-        case InputKind::SceneB:
+        case controllerfile::InputKind::Scene:
+        case controllerfile::InputKind::SceneB:
             if (tag == TagValue1)
                 return text == QLatin1String("Learn") ? 1
                     : text == QLatin1String("Recall") ? 0
                                                       : -1;
             return ScaledPosition(text, 0, 255, 1, -1, -2);
-        case InputKind::Occupancy:
+        case controllerfile::InputKind::Occupancy:
             return datapoints::GetOccupancyCode(text);
-        case InputKind::Brightness:
+        case controllerfile::InputKind::Brightness:
             if (text == core::gInvalidText())
                 return -1;
             if (const std::optional<float> n = ReadNumber(text)) {
@@ -326,11 +336,11 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
                     return Round(scaled);
             }
             return -2;
-        case InputKind::Pseudo100: {
+        case controllerfile::InputKind::Pseudo100: {
             const std::optional<float> n = ReadNumber(text);
             return n && *n >= 0 && *n <= 254 ? Round(*n) : -1;
         }
-        case InputKind::Weekdays: {
+        case controllerfile::InputKind::Weekdays: {
             const qint32 day = TextToFloatValue(text);
             return day == 255 ? 7 : day;
         }
@@ -339,7 +349,7 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         }
     case TagFade:
     case TagDelay:
-        return ScaledPosition(text, 0, 255, 1, InputStateElement::InvalidTime, 256);
+        return ScaledPosition(text, 0, 255, 1, controllerfile::InputStateElement::InvalidTime, 256);
     case TagLength: {
         const std::optional<float> n = ReadNumber(text);
         return n ? datapoints::MapBitToIndex(Round(*n)) : -1;
@@ -352,15 +362,17 @@ qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNam
         return CodeToMode(FindModeCode(text));
     case TagHeartbeat: {
         const std::optional<float> n = ReadNumber(text);
-        return n && Round(*n) >= 0 && Round(*n) <= 65534 ? Round(*n)
-                                                         : InputStateElement::InvalidHeartbeat;
+        return n && Round(*n) >= 0 && Round(*n) <= 65534
+            ? Round(*n)
+            : controllerfile::InputStateElement::InvalidHeartbeat;
     }
     default:
         return 0;
     }
 }
 
-Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
+Shown Decode(
+    controllerfile::InputKind kind, const controllerfile::InputStateElement &e, bool altNames)
 {
     Shown s;
     // A selector the kind cannot offer as a choice shows as invalid and is written as none.
@@ -386,30 +398,30 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
     };
     const int tags[3] = { TagValue1, TagValue2, TagValue3 };
     switch (kind) {
-    case InputKind::Generic:
+    case controllerfile::InputKind::Generic:
         for (int i = 0; i < 3; ++i)
             s.values[i] = std::fabs(double(v[i])) <= kValueLimit ? NumberText(double(v[i]))
                                                                  : core::gInvalidText();
         break;
-    case InputKind::WindSpeed:
+    case controllerfile::InputKind::WindSpeed:
         for (int i = 0; i < 2; ++i)
             s.values[i] = whole(i, 0, 65535, tags[i]);
         s.unit = QStringLiteral("m/s");
         break;
-    case InputKind::TerminalLoad:
-    case InputKind::TerminalLoadB:
+    case controllerfile::InputKind::TerminalLoad:
+    case controllerfile::InputKind::TerminalLoadB:
         for (int i = 0; i < 2; ++i)
             s.values[i] = whole(i, -32768, 32767, tags[i]);
         s.unit = QStringLiteral("%");
         break;
-    case InputKind::TimeOfDay:
-    case InputKind::TimerTime:
+    case controllerfile::InputKind::TimeOfDay:
+    case controllerfile::InputKind::TimerTime:
         for (int i = 0; i < 3; ++i)
             s.times[i] = TimeOfSeconds(v[i]);
-        s.choice = DecodeTimeChoice(Round(v[0]), Round(v[1]));
+        s.choice = controllerfile::DecodeTimeChoice(Round(v[0]), Round(v[1]));
         break;
-    case InputKind::Scene:
-    case InputKind::SceneB: {
+    case controllerfile::InputKind::Scene:
+    case controllerfile::InputKind::SceneB: {
         const qint32 f1 = rounded[0] >= 0 && rounded[0] <= 65535 ? qint32(rounded[0]) : -1;
         const qint32 f2 = rounded[1] >= 0 && rounded[1] <= 65535 ? qint32(rounded[1]) : -1;
         const int function = f1 < 0 ? -1 : (f1 >> 8);
@@ -420,19 +432,19 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
             = f2 < 0 || (f2 & 0xFF) == 255 ? core::gInvalidText() : QString::number(f2 & 0xFF);
         break;
     }
-    case InputKind::Occupancy:
+    case controllerfile::InputKind::Occupancy:
         s.values[0] = whole(0, 0, 3, TagValue1);
         break;
-    case InputKind::Brightness:
+    case controllerfile::InputKind::Brightness:
         for (int i = 0; i < 2; ++i)
             s.values[i] = whole(i, 0, 65500, tags[i]);
         s.unit = QStringLiteral("klx");
         break;
-    case InputKind::Weekdays:
+    case controllerfile::InputKind::Weekdays:
         for (int i = 0; i < 3; ++i)
             s.values[i] = FloatValueText(double(v[i]));
         break;
-    case InputKind::WindowState:
+    case controllerfile::InputKind::WindowState:
         s.windowZero = e.V1 == 0 && e.V2 == 0;
         break;
     default:
@@ -441,12 +453,12 @@ Shown Decode(InputKind kind, const InputStateElement &e, bool altNames)
     return s;
 }
 
-std::optional<InputStateElement> Encode(
-    InputKind kind, const Controls &c, const InputStateElement &read)
+std::optional<controllerfile::InputStateElement> Encode(controllerfile::InputKind kind,
+    const Controls &c, const controllerfile::InputStateElement &read)
 {
     if (!KindHandled(kind))
         return std::nullopt;
-    InputStateElement e;
+    controllerfile::InputStateElement e;
     e.ReceiveHeartbeat = read.ReceiveHeartbeat;
     const int units = (c.delayMinutes ? 4 : 0) | (c.fadeMinutes ? 1 : 0);
     const quint8 keptMode = quint8(read.ModeCode() << 4);
@@ -458,23 +470,25 @@ std::optional<InputStateElement> Encode(
         e.ModeUnits = quint8(keptMode | units);
     };
     const auto shared = [&](int base) {
-        e.Selector = c.selector == 0 || c.selector == 1 ? quint8(base + c.selector)
-                                                        : quint8(InputStateElement::SelectorNone);
+        e.Selector = c.selector == 0 || c.selector == 1
+            ? quint8(base + c.selector)
+            : quint8(controllerfile::InputStateElement::SelectorNone);
         e.ValueFormat = 0x40;
         edited();
     };
     const auto fixed = [&](quint8 selector) {
-        e.Selector = c.selector == 0 ? selector : quint8(InputStateElement::SelectorNone);
+        e.Selector
+            = c.selector == 0 ? selector : quint8(controllerfile::InputStateElement::SelectorNone);
     };
     switch (kind) {
-    case InputKind::Generic: {
+    case controllerfile::InputKind::Generic: {
         const qint32 p = c.selector;
         if (p >= 0 && p <= 51)
             e.Selector = quint8(p);
         else if (p == 62)
-            e.Selector = InputStateElement::SelectorTimer;
+            e.Selector = controllerfile::InputStateElement::SelectorTimer;
         else if (p >= 63 && p <= 65)
-            e.Selector = quint8(InputStateElement::SelectorPseudo100 + (p - 63));
+            e.Selector = quint8(controllerfile::InputStateElement::SelectorPseudo100 + (p - 63));
         e.ValueFormat = quint8(datapoints::MapIndexToBit(c.length) * 32 + (c.isSigned ? 16 : 0)
             + datapoints::LimitWeekday(c.index));
         float *values[3] = { &e.V1, &e.V2, &e.V3 };
@@ -485,65 +499,70 @@ std::optional<InputStateElement> Encode(
         e.ModeUnits = quint8(((ModeToCode(c.mode) << 4) | units) & 0xFF);
         break;
     }
-    case InputKind::WindSpeed:
-    case InputKind::TerminalLoad:
-    case InputKind::TerminalLoadB:
-    case InputKind::Brightness:
+    case controllerfile::InputKind::WindSpeed:
+    case controllerfile::InputKind::TerminalLoad:
+    case controllerfile::InputKind::TerminalLoadB:
+    case controllerfile::InputKind::Brightness:
         shared(SharedInputBase(kind));
-        e.V1 = float(kind == InputKind::Brightness && c.values[0] == -1 ? 65535 : c.values[0]);
-        e.V2 = float(kind == InputKind::Brightness && c.values[1] == -1 ? 65535 : c.values[1]);
+        e.V1 = float(kind == controllerfile::InputKind::Brightness && c.values[0] == -1
+                ? 65535
+                : c.values[0]);
+        e.V2 = float(kind == controllerfile::InputKind::Brightness && c.values[1] == -1
+                ? 65535
+                : c.values[1]);
         break;
-    case InputKind::TimeOfDay: {
-        fixed(InputStateElement::SelectorTimer);
+    case controllerfile::InputKind::TimeOfDay: {
+        fixed(controllerfile::InputStateElement::SelectorTimer);
         const qint32 t1 = SecondsOfDay(c.times[0]);
-        if (c.choice == TimeChoice::TimeRange) {
+        if (c.choice == controllerfile::TimeChoice::TimeRange) {
             e.V1 = float(t1);
             e.V2 = float(TimePickersToSeconds(t1, SecondsOfDay(c.times[1])));
-        } else if (c.choice == TimeChoice::PointInTime) {
+        } else if (c.choice == controllerfile::TimeChoice::PointInTime) {
             e.V1 = float(t1);
-            e.V2 = float(PointInTimeEnd(t1));
+            e.V2 = float(controllerfile::PointInTimeEnd(t1));
         }
         e.V3 = float(SecondsOfDay(c.times[2]));
         e.ModeUnits = 0x16;
         break;
     }
-    case InputKind::Scene:
-    case InputKind::SceneB: {
+    case controllerfile::InputKind::Scene:
+    case controllerfile::InputKind::SceneB: {
         shared(SharedInputBase(kind));
         const int function = c.values[0] == 0 || c.values[0] == 1 ? c.values[0] : 255;
         const int number = c.values[1] >= 0 && c.values[1] <= 255 ? c.values[1] : 255;
         e.V1 = e.V2 = float(function * 256 + number);
         break;
     }
-    case InputKind::Occupancy:
+    case controllerfile::InputKind::Occupancy:
         shared(SharedInputBase(kind));
         e.V1 = float(c.values[0] >= 0 && c.values[0] <= 3 ? c.values[0] : 255);
         break;
-    case InputKind::TimerTime:
-        fixed(InputStateElement::SelectorTimer);
+    case controllerfile::InputKind::TimerTime:
+        fixed(controllerfile::InputStateElement::SelectorTimer);
         e.V3 = float(SecondsOfDay(c.times[2]));
         e.ModeUnits = 0x50;
         break;
-    case InputKind::Pseudo100:
-        fixed(InputStateElement::SelectorPseudo100);
+    case controllerfile::InputKind::Pseudo100:
+        fixed(controllerfile::InputStateElement::SelectorPseudo100);
         e.ValueFormat = 0x16;
         e.V1 = 255;
         e.ModeUnits = keptMode;
         break;
-    case InputKind::Weekdays:
-        fixed(InputStateElement::SelectorTimer);
+    case controllerfile::InputKind::Weekdays:
+        fixed(controllerfile::InputStateElement::SelectorTimer);
         e.V1 = float(c.values[0]);
         e.V2 = float(c.values[1]);
         e.V3 = float(c.values[2]);
         e.ModeUnits = 0x40;
         break;
-    case InputKind::Fixed:
-        e.Selector = InputStateElement::SelectorFixed;
+    case controllerfile::InputKind::Fixed:
+        e.Selector = controllerfile::InputStateElement::SelectorFixed;
         e.ModeUnits = quint8(keptMode | (c.fadeMinutes ? 1 : 0));
         break;
-    case InputKind::WindowState:
-        e.Selector = c.selector >= 0 && c.selector <= 3 ? quint8(4 + c.selector)
-                                                        : quint8(InputStateElement::SelectorNone);
+    case controllerfile::InputKind::WindowState:
+        e.Selector = c.selector >= 0 && c.selector <= 3
+            ? quint8(4 + c.selector)
+            : quint8(controllerfile::InputStateElement::SelectorNone);
         e.ValueFormat = 0x40;
         edited();
         e.V1 = c.windowZero ? 0 : 65535;
@@ -561,11 +580,11 @@ namespace outstate {
 
 int OptionOfSource(quint8 source)
 {
-    if (source == OutputStateElement::SourceDriveCommand)
+    if (source == controllerfile::OutputStateElement::SourceDriveCommand)
         return OptDriveCommand;
-    if (OutputStateElement::IsTracking(source))
+    if (controllerfile::OutputStateElement::IsTracking(source))
         return source;
-    if (source == OutputStateElement::SourceLearnScene)
+    if (source == controllerfile::OutputStateElement::SourceLearnScene)
         return OptLearnScene;
     return OptNoAction;
 }
@@ -573,12 +592,12 @@ int OptionOfSource(quint8 source)
 quint8 SourceOfOption(int option)
 {
     if (option == OptLearnScene)
-        return OutputStateElement::SourceLearnScene;
+        return controllerfile::OutputStateElement::SourceLearnScene;
     if (option >= OptTrackingFirst && option < OptDriveCommand)
         return quint8(option);
     if (option == OptDriveCommand)
-        return OutputStateElement::SourceDriveCommand;
-    return OutputStateElement::SourceNoAction;
+        return controllerfile::OutputStateElement::SourceDriveCommand;
+    return controllerfile::OutputStateElement::SourceNoAction;
 }
 
 QString SpinValueToText(qint32 p, int tag)
@@ -657,51 +676,59 @@ int PickState(int value, int last, const std::function<QString(int)> &name)
     return 24;
 }
 
-Shown Decode(OutputKind kind, const OutputStateElement &e)
+Shown Decode(controllerfile::OutputKind kind, const controllerfile::OutputStateElement &e)
 {
     Shown s;
     s.option = OptionOfSource(e.Source);
     s.pickerState = e.P1 > 23 ? 24 : e.P1;
-    s.function = SettingFunctionValid(e.P1) ? datapoints::GetSettingFunctionName(e.P1)
-                                            : core::gInvalidText();
-    s.setting = PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting) : core::gInvalidText();
-    s.rotation = RotationValid(e.Rotation()) ? SpinValueToText(e.Rotation(), TagRotation)
-                                             : core::gInvalidText();
-    s.value = PercentStepsValid(e.P1) ? SpinValueToText(e.P1, TagValue) : core::gInvalidText();
+    s.function = controllerfile::SettingFunctionValid(e.P1)
+        ? datapoints::GetSettingFunctionName(e.P1)
+        : core::gInvalidText();
+    s.setting = controllerfile::PercentStepsValid(e.P2) ? SpinValueToText(e.P2, TagSetting)
+                                                        : core::gInvalidText();
+    s.rotation = controllerfile::RotationValid(e.Rotation())
+        ? SpinValueToText(e.Rotation(), TagRotation)
+        : core::gInvalidText();
+    s.value = controllerfile::PercentStepsValid(e.P1) ? SpinValueToText(e.P1, TagValue)
+                                                      : core::gInvalidText();
     s.state = SpinValueToText(e.P2, TagState);
     s.raw = e.ToHex().mid(4, 8);
     s.hand = e.ManualAllowed();
-    s.delay = e.Delay < OutputStateElement::InvalidDelay ? QString::number(e.Delay)
-                                                         : core::gInvalidText();
+    s.delay = e.Delay < controllerfile::OutputStateElement::InvalidDelay ? QString::number(e.Delay)
+                                                                         : core::gInvalidText();
     Q_UNUSED(kind);
     return s;
 }
 
-std::optional<OutputStateElement> Encode(OutputKind kind, int iState, const Controls &c)
+std::optional<controllerfile::OutputStateElement> Encode(
+    controllerfile::OutputKind kind, int iState, const Controls &c)
 {
-    OutputStateElement e;
+    controllerfile::OutputStateElement e;
     e.State = quint8(iState);
     e.Source = SourceOfOption(c.option);
-    e.Tracking = OutputStateElement::TrackingFor(e.Source);
+    e.Tracking = controllerfile::OutputStateElement::TrackingFor(e.Source);
     e.Hand = c.hand ? 1 : 0;
     e.Delay = quint8(c.delay & 0xFF);
     if (c.option == OptLearnScene)
         e.P1 = quint8(c.pickerState & 0xFF);
-    if (c.option == OptDriveCommand && kind == OutputKind::Setting) {
+    if (c.option == OptDriveCommand && kind == controllerfile::OutputKind::Setting) {
         e.P1 = quint8(c.function & 0xFF);
         e.P2 = quint8(c.setting & 0xFF);
         e.P3 = quint16(datapoints::ClampAngleToHex(c.rotation).toUShort(nullptr, 16));
-    } else if (c.option == OptDriveCommand && kind == OutputKind::Switch) {
+    } else if (c.option == OptDriveCommand && kind == controllerfile::OutputKind::Switch) {
         e.P1 = quint8(c.value & 0xFF);
         e.P2 = quint8(c.state & 0xFF);
     }
-    if (kind == OutputKind::Raw) {
+    if (kind == controllerfile::OutputKind::Raw) {
         if (!IsHexText(c.raw, 8))
             return std::nullopt;
         const QString hex = e.ToHex();
-        return OutputStateElement::FromHex(hex.left(4) + c.raw.toUpper() + hex.mid(12));
+        return controllerfile::OutputStateElement::FromHex(
+            hex.left(4) + c.raw.toUpper() + hex.mid(12));
     }
     return e;
 }
 
 } // namespace outstate
+
+} // namespace controller

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+namespace controller {
+
 // What the input state and output state pages do without their widgets: the spin-edit
 // conversions by tag and kind, the decoding of an element into the texts the controls show and
 // the encoding of what the controls hold back into an element. The texts come from the loaded
@@ -31,7 +33,7 @@ enum Tag : int {
 };
 
 inline constexpr int kHandledKinds = 14; // Generic to WindowState have a layout
-inline bool KindHandled(InputKind kind)
+inline bool KindHandled(controllerfile::InputKind kind)
 {
     return int(kind) < kHandledKinds;
 }
@@ -48,12 +50,12 @@ inline constexpr qint32 kValueInvalid = -100000001;
 // -100000001 itself is no single and would round to the valid -100000000.
 inline constexpr float kValueInvalidSingle = -100000008.0f;
 
-QString SpinValueToText(InputKind kind, qint32 position, int tag, bool altNames);
-qint32 TextToSpinValue(InputKind kind, const QString &text, int tag, bool altNames);
+QString SpinValueToText(controllerfile::InputKind kind, qint32 position, int tag, bool altNames);
+qint32 TextToSpinValue(controllerfile::InputKind kind, const QString &text, int tag, bool altNames);
 
 // Selector of a shared input: the NV index of position 0 (wind, terminal load, scene, occupancy,
 // brightness); -1 otherwise.
-int SharedInputBase(InputKind kind);
+int SharedInputBase(controllerfile::InputKind kind);
 // Generic: the first position 0 to 65 whose name is the text; -1 when none.
 qint32 FindNvSelector(const QString &text, bool altNames);
 // Generic inputs' selector positions without a name are passed over in the direction of the step
@@ -84,7 +86,7 @@ struct Shown
     bool isSigned = false;
     std::array<QString, 3> values;
     std::array<QTime, 3> times;
-    TimeChoice choice = TimeChoice::Always;
+    controllerfile::TimeChoice choice = controllerfile::TimeChoice::Always;
     bool windowZero = true; // WindowState: optWindow(0)
     QString delay;
     QString fade;
@@ -93,7 +95,8 @@ struct Shown
     QString mode;
     QString unit; // lblUnit(0) and (1)
 };
-Shown Decode(InputKind kind, const InputStateElement &element, bool altNames);
+Shown Decode(controllerfile::InputKind kind, const controllerfile::InputStateElement &element,
+    bool altNames);
 
 // What the controls hold: spin positions, option and check states, the times.
 struct Controls
@@ -104,7 +107,7 @@ struct Controls
     bool isSigned = false;
     std::array<qint32, 3> values {};
     std::array<QTime, 3> times;
-    TimeChoice choice = TimeChoice::Always;
+    controllerfile::TimeChoice choice = controllerfile::TimeChoice::Always;
     bool windowZero = true;
     qint32 delay = 0;
     qint32 fade = 0;
@@ -114,8 +117,8 @@ struct Controls
 };
 // Element of the kind from the controls; the receive-heartbeat time and, for every kind but
 // Generic, the mode come from the element as read. Nothing for a kind without a layout.
-std::optional<InputStateElement> Encode(
-    InputKind kind, const Controls &controls, const InputStateElement &asRead);
+std::optional<controllerfile::InputStateElement> Encode(controllerfile::InputKind kind,
+    const Controls &controls, const controllerfile::InputStateElement &asRead);
 
 } // namespace instate
 
@@ -167,7 +170,7 @@ struct Shown
     bool hand = false;
     QString delay;
 };
-Shown Decode(OutputKind kind, const OutputStateElement &element);
+Shown Decode(controllerfile::OutputKind kind, const controllerfile::OutputStateElement &element);
 
 struct Controls
 {
@@ -184,6 +187,9 @@ struct Controls
 };
 // Element of state iState; nothing (a conversion error, nothing written) when the kind is raw
 // and the entry is not exactly eight hex digits.
-std::optional<OutputStateElement> Encode(OutputKind kind, int iState, const Controls &controls);
+std::optional<controllerfile::OutputStateElement> Encode(
+    controllerfile::OutputKind kind, int iState, const Controls &controls);
 
 } // namespace outstate
+
+} // namespace controller

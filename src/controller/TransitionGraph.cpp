@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace controller {
+
 namespace {
 
 constexpr int kMaxLevels = 25;
@@ -39,7 +41,8 @@ void WidenAncestors(QList<TransitGraphNode> &nodes, int x)
 
 } // namespace
 
-TransitGraphLayout LayoutTransitionGraph(std::array<TransitionEntry, kTransitionRows> &table,
+TransitGraphLayout LayoutTransitionGraph(
+    std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
     const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
     const std::array<qint32, 24> &fore)
 {
@@ -47,12 +50,12 @@ TransitGraphLayout LayoutTransitionGraph(std::array<TransitionEntry, kTransition
     QList<TransitGraphNode> &nodes = layout.Nodes;
     nodes << NodeOf(0, names, back, fore);
 
-    for (TransitionEntry &row : table)
+    for (controllerfile::TransitionEntry &row : table)
         row.Duplicate = false;
     for (int i = 0; i < kTransitionRows; ++i) {
-        const TransitionEntry &row = table[i];
-        if (row.From == TransitionRow::EmptyFrom || row.To == TransitionRow::EmptyFrom
-            || row.Duplicate)
+        const controllerfile::TransitionEntry &row = table[i];
+        if (row.From == controllerfile::TransitionRow::EmptyFrom
+            || row.To == controllerfile::TransitionRow::EmptyFrom || row.Duplicate)
             continue;
         for (int j = i + 1; j < kTransitionRows; ++j)
             if (table[j].From == row.From && table[j].To == row.To)
@@ -63,7 +66,7 @@ TransitGraphLayout LayoutTransitionGraph(std::array<TransitionEntry, kTransition
     for (qint16 level = 0; placed && level < kMaxLevels; ++level) {
         placed = false;
         for (int i = 0; i < kTransitionRows; ++i) {
-            TransitionEntry &row = table[i];
+            controllerfile::TransitionEntry &row = table[i];
             if (row.Duplicate)
                 continue;
             const auto parent = std::find_if(nodes.cbegin(), nodes.cend(),
@@ -197,3 +200,5 @@ void Paint(QPainter &p, const TransitGraphLayout &layout, int firstCol, int firs
 }
 
 } // namespace graphgeometry
+
+} // namespace controller

@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace controller {
+
 // One box of the transition graph: a state reached by a transition, placed in the column of its
 // depth and in the rows of its subtree.
 struct TransitGraphNode
@@ -38,7 +40,8 @@ struct TransitGraphLayout
 // of an earlier row once) placed under the first box of its From state at the smallest depth
 // where that state occurs; a state reached again gets a box without children. Sets the table's
 // Duplicate flags as the layout uses them (placed rows and repeats).
-TransitGraphLayout LayoutTransitionGraph(std::array<TransitionEntry, kTransitionRows> &table,
+TransitGraphLayout LayoutTransitionGraph(
+    std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
     const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
     const std::array<qint32, 24> &fore);
 
@@ -73,3 +76,5 @@ void Paint(QPainter &painter, const TransitGraphLayout &layout, int firstCol, in
 QRect BoxPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin);
 QRect ArrowPixels(const TransitGraphNode &node, int firstCol, int firstRow, QPoint origin);
 } // namespace graphgeometry
+
+} // namespace controller

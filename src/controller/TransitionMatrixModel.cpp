@@ -4,7 +4,10 @@
 
 #include <QColor>
 
-void TransitionMatrixModel::Build(const std::array<TransitionEntry, kTransitionRows> &table,
+namespace controller {
+
+void TransitionMatrixModel::Build(
+    const std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
     const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
     const std::array<qint32, 24> &fore, const std::array<QString, 24> &inputNames,
     const Texts &texts)
@@ -23,7 +26,7 @@ void TransitionMatrixModel::Build(const std::array<TransitionEntry, kTransitionR
 void TransitionMatrixModel::Mark(int from, int to, int mode)
 {
     for (int t = 0; t < kTransitionRows; ++t) {
-        const TransitionEntry &r = m_rows[t];
+        const controllerfile::TransitionEntry &r = m_rows[t];
         m_marks[t] = (mode == 1 && r.From == from && r.To == to)
             || (mode == 2 && (r.From == from || r.To == to));
     }
@@ -37,7 +40,7 @@ bool TransitionMatrixModel::IsHidden(int row) const
 
 QString TransitionMatrixModel::StateText(int state) const
 {
-    if (state == TransitionRow::EmptyFrom)
+    if (state == controllerfile::TransitionRow::EmptyFrom)
         return {};
     return state >= 0 && state < 24 ? m_names[state] : m_texts.NoName;
 }
@@ -56,14 +59,15 @@ QVariant TransitionMatrixModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const TransitionEntry &r = m_rows[index.row()];
+    const controllerfile::TransitionEntry &r = m_rows[index.row()];
     const int c = index.column();
     const bool stateColumn = c == 0 || c == Columns - 1;
     const int state = c == 0 ? r.From : r.To;
     const bool named = stateColumn && state >= 0 && state < 24;
     switch (role) {
     case Qt::DisplayRole:
-        return stateColumn ? StateText(state) : m_texts.Conditions[ConditionOf(r, c - 1)];
+        return stateColumn ? StateText(state)
+                           : m_texts.Conditions[controllerfile::ConditionOf(r, c - 1)];
     case Qt::BackgroundRole:
         if (stateColumn)
             return named ? QVariant(platformwidgets::VbColor(m_back[state])) : QVariant();
@@ -91,3 +95,5 @@ QVariant TransitionMatrixModel::headerData(int section, Qt::Orientation orientat
         return m_texts.ToTip;
     return m_inputs[section - 1];
 }
+
+} // namespace controller

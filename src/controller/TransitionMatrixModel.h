@@ -6,6 +6,8 @@
 #include <QColor>
 #include <array>
 
+namespace controller {
+
 // The transition matrix as a table model: row t is transition t; column 0 the state it leaves,
 // columns 1 to 24 the conditions of inputs 0 to 23, column 25 the state it enters. Every cell
 // carries its tooltip, so the view's own hit test finds it wherever the grid is scrolled.
@@ -29,7 +31,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // A copy of the table, the state names and colours (VB colour numbers) and the input names.
-    void Build(const std::array<TransitionEntry, kTransitionRows> &table,
+    void Build(const std::array<controllerfile::TransitionEntry, kTransitionRows> &table,
         const std::array<QString, 24> &names, const std::array<qint32, 24> &back,
         const std::array<qint32, 24> &fore, const std::array<QString, 24> &inputNames,
         const Texts &texts);
@@ -48,7 +50,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::array<TransitionEntry, kTransitionRows> m_rows;
+    std::array<controllerfile::TransitionEntry, kTransitionRows> m_rows;
     std::array<QString, 24> m_names;
     std::array<qint32, 24> m_back {};
     std::array<qint32, 24> m_fore {};
@@ -56,3 +58,5 @@ private:
     std::array<bool, kTransitionRows> m_marks {};
     Texts m_texts;
 };
+
+} // namespace controller

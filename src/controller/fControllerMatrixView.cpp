@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace controller {
+
 namespace {
 
 QPointer<fControllerMatrixView> gMatrixView;
@@ -218,7 +220,7 @@ void fControllerMatrixView::ShowMatrix(const datapoints::LonMarkObjectPtr &lmObj
     chkAutoPoll->setChecked(false);
     m_lmObj = lmObj;
     DefineItems();
-    setWindowTitle(ObjectTitle(lmObj) + QLatin1Char('\\') + core::GetResString(10)
+    setWindowTitle(controllerfile::ObjectTitle(lmObj) + QLatin1Char('\\') + core::GetResString(10)
         + QStringLiteral(" [")
         + datapoints::GetDelimitedField(
             datapoints::GetMatrixRecordData(strMatrixKey), 3, QStringLiteral("\\"))
@@ -463,3 +465,5 @@ void fControllerMatrixView::closeEvent(QCloseEvent *event)
     m_tableKey.clear();
     pages::PageSkeleton::closeEvent(event);
 }
+
+} // namespace controller

@@ -10,6 +10,9 @@ class QFrame;
 class QLabel;
 class QTableView;
 class QTimer;
+
+namespace controller {
+
 class TransitionMatrixModel;
 
 // The automaton of one controller block as a table: one row per transition with the state it
@@ -91,3 +94,5 @@ private:
     int m_lastTotalWidth = 0;
     QList<QLabel *> m_inStateBoxes;
 };
+
+} // namespace controller

@@ -25,14 +25,17 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace controller {
+
 namespace {
 
 QPointer<formConfigLoad> gConfigLoad;
 
 constexpr int kTextNotWritten = 1397;
 // The four automaton CPs in item order, and the texts of their boxes.
-const AutomatonCp *const kCps[4]
-    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+const controllerfile::AutomatonCp *const kCps[4]
+    = { &controllerfile::InputStateCp, &controllerfile::TransitConditionCp,
+          &controllerfile::OutputStateCp, &controllerfile::HeartbeatReactionCp };
 constexpr int kBoxTags[4] = { 24, 25, 26, 91 };
 
 } // namespace
@@ -118,11 +121,11 @@ void formConfigLoad::ShowMatrixInfo()
     const QString identity = core::GetMatrixExtension(m_lmObj);
     const QString sep = QStringLiteral("\\");
     lblMatrixInfo->setText(identity.isEmpty()
-            ? core::GetResString(TextNoControllerType)
+            ? core::GetResString(controllerfile::TextNoControllerType)
             : QStringLiteral(" %1 : %2\n %3 : %4")
-                  .arg(core::GetResString(TextInfoName),
+                  .arg(core::GetResString(controllerfile::TextInfoName),
                       datapoints::GetDelimitedField(identity, 3, sep),
-                      core::GetResString(TextInfoRevision),
+                      core::GetResString(controllerfile::TextInfoRevision),
                       datapoints::GetDelimitedField(identity, 4, sep)));
 }
 
@@ -141,7 +144,8 @@ void formConfigLoad::CheckIniFile()
     if (m_file.isEmpty())
         return;
     QString info;
-    if (!::CheckIniFile(ControllerDescription::Load(m_file), m_lmObj->LonMarkType(), &info)) {
+    if (!controllerfile::CheckIniFile(
+            controllerfile::ControllerDescription::Load(m_file), m_lmObj->LonMarkType(), &info)) {
         m_file.clear();
         return;
     }
@@ -163,7 +167,8 @@ QString formConfigLoad::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
 {
     if (!m_description || iItem < 1 || iItem > 4)
         return {};
-    return EncodeDescriptionElement(*m_description, kCps[iItem - 1]->TypeIndex, iElement);
+    return controllerfile::EncodeDescriptionElement(
+        *m_description, kCps[iItem - 1]->TypeIndex, iElement);
 }
 
 // Each ticked block takes the ticked CPs alone; its claim is withdrawn first, and only a block
@@ -179,8 +184,8 @@ bool formConfigLoad::WriteChanges()
         view->chkAutoPoll->setChecked(false);
         view->close();
     }
-    m_description = ControllerDescription::Load(m_file);
-    if (!ValidateIniFile(*m_description, core::gSystem())) {
+    m_description = controllerfile::ControllerDescription::Load(m_file);
+    if (!controllerfile::ValidateIniFile(*m_description, core::gSystem())) {
         m_description.reset();
         return false;
     }
@@ -190,7 +195,7 @@ bool formConfigLoad::WriteChanges()
     {
         core::CMouser mouser;
         mouser.SetBusy(this);
-        const ControllerTypeDescription type = m_description->TypeDescription();
+        const controllerfile::ControllerTypeDescription type = m_description->TypeDescription();
         for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
             if (!target)
                 continue;
@@ -205,7 +210,8 @@ bool formConfigLoad::WriteChanges()
                 // them its name would stand for transitions it does not have.
                 ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
                     && (!chkWriteDefault[1]->isChecked()
-                        || StoreControllerDescription(core::gSystem(), type, { target }));
+                        || controllerfile::StoreControllerDescription(
+                            core::gSystem(), type, { target }));
             } catch (const std::exception &e) {
                 // Said below for this block; the others are written all the same.
                 core::LogFailure("writing a controller description", e);
@@ -214,7 +220,8 @@ bool formConfigLoad::WriteChanges()
             if (!ok) {
                 allOk = false;
                 platformwidgets::MsgBox(
-                    core::GetResString(kTextNotWritten, { ObjectTitle(target) }), 16);
+                    core::GetResString(kTextNotWritten, { controllerfile::ObjectTitle(target) }),
+                    16);
             }
         }
         for (int i = 0; i < 4; ++i)
@@ -241,3 +248,5 @@ bool formConfigLoad::WriteChanges()
         Qt::QueuedConnection);
     return allOk;
 }
+
+} // namespace controller

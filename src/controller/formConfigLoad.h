@@ -9,6 +9,8 @@
 class QCheckBox;
 class QPlainTextEdit;
 
+namespace controller {
+
 // The page of a controller block's "TypeFile" node: choose a controller description file, see
 // its information and the type the block runs now, tick the automaton CPs to write, and write
 // them to the ticked blocks. Each block that took its CPs is named by the description's
@@ -53,5 +55,8 @@ private:
     void chkWriteDefault_Click(int box);
 
     QString m_file;
-    std::optional<ControllerDescription> m_description; // the snapshot being written
+    std::optional<controllerfile::ControllerDescription>
+        m_description; // the snapshot being written
 };
+
+} // namespace controller

@@ -30,7 +30,7 @@
 #include <cmath>
 #include <utility>
 
-using namespace controller;
+namespace controller {
 
 namespace {
 
@@ -813,3 +813,5 @@ void formControllerInOut::SetUsedTextBold()
         core::LogFailure("marking the used inputs", e);
     }
 }
+
+} // namespace controller

@@ -16,6 +16,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace controller {
+
 // Operates and watches one controller block: its manual input, setpoint output and feedback input,
 // the shared inputs all six controllers listen to (on the device's block of type 20016), and
 // hold-to-run buttons. Writes go to the ticked controller blocks, the shared inputs to the block
@@ -117,3 +119,5 @@ private:
     pages::HoldToRun *m_holdToRun = nullptr;
     QColor m_stateText; // the shown state's text colour
 };
+
+} // namespace controller

@@ -21,7 +21,29 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
-using namespace instate;
+namespace controller {
+
+using instate::Controls;
+using instate::Decode;
+using instate::Encode;
+using instate::KindHandled;
+using instate::kSelectorPositions;
+using instate::kValueInvalid;
+using instate::kValueLimit;
+using instate::SharedInputBase;
+using instate::Shown;
+using instate::SkipUnnamedSelector;
+using instate::SpinValueToText;
+using instate::TagDelay;
+using instate::TagFade;
+using instate::TagHeartbeat;
+using instate::TagIndex;
+using instate::TagLength;
+using instate::TagMode;
+using instate::TagSelector;
+using instate::TagValue1;
+using instate::TagValue2;
+using instate::TagValue3;
 
 namespace {
 
@@ -198,11 +220,11 @@ formControllerInState *formControllerInState::Load()
 void formControllerInState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, bool bWrite,
     bool bRead, qint16 iElement, const QString &strMatrixKey)
 {
-    m_element = qint16(qBound(0, int(iElement), kAutomatonInputs - 1));
+    m_element = qint16(qBound(0, int(iElement), controllerfile::kAutomatonInputs - 1));
     m_matrixKey = strMatrixKey;
     m_altNames = lmObj && lmObj->Index() > 21;
     m_elementTexts = {};
-    m_kind = InputKind::None;
+    m_kind = controllerfile::InputKind::None;
     HideInputs();
     OpenPage(lmObj, bWrite, bRead, 0);
     core::SetLabelName(lblAll, lmObj, true, datapoints::GetMatrixField5(m_element, m_matrixKey));
@@ -210,7 +232,7 @@ void formControllerInState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj, 
 
 void formControllerInState::DefineItems()
 {
-    InputStateCp.AddTo(CpItems(), QStringLiteral("1"));
+    controllerfile::InputStateCp.AddTo(CpItems(), QStringLiteral("1"));
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -236,8 +258,8 @@ void formControllerInState::SetUnitOptions(QRadioButton *sec, QRadioButton *min,
     // Neither checked for a unit without a meaning: the group must let both go.
     sec->setAutoExclusive(false);
     min->setAutoExclusive(false);
-    sec->setChecked(unit == InputStateElement::UnitSeconds);
-    min->setChecked(unit == InputStateElement::UnitMinutes);
+    sec->setChecked(unit == controllerfile::InputStateElement::UnitSeconds);
+    min->setChecked(unit == controllerfile::InputStateElement::UnitMinutes);
     sec->setAutoExclusive(true);
     min->setAutoExclusive(true);
 }
@@ -256,9 +278,10 @@ void formControllerInState::SelectorChanged()
 
 void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
 {
-    if (iItem != 1 || iElement < 0 || iElement >= kAutomatonInputs)
+    if (iItem != 1 || iElement < 0 || iElement >= controllerfile::kAutomatonInputs)
         return;
-    const std::optional<InputStateElement> element = InputStateElement::FromHex(strValue);
+    const std::optional<controllerfile::InputStateElement> element
+        = controllerfile::InputStateElement::FromHex(strValue);
     m_elementTexts[iElement] = element ? strValue.toUpper() : QString();
     if (iElement != m_element)
         return;
@@ -266,12 +289,12 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
     HideInputs();
     for (int i = 0; i < 3; ++i)
         SpinEditValue[i]->SetLabel(core::GetResString(49 + i));
-    m_kind = InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
+    m_kind = controllerfile::InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
     if (element) {
         m_asRead = *element;
         ShowKind(Decode(m_kind, *element, m_altNames));
     } else {
-        m_kind = InputKind::None;
+        m_kind = controllerfile::InputKind::None;
     }
     m_decoding = false;
     LayOutNow(); // the kind's controls have their places also while the window is hidden
@@ -279,7 +302,7 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
 
 void formControllerInState::ShowKind(const Shown &s)
 {
-    const InputKind kind = m_kind;
+    const controllerfile::InputKind kind = m_kind;
     lblUnit[0]->setText(s.unit);
     lblUnit[1]->setText(s.unit);
     if (!KindHandled(kind))
@@ -294,34 +317,34 @@ void formControllerInState::ShowKind(const Shown &s)
         spin->show();
     };
     // Selector first: the value conversions depend on the kind only.
-    const bool hasSelector = kind != InputKind::Fixed;
+    const bool hasSelector = kind != controllerfile::InputKind::Fixed;
     if (hasSelector) {
-        const qint32 max = kind == InputKind::Generic ? kSelectorPositions - 1
-            : SharedInputBase(kind) >= 0              ? 1
-            : kind == InputKind::WindowState          ? 3
-                                                      : 0;
+        const qint32 max = kind == controllerfile::InputKind::Generic ? kSelectorPositions - 1
+            : SharedInputBase(kind) >= 0                              ? 1
+            : kind == controllerfile::InputKind::WindowState          ? 3
+                                                                      : 0;
         const bool wrap = max > 0;
         setUp(SpinEditNvSel, 0, max, -1, s.selector, wrap);
         m_lastSelector = SpinEditNvSel->GetSpinValue();
     }
     // Delay and fade belong to the inputs that follow a data point: generic, shared and window.
-    const bool timesEdited = kind == InputKind::Generic || SharedInputBase(kind) >= 0
-        || kind == InputKind::WindowState;
+    const bool timesEdited = kind == controllerfile::InputKind::Generic
+        || SharedInputBase(kind) >= 0 || kind == controllerfile::InputKind::WindowState;
     if (timesEdited) {
-        setUp(SpinEditDelay, 0, 254, InputStateElement::InvalidTime, s.delay);
-        setUp(SpinEditFade, 0, 254, InputStateElement::InvalidTime, s.fade);
+        setUp(SpinEditDelay, 0, 254, controllerfile::InputStateElement::InvalidTime, s.delay);
+        setUp(SpinEditFade, 0, 254, controllerfile::InputStateElement::InvalidTime, s.fade);
         SetUnitOptions(optDelaySec, optDelayMin, s.delayUnit);
         SetUnitOptions(optFadeSec, optFadeMin, s.fadeUnit);
         fraDelay->show();
         fraFade->show();
-        if (kind != InputKind::Scene && kind != InputKind::SceneB) {
+        if (kind != controllerfile::InputKind::Scene && kind != controllerfile::InputKind::SceneB) {
             SpinEditRecHeartbeat->SetSpinRange(0, 65534);
-            SpinEditRecHeartbeat->SetInvalid(InputStateElement::InvalidHeartbeat);
+            SpinEditRecHeartbeat->SetInvalid(controllerfile::InputStateElement::InvalidHeartbeat);
             SpinEditRecHeartbeat->SetText(SpinValueToText(m_asRead.ReceiveHeartbeat, TagHeartbeat));
         }
     }
     switch (kind) {
-    case InputKind::Generic:
+    case controllerfile::InputKind::Generic:
         setUp(SpinEditLength, 0, 2, -1, s.length);
         setUp(SpinEditIndex, 0, 6, -1, s.index);
         chkSigned->setChecked(s.isSigned);
@@ -330,23 +353,23 @@ void formControllerInState::ShowKind(const Shown &s)
             setUp(SpinEditValue[i], -kValueLimit, kValueLimit, kValueInvalid, s.values[i]);
         setUp(SpinEditMode, 0, 3, -1, s.mode);
         break;
-    case InputKind::WindSpeed:
+    case controllerfile::InputKind::WindSpeed:
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], 0, 65534, 65535, s.values[i]);
         break;
-    case InputKind::TerminalLoad:
-    case InputKind::TerminalLoadB:
+    case controllerfile::InputKind::TerminalLoad:
+    case controllerfile::InputKind::TerminalLoadB:
         SpinEditValue[0]->SetLabel(core::GetResString(54));
         SpinEditValue[1]->SetLabel(core::GetResString(55));
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], -32768, 32766, 32767, s.values[i]);
         break;
-    case InputKind::TimeOfDay:
-    case InputKind::TimerTime: {
+    case controllerfile::InputKind::TimeOfDay:
+    case controllerfile::InputKind::TimerTime: {
         SpinEditValue[0]->SetLabel(core::GetResString(1151));
         SpinEditValue[1]->SetLabel(core::GetResString(1152));
         SpinEditValue[2]->SetLabel(core::GetResString(51));
-        const int first = kind == InputKind::TimeOfDay ? 0 : 2;
+        const int first = kind == controllerfile::InputKind::TimeOfDay ? 0 : 2;
         for (int i = first; i < 3; ++i) {
             // The picker stands in the spin edit's place; its label names it.
             SpinEditValue[i]->show();
@@ -354,10 +377,10 @@ void formControllerInState::ShowKind(const Shown &s)
             dtpTime[i]->show();
             dtpTime[i]->raise();
         }
-        if (kind == InputKind::TimeOfDay) {
-            const int choice = s.choice == TimeChoice::PointInTime ? 0
-                : s.choice == TimeChoice::TimeRange                ? 1
-                                                                   : 2;
+        if (kind == controllerfile::InputKind::TimeOfDay) {
+            const int choice = s.choice == controllerfile::TimeChoice::PointInTime ? 0
+                : s.choice == controllerfile::TimeChoice::TimeRange                ? 1
+                                                                                   : 2;
             optTimer[choice]->setChecked(true);
             for (QRadioButton *o : optTimer)
                 o->show();
@@ -367,35 +390,35 @@ void formControllerInState::ShowKind(const Shown &s)
         }
         break;
     }
-    case InputKind::Scene:
-    case InputKind::SceneB:
+    case controllerfile::InputKind::Scene:
+    case controllerfile::InputKind::SceneB:
         SpinEditValue[0]->SetLabel(core::GetResString(52));
         SpinEditValue[1]->SetLabel(core::GetResString(53));
         setUp(SpinEditValue[0], 0, 1, -1, s.values[0], false);
         SpinEditValue[0]->Enable(false);
         setUp(SpinEditValue[1], 0, 255, -1, s.values[1]);
         break;
-    case InputKind::Occupancy:
+    case controllerfile::InputKind::Occupancy:
         SpinEditValue[0]->SetLabel(core::GetResString(56));
         setUp(SpinEditValue[0], 0, 3, -1, s.values[0]);
         break;
-    case InputKind::Brightness:
+    case controllerfile::InputKind::Brightness:
         for (int i = 0; i < 2; ++i)
             setUp(SpinEditValue[i], 0, 65500, -1, s.values[i]);
         break;
-    case InputKind::Weekdays:
+    case controllerfile::InputKind::Weekdays:
         SpinEditValue[0]->SetLabel(core::GetResString(1151));
         SpinEditValue[1]->SetLabel(core::GetResString(1152));
         SpinEditValue[2]->SetLabel(core::GetResString(51));
         for (int i = 0; i < 3; ++i)
             setUp(SpinEditValue[i], 0, 6, 7, s.values[i]);
         break;
-    case InputKind::Fixed:
+    case controllerfile::InputKind::Fixed:
         SpinEditFade->hide();
         SetUnitOptions(optFadeSec, optFadeMin, s.fadeUnit);
         fraFade->show();
         break;
-    case InputKind::WindowState:
+    case controllerfile::InputKind::WindowState:
         optWindow[s.windowZero ? 0 : 1]->setChecked(true);
         optWindow[0]->show();
         optWindow[1]->show();
@@ -416,9 +439,9 @@ Controls formControllerInState::ReadControls() const
         c.values[i] = SpinEditValue[i]->GetSpinValue();
         c.times[i] = dtpTime[i]->time();
     }
-    c.choice = optTimer[0]->isChecked() ? TimeChoice::PointInTime
-        : optTimer[1]->isChecked()      ? TimeChoice::TimeRange
-                                        : TimeChoice::Always;
+    c.choice = optTimer[0]->isChecked() ? controllerfile::TimeChoice::PointInTime
+        : optTimer[1]->isChecked()      ? controllerfile::TimeChoice::TimeRange
+                                        : controllerfile::TimeChoice::Always;
     c.windowZero = optWindow[0]->isChecked();
     c.delay = SpinEditDelay->GetSpinValue();
     c.fade = SpinEditFade->GetSpinValue();
@@ -430,7 +453,7 @@ Controls formControllerInState::ReadControls() const
 
 QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
 {
-    if (iItem != 1 || iElement < 0 || iElement >= kAutomatonInputs)
+    if (iItem != 1 || iElement < 0 || iElement >= controllerfile::kAutomatonInputs)
         return {};
     // Nothing is written before every element was read: the others go back exactly as read.
     for (const QString &text : m_elementTexts)
@@ -439,13 +462,15 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
     if (iElement != m_element)
         return m_elementTexts[iElement];
     // The controls show the kind of the read; a type record changed since is not guessed at.
-    const InputKind kind = InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
+    const controllerfile::InputKind kind
+        = controllerfile::InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
     if (kind != m_kind)
         return {};
-    const std::optional<InputStateElement> element = Encode(kind, ReadControls(), m_asRead);
+    const std::optional<controllerfile::InputStateElement> element
+        = Encode(kind, ReadControls(), m_asRead);
     if (!element)
         return {};
-    if (kind == InputKind::Fixed)
+    if (kind == controllerfile::InputKind::Fixed)
         shell::ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
     return element->ToHex();
 }
@@ -454,7 +479,7 @@ QString formControllerInState::SpinValueToText(qint32 lSpinValue, qint16 iTag)
 {
     // A selector without a name shows the next named one in the step's direction, and the
     // up-down follows the text there.
-    if (iTag == TagSelector && m_kind == InputKind::Generic)
+    if (iTag == TagSelector && m_kind == controllerfile::InputKind::Generic)
         lSpinValue = SkipUnnamedSelector(lSpinValue, m_lastSelector);
     return instate::SpinValueToText(m_kind, lSpinValue, iTag, m_altNames);
 }
@@ -475,3 +500,5 @@ bool formControllerInState::eventFilter(QObject *watched, QEvent *event)
     }
     return ControllerTypePage::eventFilter(watched, event);
 }
+
+} // namespace controller

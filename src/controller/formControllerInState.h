@@ -15,6 +15,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace controller {
+
 // One input state of a controller block: element e of its InputStateRecord, shown with the
 // controls of the element's input kind (from the controller type); the other 23 elements are
 // written back as read.
@@ -73,9 +75,12 @@ private:
     instate::Controls ReadControls() const;
 
     qint16 m_element = 0;
-    InputKind m_kind = InputKind::None; // the kind the controls show
+    controllerfile::InputKind m_kind
+        = controllerfile::InputKind::None; // the kind the controls show
     bool m_altNames = false;
     qint32 m_lastSelector = 0;
     std::array<QString, 24> m_elementTexts;
-    InputStateElement m_asRead;
+    controllerfile::InputStateElement m_asRead;
 };
+
+} // namespace controller

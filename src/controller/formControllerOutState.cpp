@@ -19,7 +19,25 @@
 #include <QRadioButton>
 #include <QStyle>
 
-using namespace outstate;
+namespace controller {
+
+using outstate::Controls;
+using outstate::Decode;
+using outstate::Encode;
+using outstate::IsHexText;
+using outstate::kRotationInvalid;
+using outstate::OptDriveCommand;
+using outstate::OptLearnScene;
+using outstate::OptNoAction;
+using outstate::OptTrackingFirst;
+using outstate::PickState;
+using outstate::Shown;
+using outstate::TagDelay;
+using outstate::TagFunction;
+using outstate::TagRotation;
+using outstate::TagSetting;
+using outstate::TagState;
+using outstate::TagValue;
 
 namespace {
 
@@ -61,7 +79,7 @@ formControllerOutState::formControllerOutState()
     spinStateEdit = new datapoints::SpinUpDown(this);
     spinStateEdit->setObjectName(QStringLiteral("spinStateEdit"));
     spinStateEdit->SetMin(0);
-    spinStateEdit->SetMax(OutputStateElement::NoState);
+    spinStateEdit->SetMax(controllerfile::OutputStateElement::NoState);
     connect(spinStateEdit, &datapoints::SpinUpDown::Change, this, [this] { StatePickerChanged(); });
 
     SpinEditFunction = AddSpinEdit("SpinEditFunction", TagFunction, QStringLiteral("function"), 1);
@@ -170,9 +188,9 @@ void formControllerOutState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj,
     bool bRead, const QString &strMatrixKey, qint16 iState, qint16 iUnused)
 {
     m_matrixKey = strMatrixKey;
-    m_state = qint16(qBound(0, int(iState), kAutomatonStates - 1));
+    m_state = qint16(qBound(0, int(iState), controllerfile::kAutomatonStates - 1));
     m_unused = iUnused;
-    m_kind = OutputKind(datapoints::GetMatrixOutputKind(m_state, m_matrixKey));
+    m_kind = controllerfile::OutputKind(datapoints::GetMatrixOutputKind(m_state, m_matrixKey));
     m_elementTexts = {};
     OpenPage(lmObj, bWrite, bRead, 0);
     core::SetLabelName(lblAll, lmObj, true, datapoints::GetMatrixField7(m_state, m_matrixKey));
@@ -180,8 +198,8 @@ void formControllerOutState::ShowForm(const datapoints::LonMarkObjectPtr &lmObj,
 
 void formControllerOutState::DefineItems()
 {
-    InputStateCp.AddTo(CpItems(), QStringLiteral("1"));
-    OutputStateCp.AddTo(CpItems(), QStringLiteral("2"));
+    controllerfile::InputStateCp.AddTo(CpItems(), QStringLiteral("1"));
+    controllerfile::OutputStateCp.AddTo(CpItems(), QStringLiteral("2"));
     CpItems().AttachNames(m_lmObj);
 }
 
@@ -202,12 +220,13 @@ int formControllerOutState::SelectedOption() const
 void formControllerOutState::ShowSourceControls()
 {
     const bool drive = optSource[OptDriveCommand]->isChecked();
-    SpinEditFunction->setVisible(drive && m_kind == OutputKind::Setting);
-    SpinEditSetting->setVisible(drive && m_kind == OutputKind::Setting);
-    SpinEditRotation->setVisible(drive && m_kind == OutputKind::Setting);
-    SpinEditValue->setVisible(drive && m_kind == OutputKind::Switch);
-    SpinEditState->setVisible(drive && m_kind == OutputKind::Switch);
-    txtOutValue->setVisible(drive && m_kind != OutputKind::Setting && m_kind != OutputKind::Switch);
+    SpinEditFunction->setVisible(drive && m_kind == controllerfile::OutputKind::Setting);
+    SpinEditSetting->setVisible(drive && m_kind == controllerfile::OutputKind::Setting);
+    SpinEditRotation->setVisible(drive && m_kind == controllerfile::OutputKind::Setting);
+    SpinEditValue->setVisible(drive && m_kind == controllerfile::OutputKind::Switch);
+    SpinEditState->setVisible(drive && m_kind == controllerfile::OutputKind::Switch);
+    txtOutValue->setVisible(drive && m_kind != controllerfile::OutputKind::Setting
+        && m_kind != controllerfile::OutputKind::Switch);
     const bool learn = optSource[OptLearnScene]->isChecked();
     lblStateName->setVisible(learn);
     txtStateEdit->setVisible(learn);
@@ -243,16 +262,18 @@ void formControllerOutState::RawEntryChanged()
 
 void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem, qint16 iElement)
 {
-    if (iElement < 0 || iElement >= kAutomatonStates)
+    if (iElement < 0 || iElement >= controllerfile::kAutomatonStates)
         return;
-    if (iItem == 1 && iElement == kAutomatonInputs - 1) {
-        const std::optional<InputStateElement> e23 = InputStateElement::FromHex(strValue);
+    if (iItem == 1 && iElement == controllerfile::kAutomatonInputs - 1) {
+        const std::optional<controllerfile::InputStateElement> e23
+            = controllerfile::InputStateElement::FromHex(strValue);
         lblUnit->setText(e23 ? instate::UnitText(e23->ModeUnits & 3) : core::gInvalidText());
         return;
     }
     if (iItem != 2)
         return;
-    const std::optional<OutputStateElement> element = OutputStateElement::FromHex(strValue);
+    const std::optional<controllerfile::OutputStateElement> element
+        = controllerfile::OutputStateElement::FromHex(strValue);
     m_elementTexts[iElement] = element ? strValue.toUpper() : QString();
     if (iElement != m_state || !element)
         return;
@@ -274,11 +295,11 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
         spin->SetText(text);
         spin->SetWrap(true);
     };
-    if (m_kind == OutputKind::Setting) {
+    if (m_kind == controllerfile::OutputKind::Setting) {
         setUp(SpinEditFunction, 0, 5, -1, s.function);
         setUp(SpinEditSetting, 0, 200, -1, s.setting);
         setUp(SpinEditRotation, -17950, 18000, kRotationInvalid, s.rotation);
-    } else if (m_kind == OutputKind::Switch) {
+    } else if (m_kind == controllerfile::OutputKind::Switch) {
         setUp(SpinEditValue, 0, 200, -1, s.value);
         setUp(SpinEditState, 0, 1, -1, s.state);
     } else {
@@ -289,13 +310,13 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     SpinEditDelay->Enable(true);
     setUp(SpinEditDelay, 0, 254, -1, s.delay);
     for (int i = OptTrackingFirst; i < OptDriveCommand; ++i)
-        optSource[i]->setEnabled(m_kind != OutputKind::Switch);
+        optSource[i]->setEnabled(m_kind != controllerfile::OutputKind::Switch);
     m_decoding = false;
 }
 
 QString formControllerOutState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
 {
-    if (iItem != 2 || iElement < 0 || iElement >= kAutomatonStates)
+    if (iItem != 2 || iElement < 0 || iElement >= controllerfile::kAutomatonStates)
         return {};
     for (const QString &text : m_elementTexts)
         if (text.isEmpty())
@@ -313,7 +334,7 @@ QString formControllerOutState::GetDisplayedValueAsHex(qint16 iItem, qint16 iEle
     c.raw = txtOutValue->text();
     c.hand = chkHand->isChecked();
     c.delay = SpinEditDelay->GetSpinValue();
-    const std::optional<OutputStateElement> element = Encode(m_kind, m_state, c);
+    const std::optional<controllerfile::OutputStateElement> element = Encode(m_kind, m_state, c);
     return element ? element->ToHex() : QString();
 }
 
@@ -346,3 +367,5 @@ bool formControllerOutState::eventFilter(QObject *watched, QEvent *event)
     }
     return ControllerTypePage::eventFilter(watched, event);
 }
+
+} // namespace controller

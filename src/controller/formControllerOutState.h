@@ -15,6 +15,8 @@ class SpinEdit;
 class SpinUpDown;
 } // namespace datapoints
 
+namespace controller {
+
 // What a controller block's output does in one state: element iState of its OutputStateRecord,
 // shown by source and by the state's output kind (from the controller type); the other 23
 // elements are written back as read. The delay's unit comes from element 23 of the
@@ -69,7 +71,9 @@ private:
 
     qint16 m_state = 0;
     qint16 m_unused = 8;
-    OutputKind m_kind = OutputKind::None;
+    controllerfile::OutputKind m_kind = controllerfile::OutputKind::None;
     int m_lastPicked = 0;
     std::array<QString, 24> m_elementTexts;
 };
+
+} // namespace controller

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace controller {
+
 namespace {
 
 QPointer<formControllerRecHb> gRecHb;
@@ -213,3 +215,5 @@ bool formControllerRecHb::eventFilter(QObject *watched, QEvent *event)
     }
     return pages::PageSkeleton::eventFilter(watched, event);
 }
+
+} // namespace controller

@@ -11,6 +11,8 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
+namespace controller {
+
 // The heartbeat reaction page of a controller type: for each of the four monitored shared inputs
 // (wind speed 0 and 1, scene 0 and 1) the minutes without an update after which the automaton goes
 // to a state, and that state. Writes only to blocks that run the same controller type.
@@ -58,3 +60,5 @@ private:
     qint16 m_extra = 8;
     bool m_showing = false; // controls set from a read are no edits
 };
+
+} // namespace controller

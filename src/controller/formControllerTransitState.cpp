@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+namespace controller {
+
 namespace {
 
 QPointer<formControllerTransitState> gTransitState;
@@ -198,7 +200,7 @@ void formControllerTransitState::DisplayValue(
     const QString &strValue, qint16 iItem, qint16 iElement)
 {
     if (iItem == 1 && iElement >= 0 && iElement < kTransitionRows) {
-        TransitionTable()[iElement] = DecodeTransitionEntry(strValue);
+        TransitionTable()[iElement] = controllerfile::DecodeTransitionEntry(strValue);
         if (iElement == kTransitionRows - 1) {
             BuildStateTables(m_matrixKey);
             m_layout = LayoutTransitionGraph(
@@ -218,7 +220,8 @@ void formControllerTransitState::DisplayValue(
 
 void formControllerTransitState::UpdateScrollRanges()
 {
-    using namespace graphgeometry;
+    using graphgeometry::MaxColumn;
+    using graphgeometry::MaxRow;
     const QRect area = fraPaint->contentsRect();
     const int width = platform::PixelsToTwips(area.width());
     const int height = platform::PixelsToTwips(area.height());
@@ -231,7 +234,8 @@ void formControllerTransitState::UpdateScrollRanges()
 
 void formControllerTransitState::DrawTransitionGraph(bool bRedraw)
 {
-    using namespace graphgeometry;
+    using graphgeometry::MaxColumn;
+    using graphgeometry::MaxRow;
     ShowPage(true);
     if (bRedraw)
         UpdateScrollRanges();
@@ -270,5 +274,8 @@ void formControllerTransitState::imTransit_Click(int k)
 
 void formControllerTransitState::cmdMatrix_Click()
 {
-    OpenMatrix(TransitionRow::EmptyFrom, TransitionRow::EmptyFrom, 2);
+    OpenMatrix(
+        controllerfile::TransitionRow::EmptyFrom, controllerfile::TransitionRow::EmptyFrom, 2);
 }
+
+} // namespace controller

@@ -6,6 +6,9 @@
 class QPushButton;
 class QScrollBar;
 class QFrame;
+
+namespace controller {
+
 class TransitGraphView;
 
 // The automaton of a controller type as a graph: the states reachable from state 0 as boxes in
@@ -60,3 +63,5 @@ private:
     qint16 m_unused = 8;
     TransitGraphLayout m_layout;
 };
+
+} // namespace controller

@@ -2,6 +2,8 @@
 
 #include "datapoints/DisplayedCpItems.h"
 
+namespace controllerfile {
+
 void AutomatonCp::AddTo(datapoints::DisplayedCpItems &items, const QString &key) const
 {
     items.Add(key, ByteLength, Dimension, TypeIndex, QString(), DefaultElement,
@@ -36,3 +38,5 @@ QString ToHex(const QByteArray &bytes)
 }
 
 } // namespace recordbytes
+
+} // namespace controllerfile

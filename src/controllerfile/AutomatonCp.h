@@ -9,6 +9,8 @@ namespace datapoints {
 class DisplayedCpItems;
 } // namespace datapoints
 
+namespace controllerfile {
+
 // Where one automaton record lives on a controller block: a CP of the LonMark object found by
 // type index, dimension and element length, with the value of a fresh element.
 struct AutomatonCp
@@ -41,3 +43,5 @@ std::optional<QByteArray> FromHex(const QString &hex, int length);
 QString ToHex(const QByteArray &bytes);
 
 } // namespace recordbytes
+
+} // namespace controllerfile

@@ -16,9 +16,19 @@
 #include <limits>
 #include <span>
 
+namespace controllerfile {
+
 namespace {
 
-using namespace descsection;
+using descsection::Global;
+using descsection::Information;
+using descsection::InputState;
+using descsection::InputStateName;
+using descsection::Interface;
+using descsection::OutputState;
+using descsection::OutputStateName;
+using descsection::RecHeartbeat;
+using descsection::TransitCondition;
 
 // What a number token goes into: a whole number in [min, max] (rounded, halves to even) or a
 // single-precision value.
@@ -663,3 +673,5 @@ QString EncodeDescriptionElement(const ControllerDescription &file, qint16 typeI
         return QString();
     });
 }
+
+} // namespace controllerfile

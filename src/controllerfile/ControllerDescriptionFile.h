@@ -18,6 +18,8 @@ namespace lns {
 class System;
 }
 
+namespace controllerfile {
+
 // A controller description file: an INI file (Windows-1252; sections and keys without regard to
 // case, first match wins, blanks and one pair of quotes around a value removed) that describes a
 // controller type: identity, information for the user, the four automaton CPs element by element
@@ -149,3 +151,5 @@ bool ValidateIniFile(const ControllerDescription &file, const std::shared_ptr<ln
 // Hex text of element e of one of the four CPs from the file; "" for another CP, an element out
 // of range or a line that does not encode.
 QString EncodeDescriptionElement(const ControllerDescription &file, qint16 typeIndex, int e);
+
+} // namespace controllerfile

@@ -9,6 +9,8 @@
 #include "lns/Lns.h"
 #include "platformwidgets/Dialogs.h"
 
+namespace controllerfile {
+
 namespace {
 
 const QString kObjectKey = QStringLiteral("HELVOR_Matrix");
@@ -204,3 +206,5 @@ void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
         throw lns::LnsError(
             lns::Err::InvalidValue, QStringLiteral("the type records could not be stored"));
 }
+
+} // namespace controllerfile

@@ -6,7 +6,6 @@
 #include <QString>
 #include <memory>
 
-class ControllerDescription;
 namespace datapoints {
 class DisplayedCpItems;
 class INvForm;
@@ -14,6 +13,10 @@ class INvForm;
 namespace lns {
 class System;
 }
+
+namespace controllerfile {
+
+class ControllerDescription;
 
 // The controller type of a block is named by its record "HELVOR_Matrix" (Value1: the type's
 // identity); the system holds one record "HELVOR_Matrix_<k>" (k = 1 to 100) per type with the
@@ -89,3 +92,5 @@ bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
 // Throws lns::LnsError; a description element that does not encode changes nothing.
 void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
     const datapoints::LonMarkObjectPtr &object, const ControllerDescription &file);
+
+} // namespace controllerfile

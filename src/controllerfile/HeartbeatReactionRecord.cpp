@@ -2,6 +2,8 @@
 
 #include "controllerfile/AutomatonCp.h"
 
+namespace controllerfile {
+
 HeartbeatReaction HeartbeatReaction::Make(std::optional<int> minutes, std::optional<int> state)
 {
     HeartbeatReaction r;
@@ -25,3 +27,5 @@ QString HeartbeatReaction::ToHex() const
     const char bytes[] = { char(TimeCode), char(NextState) };
     return recordbytes::ToHex(QByteArray(bytes, 2));
 }
+
+} // namespace controllerfile

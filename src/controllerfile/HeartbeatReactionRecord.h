@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace controllerfile {
+
 // One element of the HeartbeatReactionRecord (2 bytes): when a monitored shared input (wind
 // speed 0 and 1, scene 0 and 1) gets no update for a time, the automaton goes to a state.
 struct HeartbeatReaction
@@ -29,3 +31,5 @@ struct HeartbeatReaction
     QString ToHex() const;
     bool operator==(const HeartbeatReaction &) const = default;
 };
+
+} // namespace controllerfile

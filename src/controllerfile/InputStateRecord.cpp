@@ -5,6 +5,8 @@
 #include <QtEndian>
 #include <cstring>
 
+namespace controllerfile {
+
 namespace {
 
 float SingleAt(const QByteArray &b, int offset)
@@ -111,3 +113,5 @@ qint32 PointInTimeEnd(qint32 t)
 {
     return t >= kDaySeconds - 10 ? t - (kDaySeconds - 10) : t + 10;
 }
+
+} // namespace controllerfile

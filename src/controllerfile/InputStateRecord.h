@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace controllerfile {
+
 // The kind of an input state, from the controller type: what the fields of its element mean.
 // Kinds 14 to 16 have no layout here; None is an input not in use.
 enum class InputKind : quint8 {
@@ -103,3 +105,5 @@ enum class TimeChoice { PointInTime, TimeRange, Always };
 TimeChoice DecodeTimeChoice(qint32 v1, qint32 v2);
 // V2 of a point in time t: 10 seconds later, across midnight.
 qint32 PointInTimeEnd(qint32 t);
+
+} // namespace controllerfile

@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+namespace controllerfile {
+
 std::optional<OutputStateElement> OutputStateElement::FromHex(const QString &hex)
 {
     const auto b = recordbytes::FromHex(hex, OutputStateCp.ByteLength);
@@ -34,3 +36,5 @@ QString OutputStateElement::ToHex() const
     b[8] = char(Delay);
     return recordbytes::ToHex(b);
 }
+
+} // namespace controllerfile

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace controllerfile {
+
 // The kind of a state's output, from the controller type: how a drive command's bytes read.
 enum class OutputKind : quint8 { Raw = 0, Setting = 1, Switch = 2, None = 255 };
 
@@ -68,3 +70,5 @@ inline bool SwitchStateValid(quint8 p2)
 {
     return p2 <= 1;
 }
+
+} // namespace controllerfile

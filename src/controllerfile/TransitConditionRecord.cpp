@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace controllerfile {
+
 namespace {
 
 // Two hex digits at a position; nothing when they are not hex.
@@ -77,3 +79,5 @@ int ConditionOf(const TransitionEntry &entry, int input)
         return 0; // digits that are not hex: the input takes no part, as beyond the condition
     }
 }
+
+} // namespace controllerfile

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+namespace controllerfile {
+
 // One row of the TransitConditionRecord (8 bytes): the automaton leaves state From for state To
 // when every input meets its two-bit condition. From FF marks an empty row.
 struct TransitionRow
@@ -38,3 +40,5 @@ struct TransitionEntry
 TransitionEntry DecodeTransitionEntry(const QString &rowText);
 // The condition (0 to 3) of input n of an entry; 0 when the condition text is too short.
 int ConditionOf(const TransitionEntry &entry, int input);
+
+} // namespace controllerfile

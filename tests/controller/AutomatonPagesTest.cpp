@@ -24,8 +24,9 @@
 namespace {
 
 const QString kSample = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
-const AutomatonCp *const kCps[]
-    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+const controllerfile::AutomatonCp *const kCps[]
+    = { &controllerfile::InputStateCp, &controllerfile::TransitConditionCp,
+          &controllerfile::OutputStateCp, &controllerfile::HeartbeatReactionCp };
 
 class AutomatonPagesTest : public SensorTest
 {
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        if (auto *view = fControllerMatrixView::Loaded())
+        if (auto *view = controller::fControllerMatrixView::Loaded())
             delete view;
         const auto system = Server().Networks()->Item(NetName())->Systems()->Item(1);
         for (const auto &record : system->Extensions()->Items())
@@ -45,32 +46,33 @@ protected:
         for (int d = 1; d <= 3; ++d) {
             if (Object(d, 7)->Extensions()->Count() > 0)
                 Object(d, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
-            for (const AutomatonCp *cp : kCps)
+            for (const controllerfile::AutomatonCp *cp : kCps)
                 SetCp(d, *cp, cp->DefaultValue());
         }
         SensorTest::TearDown();
     }
-    static std::shared_ptr<lns::ConfigProperty> CpOf(int device, const AutomatonCp &cp)
+    static std::shared_ptr<lns::ConfigProperty> CpOf(
+        int device, const controllerfile::AutomatonCp &cp)
     {
         for (const auto &p : *Object(device, 7)->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
                 return p;
         return nullptr;
     }
-    static QString Cp(int device, const AutomatonCp &cp)
+    static QString Cp(int device, const controllerfile::AutomatonCp &cp)
     {
         return QString::fromLatin1(CpOf(device, cp)->RawValue().toHex().toUpper());
     }
-    static void SetCp(int device, const AutomatonCp &cp, const QString &hex)
+    static void SetCp(int device, const controllerfile::AutomatonCp &cp, const QString &hex)
     {
         CpOf(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
-    static QString Encoded(const AutomatonCp &cp)
+    static QString Encoded(const controllerfile::AutomatonCp &cp)
     {
-        const auto file = ControllerDescription::Load(kSample);
+        const auto file = controllerfile::ControllerDescription::Load(kSample);
         QString all;
         for (int e = 0; e < cp.Dimension; ++e)
-            all += EncodeDescriptionElement(file, cp.TypeIndex, e);
+            all += controllerfile::EncodeDescriptionElement(file, cp.TypeIndex, e);
         return all;
     }
     // What lns-host sets: the device's state in the network database.
@@ -90,7 +92,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
 {
     // The loader of controller 0 of device 1: no type yet.
     ui::Select("BCoTypeFile00000");
-    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    auto *loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->lblMatrixInfo->text(), core::GetResString(32));
     EXPECT_FALSE(loader->btnWrite->isEnabled());
@@ -105,16 +107,22 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents(); // the tree's rebuild after the write
 
-    const QString type = ControllerDescription::Load(kSample).Identity();
+    const QString type = controllerfile::ControllerDescription::Load(kSample).Identity();
     for (int d = 1; d <= 2; ++d) {
-        EXPECT_EQ(Cp(d, TransitConditionCp), Encoded(TransitConditionCp)) << d;
-        EXPECT_EQ(Cp(d, InputStateCp), Encoded(InputStateCp)) << d;
-        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
-        EXPECT_EQ(Cp(d, HeartbeatReactionCp), Encoded(HeartbeatReactionCp)) << d;
+        EXPECT_EQ(
+            Cp(d, controllerfile::TransitConditionCp), Encoded(controllerfile::TransitConditionCp))
+            << d;
+        EXPECT_EQ(Cp(d, controllerfile::InputStateCp), Encoded(controllerfile::InputStateCp)) << d;
+        EXPECT_EQ(Cp(d, controllerfile::OutputStateCp), Encoded(controllerfile::OutputStateCp))
+            << d;
+        EXPECT_EQ(Cp(d, controllerfile::HeartbeatReactionCp),
+            Encoded(controllerfile::HeartbeatReactionCp))
+            << d;
         EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), type) << d;
     }
     EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
-    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+    EXPECT_EQ(Cp(3, controllerfile::TransitConditionCp),
+        controllerfile::TransitConditionCp.DefaultValue());
     EXPECT_EQ(platformwidgets::DialogScript::shown().size(), 1); // the file dialog, no message
     // After the rebuild the loader presses the tree at 100, 500 twips: the second row (the
     // second device) is selected, not the first node the rebuild itself selects.
@@ -129,7 +137,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
     // The type's nodes are in the tree: the graph of controller 0.
     ASSERT_NE(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
     ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     const auto &nodes = graph->Layout().Nodes;
     ASSERT_EQ(nodes.size(), 13); // the root and twelve transitions, all reachable
@@ -139,12 +147,12 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
 
     // A click on the box of "Sun shade": every transition from or to state 1 is marked.
     Click(graph->fraPaint, graph->BoxOnScreen(1).center());
-    auto *view = fControllerMatrixView::Loaded();
+    auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(core::gMatrixViewOpen());
     for (int t = 0; t < 12; ++t)
-        EXPECT_EQ(
-            view->IsRowMarked(t), TransitionTable()[t].From == 1 || TransitionTable()[t].To == 1)
+        EXPECT_EQ(view->IsRowMarked(t),
+            controller::TransitionTable()[t].From == 1 || controller::TransitionTable()[t].To == 1)
             << t;
     EXPECT_EQ(view->lblMatrix[1]->text(), "Sun shade");
     EXPECT_FALSE(view->lblMatrix[2]->isVisibleTo(view));
@@ -193,7 +201,7 @@ TEST_F(AutomatonPagesTest, LoadDescriptionDrawGraphOpenMatrixAndWatchTheLiveStat
 TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 {
     ui::Select("BCoTypeFile00000");
-    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    auto *loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     // A file of another kind is refused at once; Cancel chooses nothing.
     platformwidgets::DialogScript::expectOpenFile(QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"));
@@ -221,20 +229,23 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
     // Without the transition conditions the blocks take the ticked CPs but no type: a type name
     // would stand for transitions they do not carry.
-    const QString type = ControllerDescription::Load(kSample).Identity();
+    const QString type = controllerfile::ControllerDescription::Load(kSample).Identity();
     for (int d : { 1, 3 }) {
         EXPECT_EQ(core::GetMatrixExtension(Object(d, 7)), "") << d;
-        EXPECT_EQ(Cp(d, OutputStateCp), Encoded(OutputStateCp)) << d;
-        EXPECT_EQ(Cp(d, TransitConditionCp), TransitConditionCp.DefaultValue()) << d;
+        EXPECT_EQ(Cp(d, controllerfile::OutputStateCp), Encoded(controllerfile::OutputStateCp))
+            << d;
+        EXPECT_EQ(Cp(d, controllerfile::TransitConditionCp),
+            controllerfile::TransitConditionCp.DefaultValue())
+            << d;
     }
     EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), "");
-    EXPECT_EQ(Cp(2, OutputStateCp), OutputStateCp.DefaultValue());
+    EXPECT_EQ(Cp(2, controllerfile::OutputStateCp), controllerfile::OutputStateCp.DefaultValue());
     EXPECT_EQ(datapoints::GetMatrixRecordData(type), ""); // no type record either
     EXPECT_EQ(Tree()->Node("BCoTypeMatrix00000000"), nullptr);
 
     // With every box ticked the same write names the blocks that took their CPs.
     ui::Select("BCoTypeFile00000");
-    loader = Page<formConfigLoad>("formConfigLoad");
+    loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
@@ -250,18 +261,18 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
 TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
 {
-    const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(
-        StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
-    for (const AutomatonCp *cp : kCps)
+    const auto file = controllerfile::ControllerDescription::Load(kSample);
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
+    for (const controllerfile::AutomatonCp *cp : kCps)
         SetCp(1, *cp, Encoded(*cp));
     shell::InitFeatures();
     shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     ui::ClickOn(graph->cmdMatrix);
-    auto *view = fControllerMatrixView::Loaded();
+    auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->lblTransitState2->isVisibleTo(view));
     for (int t = 0; t < 12; ++t)
@@ -292,9 +303,10 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     // state that names no state shows as such.
     QTest::keyClick(view->flgMatrix, Qt::Key_Escape); // closes the window
     EXPECT_FALSE(core::gMatrixViewOpen());
-    TransitionTable()[150] = TransitionEntry { 1, 40, "000000000000", false };
+    controller::TransitionTable()[150]
+        = controllerfile::TransitionEntry { 1, 40, "000000000000", false };
     ui::ClickOn(graph->cmdMatrix);
-    view = fControllerMatrixView::Loaded();
+    view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     QTableView *grid = view->flgMatrix;
     const QModelIndex cell = view->Model()->index(150, 3);
@@ -311,30 +323,31 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     view->chkAutoPoll->click();
     ASSERT_TRUE(view->chkAutoPoll->isChecked());
     ui::Select("BCoTypeFile00000");
-    auto *loader = Page<formConfigLoad>("formConfigLoad");
+    auto *loader = Page<controller::formConfigLoad>("formConfigLoad");
     ASSERT_NE(loader, nullptr);
     platformwidgets::DialogScript::expectOpenFile(kSample);
     ui::ClickOn(loader->btnSelect);
     ui::ClickOn(loader->btnWrite);
     QCoreApplication::processEvents();
-    EXPECT_EQ(fControllerMatrixView::Loaded(), nullptr);
+    EXPECT_EQ(controller::fControllerMatrixView::Loaded(), nullptr);
     EXPECT_FALSE(core::gMatrixViewOpen());
 }
 
 TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)
 {
-    const auto file = ControllerDescription::Load(kSample);
-    ASSERT_TRUE(
-        StoreControllerDescription(core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
+    const auto file = controllerfile::ControllerDescription::Load(kSample);
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
     // Rows 0 -> 1, 0 -> 30 (no such state), 1 -> 2; the rest empty.
-    QString rows = TransitionRow { 0, {}, 1 }.ToHex() + TransitionRow { 0, {}, 30 }.ToHex()
-        + TransitionRow { 1, {}, 2 }.ToHex();
+    QString rows = controllerfile::TransitionRow { 0, {}, 1 }.ToHex()
+        + controllerfile::TransitionRow { 0, {}, 30 }.ToHex()
+        + controllerfile::TransitionRow { 1, {}, 2 }.ToHex();
     rows += QString("FF00000000000000").repeated(197);
-    SetCp(1, TransitConditionCp, rows);
+    SetCp(1, controllerfile::TransitConditionCp, rows);
     shell::InitFeatures();
     shell::RebuildTree();
     ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(graph->Layout().Nodes.size(), 3);
     EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
@@ -345,7 +358,7 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     QTest::keyClick(graph->fraPaint, Qt::Key_Down);
     QTest::keyClick(graph->fraPaint, Qt::Key_Down);
     QTest::keyClick(graph->fraPaint, Qt::Key_Return);
-    auto *view = fControllerMatrixView::Loaded();
+    auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->lblMatrix[1]->text(), "Wind alarm");
     EXPECT_TRUE(view->IsRowMarked(2));
@@ -355,7 +368,7 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     EXPECT_EQ(view->lblMatrix[2]->text(), "Wind alarm");
 
     // A read with fewer boxes leaves none of the earlier ones.
-    SetCp(1, TransitConditionCp, TransitConditionCp.DefaultValue());
+    SetCp(1, controllerfile::TransitConditionCp, controllerfile::TransitConditionCp.DefaultValue());
     ui::ClickOn(graph->btnRead);
     EXPECT_EQ(graph->Layout().Nodes.size(), 1);
     EXPECT_TRUE(graph->Layout().SkippedRows.isEmpty());
@@ -373,11 +386,12 @@ TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
     // A file of another kind changes nothing.
     EXPECT_EQ(run({ NetName(), block, QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif") }), 1);
     EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
-    EXPECT_EQ(Cp(3, TransitConditionCp), TransitConditionCp.DefaultValue());
+    EXPECT_EQ(Cp(3, controllerfile::TransitConditionCp),
+        controllerfile::TransitConditionCp.DefaultValue());
 
     ASSERT_EQ(run({ NetName(), block, kSample }), 0);
-    EXPECT_EQ(
-        core::GetMatrixExtension(Object(3, 7)), ControllerDescription::Load(kSample).Identity());
-    for (const AutomatonCp *cp : kCps)
+    EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)),
+        controllerfile::ControllerDescription::Load(kSample).Identity());
+    for (const controllerfile::AutomatonCp *cp : kCps)
         EXPECT_EQ(Cp(3, *cp), Encoded(*cp)) << cp->TypeIndex;
 }

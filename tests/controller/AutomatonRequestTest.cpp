@@ -4,7 +4,7 @@
 #include <QList>
 #include <gtest/gtest.h>
 
-using namespace automaton;
+using namespace controller::automaton;
 
 namespace {
 

@@ -45,7 +45,8 @@ protected:
         return keys;
     }
     // A CP of a controller block as packed hex, read from the device.
-    static QString CpHex(const datapoints::LonMarkObjectPtr &object, const AutomatonCp &cp)
+    static QString CpHex(
+        const datapoints::LonMarkObjectPtr &object, const controllerfile::AutomatonCp &cp)
     {
         for (const auto &p : *object->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension

@@ -68,10 +68,10 @@ protected:
     {
         return spin->findChild<QLabel *>("Label1")->font().bold();
     }
-    static formControllerInOut *Open()
+    static controller::formControllerInOut *Open()
     {
         ui::Select(QStringLiteral("BCoInOut00000"));
-        return ui::Page<formControllerInOut>("formControllerInOut");
+        return ui::Page<controller::formControllerInOut>("formControllerInOut");
     }
 };
 

@@ -13,8 +13,8 @@ QString Text(int id)
 
 TEST(MatrixIdentity, FiveFieldsEachFollowedByABackslash)
 {
-    EXPECT_EQ(MakeMatrixIdentity(QStringLiteral("9FFFB20C0A1B0401"), QStringLiteral("22003"),
-                  QStringLiteral("Sun"), QStringLiteral("7")),
+    EXPECT_EQ(controllerfile::MakeMatrixIdentity(QStringLiteral("9FFFB20C0A1B0401"),
+                  QStringLiteral("22003"), QStringLiteral("Sun"), QStringLiteral("7")),
         QStringLiteral("9FFFB20C0A1B0401\\22003\\Sun\\7\\1.0\\"));
 }
 
@@ -29,14 +29,14 @@ TEST_F(MatrixTarget, RefusesTargetsWithoutOrWithAnotherType)
     SetType(Controller(1, 0), typeA);
     SetType(Controller(2, 0), typeB);
 
-    EXPECT_TRUE(CheckMatrixTarget(page, Controller(1, 0)));
-    EXPECT_TRUE(CheckMatrixTarget(page, page));
+    EXPECT_TRUE(controllerfile::CheckMatrixTarget(page, Controller(1, 0)));
+    EXPECT_TRUE(controllerfile::CheckMatrixTarget(page, page));
     EXPECT_TRUE(Prompts().isEmpty());
 
     DialogScript::expectMsgBox(vbOK);
-    EXPECT_FALSE(CheckMatrixTarget(page, Controller(2, 0)));
+    EXPECT_FALSE(controllerfile::CheckMatrixTarget(page, Controller(2, 0)));
     DialogScript::expectMsgBox(vbOK);
-    EXPECT_FALSE(CheckMatrixTarget(page, Controller(1, 3)));
+    EXPECT_FALSE(controllerfile::CheckMatrixTarget(page, Controller(1, 3)));
     EXPECT_EQ(Prompts(),
         QStringList(
             { Text(48).replace(QStringLiteral("%1"), QStringLiteral("Dev C\\BlindsController[0]")),
@@ -49,7 +49,7 @@ TEST_F(MatrixTarget, APageObjectWithoutTypeRefusesEveryTarget)
 {
     SetType(Controller(1, 0), typeA);
     DialogScript::expectMsgBox(vbOK);
-    EXPECT_FALSE(CheckMatrixTarget(Controller(0, 0), Controller(1, 0)));
+    EXPECT_FALSE(controllerfile::CheckMatrixTarget(Controller(0, 0), Controller(1, 0)));
     EXPECT_EQ(
         Prompts(), QStringList { QStringLiteral("Dev A\\BlindsController[0] : ") + Text(1271) });
 }
@@ -61,14 +61,14 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        HeartbeatReactionCp.AddTo(items, QStringLiteral("1"));
+        controllerfile::HeartbeatReactionCp.AddTo(items, QStringLiteral("1"));
         ASSERT_TRUE(items.AttachNames(Controller(0, 0)));
         for (qint16 e = 0; e < 4; ++e)
             page.hex.insert({ 1, e }, QStringLiteral("F0%1").arg(e, 2, 10, QLatin1Char('0')));
         items.Item(1)->SetChanged(true);
     }
     const QString written = QStringLiteral("F000F001F002F003");
-    const QString fresh = HeartbeatReactionCp.DefaultValue();
+    const QString fresh = controllerfile::HeartbeatReactionCp.DefaultValue();
     datapoints::DisplayedCpItems items;
 };
 
@@ -81,16 +81,16 @@ TEST_F(MatchingWriteTest, WritesEachMatchingTargetAndRefusesTheOthers)
     DialogScript::expectMsgBox(vbOK, QStringLiteral("Dev C"));
     DialogScript::expectMsgBox(vbOK, Text(32));
 
-    const MatchingWriteResult r = MatchingWrite(page, items, page0,
+    const controllerfile::MatchingWriteResult r = controllerfile::MatchingWrite(page, items, page0,
         { page0, nullptr, Controller(2, 0), Controller(1, 0), Controller(1, 1) });
 
     EXPECT_TRUE(r.Ran);
     EXPECT_TRUE(r.Ok);
     EXPECT_TRUE(r.WriteDone());
-    EXPECT_EQ(CpHex(page0, HeartbeatReactionCp), written);
-    EXPECT_EQ(CpHex(Controller(1, 0), HeartbeatReactionCp), written);
-    EXPECT_EQ(CpHex(Controller(2, 0), HeartbeatReactionCp), fresh);
-    EXPECT_EQ(CpHex(Controller(1, 1), HeartbeatReactionCp), fresh);
+    EXPECT_EQ(CpHex(page0, controllerfile::HeartbeatReactionCp), written);
+    EXPECT_EQ(CpHex(Controller(1, 0), controllerfile::HeartbeatReactionCp), written);
+    EXPECT_EQ(CpHex(Controller(2, 0), controllerfile::HeartbeatReactionCp), fresh);
+    EXPECT_EQ(CpHex(Controller(1, 1), controllerfile::HeartbeatReactionCp), fresh);
     EXPECT_FALSE(items.Item(1)->Changed());
 }
 
@@ -98,12 +98,12 @@ TEST_F(MatchingWriteTest, APageObjectWithoutTypeWritesNothingAndKeepsTheChanges)
 {
     SetType(Controller(1, 0), typeA);
     DialogScript::expectMsgBox(vbOK, Text(1271));
-    const MatchingWriteResult r
-        = MatchingWrite(page, items, Controller(0, 0), { Controller(0, 0), Controller(1, 0) });
+    const controllerfile::MatchingWriteResult r = controllerfile::MatchingWrite(
+        page, items, Controller(0, 0), { Controller(0, 0), Controller(1, 0) });
     EXPECT_FALSE(r.Ran);
     EXPECT_FALSE(r.WriteDone());
     EXPECT_EQ(Prompts().size(), 1);
-    EXPECT_EQ(CpHex(Controller(1, 0), HeartbeatReactionCp), fresh);
+    EXPECT_EQ(CpHex(Controller(1, 0), controllerfile::HeartbeatReactionCp), fresh);
     EXPECT_TRUE(page.asked.isEmpty());
     EXPECT_TRUE(items.Item(1)->Changed());
 }
@@ -116,20 +116,20 @@ TEST_F(MatchingWriteTest, AFailedTargetKeepsTheItemsChangedForTheNextWrite)
     SetType(Controller(2, 0), typeA);
     channel().SetOffline(*devices[1], true);
 
-    const MatchingWriteResult r
-        = MatchingWrite(page, items, page0, { Controller(1, 0), Controller(2, 0) });
+    const controllerfile::MatchingWriteResult r
+        = controllerfile::MatchingWrite(page, items, page0, { Controller(1, 0), Controller(2, 0) });
 
     EXPECT_TRUE(r.Ran);
     EXPECT_FALSE(r.Ok);
     // The target after the failed one still got the value; the change stays for a retry.
-    EXPECT_EQ(CpHex(Controller(2, 0), HeartbeatReactionCp), written);
+    EXPECT_EQ(CpHex(Controller(2, 0), controllerfile::HeartbeatReactionCp), written);
     EXPECT_TRUE(items.Item(1)->Changed());
 }
 
 class StoreDescription : public ControllerTest
 {
 protected:
-    ControllerTypeDescription Description(const QString &identity) const
+    controllerfile::ControllerTypeDescription Description(const QString &identity) const
     {
         return { identity, QStringLiteral("x\\"), QStringLiteral("y\\") };
     }
@@ -141,7 +141,7 @@ TEST_F(StoreDescription, TakesTheFirstFreeNumberAndNamesTheTargets)
     AddTypeRecord(3, typeB + QStringLiteral("other"));
     SetType(Controller(1, 0), typeB);
 
-    EXPECT_TRUE(StoreControllerDescription(
+    EXPECT_TRUE(controllerfile::StoreControllerDescription(
         System(), Description(typeA), { Controller(0, 0), nullptr, Controller(1, 0) }));
 
     EXPECT_EQ(SystemKeys(),
@@ -159,9 +159,11 @@ TEST_F(StoreDescription, TakesTheFirstFreeNumberAndNamesTheTargets)
 TEST_F(StoreDescription, AnEqualTypeRecordIsNotAddedAgain)
 {
     AddTypeRecord(4, typeA);
-    EXPECT_EQ(CompareWithStoredTypes(System(), typeA, QStringLiteral("x\\"), QStringLiteral("y\\")),
-        StoredType::Equal);
-    EXPECT_TRUE(StoreControllerDescription(System(), Description(typeA), { Controller(0, 0) }));
+    EXPECT_EQ(controllerfile::CompareWithStoredTypes(
+                  System(), typeA, QStringLiteral("x\\"), QStringLiteral("y\\")),
+        controllerfile::StoredType::Equal);
+    EXPECT_TRUE(controllerfile::StoreControllerDescription(
+        System(), Description(typeA), { Controller(0, 0) }));
     EXPECT_EQ(SystemKeys(), QStringList { QStringLiteral("HELVOR_Matrix_4") });
     EXPECT_EQ(datapoints::GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeA);
 }
@@ -170,17 +172,20 @@ TEST_F(StoreDescription, RefusesAndChangesNothingWhenTheTypeDiffersOrAllNumbersA
 {
     SetType(Controller(0, 0), typeB);
     AddTypeRecord(1, typeA, QStringLiteral("other\\"));
-    EXPECT_EQ(CompareWithStoredTypes(System(), typeA, QStringLiteral("x\\"), QStringLiteral("y\\")),
-        StoredType::Different);
+    EXPECT_EQ(controllerfile::CompareWithStoredTypes(
+                  System(), typeA, QStringLiteral("x\\"), QStringLiteral("y\\")),
+        controllerfile::StoredType::Different);
     DialogScript::expectMsgBox(vbOK, Text(40));
-    EXPECT_FALSE(StoreControllerDescription(System(), Description(typeA), { Controller(0, 0) }));
+    EXPECT_FALSE(controllerfile::StoreControllerDescription(
+        System(), Description(typeA), { Controller(0, 0) }));
 
-    for (int k = 2; k <= kMaxTypeRecords; ++k)
+    for (int k = 2; k <= controllerfile::kMaxTypeRecords; ++k)
         AddTypeRecord(k, typeB + QString::number(k));
     const QStringList keys = SystemKeys();
     const QString identity = typeA + QStringLiteral("new");
     DialogScript::expectMsgBox(vbOK, Text(41));
-    EXPECT_FALSE(StoreControllerDescription(System(), Description(identity), { Controller(0, 0) }));
+    EXPECT_FALSE(controllerfile::StoreControllerDescription(
+        System(), Description(identity), { Controller(0, 0) }));
 
     EXPECT_EQ(SystemKeys(), keys);
     EXPECT_EQ(datapoints::GetMatrixExtensionRecord(Controller(0, 0))->Value1(), typeB);
@@ -197,8 +202,9 @@ class ControllerBlocks : public ControllerTest
 TEST_F(ControllerBlocks, EveryBlockCarriesTheFourAutomatonCpsAtTheirDefaults)
 {
     for (int block = 0; block < 6; ++block)
-        for (const AutomatonCp &cp :
-            { InputStateCp, TransitConditionCp, OutputStateCp, HeartbeatReactionCp })
+        for (const controllerfile::AutomatonCp &cp :
+            { controllerfile::InputStateCp, controllerfile::TransitConditionCp,
+                controllerfile::OutputStateCp, controllerfile::HeartbeatReactionCp })
             EXPECT_EQ(CpHex(Controller(2, block), cp), cp.DefaultValue())
                 << "block " << block << " type " << cp.TypeIndex;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace descsection;
+using namespace controllerfile::descsection;
 using platformwidgets::DialogScript;
 using platformwidgets::vbOK;
 
@@ -70,9 +70,10 @@ struct DescriptionText
         }
         return platform::EncodeWindows1252(text);
     }
-    ControllerDescription File() const
+    controllerfile::ControllerDescription File() const
     {
-        return ControllerDescription::FromBytes(Bytes(), QStringLiteral("/some/where/Sun.INI"));
+        return controllerfile::ControllerDescription::FromBytes(
+            Bytes(), QStringLiteral("/some/where/Sun.INI"));
     }
 };
 
@@ -88,7 +89,8 @@ TEST(DescriptionFile, ReadsByItsOwnRules)
                              "[INTERFACE]\r\n"
                              "ProgId="
         + QByteArray(200, 'A') + "\r\n";
-    const ControllerDescription file = ControllerDescription::FromBytes(bytes);
+    const controllerfile::ControllerDescription file
+        = controllerfile::ControllerDescription::FromBytes(bytes);
     EXPECT_EQ(file.Value(Global, QStringLiteral("Filetype"), 60),
         QStringLiteral("HELVOR controller description"));
     // A second section of the same name is not searched.
@@ -120,7 +122,8 @@ TEST(DescriptionFile, ElementsAreReadAsTheirKeysAre)
                              "[inputstatename]\r\n"
                              "I2=second section\r\n"
                              "I3=second section\r\n";
-    const ControllerDescription file = ControllerDescription::FromBytes(bytes);
+    const controllerfile::ControllerDescription file
+        = controllerfile::ControllerDescription::FromBytes(bytes);
     const struct
     {
         QString section;
@@ -141,8 +144,12 @@ TEST(DescriptionFile, ElementsAreReadAsTheirKeysAre)
         EXPECT_EQ(file.Element(c.section, c.e), c.expected)
             << c.section.toStdString() << ' ' << c.e;
     EXPECT_EQ(file.JoinedEntries(InputStateName), QStringLiteral("firstone"));
-    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QString());
-    EXPECT_EQ(EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 0), QString());
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(
+                  file, controllerfile::HeartbeatReactionCp.TypeIndex, 1),
+        QString());
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(
+                  file, controllerfile::HeartbeatReactionCp.TypeIndex, 0),
+        QString());
 }
 
 TEST(DescriptionFile, TheSnapshotDoesNotFollowTheFile)
@@ -155,16 +162,19 @@ TEST(DescriptionFile, TheSnapshotDoesNotFollowTheFile)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text.Bytes());
     f.close();
-    const ControllerDescription file = ControllerDescription::Load(path);
+    const controllerfile::ControllerDescription file
+        = controllerfile::ControllerDescription::Load(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[RecHeartbeat]\r\nI0=1,1,\r\n");
     f.close();
-    EXPECT_EQ(
-        EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 0), QStringLiteral("0A03"));
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(
+                  file, controllerfile::HeartbeatReactionCp.TypeIndex, 0),
+        QStringLiteral("0A03"));
     // An unreadable file reads as empty.
-    EXPECT_EQ(
-        CheckIniHeader(ControllerDescription::Load(dir.filePath(QStringLiteral("none"))), 22003),
-        TextWrongFileType);
+    EXPECT_EQ(controllerfile::CheckIniHeader(
+                  controllerfile::ControllerDescription::Load(dir.filePath(QStringLiteral("none"))),
+                  22003),
+        controllerfile::TextWrongFileType);
 }
 
 class DescriptionHeader : public ControllerTest
@@ -181,27 +191,27 @@ TEST_F(DescriptionHeader, EachFaultGivesItsText)
         int text;
     };
     const Case cases[] = {
-        { Global, "Filetype", "HELVOR Controller Description", TextWrongFileType },
-        { Global, "Fileformatversion", "1.1", TextWrongFormatVersion },
-        { Interface, "ProgId", "9fffb20c0a1b0401", TextWrongProgId },
-        { Interface, "Controllertype", "22004", TextWrongControllerType },
+        { Global, "Filetype", "HELVOR Controller Description", controllerfile::TextWrongFileType },
+        { Global, "Fileformatversion", "1.1", controllerfile::TextWrongFormatVersion },
+        { Interface, "ProgId", "9fffb20c0a1b0401", controllerfile::TextWrongProgId },
+        { Interface, "Controllertype", "22004", controllerfile::TextWrongControllerType },
     };
     for (const Case &c : cases) {
         DescriptionText text;
         text.Set(c.section, c.key, QString::fromLatin1(c.value));
-        EXPECT_EQ(CheckIniHeader(text.File(), 22003), c.text) << c.key;
+        EXPECT_EQ(controllerfile::CheckIniHeader(text.File(), 22003), c.text) << c.key;
         DialogScript::expectMsgBox(vbOK, Text(c.text) + QLatin1Char(' ') + Text(22));
         QString info = QStringLiteral("unchanged");
-        EXPECT_FALSE(CheckIniFile(text.File(), 22003, &info));
+        EXPECT_FALSE(controllerfile::CheckIniFile(text.File(), 22003, &info));
         EXPECT_EQ(info, QStringLiteral("unchanged"));
     }
-    EXPECT_EQ(CheckIniHeader(DescriptionText().File(), 22003), 0);
+    EXPECT_EQ(controllerfile::CheckIniHeader(DescriptionText().File(), 22003), 0);
 }
 
 TEST_F(DescriptionHeader, FileInformation)
 {
     QString info;
-    ASSERT_TRUE(CheckIniFile(DescriptionText().File(), 22003, &info));
+    ASSERT_TRUE(controllerfile::CheckIniFile(DescriptionText().File(), 22003, &info));
     const QString expected = QStringLiteral(" %1 : Sun.INI\r\n\r\n"
                                             " %2 : Sun\r\n"
                                             " %3 : 3\r\n"
@@ -222,47 +232,55 @@ TEST(DescriptionLines, NumberListChecks)
         int fault;
     };
     const Case cases[] = {
-        { CheckInputStateLine, valid13, 0 },
-        { CheckInputStateLine, valid13.chopped(1), 13 }, // no comma after the last token
-        { CheckInputStateLine, valid13 + QStringLiteral("x"), 14 },
-        { CheckInputStateLine, valid13 + QStringLiteral("1,"), 14 },
-        { CheckInputStateLine, QString(), 1 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,3,a,") + Repeat("0,", 8), 5 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,3,1e39,") + Repeat("0,", 8), 5 },
+        { controllerfile::CheckInputStateLine, valid13, 0 },
+        { controllerfile::CheckInputStateLine, valid13.chopped(1),
+            13 }, // no comma after the last token
+        { controllerfile::CheckInputStateLine, valid13 + QStringLiteral("x"), 14 },
+        { controllerfile::CheckInputStateLine, valid13 + QStringLiteral("1,"), 14 },
+        { controllerfile::CheckInputStateLine, QString(), 1 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,3,a,") + Repeat("0,", 8), 5 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,3,1e39,") + Repeat("0,", 8),
+            5 },
         // Each token must fit the bits it goes into.
-        { CheckInputStateLine, QStringLiteral("256,2,0,3,") + Repeat("0,", 9), 1 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("256,2,0,3,") + Repeat("0,", 9), 1 },
         // Whole bytes and the 16-bit field also take their two's complement; bit fields do not.
-        { CheckInputStateLine, QStringLiteral("-1,2,0,3,") + Repeat("0,", 9), 0 },
-        { CheckInputStateLine, QStringLiteral("-128,2,0,3,0,0,0,-128,-1,-32768,0,0,0,"), 0 },
-        { CheckInputStateLine, QStringLiteral("-129,2,0,3,") + Repeat("0,", 9), 1 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,3,0,0,0,-129,0,0,0,0,0,"), 8 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,3,0,0,0,0,0,-32769,0,0,0,"), 10 },
-        { CheckInputStateLine, QStringLiteral("1,-1,0,3,") + Repeat("0,", 9), 2 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,3,0,0,0,0,0,0,-1,0,0,"), 11 },
-        { CheckOutputStateLine, QStringLiteral("-1,-128,-2,-3,0,-1,-1,-1,"), 0 },
-        { CheckOutputStateLine, QStringLiteral("0,0,0,-129,0,0,0,0,"), 4 },
-        { CheckOutputStateLine, QStringLiteral("0,0,0,0,0,0,0,-129,"), 8 },
-        { CheckTransitConditionLine, QStringLiteral("-1,") + Repeat("0,", 25), 1 },
-        { CheckInputStateLine, QStringLiteral("1,8,0,3,") + Repeat("0,", 9), 2 },
-        { CheckInputStateLine, QStringLiteral("1,2,2,3,") + Repeat("0,", 9), 3 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,16,") + Repeat("0,", 9), 4 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65536,0,0,0,"), 10 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,16,0,0,"), 11 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,4,0,"), 12 },
-        { CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,3,3.5,"), 13 },
-        { CheckTransitConditionLine,
+        { controllerfile::CheckInputStateLine, QStringLiteral("-1,2,0,3,") + Repeat("0,", 9), 0 },
+        { controllerfile::CheckInputStateLine,
+            QStringLiteral("-128,2,0,3,0,0,0,-128,-1,-32768,0,0,0,"), 0 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("-129,2,0,3,") + Repeat("0,", 9), 1 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,3,0,0,0,-129,0,0,0,0,0,"), 8 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,3,0,0,0,0,0,-32769,0,0,0,"),
+            10 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,-1,0,3,") + Repeat("0,", 9), 2 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,3,0,0,0,0,0,0,-1,0,0,"), 11 },
+        { controllerfile::CheckOutputStateLine, QStringLiteral("-1,-128,-2,-3,0,-1,-1,-1,"), 0 },
+        { controllerfile::CheckOutputStateLine, QStringLiteral("0,0,0,-129,0,0,0,0,"), 4 },
+        { controllerfile::CheckOutputStateLine, QStringLiteral("0,0,0,0,0,0,0,-129,"), 8 },
+        { controllerfile::CheckTransitConditionLine, QStringLiteral("-1,") + Repeat("0,", 25), 1 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,8,0,3,") + Repeat("0,", 9), 2 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,2,3,") + Repeat("0,", 9), 3 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,16,") + Repeat("0,", 9), 4 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65536,0,0,0,"),
+            10 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,16,0,0,"),
+            11 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,4,0,"),
+            12 },
+        { controllerfile::CheckInputStateLine, QStringLiteral("1,2,0,15,0,0,0,0,0,65535,15,3,3.5,"),
+            13 },
+        { controllerfile::CheckTransitConditionLine,
             QStringLiteral("5,") + Repeat("3,", 24) + QStringLiteral("23,"), 0 },
-        { CheckTransitConditionLine,
+        { controllerfile::CheckTransitConditionLine,
             QStringLiteral("5,") + Repeat("0,", 23) + QStringLiteral("4,23,"), 25 },
-        { CheckTransitConditionLine,
+        { controllerfile::CheckTransitConditionLine,
             QStringLiteral("5,") + Repeat("0,", 24) + QStringLiteral("256,"), 26 },
-        { CheckOutputStateLine, QStringLiteral("0,0,3,100,-32768,1,0,3,"), 0 },
-        { CheckOutputStateLine, QStringLiteral("0,0,3,100,32768,1,0,3,"), 5 },
-        { CheckOutputStateLine, QStringLiteral("0,0,3,100,0,1,0,256,"), 8 },
-        { CheckRecHeartbeatLine, QStringLiteral("255,23,"), 0 },
-        { CheckRecHeartbeatLine, QStringLiteral("-1,23,"), 1 },
-        { CheckRecHeartbeatLine, QStringLiteral("255,23"), 2 },
-        { CheckRecHeartbeatLine, QStringLiteral(" 1 , 2 ,"), 0 },
+        { controllerfile::CheckOutputStateLine, QStringLiteral("0,0,3,100,-32768,1,0,3,"), 0 },
+        { controllerfile::CheckOutputStateLine, QStringLiteral("0,0,3,100,32768,1,0,3,"), 5 },
+        { controllerfile::CheckOutputStateLine, QStringLiteral("0,0,3,100,0,1,0,256,"), 8 },
+        { controllerfile::CheckRecHeartbeatLine, QStringLiteral("255,23,"), 0 },
+        { controllerfile::CheckRecHeartbeatLine, QStringLiteral("-1,23,"), 1 },
+        { controllerfile::CheckRecHeartbeatLine, QStringLiteral("255,23"), 2 },
+        { controllerfile::CheckRecHeartbeatLine, QStringLiteral(" 1 , 2 ,"), 0 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.check(c.line), c.fault) << c.line.toStdString();
@@ -277,26 +295,26 @@ TEST(DescriptionLines, EntryLineChecks)
         int fault;
     };
     const Case cases[] = {
-        { CheckInputStateNameLine, "Wind\\12\\255\\16\\1\\", 0 },
-        { CheckInputStateNameLine, "\\0\\0\\0\\0\\", 0 }, // an empty name passes
-        { CheckInputStateNameLine, "Wind\\12\\255\\16\\1", 5 },
-        { CheckInputStateNameLine, "Wind\\12\\255\\16\\1\\x", 6 },
-        { CheckInputStateNameLine, "Wind\\256\\0\\0\\1\\", 2 },
-        { CheckInputStateNameLine, "Wind\\0\\+1\\0\\1\\", 3 },
-        { CheckInputStateNameLine, "Wind\\0\\0\\01\\1\\", 4 },
-        { CheckInputStateNameLine, "Wind\\ 1\\0\\0\\1\\", 2 },
-        { CheckInputStateNameLine, "Wind\\0\\\\0\\1\\", 3 },
-        { CheckInputStateNameLine, "Wind\\0\\0\\0\\2\\", 5 },
-        { CheckOutputStateNameLine, "Open\\6\\6\\2\\16777215\\1\\1\\", 0 },
-        { CheckOutputStateNameLine, "Open\\7\\0\\2\\0\\1\\1\\", 2 },
-        { CheckOutputStateNameLine, "255\\7\\200\\255\\0\\0\\0\\", 0 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\256\\0\\0\\0\\", 4 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\0\\16777216\\0\\0\\", 5 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\0\\-1\\0\\0\\", 5 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\0\\00000000001\\0\\0\\", 5 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\0\\1 \\0\\0\\", 5 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\2\\0\\", 6 },
-        { CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\0\\", 7 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\12\\255\\16\\1\\", 0 },
+        { controllerfile::CheckInputStateNameLine, "\\0\\0\\0\\0\\", 0 }, // an empty name passes
+        { controllerfile::CheckInputStateNameLine, "Wind\\12\\255\\16\\1", 5 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\12\\255\\16\\1\\x", 6 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\256\\0\\0\\1\\", 2 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\0\\+1\\0\\1\\", 3 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\0\\0\\01\\1\\", 4 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\ 1\\0\\0\\1\\", 2 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\0\\\\0\\1\\", 3 },
+        { controllerfile::CheckInputStateNameLine, "Wind\\0\\0\\0\\2\\", 5 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\6\\6\\2\\16777215\\1\\1\\", 0 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\7\\0\\2\\0\\1\\1\\", 2 },
+        { controllerfile::CheckOutputStateNameLine, "255\\7\\200\\255\\0\\0\\0\\", 0 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\256\\0\\0\\0\\", 4 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\0\\16777216\\0\\0\\", 5 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\0\\-1\\0\\0\\", 5 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\0\\00000000001\\0\\0\\", 5 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\0\\1 \\0\\0\\", 5 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\2\\0\\", 6 },
+        { controllerfile::CheckOutputStateNameLine, "Open\\0\\0\\0\\0\\0\\", 7 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.check(QString::fromLatin1(c.line)), c.fault) << c.line;
@@ -334,14 +352,16 @@ TEST(DescriptionLines, Encoding)
     for (const Case &c : cases) {
         DescriptionText text;
         text.SetElement(sections[c.type - 22], 3, c.line);
-        EXPECT_EQ(EncodeDescriptionElement(text.File(), c.type, 3), QString::fromLatin1(c.hex))
+        EXPECT_EQ(controllerfile::EncodeDescriptionElement(text.File(), c.type, 3),
+            QString::fromLatin1(c.hex))
             << c.line;
     }
-    const ControllerDescription file = DescriptionText().File();
-    EXPECT_EQ(EncodeDescriptionElement(file, 23, 24), QString());
-    EXPECT_EQ(EncodeDescriptionElement(file, 28, 4), QString());
-    EXPECT_EQ(EncodeDescriptionElement(file, 16, 0), QString());
-    EXPECT_EQ(EncodeDescriptionElement(file, 22, 199), QStringLiteral("FF00000000000000"));
+    const controllerfile::ControllerDescription file = DescriptionText().File();
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(file, 23, 24), QString());
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(file, 28, 4), QString());
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(file, 16, 0), QString());
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(file, 22, 199),
+        QStringLiteral("FF00000000000000"));
 }
 
 class DescriptionValidationTest : public ControllerTest
@@ -350,11 +370,12 @@ class DescriptionValidationTest : public ControllerTest
 
 TEST_F(DescriptionValidationTest, AGoodFileIsValid)
 {
-    const DescriptionValidation v = ValidateDescription(DescriptionText().File(), System());
+    const controllerfile::DescriptionValidation v
+        = controllerfile::ValidateDescription(DescriptionText().File(), System());
     EXPECT_TRUE(v.Valid());
     EXPECT_FALSE(v.EqualTypeStored);
     bool equal = true;
-    EXPECT_TRUE(ValidateIniFile(DescriptionText().File(), System(), &equal));
+    EXPECT_TRUE(controllerfile::ValidateIniFile(DescriptionText().File(), System(), &equal));
     EXPECT_FALSE(equal);
 }
 
@@ -381,7 +402,8 @@ TEST_F(DescriptionValidationTest, EachFaultNamesItsSectionAndElement)
     for (const Case &c : cases) {
         DescriptionText text;
         text.Set(c.section, c.key, QString::fromLatin1(c.value));
-        const DescriptionValidation v = ValidateDescription(text.File(), System());
+        const controllerfile::DescriptionValidation v
+            = controllerfile::ValidateDescription(text.File(), System());
         ASSERT_TRUE(v.Fault) << c.key;
         EXPECT_EQ(v.Fault->Section, c.section);
         EXPECT_EQ(v.Fault->Element, QString::fromLatin1(c.element));
@@ -389,30 +411,31 @@ TEST_F(DescriptionValidationTest, EachFaultNamesItsSectionAndElement)
             = QStringLiteral("%1 %2 %3. %4: %5.")
                   .arg(Text(35), Text(36), c.section, Text(37), QString::fromLatin1(c.element));
         DialogScript::expectMsgBox(vbOK, message);
-        EXPECT_FALSE(ValidateIniFile(text.File(), System()));
+        EXPECT_FALSE(controllerfile::ValidateIniFile(text.File(), System()));
     }
     // The first faulty line in the order of the checks wins.
     DescriptionText two;
     two.SetElement(RecHeartbeat, 0, "x");
     two.SetElement(OutputStateName, 20, "x");
-    EXPECT_EQ(ValidateDescription(two.File(), nullptr).Fault->Section, OutputStateName);
+    EXPECT_EQ(
+        controllerfile::ValidateDescription(two.File(), nullptr).Fault->Section, OutputStateName);
 }
 
 TEST_F(DescriptionValidationTest, TypeRecordsOfTheSystem)
 {
-    const ControllerDescription file = DescriptionText().File();
-    const ControllerTypeDescription type = file.TypeDescription();
+    const controllerfile::ControllerDescription file = DescriptionText().File();
+    const controllerfile::ControllerTypeDescription type = file.TypeDescription();
     EXPECT_EQ(type.Identity, QStringLiteral("9FFFB20C0A1B0401\\22003\\Sun\\3\\1.0\\"));
     EXPECT_TRUE(type.Inputs.startsWith(QStringLiteral("In 0\\0\\0\\1\\1\\In 1\\")));
 
     AddTypeRecord(2, type.Identity, type.Inputs, type.States);
     bool equal = false;
-    EXPECT_TRUE(ValidateIniFile(file, System(), &equal));
+    EXPECT_TRUE(controllerfile::ValidateIniFile(file, System(), &equal));
     EXPECT_TRUE(equal);
 
     AddTypeRecord(9, type.Identity, type.Inputs, type.States + QStringLiteral("x\\"));
     DialogScript::expectMsgBox(vbOK, Text(40));
-    EXPECT_FALSE(ValidateIniFile(file, System(), &equal));
+    EXPECT_FALSE(controllerfile::ValidateIniFile(file, System(), &equal));
     EXPECT_FALSE(equal);
 }
 
@@ -424,18 +447,21 @@ namespace {
 
 TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
 {
-    const ControllerDescription file
-        = ControllerDescription::Load(QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI"));
+    const controllerfile::ControllerDescription file = controllerfile::ControllerDescription::Load(
+        QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI"));
     QString info;
-    ASSERT_TRUE(CheckIniFile(file, 22003, &info));
+    ASSERT_TRUE(controllerfile::CheckIniFile(file, 22003, &info));
     EXPECT_TRUE(info.contains(QStringLiteral(" : Sunshade.INI\r\n")));
     bool equal = true;
-    ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
+    ASSERT_TRUE(controllerfile::ValidateIniFile(file, System(), &equal));
     EXPECT_FALSE(equal);
-    ASSERT_TRUE(StoreControllerDescription(System(), file.TypeDescription(), { Controller(0, 1) }));
-    EXPECT_EQ(
-        EncodeDescriptionElement(file, HeartbeatReactionCp.TypeIndex, 1), QStringLiteral("F501"));
-    EXPECT_EQ(EncodeDescriptionElement(file, TransitConditionCp.TypeIndex, 0),
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        System(), file.TypeDescription(), { Controller(0, 1) }));
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(
+                  file, controllerfile::HeartbeatReactionCp.TypeIndex, 1),
+        QStringLiteral("F501"));
+    EXPECT_EQ(controllerfile::EncodeDescriptionElement(
+                  file, controllerfile::TransitConditionCp.TypeIndex, 0),
         QStringLiteral("0080000000000001"));
 
     core::gSystem() = System();
@@ -447,7 +473,7 @@ TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
     core::gSystem().reset();
 
     // A second load of the same file finds its type stored and adds none.
-    ASSERT_TRUE(ValidateIniFile(file, System(), &equal));
+    ASSERT_TRUE(controllerfile::ValidateIniFile(file, System(), &equal));
     EXPECT_TRUE(equal);
 }
 

@@ -7,7 +7,7 @@ namespace {
 const QString kInvalid = QStringLiteral("Invalid");
 
 // States 0 to 5 named, state 2 unused, states 3 and 4 of one name; states 6 to 23 unused.
-HeartbeatReactionModel Model()
+controller::HeartbeatReactionModel Model()
 {
     std::array<QString, 24> names;
     names.fill(QStringLiteral("255"));
@@ -16,12 +16,12 @@ HeartbeatReactionModel Model()
     names[3] = QStringLiteral("Wind");
     names[4] = QStringLiteral("Wind");
     names[5] = QString(); // a state without a name
-    HeartbeatReactionModel m;
+    controller::HeartbeatReactionModel m;
     m.SetStateNames(names, kInvalid);
     return m;
 }
 
-QStringList Texts(const QList<HeartbeatReactionModel::Choice> &choices)
+QStringList Texts(const QList<controller::HeartbeatReactionModel::Choice> &choices)
 {
     QStringList texts;
     for (const auto &c : choices)
@@ -31,14 +31,14 @@ QStringList Texts(const QList<HeartbeatReactionModel::Choice> &choices)
 
 TEST(HeartbeatReactionModel, ChoicesAreTheNamedStatesThenInvalid)
 {
-    const HeartbeatReactionModel m = Model();
+    const controller::HeartbeatReactionModel m = Model();
     EXPECT_EQ(Texts(m.Choices(0)), QStringList({ "Rest", "Up", "Wind", "Wind", "5", "Invalid" }));
     EXPECT_EQ(m.Choices(3).last().state, 0xFF);
 }
 
 TEST(HeartbeatReactionModel, ElementsAreShownAndWrittenBackAsRead)
 {
-    HeartbeatReactionModel m = Model();
+    controller::HeartbeatReactionModel m = Model();
     struct Case
     {
         const char *hex;
@@ -72,7 +72,7 @@ TEST(HeartbeatReactionModel, ElementsAreShownAndWrittenBackAsRead)
 
 TEST(HeartbeatReactionModel, WriteIsRefusedUntilEveryElementWasRead)
 {
-    HeartbeatReactionModel m = Model();
+    controller::HeartbeatReactionModel m = Model();
     EXPECT_EQ(m.ElementHex(0, 1, 0), QString());
     QString text;
     int choice = 0;
@@ -89,7 +89,7 @@ TEST(HeartbeatReactionModel, WriteIsRefusedUntilEveryElementWasRead)
 
 TEST(HeartbeatReactionModel, SpinTexts)
 {
-    const HeartbeatReactionModel m = Model();
+    const controller::HeartbeatReactionModel m = Model();
     EXPECT_EQ(m.SpinValueToText(256), kInvalid);
     EXPECT_EQ(m.SpinValueToText(12), QStringLiteral("12"));
     EXPECT_EQ(m.TextToSpinValue(kInvalid), 256);

@@ -17,8 +17,9 @@ namespace {
 
 const QString kOld = QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI");
 const QString kNew = QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI");
-const AutomatonCp *const kCps[]
-    = { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp };
+const controllerfile::AutomatonCp *const kCps[]
+    = { &controllerfile::InputStateCp, &controllerfile::TransitConditionCp,
+          &controllerfile::OutputStateCp, &controllerfile::HeartbeatReactionCp };
 
 class InterruptedWritesTest : public SensorTest
 {
@@ -41,12 +42,13 @@ protected:
             core::gSystem()->Extensions()->Remove(record->Key());
         for (int d = 1; d <= 2; ++d) {
             datapoints::WithdrawMatrixClaim(Object(d, 7));
-            for (const AutomatonCp *cp : kCps)
+            for (const controllerfile::AutomatonCp *cp : kCps)
                 CpOf(d, *cp)->SetRawValues(
                     0, cp->Dimension, QByteArray::fromHex(cp->DefaultValue().toLatin1()));
         }
     }
-    static std::shared_ptr<lns::ConfigProperty> CpOf(int device, const AutomatonCp &cp)
+    static std::shared_ptr<lns::ConfigProperty> CpOf(
+        int device, const controllerfile::AutomatonCp &cp)
     {
         for (const auto &p : *Object(device, 7)->ConfigProperties())
             if (p->TypeIndex() == cp.TypeIndex && p->Dimension() == cp.Dimension)
@@ -59,12 +61,12 @@ protected:
     {
         static QHash<QString, QStringList> encoded;
         if (!encoded.contains(path)) {
-            const auto file = ControllerDescription::Load(path);
+            const auto file = controllerfile::ControllerDescription::Load(path);
             QStringList cps;
-            for (const AutomatonCp *cp : kCps) {
+            for (const controllerfile::AutomatonCp *cp : kCps) {
                 QString all;
                 for (int e = 0; e < cp->Dimension; ++e)
-                    all += EncodeDescriptionElement(file, cp->TypeIndex, e);
+                    all += controllerfile::EncodeDescriptionElement(file, cp->TypeIndex, e);
                 cps << all;
             }
             encoded.insert(path, cps);
@@ -74,7 +76,7 @@ protected:
     static QStringList Held(int device)
     {
         QStringList cps;
-        for (const AutomatonCp *cp : kCps)
+        for (const controllerfile::AutomatonCp *cp : kCps)
             cps << QString::fromLatin1(CpOf(device, *cp)->RawValue().toHex().toUpper());
         return cps;
     }
@@ -84,7 +86,8 @@ protected:
     {
         // The old type as its write leaves it.
         ClearTypes();
-        const ControllerTypeDescription type = ControllerDescription::Load(kOld).TypeDescription();
+        const controllerfile::ControllerTypeDescription type
+            = controllerfile::ControllerDescription::Load(kOld).TypeDescription();
         datapoints::StoreMatrixRecord(
             *core::gSystem(), { type.Identity, type.Inputs, type.States });
         for (int d = 1; d <= 2; ++d) {
@@ -107,8 +110,8 @@ protected:
     };
     void Check(Tally &tally, int steps)
     {
-        const QString oldType = ControllerDescription::Load(kOld).Identity();
-        const QString newType = ControllerDescription::Load(kNew).Identity();
+        const QString oldType = controllerfile::ControllerDescription::Load(kOld).Identity();
+        const QString newType = controllerfile::ControllerDescription::Load(kNew).Identity();
         for (int d = 1; d <= 2; ++d) {
             ++tally.blocks;
             const QString claim = core::GetMatrixExtension(Object(d, 7));
@@ -139,8 +142,8 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     Tally tally;
     const auto write = [] {
         try {
-            WriteDescriptionIntoBlock(
-                core::gSystem(), Object(1, 7), ControllerDescription::Load(kNew));
+            controllerfile::WriteDescriptionIntoBlock(
+                core::gSystem(), Object(1, 7), controllerfile::ControllerDescription::Load(kNew));
         } catch (const lns::LnsError &) {
         }
     };
@@ -155,9 +158,11 @@ TEST_F(InterruptedWritesTest, TheToolsWriteEndedAfterAnyStepLeavesNoFalseClaim)
     EXPECT_EQ(tally.falseClaims, 0);
     // Uninterrupted, the block runs the new type and the other one keeps the old.
     RunEndedAfter(-1, write);
-    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)),
+        controllerfile::ControllerDescription::Load(kNew).Identity());
     EXPECT_EQ(Held(1), Encoded(kNew));
-    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)),
+        controllerfile::ControllerDescription::Load(kOld).Identity());
     Report("load-description", tally);
 }
 
@@ -166,7 +171,7 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
     Tally tally;
     const auto write = [] {
         ui::Select("BCoTypeFile00000");
-        auto *loader = ui::Page<formConfigLoad>("formConfigLoad");
+        auto *loader = ui::Page<controller::formConfigLoad>("formConfigLoad");
         ASSERT_NE(loader, nullptr);
         platformwidgets::DialogScript::expectOpenFile(kNew);
         ui::ClickOn(loader->btnSelect);
@@ -187,8 +192,10 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
     EXPECT_EQ(tally.falseClaims, 0);
     RunEndedAfter(-1, write);
     QCoreApplication::processEvents();
-    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)), ControllerDescription::Load(kNew).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(1, 7)),
+        controllerfile::ControllerDescription::Load(kNew).Identity());
     EXPECT_EQ(Held(1), Encoded(kNew));
-    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)), ControllerDescription::Load(kOld).Identity());
+    EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)),
+        controllerfile::ControllerDescription::Load(kOld).Identity());
     Report("description loader page", tally);
 }

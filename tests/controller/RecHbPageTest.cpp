@@ -53,10 +53,10 @@ void StoreTypes(lns::Network &network)
 {
     const auto system = network.Systems()->Item(1);
     const QString inputs = QStringLiteral("In\\0\\0\\0\\1\\").repeated(24);
-    ASSERT_TRUE(StoreControllerDescription(
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
         system, { kTypeA, inputs, States() }, { Block(*system, 1, 0), Block(*system, 2, 0) }));
-    ASSERT_TRUE(
-        StoreControllerDescription(system, { kTypeB, inputs, States() }, { Block(*system, 3, 0) }));
+    ASSERT_TRUE(controllerfile::StoreControllerDescription(
+        system, { kTypeB, inputs, States() }, { Block(*system, 3, 0) }));
 }
 
 } // namespace
@@ -109,10 +109,10 @@ protected:
     {
         RecordCp(device)->SetRawValues(0, 4, QByteArray::fromHex(hex));
     }
-    static formControllerRecHb *Open()
+    static controller::formControllerRecHb *Open()
     {
         ui::Select(QStringLiteral("BCoTypeRecHB00000000"));
-        return ui::Page<formControllerRecHb>("formControllerRecHb");
+        return ui::Page<controller::formControllerRecHb>("formControllerRecHb");
     }
     // The combo box as the user picks: focus, then keys.
     static void Pick(QComboBox *combo, Qt::Key key)
@@ -133,12 +133,12 @@ TEST_F(RecHbPageTest, ReadsEditsAndWritesToBlocksOfItsTypeOnly)
     // the type does not name.
     SetRecord(1, "00FFFE03FF04F502");
     SetRecord(3, "0101010101010101");
-    formControllerRecHb *page = Open();
+    controller::formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->TypeKey(), kTypeA);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\" + core::GetResString(92));
     EXPECT_EQ(page->lblNextState->text(), core::GetResString(93));
-    EXPECT_EQ(StateNames()[3], "Scene");
+    EXPECT_EQ(controller::StateNames()[3], "Scene");
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
     const auto texts = [](QComboBox *combo) {
@@ -190,7 +190,7 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     SetRecord(1, "FFFFFFFFFFFFFFFF");
     mainwindow::LoadedMainWindow()->LcaOS->Channel().SetOffline(
         *shell::gOpenedDevices().at(0), true);
-    formControllerRecHb *page = Open();
+    controller::formControllerRecHb *page = Open();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SpinEdits[1]->GetTextValue(), "0");
     EXPECT_EQ(page->Combos[1]->currentIndex(), -1);

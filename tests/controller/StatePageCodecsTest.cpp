@@ -20,10 +20,10 @@ protected:
     LocaleScope locale { QLocale::c() };
 };
 
-InputStateElement In(quint8 selector, quint8 format, float v1, float v2, float v3, quint8 delay,
-    quint8 fade, quint8 modeUnits)
+controllerfile::InputStateElement In(quint8 selector, quint8 format, float v1, float v2, float v3,
+    quint8 delay, quint8 fade, quint8 modeUnits)
 {
-    InputStateElement e;
+    controllerfile::InputStateElement e;
     e.Selector = selector;
     e.ValueFormat = format;
     e.V1 = v1;
@@ -38,9 +38,10 @@ InputStateElement In(quint8 selector, quint8 format, float v1, float v2, float v
 
 // What the page's controls hold after showing the element: each spin edit at the position of
 // its text, the options and pickers as decoded.
-instate::Controls AsShown(InputKind kind, const instate::Shown &s)
+controller::instate::Controls AsShown(
+    controllerfile::InputKind kind, const controller::instate::Shown &s)
 {
-    using namespace instate;
+    using namespace controller::instate;
     const auto pos
         = [&](const QString &text, int tag) { return TextToSpinValue(kind, text, tag, false); };
     Controls c;
@@ -64,14 +65,14 @@ instate::Controls AsShown(InputKind kind, const instate::Shown &s)
 TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 {
     const QString inv = core::gInvalidText();
-    const float invalidValue = instate::kValueInvalidSingle;
+    const float invalidValue = controller::instate::kValueInvalidSingle;
     struct Case
     {
         int kind;
-        InputStateElement read;
+        controllerfile::InputStateElement read;
         QStringList values; // the three value texts shown
         QString selector;
-        InputStateElement written;
+        controllerfile::InputStateElement written;
     } cases[] = {
         { 0, In(0x66, 0x52, 2.5f, -5, 1e8f, 10, 255, 0x24), { "2.5", "-5", "100000000" },
             core::GetResString(73), In(0x66, 0x52, 2, -5, 1e8f, 10, 255, 0x24) },
@@ -110,14 +111,14 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
-        const InputKind kind = InputKind(c.kind);
-        const instate::Shown shown = instate::Decode(kind, c.read, false);
+        const controllerfile::InputKind kind = controllerfile::InputKind(c.kind);
+        const controller::instate::Shown shown = controller::instate::Decode(kind, c.read, false);
         if (c.kind != 12) {
             EXPECT_EQ(shown.selector, c.selector);
         }
         for (int i = 0; i < c.values.size(); ++i)
             EXPECT_EQ(shown.values[i], c.values[i]) << i;
-        const auto written = instate::Encode(kind, AsShown(kind, shown), c.read);
+        const auto written = controller::instate::Encode(kind, AsShown(kind, shown), c.read);
         ASSERT_TRUE(written);
         EXPECT_EQ(written->ToHex(), c.written.ToHex());
     }
@@ -126,18 +127,23 @@ TEST_F(StatePageCodecs, EveryInputKindShowsItsFieldsAndWritesThemBack)
 TEST_F(StatePageCodecs, KindsWithoutALayoutAreNeverEncoded)
 {
     for (int kind : { 14, 15, 16, 255, -1 })
-        EXPECT_FALSE(instate::Encode(InputKind(kind), {}, InputStateElement {})) << kind;
+        EXPECT_FALSE(controller::instate::Encode(
+            controllerfile::InputKind(kind), {}, controllerfile::InputStateElement {}))
+            << kind;
 }
 
 TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
 {
-    using namespace instate;
+    using namespace controller::instate;
     // Byte 18 0x24: mode 2 kept, delay in minutes, fade in seconds; units 2 and 3 show neither.
-    const Shown s = Decode(InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x24), false);
+    const Shown s
+        = Decode(controllerfile::InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x24), false);
     EXPECT_EQ(s.delayUnit, 1);
     EXPECT_EQ(s.fadeUnit, 0);
     EXPECT_EQ(s.unit, "m/s");
-    EXPECT_EQ(Decode(InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false).delayUnit, -1);
+    EXPECT_EQ(Decode(controllerfile::InputKind::WindSpeed, In(30, 0x40, 0, 0, 0, 0, 0, 0x2E), false)
+                  .delayUnit,
+        -1);
     EXPECT_EQ(UnitText(0), core::GetResString(16));
     EXPECT_EQ(UnitText(1), core::GetResString(17));
     EXPECT_EQ(UnitText(3), core::gInvalidText());
@@ -145,9 +151,9 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     for (auto [position, code] : { std::pair(0, 0), { 1, 2 }, { 2, 3 }, { 3, 7 }, { -1, 255 } }) {
         EXPECT_EQ(ModeToCode(position), code);
         EXPECT_EQ(CodeToMode(code), position);
-        EXPECT_EQ(
-            TextToSpinValue(InputKind::Generic,
-                SpinValueToText(InputKind::Generic, position, TagMode, false), TagMode, false),
+        EXPECT_EQ(TextToSpinValue(controllerfile::InputKind::Generic,
+                      SpinValueToText(controllerfile::InputKind::Generic, position, TagMode, false),
+                      TagMode, false),
             position);
     }
     EXPECT_EQ(FindModeCode(core::gInvalidText()), 1); // the invalid text of code 1 comes first
@@ -171,32 +177,38 @@ TEST_F(StatePageCodecs, UnitsModesAndTimesOfTheInputKinds)
     Controls c;
     c.selector = 0;
     c.times = { QTime(23, 59, 55), QTime(0, 0, 3), QTime(1, 0, 0) };
-    c.choice = TimeChoice::PointInTime;
-    auto e = Encode(InputKind::TimeOfDay, c, {});
+    c.choice = controllerfile::TimeChoice::PointInTime;
+    auto e = Encode(controllerfile::InputKind::TimeOfDay, c, {});
     EXPECT_EQ(e->V1, 86395);
     EXPECT_EQ(e->V2, 5);
     EXPECT_EQ(e->V3, 3600);
-    c.choice = TimeChoice::TimeRange;
-    EXPECT_EQ(Encode(InputKind::TimeOfDay, c, {})->V2, 6);
-    c.choice = TimeChoice::Always;
-    EXPECT_EQ(Encode(InputKind::TimeOfDay, c, {})->V1, 0);
-    EXPECT_EQ(Encode(InputKind::TimeOfDay, c, {})->V2, 0);
-    EXPECT_EQ(Decode(InputKind::TimeOfDay, In(0x3E, 0, 500, 510, 0, 0, 0, 0x16), false).choice,
-        TimeChoice::PointInTime);
-    EXPECT_EQ(Decode(InputKind::TimeOfDay, In(0x3E, 0, 500, 500, 0, 0, 0, 0x16), false).choice,
-        TimeChoice::Always);
+    c.choice = controllerfile::TimeChoice::TimeRange;
+    EXPECT_EQ(Encode(controllerfile::InputKind::TimeOfDay, c, {})->V2, 6);
+    c.choice = controllerfile::TimeChoice::Always;
+    EXPECT_EQ(Encode(controllerfile::InputKind::TimeOfDay, c, {})->V1, 0);
+    EXPECT_EQ(Encode(controllerfile::InputKind::TimeOfDay, c, {})->V2, 0);
     EXPECT_EQ(
-        Decode(InputKind::TimeOfDay, In(0x3E, 0, 43200, 43211, 0, 0, 0, 0x16), false).times[1],
+        Decode(controllerfile::InputKind::TimeOfDay, In(0x3E, 0, 500, 510, 0, 0, 0, 0x16), false)
+            .choice,
+        controllerfile::TimeChoice::PointInTime);
+    EXPECT_EQ(
+        Decode(controllerfile::InputKind::TimeOfDay, In(0x3E, 0, 500, 500, 0, 0, 0, 0x16), false)
+            .choice,
+        controllerfile::TimeChoice::Always);
+    EXPECT_EQ(Decode(controllerfile::InputKind::TimeOfDay, In(0x3E, 0, 43200, 43211, 0, 0, 0, 0x16),
+                  false)
+                  .times[1],
         QTime(12, 0, 11));
 
     // Fixed inputs: the timer unit is the only control.
     c.fadeMinutes = true;
-    EXPECT_EQ(Encode(InputKind::Fixed, c, In(0, 0, 0, 0, 0, 0, 0, 0x20))->ModeUnits, 0x21);
+    EXPECT_EQ(Encode(controllerfile::InputKind::Fixed, c, In(0, 0, 0, 0, 0, 0, 0, 0x20))->ModeUnits,
+        0x21);
 }
 
 TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 {
-    using namespace instate;
+    using namespace controller::instate;
     const QString inv = core::gInvalidText();
     struct
     {
@@ -233,9 +245,11 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
         { 0, TagHeartbeat, 65535, inv },
     };
     for (const auto &c : both) {
-        EXPECT_EQ(SpinValueToText(InputKind(c.kind), c.position, c.tag, false), c.text)
+        EXPECT_EQ(
+            SpinValueToText(controllerfile::InputKind(c.kind), c.position, c.tag, false), c.text)
             << c.kind << " " << c.tag << " " << c.position;
-        EXPECT_EQ(TextToSpinValue(InputKind(c.kind), c.text, c.tag, false), c.position)
+        EXPECT_EQ(
+            TextToSpinValue(controllerfile::InputKind(c.kind), c.text, c.tag, false), c.position)
             << c.kind << " " << c.tag << " " << c.text.toStdString();
     }
     struct
@@ -273,10 +287,11 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
         { 0, 11, "5", 0 },
     };
     for (const auto &c : typed)
-        EXPECT_EQ(TextToSpinValue(InputKind(c.kind), c.text, c.tag, false), c.position)
+        EXPECT_EQ(
+            TextToSpinValue(controllerfile::InputKind(c.kind), c.text, c.tag, false), c.position)
             << c.kind << " " << c.tag << " " << c.text.toStdString();
-    EXPECT_EQ(SpinValueToText(InputKind::Generic, 5, 11, false), "");
-    EXPECT_EQ(SpinValueToText(InputKind::TimeOfDay, 5, TagValue1, false), "");
+    EXPECT_EQ(SpinValueToText(controllerfile::InputKind::Generic, 5, 11, false), "");
+    EXPECT_EQ(SpinValueToText(controllerfile::InputKind::TimeOfDay, 5, TagValue1, false), "");
 
     // The up-down passes over the selectors without a name in the direction of its step.
     EXPECT_EQ(SkipUnnamedSelector(52, 51), 62);
@@ -289,8 +304,8 @@ TEST_F(StatePageCodecs, InputSpinConversionsByTagAndKind)
 
 TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 {
-    using namespace outstate;
-    const auto hex = [](OutputKind kind, Controls c) {
+    using namespace controller::outstate;
+    const auto hex = [](controllerfile::OutputKind kind, Controls c) {
         const auto e = Encode(kind, 5, c);
         return e ? e->ToHex() : QString("none");
     };
@@ -300,31 +315,31 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
     set.rotation = -500;
     set.hand = true;
     set.delay = 3;
-    EXPECT_EQ(hex(OutputKind::Setting, set), "05000364FE0C010003");
+    EXPECT_EQ(hex(controllerfile::OutputKind::Setting, set), "05000364FE0C010003");
     Controls tracking2 = set;
     tracking2.option = 2;
     tracking2.hand = false;
-    EXPECT_EQ(hex(OutputKind::Setting, tracking2), "050200000000000103");
+    EXPECT_EQ(hex(controllerfile::OutputKind::Setting, tracking2), "050200000000000103");
     Controls sw;
     sw.value = 200;
     sw.state = 1;
     sw.delay = -1;
-    EXPECT_EQ(hex(OutputKind::Switch, sw), "0500C80100000000FF");
+    EXPECT_EQ(hex(controllerfile::OutputKind::Switch, sw), "0500C80100000000FF");
     Controls learn = sw;
     learn.option = OptLearnScene;
     learn.pickerState = 7;
-    EXPECT_EQ(hex(OutputKind::Switch, learn), "0564070000000000FF");
+    EXPECT_EQ(hex(controllerfile::OutputKind::Switch, learn), "0564070000000000FF");
     Controls none = set;
     none.option = OptNoAction;
-    EXPECT_EQ(hex(OutputKind::Setting, none), "05FF00000000010003");
-    EXPECT_EQ(hex(OutputKind::None, set), "050000000000010003");
+    EXPECT_EQ(hex(controllerfile::OutputKind::Setting, none), "05FF00000000010003");
+    EXPECT_EQ(hex(controllerfile::OutputKind::None, set), "050000000000010003");
     // Raw: the entry whatever the source; anything but eight hex digits writes nothing.
     Controls raw = tracking2;
     raw.raw = "12ab34cd";
-    EXPECT_EQ(hex(OutputKind::Raw, raw), "050212AB34CD000103");
+    EXPECT_EQ(hex(controllerfile::OutputKind::Raw, raw), "050212AB34CD000103");
     for (const char *bad : { "12AB34C", "12AB34CG", "", "12AB34CD0", " 2AB34CD" }) {
         raw.raw = bad;
-        EXPECT_EQ(hex(OutputKind::Raw, raw), "none") << bad;
+        EXPECT_EQ(hex(controllerfile::OutputKind::Raw, raw), "none") << bad;
     }
     EXPECT_TRUE(IsHexText("12AB34cd", 8));
     EXPECT_FALSE(IsHexText("12AB34cd", 7));
@@ -332,19 +347,20 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
     // What a read shows is written back; invalid fields as their invalid codes.
     struct
     {
-        OutputKind kind;
+        controllerfile::OutputKind kind;
         QString read;
         QString written;
     } roundTrips[] = {
-        { OutputKind::Setting, "FF0705C9B9E1020007", "05FF00000000000007" }, // source 7: none
-        { OutputKind::Setting, "0000FFFF4651FF00FF", "0500FFFFB9E10000FF" },
-        { OutputKind::Setting, "0002000000000001FE", "05020000000000 01FE" },
-        { OutputKind::Switch, "0000C9020000010003", "0500FFFF0000010003" },
-        { OutputKind::Raw, "00040102030400 0100", "0504010203040001 00" },
-        { OutputKind::Switch, "0064190000000000 00", "05641800000000 0000" },
+        { controllerfile::OutputKind::Setting, "FF0705C9B9E1020007",
+            "05FF00000000000007" }, // source 7: none
+        { controllerfile::OutputKind::Setting, "0000FFFF4651FF00FF", "0500FFFFB9E10000FF" },
+        { controllerfile::OutputKind::Setting, "0002000000000001FE", "05020000000000 01FE" },
+        { controllerfile::OutputKind::Switch, "0000C9020000010003", "0500FFFF0000010003" },
+        { controllerfile::OutputKind::Raw, "00040102030400 0100", "0504010203040001 00" },
+        { controllerfile::OutputKind::Switch, "0064190000000000 00", "05641800000000 0000" },
     };
     for (auto &r : roundTrips) {
-        const auto e = OutputStateElement::FromHex(r.read.remove(' '));
+        const auto e = controllerfile::OutputStateElement::FromHex(r.read.remove(' '));
         ASSERT_TRUE(e) << r.read.toStdString();
         const Shown s = Decode(r.kind, *e);
         Controls c;
@@ -364,7 +380,7 @@ TEST_F(StatePageCodecs, OutputStateByKindAndSource)
 
 TEST_F(StatePageCodecs, OutputSpinConversions)
 {
-    using namespace outstate;
+    using namespace controller::outstate;
     const QString inv = core::gInvalidText();
     struct
     {
@@ -421,15 +437,15 @@ TEST_F(StatePageCodecs, StatePickerPassesOverUnusedStates)
 {
     // States 0 and 2 named; 1 and 3 to 23 unused.
     const auto name = [](int s) { return s == 0 ? QString("Open") : s == 2 ? "Shut" : "255"; };
-    EXPECT_EQ(outstate::PickState(1, 0, name), 2);
-    EXPECT_EQ(outstate::PickState(3, 2, name), 24); // nothing above: none
-    EXPECT_EQ(outstate::PickState(1, 2, name), 0);
-    EXPECT_EQ(outstate::PickState(24, 23, name), 24);
-    EXPECT_EQ(outstate::PickState(2, 0, name), 2);
+    EXPECT_EQ(controller::outstate::PickState(1, 0, name), 2);
+    EXPECT_EQ(controller::outstate::PickState(3, 2, name), 24); // nothing above: none
+    EXPECT_EQ(controller::outstate::PickState(1, 2, name), 0);
+    EXPECT_EQ(controller::outstate::PickState(24, 23, name), 24);
+    EXPECT_EQ(controller::outstate::PickState(2, 0, name), 2);
     // Down from the lowest named state: it stays there, never below 0.
     const auto high = [](int s) { return s == 5 ? QString("Shut") : QString(); };
-    EXPECT_EQ(outstate::PickState(4, 5, high), 5);
-    EXPECT_EQ(outstate::PickState(0, 1, high), 5);
+    EXPECT_EQ(controller::outstate::PickState(4, 5, high), 5);
+    EXPECT_EQ(controller::outstate::PickState(0, 1, high), 5);
 }
 
 } // namespace

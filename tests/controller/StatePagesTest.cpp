@@ -63,7 +63,8 @@ protected:
                           ->Interface()
                           ->lonmarkObjects()
                           ->Item(8);
-        ASSERT_TRUE(StoreControllerDescription(system, { kType, Inputs(), States() }, blocks));
+        ASSERT_TRUE(controllerfile::StoreControllerDescription(
+            system, { kType, Inputs(), States() }, blocks));
         shell::InitFeatures();
         OpenDevices(3);
     }
@@ -75,22 +76,23 @@ protected:
             system->Extensions()->Remove(record->Key());
         for (int d = 1; d <= 3; ++d) {
             Object(d, 7)->Extensions()->Remove(QStringLiteral("HELVOR_Matrix"));
-            SetAll(d, InputStateCp, InputStateCp.DefaultValue());
-            SetAll(d, OutputStateCp, OutputStateCp.DefaultValue());
+            SetAll(d, controllerfile::InputStateCp, controllerfile::InputStateCp.DefaultValue());
+            SetAll(d, controllerfile::OutputStateCp, controllerfile::OutputStateCp.DefaultValue());
         }
         SensorTest::TearDown();
     }
 
-    static std::shared_ptr<lns::ConfigProperty> Cp(int device, const AutomatonCp &cp, int block = 7)
+    static std::shared_ptr<lns::ConfigProperty> Cp(
+        int device, const controllerfile::AutomatonCp &cp, int block = 7)
     {
         return ObjectCp(
             device, block, cp.TypeIndex == 23 ? "InputStateRecord" : "OutputStateRecord");
     }
-    static QString All(int device, const AutomatonCp &cp, int block = 7)
+    static QString All(int device, const controllerfile::AutomatonCp &cp, int block = 7)
     {
         return QString::fromLatin1(Cp(device, cp, block)->RawValue().toHex().toUpper());
     }
-    static void SetAll(int device, const AutomatonCp &cp, const QString &hex)
+    static void SetAll(int device, const controllerfile::AutomatonCp &cp, const QString &hex)
     {
         Cp(device, cp)->SetRawValues(0, cp.Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
@@ -106,14 +108,15 @@ protected:
 
 TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlocks)
 {
-    QStringList read = Elements(InputStateCp.DefaultValue(), 19);
+    QStringList read = Elements(controllerfile::InputStateCp.DefaultValue(), 19);
     read[0] = "0A1200000000000000000000000000010203F0"; // never produced by the page
-    read[2] = InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex();
-    SetAll(1, InputStateCp, read.join(""));
-    SetAll(2, InputStateCp, QString("00").repeated(19 * 24));
+    read[2]
+        = controllerfile::InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex();
+    SetAll(1, controllerfile::InputStateCp, read.join(""));
+    SetAll(2, controllerfile::InputStateCp, QString("00").repeated(19 * 24));
 
     ui::Select("BCoTypeInput00000200000");
-    auto *page = Page<formControllerInState>("formControllerInState");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\In2");
     EXPECT_EQ(Text(page->SpinEditNvSel)->text(), "nviWindSpeed1");
@@ -137,10 +140,11 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     page->btnWrite->click();
 
     QStringList written = read;
-    written[2] = InputStateElement { 30, 0x40, 65, 100, 0, 3, 4, 0x0102, 0x24 }.ToHex();
+    written[2]
+        = controllerfile::InputStateElement { 30, 0x40, 65, 100, 0, 3, 4, 0x0102, 0x24 }.ToHex();
     for (int d = 1; d <= 3; ++d)
-        EXPECT_EQ(All(d, InputStateCp), written.join("")) << d;
-    EXPECT_EQ(All(2, InputStateCp, 8), InputStateCp.DefaultValue());
+        EXPECT_EQ(All(d, controllerfile::InputStateCp), written.join("")) << d;
+    EXPECT_EQ(All(2, controllerfile::InputStateCp, 8), controllerfile::InputStateCp.DefaultValue());
     EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
     EXPECT_EQ(platformwidgets::DialogScript::shown().last().prompt,
         "VARDEK 2\\BlindsController[1] : " + core::GetResString(32));
@@ -150,11 +154,12 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
 
 TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
 {
-    QStringList read = Elements(InputStateCp.DefaultValue(), 19);
-    read[7] = InputStateElement { 51, 0x52, 2.5f, -5, 7, 10, 255, 0x1234, 0x20 }.ToHex();
-    SetAll(1, InputStateCp, read.join(""));
+    QStringList read = Elements(controllerfile::InputStateCp.DefaultValue(), 19);
+    read[7] = controllerfile::InputStateElement { 51, 0x52, 2.5f, -5, 7, 10, 255, 0x1234, 0x20 }
+                  .ToHex();
+    SetAll(1, controllerfile::InputStateCp, read.join(""));
     ui::Select("BCoTypeInput00000700000");
-    auto *page = Page<formControllerInState>("formControllerInState");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page->SpinEditNvSel)->text(), "nvoSetpointFb_6");
     EXPECT_EQ(Text(page->SpinEditLength)->text(), "2");
@@ -174,24 +179,26 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     Tick(7, true);
     page->btnWrite->click();
 
-    InputStateElement e { 0x3E, 0x52, 2, -5, instate::kValueInvalidSingle, 10, 255, 0x1234, 0x30 };
+    controllerfile::InputStateElement e { 0x3E, 0x52, 2, -5,
+        controller::instate::kValueInvalidSingle, 10, 255, 0x1234, 0x30 };
     read[7] = e.ToHex();
-    EXPECT_EQ(All(1, InputStateCp), read.join(""));
-    EXPECT_EQ(All(2, InputStateCp), read.join(""));
+    EXPECT_EQ(All(1, controllerfile::InputStateCp), read.join(""));
+    EXPECT_EQ(All(2, controllerfile::InputStateCp), read.join(""));
     // The invalid value reads back as invalid, not as a number.
     ui::Select("BCoTypeInput00000700001");
-    page = Page<formControllerInState>("formControllerInState");
+    page = Page<controller::formControllerInState>("formControllerInState");
     EXPECT_EQ(Text(page->SpinEditValue[2])->text(), core::gInvalidText());
 }
 
 TEST_F(StatePagesTest, TimeAndFixedInputs)
 {
-    QStringList read = Elements(InputStateCp.DefaultValue(), 19);
-    read[5] = InputStateElement { 0x3E, 0, 43200, 43211, 60, 0, 0, 0x0005, 0x16 }.ToHex();
-    read[23] = InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x20 }.ToHex();
-    SetAll(1, InputStateCp, read.join(""));
+    QStringList read = Elements(controllerfile::InputStateCp.DefaultValue(), 19);
+    read[5] = controllerfile::InputStateElement { 0x3E, 0, 43200, 43211, 60, 0, 0, 0x0005, 0x16 }
+                  .ToHex();
+    read[23] = controllerfile::InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x20 }.ToHex();
+    SetAll(1, controllerfile::InputStateCp, read.join(""));
     ui::Select("BCoTypeInput00000500000");
-    auto *page = Page<formControllerInState>("formControllerInState");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->optTimer[1]->isChecked());
     EXPECT_EQ(page->dtpTime[1]->time(), QTime(12, 0, 11));
@@ -204,29 +211,30 @@ TEST_F(StatePagesTest, TimeAndFixedInputs)
     // Enter on a picker writes.
     page->dtpTime[1]->setFocus();
     QTest::keyClick(page->dtpTime[1], Qt::Key_Return);
-    read[5] = InputStateElement { 0x3E, 0, 43200, 43211, 60, 0, 0, 0x0005, 0x16 }.ToHex();
-    EXPECT_EQ(All(2, InputStateCp), read.join(""));
+    read[5] = controllerfile::InputStateElement { 0x3E, 0, 43200, 43211, 60, 0, 0, 0x0005, 0x16 }
+                  .ToHex();
+    EXPECT_EQ(All(2, controllerfile::InputStateCp), read.join(""));
 
     ui::Select("BCoTypeInput00002300000");
-    page = Page<formControllerInState>("formControllerInState");
+    page = Page<controller::formControllerInState>("formControllerInState");
     EXPECT_TRUE(page->optFadeSec->isVisibleTo(page));
     EXPECT_FALSE(page->SpinEditFade->isVisibleTo(page));
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
     ui::ClickOn(page->optFadeMin);
     page->btnWrite->click();
     EXPECT_EQ(shell::ControllerTimerUnit(), 1);
-    read[23] = InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x21 }.ToHex();
-    EXPECT_EQ(All(2, InputStateCp), read.join(""));
+    read[23] = controllerfile::InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x21 }.ToHex();
+    EXPECT_EQ(All(2, controllerfile::InputStateCp), read.join(""));
     shell::ControllerTimerUnit() = -1;
 }
 
 TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
 {
-    auto *page = formControllerInState::Load();
+    auto *page = controller::formControllerInState::Load();
     page->ShowForm(Object(1, 7), true, true, 3, kType); // input 3 is not used: kind 255
     EXPECT_FALSE(page->SpinEditNvSel->isVisibleTo(page));
     EXPECT_EQ(page->GetDisplayedValueAsHex(1, 3), "");
-    EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), InputStateCp.DefaultElement);
+    EXPECT_EQ(page->GetDisplayedValueAsHex(1, 0), controllerfile::InputStateCp.DefaultElement);
     // A read that fails leaves nothing to write back.
     Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
     page->btnRead_Click();
@@ -237,19 +245,19 @@ TEST_F(StatePagesTest, InputWithoutAKindOrARecordIsNeverWritten)
 
 TEST_F(StatePagesTest, OutputStateOfASettingIsReadEditedAndWrittenToMatchingBlocks)
 {
-    QStringList inputs = Elements(InputStateCp.DefaultValue(), 19);
-    inputs[23] = InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x01 }.ToHex();
-    SetAll(1, InputStateCp, inputs.join(""));
-    QStringList read = Elements(OutputStateCp.DefaultValue(), 9);
+    QStringList inputs = Elements(controllerfile::InputStateCp.DefaultValue(), 19);
+    inputs[23] = controllerfile::InputStateElement { 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x01 }.ToHex();
+    SetAll(1, controllerfile::InputStateCp, inputs.join(""));
+    QStringList read = Elements(controllerfile::OutputStateCp.DefaultValue(), 9);
     read[0] = "00000364FE0C010003";
     read[4] = "0407AABBCCDD020299"; // not produced by the page: given back as read
-    SetAll(1, OutputStateCp, read.join(""));
+    SetAll(1, controllerfile::OutputStateCp, read.join(""));
 
     ui::Select("BCoTypeOutput00000000000");
-    auto *page = Page<formControllerOutState>("formControllerOutState");
+    auto *page = Page<controller::formControllerOutState>("formControllerOutState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\BlindsController[0]\\Open");
-    EXPECT_TRUE(page->optSource[outstate::OptDriveCommand]->isChecked());
+    EXPECT_TRUE(page->optSource[controller::outstate::OptDriveCommand]->isChecked());
     EXPECT_EQ(Text(page->SpinEditFunction)->text(), "SET_UP");
     EXPECT_EQ(Text(page->SpinEditSetting)->text(), "50");
     EXPECT_EQ(Text(page->SpinEditRotation)->text(), "-10");
@@ -269,24 +277,24 @@ TEST_F(StatePagesTest, OutputStateOfASettingIsReadEditedAndWrittenToMatchingBloc
     page->btnWrite->click();
     read[0] = "00000497FE0C000007";
     for (int d = 1; d <= 3; ++d)
-        EXPECT_EQ(All(d, OutputStateCp), read.join("")) << d;
+        EXPECT_EQ(All(d, controllerfile::OutputStateCp), read.join("")) << d;
     EXPECT_FALSE(page->btnWrite->isEnabled());
 
     ui::ClickOn(page->optSource[2]);
     EXPECT_FALSE(page->SpinEditFunction->isVisibleTo(page));
     QTest::keyClick(page->optSource[2], Qt::Key_Return); // Enter on an option writes
     read[0] = "000200000000000107";
-    EXPECT_EQ(All(3, OutputStateCp), read.join(""));
+    EXPECT_EQ(All(3, controllerfile::OutputStateCp), read.join(""));
 }
 
 TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
 {
-    QStringList read = Elements(OutputStateCp.DefaultValue(), 9);
+    QStringList read = Elements(controllerfile::OutputStateCp.DefaultValue(), 9);
     read[2] = "0200C8010000000005";
     read[3] = "03000102030400000A";
-    SetAll(1, OutputStateCp, read.join(""));
+    SetAll(1, controllerfile::OutputStateCp, read.join(""));
     ui::Select("BCoTypeOutput00000200000");
-    auto *page = Page<formControllerOutState>("formControllerOutState");
+    auto *page = Page<controller::formControllerOutState>("formControllerOutState");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page->SpinEditValue)->text(), "100");
     EXPECT_EQ(Text(page->SpinEditState)->text(), "ON");
@@ -294,9 +302,9 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
         EXPECT_FALSE(page->optSource[i]->isEnabled()) << i;
 
     ui::Select("BCoTypeOutput00000300000");
-    page = Page<formControllerOutState>("formControllerOutState");
+    page = Page<controller::formControllerOutState>("formControllerOutState");
     EXPECT_EQ(page->txtOutValue->text(), "01020304");
-    ui::ClickOn(page->optSource[outstate::OptLearnScene]);
+    ui::ClickOn(page->optSource[controller::outstate::OptLearnScene]);
     EXPECT_TRUE(page->spinStateEdit->isVisibleTo(page));
     EXPECT_EQ(page->txtStateEdit->text(), "255"); // the state as read, though not used
     Step(page->spinStateEdit, "Up"); // on to the next named state
@@ -317,13 +325,13 @@ TEST_F(StatePagesTest, OutputStatesOfASwitchAndARawOutputWithTheStatePicker)
     ui::Type(page->txtOutValue, "12AB34G");
     Tick(7, true);
     page->btnWrite->click();
-    EXPECT_EQ(All(2, OutputStateCp), OutputStateCp.DefaultValue());
+    EXPECT_EQ(All(2, controllerfile::OutputStateCp), controllerfile::OutputStateCp.DefaultValue());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     ui::Type(page->txtOutValue, "12ab34cd");
     page->btnWrite->click();
     read[3] = "036412AB34CD00000A";
-    EXPECT_EQ(All(1, OutputStateCp), read.join(""));
-    EXPECT_EQ(All(2, OutputStateCp), read.join(""));
+    EXPECT_EQ(All(1, controllerfile::OutputStateCp), read.join(""));
+    EXPECT_EQ(All(2, controllerfile::OutputStateCp), read.join(""));
 }
 
 // The spin edits of the state pages keep the text typed key by key until Return; then it is taken
@@ -333,22 +341,22 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
     const struct
     {
         const char *node, *page, *edit;
-        const AutomatonCp *cp;
+        const controllerfile::AutomatonCp *cp;
         const char *typed;
         qint32 value;
         const char *refused;
     } cases[] = {
-        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1", &InputStateCp,
-            "12.5", 125, "6553.6" },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1",
+            &controllerfile::InputStateCp, "12.5", 125, "6553.6" },
         // Whole numbers of the generic kind: checked exactly, shown as typed.
-        { "BCoTypeInput00000700000", "formControllerInState", "SpinEditValue1", &InputStateCp,
-            "99999999", 99999999, "100000001" },
-        { "BCoTypeInput00000700000", "formControllerInState", "SpinEditValue2", &InputStateCp,
-            "-100000000", -100000000, "-100000001" },
-        { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditSetting", &OutputStateCp,
-            "12.5", 25, "100.5" },
-        { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditRotation", &OutputStateCp,
-            "-12.34", -617, "360.02" },
+        { "BCoTypeInput00000700000", "formControllerInState", "SpinEditValue1",
+            &controllerfile::InputStateCp, "99999999", 99999999, "100000001" },
+        { "BCoTypeInput00000700000", "formControllerInState", "SpinEditValue2",
+            &controllerfile::InputStateCp, "-100000000", -100000000, "-100000001" },
+        { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditSetting",
+            &controllerfile::OutputStateCp, "12.5", 25, "100.5" },
+        { "BCoTypeOutput00000000000", "formControllerOutState", "SpinEditRotation",
+            &controllerfile::OutputStateCp, "-12.34", -617, "360.02" },
     };
     const QString sent = core::GetResString(933);
     for (const auto &c : cases) {

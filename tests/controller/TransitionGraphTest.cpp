@@ -5,18 +5,19 @@
 
 namespace {
 
-using Table = std::array<TransitionEntry, kTransitionRows>;
+using Table = std::array<controllerfile::TransitionEntry, controller::kTransitionRows>;
 
 Table Rows(std::initializer_list<std::pair<int, int>> rows)
 {
     Table t;
     int i = 0;
     for (const auto &[from, to] : rows)
-        t[i++] = TransitionEntry { qint16(from), qint16(to), QString(12, QLatin1Char('0')), false };
+        t[i++] = controllerfile::TransitionEntry { qint16(from), qint16(to),
+            QString(12, QLatin1Char('0')), false };
     return t;
 }
 
-TransitGraphLayout Layout(Table t)
+controller::TransitGraphLayout Layout(Table t)
 {
     std::array<QString, 24> names;
     std::array<qint32, 24> back {}, fore {};
@@ -25,7 +26,7 @@ TransitGraphLayout Layout(Table t)
         back[s] = 0x100 + s;
         fore[s] = s % 2 ? 0xFFFFFF : 0;
     }
-    return LayoutTransitionGraph(t, names, back, fore);
+    return controller::LayoutTransitionGraph(t, names, back, fore);
 }
 
 // State, column, row and row span of every box.
@@ -34,10 +35,10 @@ struct Box
     int state, col, row, span;
     bool operator==(const Box &) const = default;
 };
-std::vector<Box> Boxes(const TransitGraphLayout &l)
+std::vector<Box> Boxes(const controller::TransitGraphLayout &l)
 {
     std::vector<Box> boxes;
-    for (const TransitGraphNode &n : l.Nodes)
+    for (const controller::TransitGraphNode &n : l.Nodes)
         boxes.push_back({ n.State, n.Col, n.Row, n.RowSpan });
     return boxes;
 }
@@ -64,7 +65,7 @@ TEST(TransitionGraph, LayoutOfTheEdgeCases)
             { { 0, 0, 0, 1 }, { 2, 1, 0, 1 } } },
     };
     for (const Case &c : cases) {
-        const TransitGraphLayout l = Layout(c.table);
+        const controller::TransitGraphLayout l = Layout(c.table);
         EXPECT_EQ(Boxes(l), c.boxes) << c.name;
         EXPECT_TRUE(l.SkippedRows.isEmpty()) << c.name;
     }
@@ -74,29 +75,31 @@ TEST(TransitionGraph, ChainThroughAllStatesAndTheNodeFields)
 {
     Table t;
     for (int s = 0; s < 23; ++s)
-        t[s] = TransitionEntry { qint16(s), qint16(s + 1), "000000000000", false };
-    t[23] = TransitionEntry { 23, 0, "000000000000", false };
-    const TransitGraphLayout l = Layout(t);
+        t[s] = controllerfile::TransitionEntry { qint16(s), qint16(s + 1), "000000000000", false };
+    t[23] = controllerfile::TransitionEntry { 23, 0, "000000000000", false };
+    const controller::TransitGraphLayout l = Layout(t);
     ASSERT_EQ(l.Nodes.size(), 25);
     EXPECT_EQ(l.Nodes.last().Level, 24);
     EXPECT_EQ(l.Nodes.last().State, 0); // the cycle back to 0: a box without children
-    const TransitGraphNode &n = l.Nodes[5];
-    EXPECT_EQ(n, (TransitGraphNode { 5, 5, "S5", 1, 1, 5, 0, 4, 5, 0x105, 0xFFFFFF }));
+    const controller::TransitGraphNode &n = l.Nodes[5];
+    EXPECT_EQ(n, (controller::TransitGraphNode { 5, 5, "S5", 1, 1, 5, 0, 4, 5, 0x105, 0xFFFFFF }));
     // Laying the same table out again gives the same graph.
     EXPECT_EQ(Boxes(Layout(t)), Boxes(l));
 }
 
 TEST(TransitionGraph, RowsWithoutATargetStateAreSkippedAndReported)
 {
-    const TransitGraphLayout l = Layout(Rows({ { 0, 1 }, { 0, 30 }, { 1, 2 }, { 2, 254 } }));
+    const controller::TransitGraphLayout l
+        = Layout(Rows({ { 0, 1 }, { 0, 30 }, { 1, 2 }, { 2, 254 } }));
     EXPECT_EQ(l.SkippedRows, QList<int>({ 1, 3 }));
     EXPECT_EQ(Boxes(l), (std::vector<Box> { { 0, 0, 0, 1 }, { 1, 1, 0, 1 }, { 2, 2, 0, 1 } }));
 }
 
 TEST(TransitionGraph, GeometryScrollsByWholeColumnsAndRowsAndHitsArrowsFirst)
 {
-    using namespace graphgeometry;
-    const TransitGraphLayout l = Layout(Rows({ { 0, 1 }, { 0, 2 }, { 1, 3 }, { 1, 4 } }));
+    using namespace controller::graphgeometry;
+    const controller::TransitGraphLayout l
+        = Layout(Rows({ { 0, 1 }, { 0, 2 }, { 1, 3 }, { 1, 4 } }));
     EXPECT_EQ(BoxRect(l.Nodes[4], 0, 0), QRect(3000, 280, 1500, 280));
     EXPECT_EQ(BoxRect(l.Nodes[4], 1, 1), QRect(1500, 0, 1500, 280));
     EXPECT_EQ(ArrowRect(l.Nodes[1], 0, 0), QRect(1380, 0, 270, 285));

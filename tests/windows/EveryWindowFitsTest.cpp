@@ -38,19 +38,21 @@ void LoadSampleDescription(lns::Network &network)
                             ->Interface()
                             ->lonmarkObjects()
                             ->Item(QStringLiteral("BlindsController[0]"));
-    const auto file
-        = ControllerDescription::Load(QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI"));
-    ASSERT_TRUE(ValidateDescription(file, system).Valid());
-    for (const AutomatonCp *cp :
-        { &InputStateCp, &TransitConditionCp, &OutputStateCp, &HeartbeatReactionCp }) {
+    const auto file = controllerfile::ControllerDescription::Load(
+        QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI"));
+    ASSERT_TRUE(controllerfile::ValidateDescription(file, system).Valid());
+    for (const controllerfile::AutomatonCp *cp :
+        { &controllerfile::InputStateCp, &controllerfile::TransitConditionCp,
+            &controllerfile::OutputStateCp, &controllerfile::HeartbeatReactionCp }) {
         QString hex;
         for (int e = 0; e < cp->Dimension; ++e)
-            hex += EncodeDescriptionElement(file, cp->TypeIndex, e);
+            hex += controllerfile::EncodeDescriptionElement(file, cp->TypeIndex, e);
         for (const auto &p : *object->ConfigProperties())
             if (p->TypeIndex() == cp->TypeIndex && p->Dimension() == cp->Dimension)
                 p->SetRawValues(0, cp->Dimension, QByteArray::fromHex(hex.toLatin1()));
     }
-    ASSERT_TRUE(StoreControllerDescription(system, file.TypeDescription(), { object }));
+    ASSERT_TRUE(
+        controllerfile::StoreControllerDescription(system, file.TypeDescription(), { object }));
 }
 
 class WindowFitsTest : public PlugInTest, public ::testing::WithParamInterface<int>
@@ -85,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        if (auto *view = fControllerMatrixView::Loaded())
+        if (auto *view = controller::fControllerMatrixView::Loaded())
             delete view;
         if (mainwindow::LoadedMainWindow())
             mainwindow::LoadedMainWindow()->InitForms();
@@ -151,12 +153,12 @@ TEST_P(WindowFitsTest, EveryWindowFits)
 
     // The transition matrix view, from a click on a state of the graph.
     ui::Select(QStringLiteral("BCoTypeMatrix00000000"));
-    auto *graph = ui::Page<formControllerTransitState>("formControllerTransitState");
+    auto *graph = ui::Page<controller::formControllerTransitState>("formControllerTransitState");
     ASSERT_NE(graph, nullptr);
     QTest::mouseClick(graph->fraPaint, Qt::LeftButton, {}, graph->BoxOnScreen(1).center());
-    ASSERT_NE(fControllerMatrixView::Loaded(), nullptr);
-    Check(fControllerMatrixView::Loaded(), QStringLiteral("matrix view"));
-    delete fControllerMatrixView::Loaded();
+    ASSERT_NE(controller::fControllerMatrixView::Loaded(), nullptr);
+    Check(controller::fControllerMatrixView::Loaded(), QStringLiteral("matrix view"));
+    delete controller::fControllerMatrixView::Loaded();
 
     // The motor tools, from the Edit menu and from a channel.
     window->menEdit_Click();

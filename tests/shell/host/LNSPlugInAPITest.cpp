@@ -263,8 +263,8 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     shell::gTypeRecords().append(shell::ControllerTypeRecord {});
     shell::ControllerTimerUnit() = 1;
     core::gMatrixViewOpen() = true;
-    StateNames()[0] = QStringLiteral("Rest");
-    TransitionTable()[0].To = 7;
+    controller::StateNames()[0] = QStringLiteral("Rest");
+    controller::TransitionTable()[0].To = 7;
 
     api.reset();
     ASSERT_EQ(endCount, 1);
@@ -284,8 +284,8 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     EXPECT_TRUE(tree::gDestObjects().isEmpty());
     EXPECT_EQ(shell::ControllerTimerUnit(), -1);
     EXPECT_FALSE(core::gMatrixViewOpen());
-    EXPECT_EQ(StateNames()[0], "");
-    EXPECT_EQ(TransitionTable()[0].To, TransitionEntry {}.To);
+    EXPECT_EQ(controller::StateNames()[0], "");
+    EXPECT_EQ(controller::TransitionTable()[0].To, controllerfile::TransitionEntry {}.To);
 }
 
 // The window's close ends the plug-in while the host still holds its instance: that instance
