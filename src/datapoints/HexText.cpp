@@ -20,19 +20,20 @@ QString HexDigits(quint32 value, int width)
 }
 
 // The walk shared by the two TAB list writers: one field per digit pair, a pair with a leading
-// "0" reduced to its second digit, an odd last digit dropped.
-template <typename Field> QString PairsToTabList(const QString &strHex, Field field)
+// "0" reduced to its second digit, an odd last digit dropped. `append` adds a field to the list in
+// place: a service exchange writes such a list twice, so no field is a string of its own.
+template <typename Append> QString PairsToTabList(const QString &strHex, Append append)
 {
     const QString hex = strHex.toLower();
     if (hex.size() < 2)
         return hex;
     QString list;
-    list.reserve(hex.size() / 2 * 3);
+    list.reserve(hex.size() / 2 * 4);
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
         const QStringView pair = QStringView(hex).mid(i, 2);
         if (i > 0)
             list += QLatin1Char('\t');
-        list += field(pair.startsWith(u'0') ? pair.mid(1) : pair);
+        append(list, pair.startsWith(u'0') ? pair.mid(1) : pair);
     }
     return list;
 }
@@ -85,7 +86,7 @@ QString TabListToHex(const QString &strList)
 
 QString HexToTabList(const QString &strHex)
 {
-    return PairsToTabList(strHex, [](QStringView digits) { return digits.toString(); });
+    return PairsToTabList(strHex, [](QString &list, QStringView digits) { list += digits; });
 }
 
 QString HexToDecimalTabList(const QString &strHex)
@@ -93,8 +94,8 @@ QString HexToDecimalTabList(const QString &strHex)
     // An empty value must not turn into an empty write.
     if (strHex.isEmpty())
         throw VbError::TypeMismatch();
-    return PairsToTabList(
-        strHex, [](QStringView digits) { return QString::number(ParseHex(digits)); });
+    return PairsToTabList(strHex,
+        [](QString &list, QStringView digits) { list += QString::number(ParseHex(digits)); });
 }
 
 bool IsThirdFieldZero(const QString &strText)

@@ -63,6 +63,16 @@ public:
         Commit();
     }
 
+    // A change that is part of the running transaction, without a savepoint of its own: when it
+    // fails, the whole transaction it joined is undone. With no transaction running it is one.
+    template <class F> void JoinWrite(F &&change)
+    {
+        if (m_depth > 0)
+            change();
+        else
+            Write(std::forward<F>(change));
+    }
+
     // One statement as one change: in a transaction of its own, or inside the running one, where
     // a statement that fails undoes only itself without a savepoint. The rows it changed.
     int Change(const QString &sql, std::initializer_list<QVariant> args = {});
