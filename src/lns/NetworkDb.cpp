@@ -1,5 +1,6 @@
 #include "lns/NetworkDb.h"
 
+#include "lns/BatchedWal.h"
 #include "lns/LnsError.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -162,8 +164,11 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
     }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    // Through the VFS that writes a commit's frames at once (BatchedWal.h).
+    db.setDatabaseName(QStringLiteral("file:%1?vfs=%2")
+                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
+                               QString::fromLatin1(BatchedWalVfs())));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI"));
     try {
         if (!db.open())
             Fail(QStringLiteral("open"), db.lastError().text());
