@@ -89,6 +89,22 @@ QString HexToTabList(const QString &strHex)
     return PairsToTabList(strHex, [](QString &list, QStringView digits) { list += digits; });
 }
 
+QString BytesToTabList(const QByteArray &bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QString list;
+    list.reserve(bytes.size() * 3);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 byte = quint8(bytes[i]);
+        if (i > 0)
+            list += QLatin1Char('\t');
+        if (byte >= 16)
+            list += QLatin1Char(kDigits[byte >> 4]);
+        list += QLatin1Char(kDigits[byte & 15]);
+    }
+    return list;
+}
+
 QString HexToDecimalTabList(const QString &strHex)
 {
     // An empty value must not turn into an empty write.

@@ -87,7 +87,7 @@ ServiceReply Exclusively(const LonMarkObjectPtr &object, const QByteArray &reque
 bool Write(
     DisplayedNvItems &io, const std::shared_ptr<lns::NetworkVariable> &nv, const QByteArray &bytes)
 {
-    return io.WriteNvAsRawHex(nv, HexToTabList(QString::fromLatin1(bytes.toHex().toUpper())));
+    return io.WriteNvAsRawHex(nv, BytesToTabList(bytes));
 }
 
 } // namespace
