@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -13,6 +14,10 @@ namespace lns {
 namespace {
 
 constexpr int kFrameHeader = 24;
+// The log index (shared memory) begins with two copies of its 48-byte header; the write lock is
+// lock 0 (the WAL-index format).
+constexpr int kIndexHeader = 48;
+constexpr int kWriteLock = 0;
 // The default VFS writes less than 128 KiB in one call; a bigger transaction goes out in parts,
 // none of them published before its commit frame.
 constexpr size_t kMaxHeld = 96 * 1024;
@@ -25,6 +30,10 @@ struct File
     std::vector<char> held;
     sqlite3_int64 heldAt = 0;
     bool commitFrame = false; // the last frame header held is a commit frame's
+    // Database files: the index's first region, and its header when the write lock was last let go.
+    const volatile unsigned char *index = nullptr;
+    quint64 writeReleases = 0;
+    unsigned char released[kIndexHeader] = {};
 };
 
 sqlite3_vfs *g_default = nullptr;
@@ -167,11 +176,21 @@ int DeviceCharacteristics(sqlite3_file *file)
 
 int ShmMap(sqlite3_file *file, int region, int size, int extend, void volatile **out)
 {
-    return Real(file)->pMethods->xShmMap(Real(file), region, size, extend, out);
+    const int rc = Real(file)->pMethods->xShmMap(Real(file), region, size, extend, out);
+    if (rc == SQLITE_OK && region == 0 && size >= 2 * kIndexHeader)
+        Of(file)->index = static_cast<const volatile unsigned char *>(*out);
+    return rc;
 }
 
+// The header as the write lock is let go is what the last writer, this connection, left.
 int ShmLock(sqlite3_file *file, int offset, int n, int flags)
 {
+    File *f = Of(file);
+    if (offset == kWriteLock && flags == (SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE) && f->index) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        std::memcpy(f->released, const_cast<const unsigned char *>(f->index), kIndexHeader);
+        ++f->writeReleases;
+    }
     return Real(file)->pMethods->xShmLock(Real(file), offset, n, flags);
 }
 
@@ -193,6 +212,8 @@ void ShmBarrier(sqlite3_file *file)
 
 int ShmUnmap(sqlite3_file *file, int deleteFlag)
 {
+    Of(file)->index = nullptr;
+    ++Of(file)->writeReleases;
     return Real(file)->pMethods->xShmUnmap(Real(file), deleteFlag);
 }
 
@@ -223,11 +244,30 @@ int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, in
         file->pMethods = nullptr;
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
     }
-    new (file) File { { &kMethods }, real, (flags & SQLITE_OPEN_WAL) != 0, {}, 0, false };
+    new (file) File { { &kMethods }, real, (flags & SQLITE_OPEN_WAL) != 0 };
     return SQLITE_OK;
 }
 
 } // namespace
+
+quint64 WriteLockReleases(sqlite3_file *database)
+{
+    return database && database->pMethods == &kMethods ? Of(database)->writeReleases : 0;
+}
+
+bool UnchangedSinceWriteLockRelease(sqlite3_file *database)
+{
+    if (!database || database->pMethods != &kMethods || !Of(database)->index
+        || Of(database)->writeReleases == 0)
+        return false;
+    const File *f = Of(database);
+    unsigned char now[2 * kIndexHeader];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(now, const_cast<const unsigned char *>(f->index), sizeof now);
+    // A writer publishes the second copy first: both must still be the header seen then.
+    return std::memcmp(now, f->released, kIndexHeader) == 0
+        && std::memcmp(now + kIndexHeader, f->released, kIndexHeader) == 0;
+}
 
 const char *BatchedWalVfs()
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+struct sqlite3_file;
+
 namespace lns {
 
 // The name of an SQLite VFS that hands everything to the system's default one, except that the
@@ -15,5 +19,11 @@ namespace lns {
 //
 // Registered on first use; the database is opened as "file:<path>?vfs=<name>".
 const char *BatchedWalVfs();
+
+// The VFS also keeps, for a database file opened through it, the log index header as the
+// connection last let go of the write lock (the end of its write transaction): while the header
+// is still that, nothing was committed since by anyone. WriteLockReleases counts those moments.
+quint64 WriteLockReleases(sqlite3_file *database);
+bool UnchangedSinceWriteLockRelease(sqlite3_file *database);
 
 } // namespace lns
