@@ -68,20 +68,22 @@ QString TabListToHex(const QString &strList)
 {
     if (strList.size() > kMaxTextLength)
         return QStringLiteral("Error");
-    QString hex;
-    hex.reserve(2 * (strList.count(QLatin1Char('\t')) + 1));
+    // Written in place: two digits a field, upper case.
+    QString hex(2 * (strList.count(QLatin1Char('\t')) + 1), Qt::Uninitialized);
+    QChar *out = hex.data();
     for (qsizetype start = 0;;) {
         const qsizetype tab = strList.indexOf(QLatin1Char('\t'), start);
         const QStringView field
-            = QStringView(strList).mid(start, (tab < 0 ? strList.size() : tab) - start);
+            = QStringView(strList).mid(start, (tab < 0 ? strList.size() : tab) - start).right(2);
         for (qsizetype digits = field.size(); digits < 2; ++digits)
-            hex += QLatin1Char('0');
-        hex += field.right(2);
+            *out++ = u'0';
+        for (QChar c : field)
+            *out++ = c.toUpper();
         if (tab < 0)
             break;
         start = tab + 1;
     }
-    return hex.toUpper();
+    return hex;
 }
 
 QString HexToTabList(const QString &strHex)
@@ -92,16 +94,18 @@ QString HexToTabList(const QString &strHex)
 QString BytesToTabList(const QByteArray &bytes)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
-    QString list;
-    list.reserve(bytes.size() * 3);
+    // Written in place: at most two digits and a TAB a byte.
+    QString list(bytes.size() * 3, Qt::Uninitialized);
+    QChar *out = list.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const quint8 byte = quint8(bytes[i]);
         if (i > 0)
-            list += QLatin1Char('\t');
+            *out++ = u'\t';
         if (byte >= 16)
-            list += QLatin1Char(kDigits[byte >> 4]);
-        list += QLatin1Char(kDigits[byte & 15]);
+            *out++ = QLatin1Char(kDigits[byte >> 4]);
+        *out++ = QLatin1Char(kDigits[byte & 15]);
     }
+    list.truncate(out - list.constData());
     return list;
 }
 
