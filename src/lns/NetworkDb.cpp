@@ -82,6 +82,14 @@ std::atomic<qint64> g_commits { 0 };
 std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
 std::atomic<qint64> g_changeSerials { 0 };
 
+// SQLite keeps no allocation statistics here (nothing reads them), which spares a lock per
+// allocation. It must be said before SQLite starts; said later it changes nothing.
+void ConfigureSqlite()
+{
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured);
+}
+
 // Binds as the query layer does: a null text or byte array is NULL.
 int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
@@ -90,10 +98,11 @@ int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         || (type == QMetaType::QString && value.toString().isNull()))
         return sqlite3_bind_null(statement, index);
     switch (type) {
+    // The bytes stay in `value`, which outlives the statement's step: no copy of them is made.
     case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
         return sqlite3_bind_blob(
-            statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
     }
     // The common integers read in place: QVariant's conversion costs more than the bind.
     case QMetaType::Int:
@@ -164,6 +173,7 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
     }
 
+    ConfigureSqlite();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     // Through the VFS that writes a commit's frames at once (BatchedWal.h).
     db.setDatabaseName(QStringLiteral("file:%1?vfs=%2")

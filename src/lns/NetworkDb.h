@@ -123,7 +123,8 @@ private:
     // Brings the schema from version `from` up to date, inside a Write; a new database is made
     // as version 1 and brought up to date the same way.
     void Migrate(int from);
-    // The statement prepared once, reset and bound to `args`.
+    // The statement prepared once, reset and bound to `args`, whose byte arrays it reads in
+    // place: it is stepped while they live.
     sqlite3_stmt *Bound(const QString &sql, std::initializer_list<QVariant> args);
     // The next row (true) or the end; a failure resets the statement and throws.
     bool Step(sqlite3_stmt *statement, const QString &sql);
