@@ -77,8 +77,10 @@ QString TabListToHex(const QString &strList)
             = QStringView(strList).mid(start, (tab < 0 ? strList.size() : tab) - start).right(2);
         for (qsizetype digits = field.size(); digits < 2; ++digits)
             *out++ = u'0';
-        for (QChar c : field)
-            *out++ = c.toUpper();
+        for (QChar c : field) {
+            const char16_t u = c.unicode();
+            *out++ = u >= 'a' && u <= 'z' ? QChar(u - ('a' - 'A')) : u < 128 ? c : c.toUpper();
+        }
         if (tab < 0)
             break;
         start = tab + 1;
