@@ -1,9 +1,6 @@
 #include "LnsFixture.h"
 #include "lns/XfbFile.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -124,15 +121,7 @@ TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
     lns::NetworkDb db(path, true, "N");
     db.Write([&] { db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)"); });
     {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "raw");
-        raw.setDatabaseName(path);
-        raw.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
-        const auto rawValue = [&](const QString &sql) {
-            QSqlQuery q(raw);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            return q.next() ? q.value(0) : QVariant();
-        };
+        RawDb raw(path);
 
         struct Case
         {
@@ -157,23 +146,21 @@ TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
             } else {
                 EXPECT_THROW(db.Write(change), std::runtime_error);
             }
-            EXPECT_EQ(rawValue("SELECT total(length(v)) FROM t").toLongLong(), expectedBytes)
+            EXPECT_EQ(raw.Run("SELECT total(length(v)) FROM t").toLongLong(), expectedBytes)
                 << c.rows << " rows of " << c.bytes;
             // The other connection writes in turn; this one sees it.
-            rawValue("UPDATE t SET v=x'00' WHERE k=(SELECT max(k) FROM t)");
+            raw.Run("UPDATE t SET v=x'00' WHERE k=(SELECT max(k) FROM t)");
             EXPECT_EQ(db.Value("SELECT v FROM t WHERE k=(SELECT max(k) FROM t)").toByteArray(),
                 QByteArray(1, '\0'));
-            expectedBytes = rawValue("SELECT total(length(v)) FROM t").toLongLong();
+            expectedBytes = raw.Run("SELECT total(length(v)) FROM t").toLongLong();
         }
         // Past a checkpoint the log starts over at its head; commits still reach the other side.
-        rawValue("PRAGMA wal_checkpoint(TRUNCATE)");
+        raw.Run("PRAGMA wal_checkpoint(TRUNCATE)");
         for (int i = 0; i < 3; ++i)
             db.Change("UPDATE t SET v=? WHERE k=?", { QByteArray(300, char('0' + i)), 2 });
-        EXPECT_EQ(rawValue("SELECT v FROM t WHERE k=2").toByteArray(), QByteArray(300, '2'));
-        EXPECT_EQ(rawValue("PRAGMA integrity_check").toString(), "ok");
-        raw.close();
+        EXPECT_EQ(raw.Run("SELECT v FROM t WHERE k=2").toByteArray(), QByteArray(300, '2'));
+        EXPECT_EQ(raw.Run("PRAGMA integrity_check").toString(), "ok");
     }
-    QSqlDatabase::removeDatabase("raw");
 }
 
 TEST(XfbFile, MatchesOnlyTheInterfaceFileItWasMadeFrom)

@@ -1,8 +1,5 @@
 #include "LnsFixture.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <functional>
 
 using namespace lns;
@@ -254,18 +251,10 @@ TEST_F(Values, AReadGivesWhatTheFileHoldsAfterWritesHereAndElsewhere)
     SimDevice sim(db, device->Handle());
     const QString path = QDir(ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
     {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "values-raw");
-        raw.setDatabaseName(path);
-        raw.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
-        const auto rawRun = [&](const QString &sql) {
-            QSqlQuery q(raw);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            return q.next() ? q.value(0) : QVariant();
-        };
+        RawDb raw(path);
         const QString row = QStringLiteral(" WHERE device_id=%1 AND idx=3").arg(device->Handle());
         const auto elsewhere = [&](const char *hex) {
-            rawRun(QStringLiteral("UPDATE nvs SET value=x'%1'").arg(hex) + row);
+            raw.Run(QStringLiteral("UPDATE nvs SET value=x'%1'").arg(hex) + row);
         };
         const auto written = [&](const char *hex) {
             return [&sim, hex] { sim.SetNvValue(3, QByteArray::fromHex(hex)); };
@@ -324,10 +313,8 @@ TEST_F(Values, AReadGivesWhatTheFileHoldsAfterWritesHereAndElsewhere)
         for (const Case &c : cases) {
             c.steps();
             EXPECT_EQ(nv->Value().toStdString(),
-                rawRun("SELECT hex(value) FROM nvs" + row).toString().toStdString())
+                raw.Run("SELECT hex(value) FROM nvs" + row).toString().toStdString())
                 << c.what;
         }
-        raw.close();
     }
-    QSqlDatabase::removeDatabase("values-raw");
 }
