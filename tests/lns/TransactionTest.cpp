@@ -117,7 +117,8 @@ TEST(NetworkDbStatements, ValuesChangesAndFailuresInsideATransaction)
 TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("n.sqlite");
+    // A name that a URI would otherwise read as a query, a fragment or an escape.
+    const QString path = dir.filePath(QStringLiteral("n ?vfs=x#%41 \u00fc.sqlite"));
     lns::NetworkDb db(path, true, "N");
     db.Write([&] { db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)"); });
     {
