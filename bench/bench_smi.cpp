@@ -3,8 +3,9 @@
 // run beside the estimate of what such a run needs (line and maker probes, one unknown-motor
 // probe, 32 comparisons, 3 line queries and one address assignment per motor, one empty root
 // query per maker; a comparison that hits a motor's ID early saves the rest), and the CPU time
-// per exchange: through the simulated device in the network database (goal under 50 us), of the
-// bus's own part of it, and of the plug-in's own search over a bus kept in memory. The same
+// per exchange (the median over the searches): through the simulated device in the network
+// database (goal under 50 us), of the bus's own part of it, and of the plug-in's own search over
+// a bus kept in memory. The same
 // search over a channel with 10 ms per transaction: the own CPU on virtual time against the
 // channel's time (goal under 1 %), the wall time with the latency slept printed beside it.
 
@@ -19,8 +20,10 @@
 #include "lns/SmiBus.h"
 #include "platform/Timing.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -85,28 +88,32 @@ double SystemCpuSeconds()
     return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the search once per iteration on the motors `reset` puts back; the CPU time per exchange,
-// and the kernel's part of it beside.
+// Runs the search once per iteration on the motors `reset` puts back; the CPU time per exchange
+// is the median over the searches (a search the machine slowed for a while does not make the
+// figure), the kernel's part of it beside, over all of them.
 double RunSearches(
     benchmark::State &state, const actuator::SmiLink &link, const std::function<void()> &reset)
 {
-    double exchanges = 0, cpu = 0, system = 0;
+    double exchanges = 0, system = 0;
+    std::vector<double> perExchange;
     for (auto _ : state) {
         reset();
         const double start = ProcessCpuSeconds();
         const double systemStart = SystemCpuSeconds();
         const int n = Search(link);
-        cpu += ProcessCpuSeconds() - start;
+        const double cpu = ProcessCpuSeconds() - start;
         system += SystemCpuSeconds() - systemStart;
         if (n < 0) {
             state.SkipWithError("the search did not place all twelve motors");
             return 0;
         }
         exchanges += n;
+        perExchange.push_back(1e6 * cpu / n);
     }
     state.counters["exchanges"] = exchanges / double(state.iterations());
     state.counters["estimate_exchanges"] = kEstimate;
-    const double us = 1e6 * cpu / exchanges;
+    std::sort(perExchange.begin(), perExchange.end());
+    const double us = perExchange[perExchange.size() / 2];
     state.counters["cpu_us_per_exchange"] = us;
     state.counters["sys_us_per_exchange"] = 1e6 * system / exchanges;
     return us;
@@ -133,7 +140,7 @@ void VerifyAndSearchThroughTheDevice(benchmark::State &state)
         QStringLiteral("CPU %1 us per exchange").arg(Figure(us, 1)),
         QStringLiteral("under %1 us").arg(kMaxUsPerExchange), us > 0 && us < kMaxUsPerExchange);
 }
-BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(VerifyAndSearchThroughTheDevice)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The bus's own part of an exchange: a search step answered from the network database and what
 // it changed written back, in a transaction of its own as the device's dispatch runs it.

@@ -20,19 +20,20 @@ QString HexDigits(quint32 value, int width)
 }
 
 // The walk shared by the two TAB list writers: one field per digit pair, a pair with a leading
-// "0" reduced to its second digit, an odd last digit dropped.
-template <typename Field> QString PairsToTabList(const QString &strHex, Field field)
+// "0" reduced to its second digit, an odd last digit dropped. `append` adds a field to the list in
+// place: a service exchange writes such a list twice, so no field is a string of its own.
+template <typename Append> QString PairsToTabList(const QString &strHex, Append append)
 {
     const QString hex = strHex.toLower();
     if (hex.size() < 2)
         return hex;
     QString list;
-    list.reserve(hex.size() / 2 * 3);
+    list.reserve(hex.size() / 2 * 4);
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
         const QStringView pair = QStringView(hex).mid(i, 2);
         if (i > 0)
             list += QLatin1Char('\t');
-        list += field(pair.startsWith(u'0') ? pair.mid(1) : pair);
+        append(list, pair.startsWith(u'0') ? pair.mid(1) : pair);
     }
     return list;
 }
@@ -67,25 +68,47 @@ QString TabListToHex(const QString &strList)
 {
     if (strList.size() > kMaxTextLength)
         return QStringLiteral("Error");
-    QString hex;
-    hex.reserve(2 * (strList.count(QLatin1Char('\t')) + 1));
+    // Written in place: two digits a field, upper case.
+    QString hex(2 * (strList.count(QLatin1Char('\t')) + 1), Qt::Uninitialized);
+    QChar *out = hex.data();
     for (qsizetype start = 0;;) {
         const qsizetype tab = strList.indexOf(QLatin1Char('\t'), start);
         const QStringView field
-            = QStringView(strList).mid(start, (tab < 0 ? strList.size() : tab) - start);
+            = QStringView(strList).mid(start, (tab < 0 ? strList.size() : tab) - start).right(2);
         for (qsizetype digits = field.size(); digits < 2; ++digits)
-            hex += QLatin1Char('0');
-        hex += field.right(2);
+            *out++ = u'0';
+        for (QChar c : field) {
+            const char16_t u = c.unicode();
+            *out++ = u >= 'a' && u <= 'z' ? QChar(u - ('a' - 'A')) : u < 128 ? c : c.toUpper();
+        }
         if (tab < 0)
             break;
         start = tab + 1;
     }
-    return hex.toUpper();
+    return hex;
 }
 
 QString HexToTabList(const QString &strHex)
 {
-    return PairsToTabList(strHex, [](QStringView digits) { return digits.toString(); });
+    return PairsToTabList(strHex, [](QString &list, QStringView digits) { list += digits; });
+}
+
+QString BytesToTabList(const QByteArray &bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    // Written in place: at most two digits and a TAB a byte.
+    QString list(bytes.size() * 3, Qt::Uninitialized);
+    QChar *out = list.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 byte = quint8(bytes[i]);
+        if (i > 0)
+            *out++ = u'\t';
+        if (byte >= 16)
+            *out++ = QLatin1Char(kDigits[byte >> 4]);
+        *out++ = QLatin1Char(kDigits[byte & 15]);
+    }
+    list.truncate(out - list.constData());
+    return list;
 }
 
 QString HexToDecimalTabList(const QString &strHex)
@@ -93,8 +116,8 @@ QString HexToDecimalTabList(const QString &strHex)
     // An empty value must not turn into an empty write.
     if (strHex.isEmpty())
         throw VbError::TypeMismatch();
-    return PairsToTabList(
-        strHex, [](QStringView digits) { return QString::number(ParseHex(digits)); });
+    return PairsToTabList(strHex,
+        [](QString &list, QStringView digits) { list += QString::number(ParseHex(digits)); });
 }
 
 bool IsThirdFieldZero(const QString &strText)

@@ -19,6 +19,8 @@ QByteArray HexToByteArray(const QString &strHex);
 QString TabListToHex(const QString &strList);
 // Packed hex to a TAB list for writing an NV: lower case, no leading zero.
 QString HexToTabList(const QString &strHex);
+// Bytes to the TAB list HexToTabList makes of their hex, without the hex text in between.
+QString BytesToTabList(const QByteArray &bytes);
 // Packed hex to a TAB list of decimal bytes for writing one CP element in "RAW".
 // Throws TypeMismatch on digits that are not hex.
 QString HexToDecimalTabList(const QString &strHex);

@@ -16,17 +16,21 @@ constexpr int kTextNoAnswer = 1411;
 constexpr int kTextNotSent = 1412;
 constexpr int kTextBusy = 1413;
 
-// Devices with an exchange running, by network file and handle.
-QSet<QString> &BusyDevices()
+// A device by its network's database and its handle.
+using DeviceKey = QPair<quintptr, qint32>;
+
+// Devices with an exchange running.
+QSet<DeviceKey> &BusyDevices()
 {
-    static QSet<QString> busy;
+    static QSet<DeviceKey> busy;
     return busy;
 }
 
 struct ServicePair
 {
     std::shared_ptr<lns::NetworkVariable> in, out;
-    QString device, key;
+    QString device;
+    DeviceKey key;
 };
 
 ServicePair FindServicePair(const LonMarkObjectPtr &object)
@@ -41,8 +45,7 @@ ServicePair FindServicePair(const LonMarkObjectPtr &object)
     pair.out = iface->NetworkVariables()->Item(DeviceLayout::NvoService + 1);
     const auto device = pair.in->Device();
     pair.device = device->Name();
-    pair.key
-        = QStringLiteral("%1/%2").arg(quintptr(&pair.in->Ref().ctx->Db())).arg(device->Handle());
+    pair.key = { quintptr(&pair.in->Ref().ctx->Db()), device->Handle() };
     return pair;
 }
 
@@ -74,7 +77,7 @@ ServiceReply Exclusively(const LonMarkObjectPtr &object, const QByteArray &reque
     BusyDevices().insert(pair.key);
     struct Release
     {
-        QString key;
+        DeviceKey key;
         ~Release() { BusyDevices().remove(key); }
     } release { pair.key };
     // Always the whole NV, as the device would pad it anyway.
@@ -84,7 +87,7 @@ ServiceReply Exclusively(const LonMarkObjectPtr &object, const QByteArray &reque
 bool Write(
     DisplayedNvItems &io, const std::shared_ptr<lns::NetworkVariable> &nv, const QByteArray &bytes)
 {
-    return io.WriteNvAsRawHex(nv, HexToTabList(QString::fromLatin1(bytes.toHex().toUpper())));
+    return io.WriteNvAsRawHex(nv, BytesToTabList(bytes));
 }
 
 } // namespace

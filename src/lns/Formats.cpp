@@ -53,6 +53,22 @@ int HexDigit(QChar c)
     return c.unicode() < kHexDigits.size() ? kHexDigits[c.unicode()] : -1;
 }
 
+// Why a field of a "RAW_HEX" (hex) or "RAW" list is no byte.
+[[noreturn]] void InvalidField(const QString &format, const QString &text, QStringView f, bool hex)
+{
+    if (hex) {
+        if (f.isEmpty() || f.size() > 2)
+            Invalid(format, text, QStringLiteral("field \"%1\" is not 1 or 2 hex digits").arg(f));
+        Invalid(format, text, QStringLiteral("field \"%1\" is not hex").arg(f));
+    }
+    if (f.isEmpty() || f.size() > 3)
+        Invalid(format, text, QStringLiteral("field \"%1\" is not a byte").arg(f));
+    for (QChar c : f)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            Invalid(format, text, QStringLiteral("field \"%1\" is not decimal").arg(f));
+    Invalid(format, text, QStringLiteral("field \"%1\" is above 255").arg(f));
+}
+
 // Bytes of a count of fields, or an error naming the count.
 void CheckCount(
     const QString &format, const QString &text, qsizetype count, int length, bool padShort)
@@ -133,43 +149,32 @@ QByteArray DecodeValue(const QString &format, const QString &text, int length, b
         return Padded(out, length);
     }
     if (format == Format::RawHex || format == Format::Raw) {
-        // Fields are views walked in place: no list of them, no copy of each.
         const qsizetype count = text.count(u'\t') + 1;
         CheckCount(format, text, count, length, padShort);
-        QByteArray out;
-        out.reserve(std::max<qsizetype>(count, length));
         const bool hex = format == Format::RawHex;
-        for (qsizetype start = 0; start <= text.size();) {
-            qsizetype end = text.indexOf(u'\t', start);
-            if (end < 0)
-                end = text.size();
-            const QStringView f = QStringView(text).sliced(start, end - start);
-            start = end + 1;
-            int value = 0;
-            if (hex) {
-                if (f.isEmpty() || f.size() > 2)
-                    Invalid(format, text,
-                        QStringLiteral("field \"%1\" is not 1 or 2 hex digits").arg(f));
-                for (QChar c : f) {
-                    const int d = HexDigit(c);
-                    if (d < 0)
-                        Invalid(format, text, QStringLiteral("field \"%1\" is not hex").arg(f));
-                    value = value * 16 + d;
-                }
-            } else {
-                if (f.isEmpty() || f.size() > 3)
-                    Invalid(format, text, QStringLiteral("field \"%1\" is not a byte").arg(f));
-                for (QChar c : f) {
-                    if (c.unicode() < '0' || c.unicode() > '9')
-                        Invalid(format, text, QStringLiteral("field \"%1\" is not decimal").arg(f));
-                    value = value * 10 + (c.unicode() - '0');
-                }
-                if (value > 255)
-                    Invalid(format, text, QStringLiteral("field \"%1\" is above 255").arg(f));
+        // One walk over the characters, the bytes written in place, zero-padded to the length.
+        QByteArray out(std::max<qsizetype>(count, length), '\0');
+        char *byte = out.data();
+        const QChar *c = text.constData();
+        const QChar *const end = c + text.size();
+        for (;;) {
+            const QChar *const start = c;
+            quint32 value = 0;
+            bool digits = true;
+            for (; c != end && *c != u'\t'; ++c) {
+                const char16_t u = c->unicode();
+                const int d = hex ? HexDigit(*c) : (u >= '0' && u <= '9' ? u - '0' : -1);
+                digits = digits && d >= 0;
+                value = value * (hex ? 16 : 10) + quint32(d);
             }
-            out.append(char(value));
+            const qsizetype size = c - start;
+            if (!digits || size == 0 || size > (hex ? 2 : 3) || value > 255)
+                InvalidField(format, text, QStringView(start, size), hex);
+            *byte++ = char(value);
+            if (c == end)
+                return out;
+            ++c;
         }
-        return Padded(out, length);
     }
     CheckFormat(format, length);
     if (format == Format::ObjStatus)

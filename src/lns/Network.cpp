@@ -146,6 +146,7 @@ void AppDeviceCollection::Remove(const Ptr &device)
     NetworkDb &db = m_ctx->Db();
     const qint32 handle = device->Handle();
     db.Write([&] {
+        db.BeginNewChanges(); // the device's NVs go with it
         db.Exec(QStringLiteral("DELETE FROM extensions WHERE owner=? OR owner LIKE ?"),
             { QStringLiteral("device:%1").arg(handle), QStringLiteral("object:%1:%").arg(handle) });
         db.Exec(QStringLiteral("DELETE FROM devices WHERE id=?"), { handle });

@@ -1,5 +1,6 @@
 #include "lns/NetworkDb.h"
 
+#include "lns/BatchedWal.h"
 #include "lns/LnsError.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -78,6 +80,15 @@ const char *const kDeviceTables[] = {
 std::atomic<int> g_connections { 0 };
 std::atomic<qint64> g_commits { 0 };
 std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
+std::atomic<qint64> g_changeSerials { 0 };
+
+// SQLite keeps no allocation statistics here (nothing reads them), which spares a lock per
+// allocation. It must be said before SQLite starts; said later it changes nothing.
+void ConfigureSqlite()
+{
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured);
+}
 
 // Binds as the query layer does: a null text or byte array is NULL.
 int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
@@ -87,10 +98,11 @@ int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         || (type == QMetaType::QString && value.toString().isNull()))
         return sqlite3_bind_null(statement, index);
     switch (type) {
+    // The bytes stay in `value`, which outlives the statement's step: no copy of them is made.
     case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
         return sqlite3_bind_blob(
-            statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
     }
     // The common integers read in place: QVariant's conversion costs more than the bind.
     case QMetaType::Int:
@@ -161,9 +173,13 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
     }
 
+    ConfigureSqlite();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    // Through the VFS that writes a commit's frames at once (BatchedWal.h).
+    db.setDatabaseName(QStringLiteral("file:%1?vfs=%2")
+                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
+                               QString::fromLatin1(BatchedWalVfs())));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI"));
     try {
         if (!db.open())
             Fail(QStringLiteral("open"), db.lastError().text());
@@ -172,6 +188,7 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (!m_handle)
             Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
+        sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_FILE_POINTER, &m_file);
         // Small pages for a new file: an exchange of the simulated device changes a few short
         // rows on four pages, and each commit copies and checksums whole pages into the WAL. An
         // existing file keeps its own page size.
@@ -380,6 +397,18 @@ NetworkDb::Seen NetworkDb::Version()
     return { m_serial, m_dataVersion, m_undone };
 }
 
+bool NetworkDb::StandsAsCommitted(qint64 serial) const
+{
+    return m_depth == 0 && serial != 0 && serial == m_committed
+        && WriteLockReleases(m_file) == m_committedReleases
+        && UnchangedSinceWriteLockRelease(m_file);
+}
+
+void NetworkDb::BeginNewChanges()
+{
+    m_changes = ++g_changeSerials;
+}
+
 void NetworkDb::EndChangesAfter(int changes)
 {
     g_lastCommit = changes < 0 ? -1 : g_commits + changes;
@@ -399,9 +428,14 @@ void NetworkDb::Begin()
     // failing when its read turns into a write.
     // Savepoints nest strictly, so one name serves every depth: RELEASE and ROLLBACK TO act on the
     // innermost one.
-    if (m_depth == 0)
-        m_dataVersion = -1;
     Run(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT s"));
+    if (m_depth == 0) {
+        // data_version moves only with another connection's commits: while the database stands
+        // as this connection's last commit left it, the number asked then still holds.
+        if (!StandsAsCommitted(m_committed))
+            m_dataVersion = -1;
+        BeginNewChanges();
+    }
     ++m_depth;
 }
 
@@ -412,8 +446,14 @@ void NetworkDb::Commit()
         return;
     }
     try {
+        const quint64 releases = WriteLockReleases(m_file);
         Run(QStringLiteral("COMMIT"));
         ++g_commits;
+        // The commit let go of the write lock once; anything else, and the header seen then may
+        // not be this commit's.
+        const bool own = WriteLockReleases(m_file) == releases + 1;
+        m_committed = own ? m_changes : 0;
+        m_committedReleases = releases + 1;
     } catch (...) {
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
         ++m_undone;
@@ -424,6 +464,7 @@ void NetworkDb::Commit()
 void NetworkDb::Rollback()
 {
     ++m_undone;
+    BeginNewChanges();
     if (--m_depth > 0) {
         sqlite3_exec(m_handle, "ROLLBACK TO s", nullptr, nullptr, nullptr);
         sqlite3_exec(m_handle, "RELEASE s", nullptr, nullptr, nullptr);

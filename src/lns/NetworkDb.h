@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace lns {
@@ -63,6 +64,16 @@ public:
         Commit();
     }
 
+    // A change that is part of the running transaction, without a savepoint of its own: when it
+    // fails, the whole transaction it joined is undone. With no transaction running it is one.
+    template <class F> void JoinWrite(F &&change)
+    {
+        if (m_depth > 0)
+            change();
+        else
+            Write(std::forward<F>(change));
+    }
+
     // One statement as one change: in a transaction of its own, or inside the running one, where
     // a statement that fails undoes only itself without a savepoint. The rows it changed.
     int Change(const QString &sql, std::initializer_list<QVariant> args = {});
@@ -83,6 +94,17 @@ public:
     };
     Seen Version();
 
+    // The changes of the running transaction since it began or last undid a part: a number no
+    // other transaction of any connection shares.
+    qint64 ChangeSerial() const { return m_changes; }
+    // Whether the database is as the committed changes `serial` left it: they were this
+    // connection's last commit, and nothing was committed since, here or elsewhere. Asked outside
+    // a transaction without starting one, so a value written there can be taken as it is.
+    bool StandsAsCommitted(qint64 serial) const;
+    // Told before a change that touches values kept by others (every NV of a device): what was
+    // changed earlier in the transaction gets a serial of its own, so it no longer stands.
+    void BeginNewChanges();
+
     // Fault hook of the tests: after `changes` further committed transactions of this process
     // every later change fails (Err::Database) before it starts, as if the process had ended
     // there; a negative number lifts it. Commits() counts the committed transactions.
@@ -101,7 +123,8 @@ private:
     // Brings the schema from version `from` up to date, inside a Write; a new database is made
     // as version 1 and brought up to date the same way.
     void Migrate(int from);
-    // The statement prepared once, reset and bound to `args`.
+    // The statement prepared once, reset and bound to `args`, whose byte arrays it reads in
+    // place: it is stepped while they live.
     sqlite3_stmt *Bound(const QString &sql, std::initializer_list<QVariant> args);
     // The next row (true) or the end; a failure resets the statement and throws.
     bool Step(sqlite3_stmt *statement, const QString &sql);
@@ -116,6 +139,10 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     int m_depth = 0;
     qint64 m_undone = 0;
+    sqlite3_file *m_file = nullptr; // the database file, for what its VFS saw (BatchedWal.h)
+    qint64 m_changes = 0;
+    qint64 m_committed = 0; // ChangeSerial() of the last commit; 0: none to rely on
+    quint64 m_committedReleases = 0; // the write lock's releases as it ended
     qint64 m_dataVersion = -1; // asked in the running transaction; -1: not yet
 };
 

@@ -131,7 +131,8 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
     ServiceResponder &automaton, ServiceResponder &smi)
 {
     NetworkDb &db = device.Db();
-    db.Write([&] {
+    // Inside a write of the NV the request and its answer are part of that write.
+    db.JoinWrite([&] {
         const ServicePair pair = PairOf(device, index);
         if (request.size() < kMinRequest || request.size() > std::min(kMaxRequest, pair.inLength))
             throw LnsError(Err::InvalidValue,

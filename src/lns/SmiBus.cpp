@@ -418,7 +418,7 @@ QByteArray AnswerSmiBus(SimDevice &device, const QByteArray &request)
     NetworkDb &db = device.Db();
     const qint32 handle = device.Handle();
     QByteArray reply;
-    db.Write([&] {
+    db.JoinWrite([&] {
         const NetworkDb::Seen seen = db.Version();
         // Taken out while it changes: a failure below leaves no entry to trust.
         KeptBus kept = g_kept.take(handle);

@@ -102,6 +102,17 @@ TEST(HexText, HexToTabListWritesLowerCaseWithoutLeadingZero)
         EXPECT_EQ(datapoints::HexToTabList(c.in), c.out) << c.in.toStdString();
 }
 
+TEST(HexText, BytesGiveTheTabListOfTheirHex)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    for (const QByteArray &bytes : { QByteArray(), QByteArray(1, '\0'), all, all.right(3) })
+        EXPECT_EQ(datapoints::BytesToTabList(bytes),
+            datapoints::HexToTabList(QString::fromLatin1(bytes.toHex().toUpper())))
+            << bytes.toHex().toStdString();
+}
+
 TEST(HexText, TabListRoundTripGivesUpperCaseHex)
 {
     for (const QString hex : { "00", "0A", "FF00", "0aff7f", "0102030405060708090A0B0C0D0E0F10" })

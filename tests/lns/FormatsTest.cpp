@@ -79,6 +79,29 @@ TEST(Formats, RejectsWrongFieldCountsAndDigits)
         EXPECT_LNS_ERROR(DecodeValue(c.format, c.text, c.length, c.pad), lns::Err::InvalidValue);
 }
 
+TEST(Formats, NamesTheFieldThatIsNoByte)
+{
+    const struct
+    {
+        QString format, text, why;
+    } cases[] = {
+        { Format::RawHex, "0A\t0G\t1B", "field \"0G\" is not hex" },
+        { Format::RawHex, "0A\t\t1B", "field \"\" is not 1 or 2 hex digits" },
+        { Format::RawHex, "0A\t1B\t100", "field \"100\" is not 1 or 2 hex digits" },
+        { Format::Raw, "1\t1x\t2", "field \"1x\" is not decimal" },
+        { Format::Raw, "1\t2\t1000", "field \"1000\" is not a byte" },
+        { Format::Raw, "1\t256\t2", "field \"256\" is above 255" },
+    };
+    for (const auto &c : cases) {
+        try {
+            DecodeValue(c.format, c.text, 3);
+            ADD_FAILURE() << c.text.toStdString();
+        } catch (const lns::LnsError &e) {
+            EXPECT_TRUE(e.description().endsWith(c.why)) << e.description().toStdString();
+        }
+    }
+}
+
 TEST(Formats, RejectsUnknownOrUnfittingFormats)
 {
     EXPECT_LNS_ERROR(lns::CheckFormat("HEX", 2), lns::Err::InvalidFormat);

@@ -196,6 +196,24 @@ TEST_F(Host, AServiceRequestFromAnotherProcessReachesTheDevicesResponder)
         QStringList { "automaton 7F0A0B" + QString("00").repeated(17) });
 }
 
+// A write that returned is in the network's files even when its process ends right after it,
+// before it could close the network.
+TEST_F(Host, AWriteIsKeptWhenItsProcessEndsRightAfterIt)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    for (const char *request : { "7F0A0B", "7F0C0D" }) {
+        const Result written = RunProgram("lns-write-nv",
+            { "HostNet", "Subsystem 1/VARDEK 1", "nviService", request, "--end-at-once" });
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    }
+    lns::NetworkDb db(QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    const QString padding = QString("00").repeated(17);
+    const int device = db.Value("SELECT id FROM devices WHERE name='VARDEK 1'").toInt();
+    EXPECT_EQ(lns::ReceivedServiceRequests(db, device),
+        QStringList({ "automaton 7F0A0B" + padding, "automaton 7F0C0D" + padding }));
+    EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
+}
+
 TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
 {
     ASSERT_EQ(

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 // Expects `statement` to throw an LnsError with `number`.
@@ -30,6 +33,44 @@ inline QString VardekXif()
 {
     return VardekXifPath();
 }
+
+// Statements on a network's file through a connection of its own, with SQLite's default VFS, as
+// an earlier program or another tool would run them.
+class RawDb
+{
+public:
+    explicit RawDb(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~RawDb()
+    {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    // The first column of the first row, if any.
+    QVariant Run(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return q.next() ? q.value(0) : QVariant();
+    }
+    bool HasTable(const QString &table)
+    {
+        return Run("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='" + table + "'")
+                   .toInt()
+            == 1;
+    }
+
+private:
+    static constexpr const char *kName = "lns-test-raw";
+};
 
 // An open server with a network named after the test, its system and a subsystem "Sub"; the
 // network's files go when the test ends.

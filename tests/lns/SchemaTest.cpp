@@ -2,51 +2,12 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/SmiBus.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-
 using namespace lns;
 
 namespace {
 
 const QStringList kDeviceTables
     = { "automaton_state", "smi_bus", "smi_motors", "service_requests" };
-
-// Statements on the network's file through a connection of its own, as an earlier program or
-// another tool would run them.
-class RawDb
-{
-public:
-    explicit RawDb(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
-    ~RawDb()
-    {
-        QSqlDatabase::database(kName, false).close();
-        QSqlDatabase::removeDatabase(kName);
-    }
-
-    QVariant Run(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(kName, false));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return q.next() ? q.value(0) : QVariant();
-    }
-    bool HasTable(const QString &table)
-    {
-        return Run("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='" + table + "'")
-                   .toInt()
-            == 1;
-    }
-
-private:
-    static constexpr const char *kName = "schema-test-raw";
-};
 
 class Schema : public LnsTest
 {

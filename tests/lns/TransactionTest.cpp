@@ -110,6 +110,60 @@ TEST(NetworkDbStatements, ValuesChangesAndFailuresInsideATransaction)
     EXPECT_LNS_ERROR(db.Value("SELECT nothing FROM t"), lns::Err::Database);
 }
 
+// The network database writes a commit's frames to its log at once; a connection through the
+// default VFS (another tool, an earlier program) shares the file: it sees every commit whole, a
+// rolled back one not at all, and its own commits are seen in turn, also for transactions larger
+// than what is held for one write and after the log started over.
+TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
+{
+    QTemporaryDir dir;
+    // A name that a URI would otherwise read as a query, a fragment or an escape.
+    const QString path = dir.filePath(QStringLiteral("n ?vfs=x#%41 \u00fc.sqlite"));
+    lns::NetworkDb db(path, true, "N");
+    db.Write([&] { db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)"); });
+    {
+        RawDb raw(path);
+
+        struct Case
+        {
+            int rows, bytes;
+            bool commit;
+        };
+        int k = 0;
+        qint64 expectedBytes = 0;
+        // One short row, a transaction of about 600 KiB, one that fails and one of one page.
+        for (const Case c : { Case { 1, 16, true }, Case { 600, 1000, true },
+                 Case { 50, 1000, false }, Case { 1, 900, true } }) {
+            const auto change = [&] {
+                for (int i = 0; i < c.rows; ++i)
+                    db.Run("INSERT INTO t(k, v) VALUES(?, ?)",
+                        { ++k, QByteArray(c.bytes, char('a' + k % 26)) });
+                if (!c.commit)
+                    throw std::runtime_error("undone");
+            };
+            if (c.commit) {
+                db.Write(change);
+                expectedBytes += qint64(c.rows) * c.bytes;
+            } else {
+                EXPECT_THROW(db.Write(change), std::runtime_error);
+            }
+            EXPECT_EQ(raw.Run("SELECT total(length(v)) FROM t").toLongLong(), expectedBytes)
+                << c.rows << " rows of " << c.bytes;
+            // The other connection writes in turn; this one sees it.
+            raw.Run("UPDATE t SET v=x'00' WHERE k=(SELECT max(k) FROM t)");
+            EXPECT_EQ(db.Value("SELECT v FROM t WHERE k=(SELECT max(k) FROM t)").toByteArray(),
+                QByteArray(1, '\0'));
+            expectedBytes = raw.Run("SELECT total(length(v)) FROM t").toLongLong();
+        }
+        // Past a checkpoint the log starts over at its head; commits still reach the other side.
+        raw.Run("PRAGMA wal_checkpoint(TRUNCATE)");
+        for (int i = 0; i < 3; ++i)
+            db.Change("UPDATE t SET v=? WHERE k=?", { QByteArray(300, char('0' + i)), 2 });
+        EXPECT_EQ(raw.Run("SELECT v FROM t WHERE k=2").toByteArray(), QByteArray(300, '2'));
+        EXPECT_EQ(raw.Run("PRAGMA integrity_check").toString(), "ok");
+    }
+}
+
 TEST(XfbFile, MatchesOnlyTheInterfaceFileItWasMadeFrom)
 {
     QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "LnsFixture.h"
 
+#include <functional>
+
 using namespace lns;
 
 namespace {
@@ -234,4 +236,85 @@ TEST_F(Values, DeviceState)
     EXPECT_EQ(device->State(), 12);
     EXPECT_LNS_ERROR(device->SetState(70000), Err::InvalidValue);
     EXPECT_EQ(device->State(), 12);
+}
+
+// A value written here is read back without asking the database only while the database stands as
+// that write left it. After each step the NV reads what the file holds, as a connection of its own
+// sees it: whatever changed it since, here or elsewhere.
+TEST_F(Values, AReadGivesWhatTheFileHoldsAfterWritesHereAndElsewhere)
+{
+    const auto nv = Nv("nvoSwitch_1");
+    const auto other = Nv("nvoSwitch_2");
+    nv->SetFormat(Format::RawHexPacked);
+    other->SetFormat(Format::RawHexPacked);
+    NetworkDb &db = device->Ref().ctx->Db();
+    SimDevice sim(db, device->Handle());
+    const QString path = QDir(ObjectServer::DatabaseFolder()).filePath(name + ".sqlite");
+    {
+        RawDb raw(path);
+        const QString row = QStringLiteral(" WHERE device_id=%1 AND idx=3").arg(device->Handle());
+        const auto elsewhere = [&](const char *hex) {
+            raw.Run(QStringLiteral("UPDATE nvs SET value=x'%1'").arg(hex) + row);
+        };
+        const auto written = [&](const char *hex) {
+            return [&sim, hex] { sim.SetNvValue(3, QByteArray::fromHex(hex)); };
+        };
+        struct Case
+        {
+            const char *what;
+            std::function<void()> steps;
+        };
+        const Case cases[] = {
+            { "written here", [&] { nv->SetValue("11111111"); } },
+            { "then elsewhere", [&] { elsewhere("22222222"); } },
+            { "here, elsewhere, then another NV here",
+                [&] {
+                    nv->SetValue("33333333");
+                    elsewhere("44444444");
+                    other->SetValue("01020304");
+                } },
+            { "here, then a write of the wrong length",
+                [&] {
+                    nv->SetValue("55555555");
+                    EXPECT_LNS_ERROR(nv->SetValue("5555"), Err::InvalidValue);
+                } },
+            { "here, then the device reset",
+                [&] {
+                    nv->SetValue("66666666");
+                    sim.Reset();
+                } },
+            { "here in a transaction, then again in a part of it that was undone",
+                [&] {
+                    db.Write([&] {
+                        written("77777777")();
+                        EXPECT_THROW(db.Write([&] {
+                            written("88888888")();
+                            throw std::runtime_error("undone");
+                        }),
+                            std::runtime_error);
+                    });
+                } },
+            { "here, then a transaction that failed as a whole",
+                [&] {
+                    nv->SetValue("99999999");
+                    EXPECT_THROW(db.Write([&] {
+                        written("AAAAAAAA")();
+                        throw std::runtime_error("undone");
+                    }),
+                        std::runtime_error);
+                } },
+            { "elsewhere, then here and read twice",
+                [&] {
+                    elsewhere("BBBBBBBB");
+                    nv->SetValue("CCCCCCCC");
+                    EXPECT_EQ(nv->Value(), "CCCCCCCC");
+                } },
+        };
+        for (const Case &c : cases) {
+            c.steps();
+            EXPECT_EQ(nv->Value().toStdString(),
+                raw.Run("SELECT hex(value) FROM nvs" + row).toString().toStdString())
+                << c.what;
+        }
+    }
 }

@@ -1,17 +1,21 @@
-// lns-write-nv NETWORK DEVICE-PATH NV VALUE: writes VALUE (packed hex) to the NV of the device at
-// "<subsystem>/<device>" as another program on the network does; the tests run it as a second
-// process beside their own.
+// lns-write-nv NETWORK DEVICE-PATH NV VALUE [--end-at-once]: writes VALUE (packed hex) to the NV
+// of the device at "<subsystem>/<device>" as another program on the network does; the tests run
+// it as a second process beside their own. With --end-at-once the process ends as soon as the
+// write returned, closing nothing, as a program that crashes there.
 #include "lns/Lns.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 4) {
-        QTextStream(stderr) << "usage: lns-write-nv NETWORK SUBSYSTEM/DEVICE NV HEX\n";
+    const bool endAtOnce = args.size() == 5 && args[4] == QLatin1String("--end-at-once");
+    if (args.size() != 4 && !endAtOnce) {
+        QTextStream(stderr)
+            << "usage: lns-write-nv NETWORK SUBSYSTEM/DEVICE NV HEX [--end-at-once]\n";
         return 2;
     }
     try {
@@ -29,6 +33,8 @@ int main(int argc, char *argv[])
         const auto nv = device->Interface()->NetworkVariables()->Item(args[2]);
         nv->SetFormat(lns::Format::RawHexPacked);
         nv->SetValue(args[3]);
+        if (endAtOnce)
+            std::_Exit(0);
         network->Close();
         server.Close();
     } catch (const lns::LnsError &e) {
