@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 namespace lns {
@@ -62,13 +63,13 @@ sqlite3_file *Real(sqlite3_file *file)
 // Writes what `file` holds; called with g_lock held.
 int WriteHeld(File *file)
 {
+    g_holding.erase(std::remove(g_holding.begin(), g_holding.end(), file), g_holding.end());
     if (file->held.empty())
         return SQLITE_OK;
     const int rc = file->real->pMethods->xWrite(
         file->real, file->held.data(), int(file->held.size()), file->heldAt);
     file->held.clear();
     file->commitFrame = false;
-    g_holding.erase(std::remove(g_holding.begin(), g_holding.end(), file), g_holding.end());
     return rc;
 }
 
@@ -107,12 +108,18 @@ int Write(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offs
             || f->held.size() + size_t(amount) > kMaxHeld))
         if (const int rc = WriteHeld(f); rc != SQLITE_OK)
             return rc;
-    if (f->held.empty()) {
-        f->heldAt = offset;
-        g_holding.push_back(f);
-    }
     const char *bytes = static_cast<const char *>(buffer);
-    f->held.insert(f->held.end(), bytes, bytes + amount);
+    // No exception may leave for SQLite's C code: holding fails as a write would.
+    try {
+        if (f->held.empty()) {
+            g_holding.push_back(f);
+            f->heldAt = offset;
+        }
+        f->held.insert(f->held.end(), bytes, bytes + amount);
+    } catch (const std::bad_alloc &) {
+        WriteHeld(f);
+        return SQLITE_IOERR_NOMEM;
+    }
     if (amount == kFrameHeader) {
         // Bytes 4 to 7 of a frame header: the database size after a commit, else 0.
         f->commitFrame = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
@@ -201,10 +208,10 @@ int ShmLock(sqlite3_file *file, int offset, int n, int flags)
 // database for every reader, so a failed write ends the process before it can.
 void ShmBarrier(sqlite3_file *file)
 {
-    {
-        const std::lock_guard guard(g_lock);
-        while (!g_holding.empty())
-            if (WriteHeld(g_holding.back()) != SQLITE_OK)
+    if (const std::lock_guard guard(g_lock); !g_holding.empty()) {
+        const std::vector<File *> holding = std::exchange(g_holding, {});
+        for (File *f : holding)
+            if (WriteHeld(f) != SQLITE_OK)
                 qFatal("The write-ahead log of a network database could not be written");
     }
     Real(file)->pMethods->xShmBarrier(Real(file));
