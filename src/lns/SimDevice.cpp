@@ -14,6 +14,12 @@ namespace {
 constexpr int kSnvtObjRequest = 92;
 constexpr int kSnvtObjStatus = 93;
 
+// An NV of a device, as the key of what is kept of it.
+quint64 NvKey(qint32 device, int index)
+{
+    return quint64(quint32(device)) << 32 | quint32(index);
+}
+
 // An NV's name, type, object and length never change once the device exists: they are read
 // once per connection and kept while nothing but its own committed changes touched the
 // database. Devices run on the thread of the object server.
@@ -29,7 +35,7 @@ QHash<quint64, NvInfo> g_nvs;
 
 NvInfo InfoOf(NetworkDb &db, qint32 device, int index)
 {
-    const quint64 key = quint64(quint32(device)) << 32 | quint32(index);
+    const quint64 key = NvKey(device, index);
     const NetworkDb::Seen seen = db.Version();
     if (const auto it = g_nvs.constFind(key); it != g_nvs.cend() && it->seen == seen)
         return *it;
@@ -58,16 +64,11 @@ struct Written
 };
 QHash<quint64, Written> g_written;
 
-quint64 WrittenKey(qint32 device, int index)
-{
-    return quint64(quint32(device)) << 32 | quint32(index);
-}
-
 } // namespace
 
 QByteArray SimDevice::NvValue(int index) const
 {
-    if (const auto it = g_written.constFind(WrittenKey(m_handle, index));
+    if (const auto it = g_written.constFind(NvKey(m_handle, index));
         it != g_written.cend() && m_db.StandsAsCommitted(it->changes))
         return it->value;
     const QVariant v = m_db.Value(
@@ -85,7 +86,7 @@ void SimDevice::SetNvValue(int index, const QByteArray &raw)
             QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=? AND length=?"),
             { raw, m_handle, index, raw.size() })
         > 0) {
-        g_written.insert(WrittenKey(m_handle, index), { m_db.ChangeSerial(), raw });
+        g_written.insert(NvKey(m_handle, index), { m_db.ChangeSerial(), raw });
         return;
     }
     const QVariant length = m_db.Value(
