@@ -395,6 +395,11 @@ bool formControllerInOut::WriteChanges()
 {
     if (!m_write)
         return false;
+    // A scene that is no value would be left out unseen: nothing goes out, and the page says why.
+    for (int box = 0; box < 2; ++box)
+        if (NvItems().Count() > 8 + box && NvItems().Item(qint16(8 + box))->Changed()
+            && !ValidateScene(box == 0 ? txtScene0 : txtScene1))
+            return false;
     SetWriteEnabled(false);
     datapoints::LonMarkObjectList own;
     datapoints::LonMarkObjectList shared;
@@ -696,9 +701,13 @@ bool formControllerInOut::ValidateScene(QLineEdit *box)
     const bool valid = datapoints::IsValidSceneText(box->text()) || box->text().trimmed().isEmpty();
     if (valid) {
         box->setPalette(QPalette()); // the normal colours, whatever state the window is in
+        EntryMended(box);
         return true;
     }
-    DisplayStatusText(core::GetResString(931) + QStringLiteral(" SNVT_scene"));
+    ShowRefusal(datapoints::RefusalText(m_captions[box == txtScene0 ? 10 : 1]->text(), box->text(),
+                    kSceneWords.first() + QStringLiteral(" 0"),
+                    kSceneWords.last() + QStringLiteral(" 255")),
+        box);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, QColor(255, 0, 0));
     palette.setColor(QPalette::Text, Qt::white);

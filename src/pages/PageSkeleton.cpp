@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -274,11 +275,15 @@ void PageSkeleton::Attach()
     QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
-    for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())
+    for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>()) {
         connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
             if (!m_busy)
                 EntryTyped();
         });
+        connect(edit, &datapoints::SpinEdit::Refused, this,
+            [this, edit] { ShowRefusal(RefusalText(edit), edit); });
+        connect(edit, &datapoints::SpinEdit::ShownValid, this, [this, edit] { EntryMended(edit); });
+    }
     Form_Load();
     sub->show();
 }
@@ -523,10 +528,67 @@ void PageSkeleton::btnWrite_Click()
 
 bool PageSkeleton::CommitTypedEntries()
 {
-    if (datapoints::SpinEdit::CommitAll(this))
+    if (!datapoints::SpinEdit::CommitAll(this)) {
+        for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())
+            if (edit->IsRefused()) {
+                ShowRefusal(RefusalText(edit), edit);
+                return false;
+            }
+        DisplayStatusText(core::GetResString(1360));
+        return false;
+    }
+    return CommitEditor();
+}
+
+bool PageSkeleton::CommitEditor()
+{
+    if (!txtSteps)
         return true;
-    DisplayStatusText(core::GetResString(1360));
-    return false;
+    const QString text = txtSteps->text();
+    const qint32 min = spinSteps->Min();
+    const qint32 max = spinSteps->Max();
+    if (text == core::gInvalidText())
+        return true;
+    const std::optional<qint32> n = pages::EditorNumber(text);
+    if (!n || *n <= min || *n > max) {
+        ShowRefusal(datapoints::RefusalText(lblSteps->text(), text, QString::number(min + 1),
+                        QString::number(max), core::gInvalidText()),
+            txtSteps);
+        return false;
+    }
+    // The box shows the whole number that is written, not a text that rounds to it.
+    if (text != QString::number(*n)) {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        txtSteps->setText(QString::number(*n));
+        m_lastText = txtSteps->text();
+    }
+    return true;
+}
+
+void PageSkeleton::ShowRefusal(const QString &text, const QObject *field)
+{
+    DisplayStatusText(text);
+    ShowStatusError(true);
+    m_refusal = text;
+    m_refusalField = field;
+}
+
+void PageSkeleton::EntryMended(const QObject *field)
+{
+    if (m_refusal.isEmpty() || field != m_refusalField)
+        return;
+    // A text shown since (a read, a write) stays.
+    if (m_statusText == m_refusal) {
+        DisplayStatusText(QString());
+        ShowStatusError(false);
+    }
+    m_refusal.clear();
+    m_refusalField = nullptr;
+}
+
+QString PageSkeleton::RefusalText(datapoints::SpinEdit *edit)
+{
+    return edit->RefusalText();
 }
 
 bool PageSkeleton::WriteChanges()
@@ -635,6 +697,7 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 void PageSkeleton::DisplayStatusText(const QString &strStatus)
 {
+    m_statusText = strStatus;
     core::Window().SetStatusBarText(strStatus, 1);
 }
 
@@ -843,6 +906,8 @@ bool PageSkeleton::txtSteps_Validate()
     palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
     palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
     txtSteps->setPalette(palette);
+    if (!cancel)
+        EntryMended(txtSteps);
     return cancel;
 }
 

@@ -376,13 +376,13 @@ void formTime::chkIsWorkday_Click()
 {
     if (m_busy)
         return;
-    // No data point carries the workday: the box only shows the user's choice.
+    // No data point carries the workday: the box only shows the user's choice, and with nothing
+    // to send Write stays as it was.
     m_workday = qint16((m_workday + 1) % 3);
     static const Qt::CheckState states[] = { Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked };
     m_busy = true;
     chkIsWorkday->setCheckState(states[m_workday]);
     m_busy = false;
-    SetWriteEnabled(m_write);
 }
 
 void formTime::chkAutoPoll_Click()
