@@ -153,7 +153,9 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     TickOthers(0);
     page->SyncDbToCurrentView();
     EXPECT_EQ(OnDevices(kChannel0, "TimingHold"), QStringList({ "10", "00", "00" }));
-    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1360));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1),
+        "t2: " + core::GetResString(478)
+            + ": x is not a value from 0 to 38.1 (or Invalid); nothing was written.");
 
     Enter(page->SpinEditTimingHold, "38.1");
     QTest::keyClick(Box(page->SpinEditShortPulse), Qt::Key_Up); // 255 wraps to 0
@@ -416,7 +418,10 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
         // Write itself refuses too, and the arrows step from the value last taken.
         page->btnWrite_Click();
         EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
-        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1360)) << c.edit;
+        // The refusal names the entry.
+        EXPECT_TRUE(mainwindow::MainWindow()->StatusText(1).contains(
+            QLatin1String(c.refused) + QLatin1String(" is not a value from ")))
+            << c.edit;
     }
 }
 

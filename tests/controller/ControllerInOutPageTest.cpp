@@ -165,7 +165,9 @@ TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
     EXPECT_EQ(page->txtScene0->palette().color(QPalette::Base), QColor(255, 0, 0));
     page->btnWrite->click();
     EXPECT_TRUE(Writes().isEmpty());
-    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(931));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1),
+        "nviScene0: SC_RECALL 300 is not a value from SC_RECALL 0 to SC_NUL 255; nothing was "
+        "written.");
     EXPECT_TRUE(page->NvItems().Item(8)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     ui::Type(page->txtScene0, "sc_nul 3");
