@@ -292,8 +292,8 @@ private:
     void WithdrawClaim()
     {
         if (const auto record = datapoints::GetMatrixExtensionRecord(m_object))
-            m_ownRecord = datapoints::ControllerMatrixRecord {
-                record->Value1(), record->Value2(), record->Value3() };
+            m_ownRecord = datapoints::ControllerMatrixRecord { record->Value1(), record->Value2(),
+                record->Value3() };
         datapoints::WithdrawMatrixClaim(m_object);
     }
 

@@ -591,18 +591,17 @@ TEST_F(ConfigTransferTest, TheObjectEndsWithTheFilesIdentityOrItsOwnRecord)
     const datapoints::ControllerMatrixRecord other { "other", "a", "b" };
     const datapoints::ControllerMatrixRecord changed { kIdentity, file.inputs, "changed\\" };
     const QList<Case> cases {
-        { "no block: the own record stays", true, {}, {}, own.identity, own.inputs, own.states,
-            {}, std::nullopt },
+        { "no block: the own record stays", true, {}, {}, own.identity, own.inputs, own.states, {},
+            std::nullopt },
         { "no block and no record: none", false, {}, {}, "<none>", {}, {}, {}, std::nullopt },
         { "a cut-off block: the own record stays", true, block.mid(0, 3), {}, own.identity,
             own.inputs, own.states, { Kind::MatrixMalformed }, std::nullopt },
         { "stored alike in record 3: no new record", true, block, { other, other, file },
             file.identity, own.inputs, own.states, {}, file },
-        { "stored with other states: identity set, record left", true, block,
-            { other, changed }, file.identity, own.inputs, own.states, { Kind::RecordDiffers },
-            changed },
-        { "no free record: identity set", true, block, full, file.identity, own.inputs,
-            own.states, { Kind::NoFreeRecord }, std::nullopt },
+        { "stored with other states: identity set, record left", true, block, { other, changed },
+            file.identity, own.inputs, own.states, { Kind::RecordDiffers }, changed },
+        { "no free record: identity set", true, block, full, file.identity, own.inputs, own.states,
+            { Kind::NoFreeRecord }, std::nullopt },
         { "not yet stored, no own record: added", false, block, { other }, file.identity, {}, {},
             {}, file },
     };
@@ -631,7 +630,7 @@ TEST_F(ConfigTransferTest, TheObjectEndsWithTheFilesIdentityOrItsOwnRecord)
         const QStringList lines = QStringList { "Lonmark object [BlindsController[0]] [x]" }
             + c.extension
             + QStringList { configfiles::CpKey(cp->TypeIndex(), 1, cp->ByteLength()) + u' '
-                + QString::fromLatin1(value.toHex().toUpper()) };
+                  + QString::fromLatin1(value.toHex().toUpper()) };
 
         const configfiles::TransferReport report = Import(Hand(lines), 0);
         EXPECT_EQ(cp->RawValue(), value);
