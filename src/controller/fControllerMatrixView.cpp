@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 namespace controller {
 
@@ -322,8 +323,12 @@ void fControllerMatrixView::SendAutomateRequest(int code)
     }
     if (!reply.ok()) {
         DisplayStatusText(reply.text);
+        m_unanswered = true;
         return;
     }
+    // The device answers again: what the status line says of it is over.
+    if (std::exchange(m_unanswered, false))
+        DisplayStatusText(QString());
     const QString hex = QString::fromLatin1(reply.bytes.toHex().toUpper());
     if (!automaton::EchoesSequence(hex, m_sequence))
         return;

@@ -85,6 +85,7 @@ private:
     int m_controller = 0;
     qint16 m_sequence = 127;
     bool m_replyAccepted = false;
+    bool m_unanswered = false; // the last request got no answer; the status line says so
     QString m_stateAnswer;
     std::array<quint8, 25> m_inStates {};
     std::array<QString, 24> m_inputNames;

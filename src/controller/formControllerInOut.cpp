@@ -400,10 +400,13 @@ bool formControllerInOut::WriteChanges()
         if (NvItems().Count() > 8 + box && NvItems().Item(qint16(8 + box))->Changed()
             && !ValidateScene(box == 0 ? txtScene0 : txtScene1))
             return false;
+    const datapoints::LonMarkObjectList targets = TickedTargets();
+    if (NothingTicked(targets))
+        return false;
     SetWriteEnabled(false);
     datapoints::LonMarkObjectList own;
     datapoints::LonMarkObjectList shared;
-    for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
+    for (const datapoints::LonMarkObjectPtr &target : targets) {
         if (!target)
             continue;
         own << target;
@@ -606,7 +609,7 @@ void formControllerInOut::PollTransitState()
     if (!m_lmObj)
         return;
     // What fails here shows; the state is asked again on the next poll.
-    Guard("automaton state poll", [&] {
+    const bool ran = Guard("automaton state poll", [&] {
         const auto shared = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
             datapoints::DeviceLayout::SharedInputs + 1);
         const datapoints::ServiceReply reply = datapoints::ExchangeServiceRequest(shared,
@@ -618,9 +621,11 @@ void formControllerInOut::PollTransitState()
             : std::nullopt;
         if (answer) {
             ShowState(answer->State, answer->Timer);
-            // The device answers again: the error it caused is over.
-            if (std::exchange(m_stateLost, false))
+            // The device answers again: the error it caused, and its text, are over.
+            if (std::exchange(m_stateLost, false)) {
+                DisplayStatusText(QString());
                 ShowStatusError(false);
+            }
         } else {
             ShowStateUnknown();
             DisplayStatusText(reply.text);
@@ -628,6 +633,8 @@ void formControllerInOut::PollTransitState()
             m_stateLost = true;
         }
     });
+    if (!ran)
+        m_stateLost = true;
     DisplayStatusProgress(0);
 }
 

@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
+#include <algorithm>
 
 namespace pages {
 
@@ -41,6 +42,8 @@ namespace {
 
 const QColor kErrorBack(255, 0, 0);
 const QColor kErrorText(255, 255, 255);
+// "Nothing was written: no object is selected ..."
+constexpr int kTextNothingTicked = 1434;
 
 QPushButton *Button(QWidget *parent, const char *name, int tag)
 {
@@ -438,6 +441,14 @@ QList<datapoints::LonMarkObjectPtr> PageSkeleton::TickedTargets() const
     return targets;
 }
 
+bool PageSkeleton::NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targets)
+{
+    if (std::any_of(targets.cbegin(), targets.cend(), [](const auto &t) { return bool(t); }))
+        return false;
+    DisplayStatusText(core::GetResString(kTextNothingTicked));
+    return true;
+}
+
 // ---- entry and buttons ----
 
 void PageSkeleton::OpenPage(
@@ -595,6 +606,10 @@ bool PageSkeleton::WriteChanges()
 {
     if (!m_write)
         return false;
+    // Nothing ticked writes nothing and keeps the changes.
+    const QList<datapoints::LonMarkObjectPtr> targets = TickedTargets();
+    if (NothingTicked(targets))
+        return false;
     // The busy lock of the write disables the windows, which takes the keyboard focus away.
     QPointer<QWidget> focus = QApplication::focusWidget();
     if (focus && !isAncestorOf(focus))
@@ -615,7 +630,7 @@ bool PageSkeleton::WriteChanges()
     bool ok = true;
     int written = 0;
     ok = Guard("write", [&] {
-        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : targets) {
             if (!target)
                 continue;
             mark(true);

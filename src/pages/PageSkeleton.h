@@ -231,6 +231,8 @@ protected:
     datapoints::DisplayedCpItems &CpItems();
     datapoints::DisplayedNvItems &NvItems();
     QList<datapoints::LonMarkObjectPtr> TickedTargets() const;
+    // True when none of `targets` is ticked: the status line says that nothing was written.
+    bool NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targets);
 
     datapoints::LonMarkObjectPtr m_lmObj;
     bool m_write = false;

@@ -225,9 +225,9 @@ void formInfo::chkEnabled_Click()
         m_guard = false;
         window.SetProgressbarValue(1000);
         window.SetStatusBarText(core::GetResString(933), 1);
-    } catch (const std::exception &) {
-        // Error text of "formInfo.chkEnabled_Click" is built and dropped. The box then shows
-        // what the device really has, not what the user asked for.
+    } catch (const std::exception &e) {
+        // The box then shows what the device really has, not what the user asked for.
+        core::LogFailure("device state change", e);
         window.ShowStatusError(true);
         window.SetStatusBarText(core::GetResString(934), 1);
         try {

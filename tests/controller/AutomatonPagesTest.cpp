@@ -298,6 +298,8 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     lns::SetTestResponder(lns::ServiceProtocol::Automaton, nullptr);
     view->cmdReadInState_Click();
     EXPECT_TRUE(view->lblTransitState2->isVisibleTo(view));
+    // The device answers again: the status line no longer says it does not.
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), QString());
 
     // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
     // state that names no state shows as such.

@@ -182,6 +182,33 @@ TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
     EXPECT_TRUE(page->btnWrite->isEnabled());
 }
 
+// Write, and Yes in the leave question, with no object ticked: nothing goes out, the change
+// stays, and the status line says why.
+TEST_F(HeartbeatPage, NothingTickedWritesNothingAndSaysSo)
+{
+    OpenPage();
+    Type(page->txtSteps, "45");
+    Tick(1, false);
+    const std::function<bool()> ways[] = {
+        [&] {
+            page->btnWrite->click();
+            return true;
+        },
+        [&] {
+            DialogScript::expectMsgBox(platformwidgets::vbYes);
+            return !page->CustomQueryUnload(3);
+        },
+    };
+    for (const auto &write : ways) {
+        mainwindow::MainWindow()->SetStatusBarText(QString(), 1, 0);
+        EXPECT_TRUE(write()); // the page stays
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1434));
+        EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
+        EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
+        EXPECT_TRUE(page->btnWrite->isEnabled());
+    }
+}
+
 TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)
 {
     OpenPage();
