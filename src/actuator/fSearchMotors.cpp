@@ -64,7 +64,8 @@ fSearchMotors::fSearchMotors(QWidget *parent)
     lblAbort->setProperty("tag", QStringLiteral("Visible"));
     lblReport->setProperty("tag", QStringLiteral("201"));
     rtbSearchReport->setReadOnly(true);
-    rtbSearchReport->setLineWrapMode(QTextEdit::NoWrap);
+    // A long line (German, a device's long name) wraps instead of running out of sight.
+    rtbSearchReport->setLineWrapMode(QTextEdit::WidgetWidth);
     for (QPushButton *b : { cmdSearch, cmdEnd })
         b->setAutoDefault(false);
     lblAbort->setWordWrap(true);
@@ -113,6 +114,9 @@ void fSearchMotors::AppendReport(const QString &text, actuator::ReportColour col
         format);
     rtbSearchReport->setTextCursor(cursor);
     rtbSearchReport->ensureCursorVisible();
+    // The status line says what the search does now, over what a page's last write said.
+    if (!text.isEmpty())
+        core::Window().SetStatusBarText(text, 1);
 }
 
 void fSearchMotors::cmdSearch_Click()

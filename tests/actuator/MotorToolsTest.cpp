@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -175,6 +176,29 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234", "2: 2 5 00000F00" }));
     EXPECT_EQ(Stored(2), QStringList({ "1: 3 1 00000042" }));
     EXPECT_EQ(lns::SmiBusOf(*Device(2)).motors[0].address, 1);
+}
+
+// A report line longer than the report is wide wraps instead of running out of sight, and the
+// status line says what the search does (not what a page's last write did).
+TEST_F(MotorToolsTest, TheReportShowsWholeLinesAndTheStatusLineWhatRuns)
+{
+    lns::SmiBus silent;
+    silent.silent = true;
+    lns::SetSmiBus(*Device(1), silent);
+    ui::Select(QStringLiteral("BAcBehangparameter00000"));
+    ui::Tick(1, true);
+    mainwindow::MainWindow()->SetStatusBarText(core::GetResString(933), 1);
+    FromEditMenu<actuator::fSearchMotors>(
+        "menSearchMotorsOfDevices", [&](actuator::fSearchMotors *w) {
+            QString whileSearching;
+            QTimer::singleShot(0, [&] { whileSearching = mainwindow::MainWindow()->StatusText(1); });
+            w->cmdSearch->click();
+            EXPECT_EQ(whileSearching, core::GetResString(441, { "%1", "VARDEK 1" }));
+            EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(452));
+            const QString report = w->rtbSearchReport->toPlainText();
+            ASSERT_TRUE(report.contains(core::GetResString(451))) << report.toStdString();
+            EXPECT_EQ(w->rtbSearchReport->horizontalScrollBar()->maximum(), 0);
+        });
 }
 
 // Esc stops the search and does not close the window, and the device is not stored; the next

@@ -11,7 +11,9 @@
 #include "core/BaseRes.h"
 #include "platform/Settings.h"
 #include "platformwidgets/InputState.h"
+#include "sensor/formTime.h"
 #include "shell/Features.h"
+#include "shell/Startup.h"
 #include "support/Harness.h"
 #include "support/WindowFits.h"
 
@@ -71,6 +73,7 @@ protected:
         PlugInTest::SetUp();
         core::gLanguage() = qint16(GetParam());
         core::LoadLanguage();
+        shell::InstallQtTranslation(); // Qt's own texts in the language, as at a start
         core::gInvalidText() = core::GetResString(992);
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
@@ -150,6 +153,25 @@ TEST_P(WindowFitsTest, EveryWindowFits)
             if (w->isVisible())
                 Check(w, key);
     }
+
+    // The clock page's daylight-saving section, open, with the factory rule ("last week" of a
+    // month) in both of its modes.
+    ui::Select(QStringLiteral("NodUhrzeit00000"));
+    auto *clock = ui::Page<sensor::formTime>("formTime");
+    ASSERT_NE(clock, nullptr);
+    if (!clock->IsSectionExpanded())
+        ui::ClickOn(clock->cmdSummerWinter);
+    ASSERT_TRUE(clock->IsSectionExpanded());
+    clock->btnFactoryPresets_Click();
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString how = QStringLiteral("clock, daylight saving, ")
+            + (clock->IsDayNumberMode() ? "day numbers" : "month, week, day");
+        Check(clock, how);
+        clock->cmdChangeType_Click();
+    }
+    // The week as the device's rule shows it: "last week".
+    clock->SpinEditBeginWeek->SetText(core::GetResString(169));
+    Check(clock, QStringLiteral("clock, last week"));
 
     // The transition matrix view, from a click on a state of the graph.
     ui::Select(QStringLiteral("BCoTypeMatrix00000000"));
