@@ -299,8 +299,8 @@ void formContactSet::cmdVerifyData_Click()
     m_verifying = true;
     cmdVerifyData->setText(core::GetResString(455));
     // The run takes seconds: the status line says what runs (not what the last write did).
-    DisplayStatusText(core::GetResString(
-        1436, { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name() }));
+    DisplayStatusText(
+        core::GetResString(1436, { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name() }));
     HideCellEditors();
     m_busy = true;
     actuator::SmiLink link;

@@ -3,7 +3,6 @@
 #include "controller/AutomatonRequest.h"
 #include "controller/AutomatonViewTables.h"
 #include "controller/ChannelCodecs.h"
-#include "pages/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/Guard.h"
 #include "core/ShellServices.h"
@@ -16,6 +15,7 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "pages/SettingTrio.h"
+#include "pages/SpinEditFit.h"
 #include "platform/Geometry.h"
 #include "platformwidgets/Colors.h"
 
@@ -570,11 +570,10 @@ void formControllerInOut::ShowStateColours()
     const QWidget *page = lblTransitState2->parentWidget();
     QPalette palette = lblTransitState2->palette();
     palette.setColor(QPalette::WindowText,
-        lblTransitState2->autoFillBackground()
-            ? m_stateText
-            : platformwidgets::ReadableText(m_stateText,
-                page->palette().color(page->backgroundRole()),
-                page->palette().color(QPalette::WindowText)));
+        lblTransitState2->autoFillBackground() ? m_stateText
+                                               : platformwidgets::ReadableText(m_stateText,
+                                                   page->palette().color(page->backgroundRole()),
+                                                   page->palette().color(QPalette::WindowText)));
     lblTransitState2->setPalette(palette);
 }
 

@@ -1,7 +1,6 @@
 #include "controller/formControllerInState.h"
 
 #include "controller/AutomatonViewTables.h"
-#include "pages/SpinEditFit.h"
 #include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
@@ -9,6 +8,7 @@
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "pages/SpinEditFit.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -1,12 +1,12 @@
 #include "controller/formControllerOutState.h"
 
-#include "pages/SpinEditFit.h"
 #include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "pages/SpinEditFit.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

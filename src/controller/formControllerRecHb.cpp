@@ -1,12 +1,12 @@
 #include "controller/formControllerRecHb.h"
 
 #include "controller/AutomatonViewTables.h"
-#include "pages/SpinEditFit.h"
 #include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
+#include "pages/SpinEditFit.h"
 #include "platform/Geometry.h"
 
 #include <QComboBox>

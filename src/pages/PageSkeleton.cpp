@@ -274,8 +274,8 @@ void PageSkeleton::Attach()
 {
     // A pane of the page area, as the tree window is: without window buttons, so the page is left
     // only in the ways that ask about unsent changes, and it never covers the tree.
-    QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(
-        this, Qt::SubWindow | Qt::FramelessWindowHint);
+    QMdiSubWindow *sub
+        = core::Window().MdiArea()->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
     for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())

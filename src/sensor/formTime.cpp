@@ -205,8 +205,8 @@ void formTime::Form_Load()
                 result = text;
         return result;
     };
-    const QString shift = widest(
-        { QString::number(DaylightSavingRule::kMaxShiftMinutes), core::gInvalidText() });
+    const QString shift
+        = widest({ QString::number(DaylightSavingRule::kMaxShiftMinutes), core::gInvalidText() });
     const QString days = QString::number(DaylightSavingRule::kMaxDayNumber);
     struct Setup
     {

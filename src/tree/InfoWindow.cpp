@@ -103,8 +103,8 @@ formInfo *formInfo::Load()
     if (!gInfoWindow || gInfoWindow->window() != window) {
         auto *info = new formInfo;
         // A pane of the page area like every page: no window buttons to hide the tree with.
-        QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(
-            info, Qt::SubWindow | Qt::FramelessWindowHint);
+        QMdiSubWindow *sub
+            = core::Window().MdiArea()->addSubWindow(info, Qt::SubWindow | Qt::FramelessWindowHint);
         const ftree *tree = LoadedTreeWindow();
         sub->move(tree ? tree->width() : 0, platform::TwipsToPixels(200));
         gInfoWindow = info;

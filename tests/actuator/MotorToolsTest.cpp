@@ -191,7 +191,8 @@ TEST_F(MotorToolsTest, TheReportShowsWholeLinesAndTheStatusLineWhatRuns)
     FromEditMenu<actuator::fSearchMotors>(
         "menSearchMotorsOfDevices", [&](actuator::fSearchMotors *w) {
             QString whileSearching;
-            QTimer::singleShot(0, [&] { whileSearching = mainwindow::MainWindow()->StatusText(1); });
+            QTimer::singleShot(
+                0, [&] { whileSearching = mainwindow::MainWindow()->StatusText(1); });
             w->cmdSearch->click();
             EXPECT_EQ(whileSearching, core::GetResString(441, { "%1", "VARDEK 1" }));
             EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(452));

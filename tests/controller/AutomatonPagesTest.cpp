@@ -352,12 +352,11 @@ TEST_F(AutomatonPagesTest, MatrixViewStateStaysReadableWithoutItsOwnBackground)
     auto *view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     QLabel *label = view->lblTransitState2;
-    const QColor frame = view->fraStateAndTimer->palette().color(
-        view->fraStateAndTimer->backgroundRole());
+    const QColor frame
+        = view->fraStateAndTimer->palette().color(view->fraStateAndTimer->backgroundRole());
     const auto readable = [&] {
         return platformwidgets::Contrast(label->palette().color(QPalette::WindowText),
-                   label->autoFillBackground() ? label->palette().color(QPalette::Window)
-                                               : frame)
+                   label->autoFillBackground() ? label->palette().color(QPalette::Window) : frame)
             >= 3.0;
     };
 

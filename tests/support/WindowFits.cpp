@@ -186,7 +186,8 @@ void CheckCaption(QWidget *w, QStringList &faults, const QString &where)
     if (!label || label->text().isEmpty() || !box || !box->isVisibleTo(w->parentWidget())
         || label->geometry().right() >= box->geometry().left())
         return;
-    const int text = label->alignment() & Qt::AlignTop ? label->y() + TextSize(label, label->text()).height() / 2
+    const int text = label->alignment() & Qt::AlignTop
+        ? label->y() + TextSize(label, label->text()).height() / 2
         : label->alignment() & Qt::AlignBottom
         ? label->geometry().bottom() - TextSize(label, label->text()).height() / 2
         : label->geometry().center().y();
