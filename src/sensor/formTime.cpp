@@ -207,7 +207,8 @@ void formTime::Form_Load()
     };
     const QString shift
         = widest({ QString::number(DaylightSavingRule::kMaxShiftMinutes), core::gInvalidText() });
-    const QString days = QString::number(DaylightSavingRule::kMaxDayNumber);
+    // A day number holds what the device's 16 bits say, also one the other mode left there.
+    const QString days = QStringLiteral("65535");
     struct Setup
     {
         datapoints::SpinEdit *edit;

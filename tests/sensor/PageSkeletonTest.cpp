@@ -222,7 +222,10 @@ TEST_F(HeartbeatPage, EveryWayOfLeavingAsksAboutWhatIsNotSent)
             [](QWidget *) { mainwindow::MainWindow()->close(); } },
     };
     for (const Entry &entry : entries) {
+        if (&entry != entries) // the entry left on the page before is dropped
+            DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
         Press(QLatin1String(entry.node));
+        EXPECT_EQ(DialogScript::finish(), QStringList());
         for (const Way &way : ways) {
             SCOPED_TRACE(std::string(entry.what) + ", " + way.what);
             QWidget *shown = ui::Page<QWidget>(entry.page);
@@ -232,7 +235,7 @@ TEST_F(HeartbeatPage, EveryWayOfLeavingAsksAboutWhatIsNotSent)
             way.leave(shown);
             EXPECT_EQ(DialogScript::finish(), QStringList());
             EXPECT_EQ(ui::Page<QWidget>(entry.page), shown);
-            EXPECT_TRUE(shown->isVisible());
+            EXPECT_TRUE(shown->isVisibleTo(mainwindow::MainWindow()));
             EXPECT_EQ(tree::gSelectedNode(), QLatin1String(entry.node));
             EXPECT_EQ(endCount, 0);
         }

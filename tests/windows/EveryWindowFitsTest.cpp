@@ -9,7 +9,9 @@
 #include "controllerfile/ControllerDescriptionFile.h"
 #include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
+#include "datapoints/SpinEdit.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
 #include "sensor/formTime.h"
 #include "shell/Features.h"
@@ -166,12 +168,15 @@ TEST_P(WindowFitsTest, EveryWindowFits)
     for (int mode = 0; mode < 2; ++mode) {
         const QString how = QStringLiteral("clock, daylight saving, ")
             + (clock->IsDayNumberMode() ? "day numbers" : "month, week, day");
+        QCoreApplication::processEvents(); // the layout after the change of mode
         Check(clock, how);
         clock->cmdChangeType_Click();
     }
     // The week as the device's rule shows it: "last week".
     clock->SpinEditBeginWeek->SetText(core::GetResString(169));
+    QCoreApplication::processEvents();
     Check(clock, QStringLiteral("clock, last week"));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo); // the rule is not sent
 
     // The transition matrix view, from a click on a state of the graph.
     ui::Select(QStringLiteral("BCoTypeMatrix00000000"));
