@@ -12,6 +12,7 @@
 #include "shell/LNSPlugInAPI.h"
 #include "support/Harness.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -592,11 +593,15 @@ TEST_F(ContactSetTest, WriteAndVerificationKeepThePageInPlace)
     ui::ClickOn(page->matrix); // a cell of the first channels, in view
     ASSERT_TRUE(page->btnWrite->isEnabled());
     const int scrolled = area->horizontalScrollBar()->value();
+    QApplication::setActiveWindow(mainwindow::MainWindow());
+    page->btnWrite->setFocus(Qt::MouseFocusReason);
     ui::ClickOn(page->btnWrite);
     EXPECT_FALSE(Pending(page));
     EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
     EXPECT_EQ(area->horizontalScrollBar()->value(), scrolled);
 
+    area->horizontalScrollBar()->setValue(0); // back to the buttons at the page's left
+    ASSERT_TRUE(inView(page->cmdStop));
     bool seen = false, stopInView = false;
     QString status;
     QTimer during;
@@ -614,8 +619,9 @@ TEST_F(ContactSetTest, WriteAndVerificationKeepThePageInPlace)
     EXPECT_EQ(DialogScript::finish(), QStringList());
     ASSERT_TRUE(seen);
     EXPECT_TRUE(stopInView);
-    EXPECT_EQ(status, core::GetResString(1436, { "%1", "VARDEK 1" }));
-    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(903));
+    EXPECT_EQ(status.toStdString(), core::GetResString(1436, { "%1", "VARDEK 1" }).toStdString());
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1).toStdString(),
+        core::GetResString(903).toStdString());
 }
 
 // A device that never answers is told to the user, and Esc during the run stops it; either way
