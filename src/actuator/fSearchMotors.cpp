@@ -149,6 +149,8 @@ void fSearchMotors::cmdSearch_Click()
     if (end == actuator::MotorSearchEnd::Done) {
         AppendReport(core::GetResString(452), actuator::ReportColour::Black);
         RefreshContactSet();
+        // The page's read does not outshine how the search ended.
+        core::Window().SetStatusBarText(core::GetResString(452), 1);
     } else {
         AppendReport(core::GetResString(453), actuator::ReportColour::Red);
     }
