@@ -127,6 +127,7 @@ formTime::formTime()
     ruleButtons->addStretch(1);
     frame->addLayout(ruleButtons, 6, 0, 1, 3);
     auto *edges = new QHBoxLayout;
+    edges->setSpacing(2);
     edges->addWidget(fraBegin);
     edges->addWidget(fraEnd);
     edges->addStretch(1);
@@ -144,6 +145,11 @@ formTime::formTime()
             Named(new datapoints::SpinEdit(frame), day),
             Named(new datapoints::SpinEdit(frame), days) };
         auto *grid = new QGridLayout(frame);
+        // Narrow margins: both sections stand side by side in the page's width in either
+        // language; the captions carry their own gap before their boxes.
+        const QMargins margins = grid->contentsMargins();
+        grid->setContentsMargins(6, margins.top(), 6, margins.bottom());
+        grid->setHorizontalSpacing(2);
         grid->addWidget(caption, 0, 0);
         grid->addWidget(time, 0, 1, Qt::AlignLeft);
         grid->addWidget(edits[0], 1, 0, 1, 2);
