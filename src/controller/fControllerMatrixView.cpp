@@ -184,6 +184,7 @@ fControllerMatrixView::fControllerMatrixView()
         // Opaque while polling, so the state's colours show.
         lblTransitState2->setAutoFillBackground(on);
         lblTimer->setAutoFillBackground(on);
+        ShowStateColours();
     });
     setTabOrder(chkAutoPoll, flgMatrix);
 }
@@ -415,11 +416,29 @@ void fControllerMatrixView::ShowAutomateState()
         lblTransitState2->setText(UnnamedStateCaption(s));
         SetColours(lblTransitState2, Qt::white, Qt::red);
     }
+    m_stateText = lblTransitState2->palette().color(QPalette::WindowText);
+    ShowStateColours();
     lblTransitState2->setToolTip(lblTransitState2->text());
     lblTransitState2->show();
     lblTimer->setText(answer->Timer == 255 ? core::gInvalidText() : QString::number(answer->Timer));
     lblTimer->show();
     lblAutoTimerUnit->show();
+}
+
+void fControllerMatrixView::ShowStateColours()
+{
+    if (!m_stateText.isValid())
+        return;
+    // Without its own background the state's text lies on the frame's: a colour that would vanish
+    // there (white on near-white) gives way to the frame's own text colour.
+    QPalette palette = lblTransitState2->palette();
+    palette.setColor(QPalette::WindowText,
+        lblTransitState2->autoFillBackground()
+            ? m_stateText
+            : platformwidgets::ReadableText(m_stateText,
+                fraStateAndTimer->palette().color(fraStateAndTimer->backgroundRole()),
+                fraStateAndTimer->palette().color(QPalette::WindowText)));
+    lblTransitState2->setPalette(palette);
 }
 
 int fControllerMatrixView::TotalColumnWidth() const

@@ -195,9 +195,9 @@ void SpinEdit::AlignLabel(qint16 iAlignment, qint16 iLabelWidth)
     const int gap = m_label->fontMetrics().horizontalAdvance(QLatin1Char(' '));
     const int labelWidth = std::max(TwipsToPixels(iLabelWidth), text.width() + gap);
     m_labelWidth = qint16(PixelsToTwips(labelWidth));
-    const int labelHeight = iAlignment == 0
-        ? std::max(m_label->height(), std::min(text.height(), m_text->height()))
-        : std::max(m_label->height(), text.height());
+    // Beside the box the caption is as high as the box, so its text stands on the box's line.
+    const int labelHeight = iAlignment == 0 ? std::max(text.height(), m_text->height())
+                                            : std::max(m_label->height(), text.height());
     m_label->resize(labelWidth, labelHeight);
     if (iAlignment == 0) {
         m_text->move(m_label->width(), m_label->y());

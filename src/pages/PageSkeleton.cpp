@@ -31,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -275,7 +276,10 @@ bool PageSkeleton::IsInMainWindow() const
 
 void PageSkeleton::Attach()
 {
-    QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(this);
+    // A pane of the page area, as the tree window is: without window buttons, so the page is left
+    // only in the ways that ask about unsent changes, and it never covers the tree.
+    QMdiSubWindow *sub
+        = core::Window().MdiArea()->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
     for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>()) {
@@ -533,8 +537,17 @@ void PageSkeleton::btnRead_Click()
 
 void PageSkeleton::btnWrite_Click()
 {
+    // Write and Reset are disabled while they send, which hands the keyboard focus on; the body
+    // would scroll to wherever it lands. The user's view of the page stays where it was.
+    const QPointer<QScrollArea> scroll = m_scroll;
+    const int left = scroll ? scroll->horizontalScrollBar()->value() : 0;
+    const int top = scroll ? scroll->verticalScrollBar()->value() : 0;
     if (CommitTypedEntries())
         WriteChanges();
+    if (scroll) {
+        scroll->horizontalScrollBar()->setValue(left);
+        scroll->verticalScrollBar()->setValue(top);
+    }
 }
 
 bool PageSkeleton::CommitTypedEntries()
@@ -686,8 +699,9 @@ bool PageSkeleton::HasChangedItems() const
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 {
-    datapoints::SpinEdit::CommitAll(this);
-    if (!m_write || !HasChangedItems())
+    // A refused entry is unsent as a change is: leaving the page asks about it too.
+    const bool refused = !datapoints::SpinEdit::CommitAll(this);
+    if (!m_write || (!refused && !HasChangedItems()))
         return true;
     QString message = core::GetResString(1206);
     if (iButtons == 3 || iButtons == 4 || iButtons == 6)
@@ -761,7 +775,12 @@ void PageSkeleton::ClearItems()
 
 void PageSkeleton::closeEvent(QCloseEvent *event)
 {
-    // The main window has asked CustomQueryUnload already; closing is never refused here.
+    // The main window asks CustomQueryUnload before it unloads its pages; a close from anywhere
+    // else asks here, so no way of leaving drops unsent changes.
+    if (!core::Window().IsBusy() && !CustomQueryUnload(3)) {
+        event->ignore();
+        return;
+    }
     StopPolling();
     {
         core::CMouser mouser;

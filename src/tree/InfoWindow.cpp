@@ -102,7 +102,9 @@ formInfo *formInfo::Load()
     // One left in a main window that is going away does not count.
     if (!gInfoWindow || gInfoWindow->window() != window) {
         auto *info = new formInfo;
-        QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(info);
+        // A pane of the page area like every page: no window buttons to hide the tree with.
+        QMdiSubWindow *sub
+            = core::Window().MdiArea()->addSubWindow(info, Qt::SubWindow | Qt::FramelessWindowHint);
         const ftree *tree = LoadedTreeWindow();
         sub->move(tree ? tree->width() : 0, platform::TwipsToPixels(200));
         gInfoWindow = info;

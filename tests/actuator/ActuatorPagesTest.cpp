@@ -7,6 +7,7 @@
 #include "core/PlugInState.h"
 #include "datapoints/SpinEdit.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
@@ -392,7 +393,12 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
     const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
         SetAll(kChannel0, c.cp, QString(QLatin1String(c.hex).size(), u'0'));
+        // The entry refused on the page before is not sent: leaving it asks, and No drops it.
+        if (&c != cases)
+            platformwidgets::DialogScript::expectMsgBox(
+                platformwidgets::vbNo, core::GetResString(1206));
         ui::Select(QLatin1String(c.node));
+        EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
         auto *page = ui::Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));

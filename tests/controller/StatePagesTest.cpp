@@ -380,7 +380,12 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
     };
     const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
+        // The entry refused on the page before is not sent: leaving it asks, and No drops it.
+        if (&c != cases)
+            platformwidgets::DialogScript::expectMsgBox(
+                platformwidgets::vbNo, core::GetResString(1206));
         ui::Select(QLatin1String(c.node));
+        EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
         auto *page = Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
