@@ -336,6 +336,14 @@ struct PlugInFailure
 class PlugInConnection
 {
 public:
+    // A socket path the system cannot take is named as the cause, not as a plug-in gone quiet.
+    static void CheckSocketPath()
+    {
+        const QString problem = shell::SocketPathProblem(shell::AutomationSocketName());
+        if (!problem.isEmpty())
+            throw PlugInFailure { problem };
+    }
+
     bool Connect()
     {
         m_socket.connectToServer(shell::AutomationSocketName());
@@ -503,6 +511,7 @@ int Open(const QStringList &args)
     if (!ParseCommands(args, commands))
         return Usage();
     try {
+        PlugInConnection::CheckSocketPath();
         PlugInConnection plugIn;
         if (!plugIn.Connect()) {
             // The plug-in's entry names its class; the class registration names the program.
@@ -558,6 +567,7 @@ int Send(const QStringList &args)
     if (!ParseCommands(args, commands))
         return Usage();
     try {
+        PlugInConnection::CheckSocketPath();
         PlugInConnection plugIn;
         if (!plugIn.Connect())
             throw PlugInFailure { QStringLiteral("the plug-in is not running (use open)") };
