@@ -19,7 +19,7 @@ TEST_F(Schema, ANewNetworkHoldsEveryTableOfTheDeviceAndTheVersion)
 {
     network->Close();
     RawDb raw(Path());
-    EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 2);
+    EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 3);
     for (const QString &table : kDeviceTables)
         EXPECT_TRUE(raw.HasTable(table)) << table.toStdString();
     EXPECT_FALSE(raw.Run("SELECT value FROM meta WHERE key='schema'").isValid());
@@ -93,7 +93,7 @@ TEST_F(Schema, AnEarlierDatabaseIsBroughtUpToDateAndKeepsItsData)
         EXPECT_EQ(NetworkDb::Commits(), before + 1); // the migration is one transaction
         {
             RawDb raw(Path());
-            EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 2);
+            EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 3);
             EXPECT_FALSE(raw.Run("SELECT value FROM meta WHERE key='schema'").isValid());
             for (const QString &table : kDeviceTables)
                 EXPECT_TRUE(raw.HasTable(table)) << table.toStdString();
@@ -127,12 +127,12 @@ TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
         QStringList change, undo;
         const char *error;
     } cases[] = {
-        { "a later version", { "PRAGMA user_version=3" }, { "PRAGMA user_version=2" },
-            "made by a later version (schema 3" },
-        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=2" },
+        { "a later version", { "PRAGMA user_version=4" }, { "PRAGMA user_version=3" },
+            "made by a later version (schema 4" },
+        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=3" },
             "is not a network database" },
         { "no meta table", { "ALTER TABLE meta RENAME TO other", "PRAGMA user_version=0" },
-            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=2" },
+            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=3" },
             "is not a network database" },
     };
     for (const auto &c : cases) {

@@ -164,6 +164,68 @@ TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
     }
 }
 
+// A transaction that dirties more pages than the page cache holds writes some of them to the log
+// before it ends. Rolled back, they must never reach the file again: another connection's later
+// commits take that part of the log. Both connections see exactly the committed rows, and the
+// file stays whole, also for a fresh connection after both closed. The rolled back transaction
+// overwrites rows of one page each in place, so the file's first page (its size and free list)
+// stays as it was.
+TEST(NetworkDbFile, ATransactionRolledBackPastThePageCacheLeavesLaterCommitsWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("n.sqlite");
+    // The keys and the total length of the values.
+    const QString rows = "SELECT group_concat(k) || ':' || sum(length(v)) FROM (SELECT k, v FROM "
+                         "t ORDER BY k)";
+    QStringList keys;
+    for (int k = 1; k <= 60; ++k)
+        keys << QString::number(k);
+    std::string committed;
+    {
+        lns::NetworkDb db(path, true, "N");
+        db.Write([&] {
+            db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)");
+            for (int k = 1; k <= 60; ++k)
+                db.Run("INSERT INTO t(k, v) VALUES(?, ?)", { k, QByteArray(900, 'a') });
+        });
+        db.Value("PRAGMA cache_size=8");
+        RawDb raw(path);
+        // What this connection reads, or the error it met.
+        const auto here = [&](const QString &sql) {
+            try {
+                return db.Value(sql).toString().toStdString();
+            } catch (const lns::LnsError &e) {
+                return e.description().toStdString();
+            }
+        };
+        for (int round = 0; round < 3; ++round) {
+            // The log copied into the database, as SQLite does every thousand pages: the
+            // transaction reads its pages from the database file.
+            raw.Run("PRAGMA wal_checkpoint(TRUNCATE)");
+            EXPECT_THROW(db.Write([&] {
+                for (int k = 1; k <= 60; ++k)
+                    db.Run("UPDATE t SET v=? WHERE k=?", { QByteArray(900, 'x'), k });
+                throw std::runtime_error("undone");
+            }),
+                std::runtime_error);
+            raw.Run(QStringLiteral("UPDATE t SET v=randomblob(900) WHERE k=%1").arg(round + 1));
+            raw.Run(
+                QStringLiteral("INSERT INTO t(k, v) VALUES(%1, randomblob(900))").arg(100 + round));
+            keys << QString::number(100 + round);
+            committed
+                = QStringLiteral("%1:%2").arg(keys.join(',')).arg(900 * keys.size()).toStdString();
+            EXPECT_EQ(here(rows), committed) << "round " << round;
+            EXPECT_EQ(here("PRAGMA integrity_check"), "ok") << "round " << round;
+            EXPECT_EQ(raw.Run(rows).toString().toStdString(), committed) << "round " << round;
+            EXPECT_EQ(raw.Run("PRAGMA integrity_check").toString().toStdString(), "ok")
+                << "round " << round;
+        }
+    }
+    RawDb fresh(path);
+    EXPECT_EQ(fresh.Run("PRAGMA integrity_check").toString().toStdString(), "ok");
+    EXPECT_EQ(fresh.Run(rows).toString().toStdString(), committed);
+}
+
 TEST(XfbFile, MatchesOnlyTheInterfaceFileItWasMadeFrom)
 {
     QTemporaryDir dir;
