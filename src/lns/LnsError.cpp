@@ -1,4 +1,5 @@
 #include "lns/LnsError.h"
+#include "lns/LnsLog.h"
 
 namespace lns {
 

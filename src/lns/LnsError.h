@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QLoggingCategory>
 #include <QString>
 #include <stdexcept>
 
 namespace lns {
-
-// The stand-in's own messages: failures of the network database and of its SQLite library as
-// warnings; QT_LOGGING_RULES="vardek.lns.debug=true" adds what it found at start-up.
-Q_DECLARE_LOGGING_CATEGORY(lcLns)
 
 // Every failure of the object server stand-in: an LNS error number and its description.
 class LnsError : public std::runtime_error

@@ -1,6 +1,7 @@
 #include "lns/NetworkDb.h"
 
 #include "lns/LnsError.h"
+#include "lns/LnsLog.h"
 #include "lns/ServiceDispatch.h"
 #include "lns/SqliteLibrary.h"
 

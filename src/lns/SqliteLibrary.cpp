@@ -1,6 +1,7 @@
 #include "lns/SqliteLibrary.h"
 
 #include "lns/LnsError.h"
+#include "lns/LnsLog.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -110,14 +110,13 @@ TEST(NetworkDbStatements, ValuesChangesAndFailuresInsideATransaction)
     EXPECT_LNS_ERROR(db.Value("SELECT nothing FROM t"), lns::Err::Database);
 }
 
-// The network database writes a commit's frames to its log at once; a connection through the
-// default VFS (another tool, an earlier program) shares the file: it sees every commit whole, a
-// rolled back one not at all, and its own commits are seen in turn, also for transactions larger
-// than what is held for one write and after the log started over.
+// A connection of its own (another tool, an earlier program) shares the network's file: it sees
+// every commit whole, a rolled back one not at all, and its own commits are seen in turn, also
+// for large transactions and after the log started over.
 TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
 {
     QTemporaryDir dir;
-    // A name that a URI would otherwise read as a query, a fragment or an escape.
+    // A name that a URI would read as a query, a fragment or an escape: it is a plain file name.
     const QString path = dir.filePath(QStringLiteral("n ?vfs=x#%41 \u00fc.sqlite"));
     lns::NetworkDb db(path, true, "N");
     db.Write([&] { db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)"); });
