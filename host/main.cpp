@@ -4,6 +4,7 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/Lns.h"
 #include "lns/SmiBus.h"
+#include "lns/SqliteLibrary.h"
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
 #include "shell/AutomationServer.h"
@@ -670,6 +671,12 @@ const QList<Command> kCommands = {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    try {
+        lns::CheckSqliteLibrary();
+    } catch (const lns::LnsError &e) {
+        Err() << "lns-host: " << e.description() << '\n';
+        return 1;
+    }
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return Usage();
