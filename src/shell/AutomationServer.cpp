@@ -348,8 +348,8 @@ bool AutomationServer::Listen(const QString &name)
         return false;
     // Started with too few, it would take every host's connection and serve none of them. Once
     // it served, listening again after a failed accept needs only room for the next connection.
-    if (const int free = m_name.isEmpty() ? FreeDescriptors(kDescriptorsToServe)
-                                          : kDescriptorsToServe;
+    if (const int free
+        = m_name.isEmpty() ? FreeDescriptors(kDescriptorsToServe) : kDescriptorsToServe;
         free < kDescriptorsToServe) {
         rlimit limit {};
         ::getrlimit(RLIMIT_NOFILE, &limit);

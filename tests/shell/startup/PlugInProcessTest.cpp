@@ -265,8 +265,8 @@ TEST(PlugInProcess, ASocketPathTooLongIsNamedAsTheCause)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", QDir::tempPath() + '/' + QString(100, 'r'));
     for (const auto &[program, args] :
-        { std::pair<const char *, QStringList> { "lns-host",
-              { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
+        { std::pair<const char *, QStringList> {
+              "lns-host", { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
             { "vardek-plugin", { "-Embedding" } } }) {
         QProcess process;
         process.setProcessEnvironment(environment);
