@@ -85,6 +85,24 @@ protected:
             db, shell::gOpenedDevices().at(device - 1)->Handle(), controller, state);
     }
     static void Click(QWidget *w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
+    // The sample type on the first controller of device 1, its graph, and the matrix view.
+    static controller::fControllerMatrixView *OpenSampleMatrixView()
+    {
+        const auto file = controllerfile::ControllerDescription::Load(kSample);
+        if (!controllerfile::StoreControllerDescription(
+                core::gSystem(), file.TypeDescription(), { Object(1, 7) }))
+            return nullptr;
+        for (const controllerfile::AutomatonCp *cp : kCps)
+            SetCp(1, *cp, Encoded(*cp));
+        shell::InitFeatures();
+        shell::RebuildTree();
+        ui::Select("BCoTypeMatrix00000000");
+        auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
+        if (!graph)
+            return nullptr;
+        ui::ClickOn(graph->cmdMatrix);
+        return controller::fControllerMatrixView::Loaded();
+    }
 };
 
 } // namespace
@@ -262,18 +280,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
 TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
 {
-    const auto file = controllerfile::ControllerDescription::Load(kSample);
-    ASSERT_TRUE(controllerfile::StoreControllerDescription(
-        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
-    for (const controllerfile::AutomatonCp *cp : kCps)
-        SetCp(1, *cp, Encoded(*cp));
-    shell::InitFeatures();
-    shell::RebuildTree();
-    ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
-    ASSERT_NE(graph, nullptr);
-    ui::ClickOn(graph->cmdMatrix);
-    auto *view = controller::fControllerMatrixView::Loaded();
+    auto *view = OpenSampleMatrixView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->lblTransitState2->isVisibleTo(view));
     for (int t = 0; t < 12; ++t)
@@ -308,7 +315,8 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     EXPECT_FALSE(core::gMatrixViewOpen());
     controller::TransitionTable()[150]
         = controllerfile::TransitionEntry { 1, 40, "000000000000", false };
-    ui::ClickOn(graph->cmdMatrix);
+    ui::ClickOn(
+        Page<controller::formControllerTransitState>("formControllerTransitState")->cmdMatrix);
     view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     QTableView *grid = view->flgMatrix;
@@ -340,18 +348,7 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
 // update off) a state's text colour that would vanish on the frame gives way to the frame's own.
 TEST_F(AutomatonPagesTest, MatrixViewStateStaysReadableWithoutItsOwnBackground)
 {
-    const auto file = controllerfile::ControllerDescription::Load(kSample);
-    ASSERT_TRUE(controllerfile::StoreControllerDescription(
-        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
-    for (const controllerfile::AutomatonCp *cp : kCps)
-        SetCp(1, *cp, Encoded(*cp));
-    shell::InitFeatures();
-    shell::RebuildTree();
-    ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
-    ASSERT_NE(graph, nullptr);
-    ui::ClickOn(graph->cmdMatrix);
-    auto *view = controller::fControllerMatrixView::Loaded();
+    auto *view = OpenSampleMatrixView();
     ASSERT_NE(view, nullptr);
     QLabel *label = view->lblTransitState2;
     const QColor frame
