@@ -1,4 +1,6 @@
 #include "InstallPages.h"
+#include "lns/LnsError.h"
+#include "lns/SqliteLibrary.h"
 #include "platformwidgets/InputState.h"
 #include "shell/AutomationServer.h"
 #include "shell/Startup.h"
@@ -9,6 +11,12 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    try {
+        lns::CheckSqliteLibrary();
+    } catch (const lns::LnsError &e) {
+        QTextStream(stderr) << "vardek-plugin: " << e.description() << '\n';
+        return 1;
+    }
     // Hold-to-run buttons and long device operations ask whether a button is still held.
     platformwidgets::InstallInputStateFilter();
     vardek::InstallPages();

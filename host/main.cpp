@@ -4,6 +4,7 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/Lns.h"
 #include "lns/SmiBus.h"
+#include "lns/SqliteLibrary.h"
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
 #include "shell/AutomationServer.h"
@@ -336,6 +337,14 @@ struct PlugInFailure
 class PlugInConnection
 {
 public:
+    // A socket path the system cannot take is named as the cause, not as a plug-in gone quiet.
+    static void CheckSocketPath()
+    {
+        const QString problem = shell::SocketPathProblem(shell::AutomationSocketName());
+        if (!problem.isEmpty())
+            throw PlugInFailure { problem };
+    }
+
     bool Connect()
     {
         m_socket.connectToServer(shell::AutomationSocketName());
@@ -503,6 +512,7 @@ int Open(const QStringList &args)
     if (!ParseCommands(args, commands))
         return Usage();
     try {
+        PlugInConnection::CheckSocketPath();
         PlugInConnection plugIn;
         if (!plugIn.Connect()) {
             // The plug-in's entry names its class; the class registration names the program.
@@ -558,6 +568,7 @@ int Send(const QStringList &args)
     if (!ParseCommands(args, commands))
         return Usage();
     try {
+        PlugInConnection::CheckSocketPath();
         PlugInConnection plugIn;
         if (!plugIn.Connect())
             throw PlugInFailure { QStringLiteral("the plug-in is not running (use open)") };
@@ -660,6 +671,12 @@ const QList<Command> kCommands = {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    try {
+        lns::CheckSqliteLibrary();
+    } catch (const lns::LnsError &e) {
+        Err() << "lns-host: " << e.description() << '\n';
+        return 1;
+    }
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return Usage();

@@ -189,10 +189,36 @@ void ActuatorPage::MarkChanged(qint16 item)
 
 bool ActuatorPage::EntriesTaken() const
 {
+    return !FirstRefused();
+}
+
+const ActuatorPage::Bound *ActuatorPage::FirstRefused() const
+{
     for (size_t i = 0; i < m_editors.size(); ++i)
         if (!EditorHex(int(i + 1)))
-            return false;
-    return true;
+            return &m_editors[i];
+    return nullptr;
+}
+
+QString ActuatorPage::RefusalText(datapoints::SpinEdit *edit)
+{
+    for (const Bound &b : m_editors) {
+        if (b.control != edit)
+            continue;
+        // The values as the field shows them; the invalid step is named by its text.
+        const FieldRange range = RangeOf(b.field);
+        return datapoints::RefusalText(b.label, edit->GetTextValue(),
+            StepToText(b.field, range.low, InvalidText(b)),
+            StepToText(b.field, range.high, InvalidText(b)),
+            range.invalidStep ? InvalidText(b) : QString());
+    }
+    return pages::PageSkeleton::RefusalText(edit);
+}
+
+void ActuatorPage::ShowFirstRefusal()
+{
+    if (const Bound *b = FirstRefused())
+        ShowRefusal(RefusalText(b->control), b->control);
 }
 
 void ActuatorPage::UpdateWriteState()
@@ -201,8 +227,12 @@ void ActuatorPage::UpdateWriteState()
     const bool typed = std::any_of(m_editors.cbegin(), m_editors.cend(),
         [](const Bound &b) { return b.control->HasPendingEntry(); });
     SetWriteEnabled(m_write && taken && (HasChangedItems() || typed));
-    if (!taken)
-        DisplayStatusText(core::GetResString(1360));
+    if (!taken) {
+        ShowFirstRefusal();
+        return;
+    }
+    for (const Bound &b : m_editors)
+        EntryMended(b.control);
 }
 
 bool ActuatorPage::WriteChanges()
@@ -210,7 +240,7 @@ bool ActuatorPage::WriteChanges()
     // A refused entry would write a value the page does not show; nothing goes out.
     if (!EntriesTaken()) {
         SetWriteEnabled(false);
-        DisplayStatusText(core::GetResString(1360));
+        ShowFirstRefusal();
         return false;
     }
     return pages::PageSkeleton::WriteChanges();

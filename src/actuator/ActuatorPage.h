@@ -52,6 +52,7 @@ protected:
     void UpdateWriteState();
     bool EntriesTaken() const;
     bool WriteChanges() override;
+    QString RefusalText(datapoints::SpinEdit *edit) override;
 
     // Runs f with the busy flag set, so the page's own changes of its controls mark nothing.
     template <class F> void Filling(F &&f)
@@ -74,6 +75,9 @@ private:
         bool setUp = false;
     };
     const Bound *Find(int tag) const;
+    // The first editor whose text is no value it takes; null when all are taken.
+    const Bound *FirstRefused() const;
+    void ShowFirstRefusal();
     QString InvalidText(const Bound &b) const;
     void FitEditorLabels();
 

@@ -137,7 +137,9 @@ void MotorSelectors::SetColumn(int c, bool on)
 
 QString ChannelSelectorCaption(const QString &name)
 {
-    return name.size() > 14 ? name.left(12) + QStringLiteral("...") : name;
+    // Cut in the middle: the channels' names mostly differ at their ends ("BlindsActrSMI[0]" to
+    // "[5]"), so a cut end would give every column the same caption.
+    return name.size() > 14 ? name.left(6) + QStringLiteral("...") + name.right(6) : name;
 }
 
 } // namespace actuator

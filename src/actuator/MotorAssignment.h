@@ -83,7 +83,7 @@ private:
 };
 
 // A channel name as the caption of its column selector: up to 14 characters whole, a longer one
-// as its first 12 characters and "...".
+// as its first 6 characters, "..." and its last 6, so names that differ at their ends stay apart.
 QString ChannelSelectorCaption(const QString &name);
 
 } // namespace actuator

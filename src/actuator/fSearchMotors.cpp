@@ -64,7 +64,8 @@ fSearchMotors::fSearchMotors(QWidget *parent)
     lblAbort->setProperty("tag", QStringLiteral("Visible"));
     lblReport->setProperty("tag", QStringLiteral("201"));
     rtbSearchReport->setReadOnly(true);
-    rtbSearchReport->setLineWrapMode(QTextEdit::NoWrap);
+    // A long line (German, a device's long name) wraps instead of running out of sight.
+    rtbSearchReport->setLineWrapMode(QTextEdit::WidgetWidth);
     for (QPushButton *b : { cmdSearch, cmdEnd })
         b->setAutoDefault(false);
     lblAbort->setWordWrap(true);
@@ -113,6 +114,9 @@ void fSearchMotors::AppendReport(const QString &text, actuator::ReportColour col
         format);
     rtbSearchReport->setTextCursor(cursor);
     rtbSearchReport->ensureCursorVisible();
+    // The status line says what the search does now, over what a page's last write said.
+    if (!text.isEmpty())
+        core::Window().SetStatusBarText(text, 1);
 }
 
 void fSearchMotors::cmdSearch_Click()
@@ -145,6 +149,8 @@ void fSearchMotors::cmdSearch_Click()
     if (end == actuator::MotorSearchEnd::Done) {
         AppendReport(core::GetResString(452), actuator::ReportColour::Black);
         RefreshContactSet();
+        // The page's read does not outshine how the search ended.
+        core::Window().SetStatusBarText(core::GetResString(452), 1);
     } else {
         AppendReport(core::GetResString(453), actuator::ReportColour::Red);
     }

@@ -148,8 +148,10 @@ formContactSet::formContactSet()
     views->addWidget(cmdManageMotors);
     views->addStretch(1);
     body->addLayout(views, 0, 0);
+    // The jog buttons first: the verification's long caption ("press Escape ...") then moves
+    // none of them, and Stop stays where the user finds it.
     auto *tools = new QHBoxLayout;
-    for (QPushButton *b : { cmdVerifyData, cmdDown, cmdUp, cmdStop })
+    for (QPushButton *b : { cmdDown, cmdUp, cmdStop, cmdVerifyData })
         tools->addWidget(b);
     tools->addStretch(1);
     body->addLayout(tools, 1, 0);

@@ -298,6 +298,9 @@ void formContactSet::cmdVerifyData_Click()
     QPointer<formContactSet> self(this);
     m_verifying = true;
     cmdVerifyData->setText(core::GetResString(455));
+    // The run takes seconds: the status line says what runs (not what the last write did).
+    DisplayStatusText(
+        core::GetResString(1436, { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name() }));
     HideCellEditors();
     m_busy = true;
     actuator::SmiLink link;
@@ -325,6 +328,8 @@ void formContactSet::cmdVerifyData_Click()
     if (!self)
         return;
     cmdVerifyData->setText(core::GetResString(137));
+    // The run tells its findings in its messages; the line no longer says it runs.
+    DisplayStatusText(core::GetResString(903));
     m_busy = false;
     m_verifying = false;
 }

@@ -7,6 +7,7 @@
 #include "lns/Lns.h"
 
 #include <QHash>
+#include <optional>
 
 namespace configfiles {
 
@@ -206,8 +207,9 @@ private:
     }
 
     // The object's claim to run a controller type is withdrawn before its first CP changes and
-    // set from the file's extension block only after all its CPs went through, so an
-    // interruption never leaves it naming a type whose CPs it does not hold.
+    // set only after all its CPs went through, so an interruption never leaves it naming a type
+    // whose CPs it does not hold. Then the object ends as the file says: the file's identity when
+    // it has an extension block, else the record the object had.
     void ImportObject(const ObjectPtr &object)
     {
         const QString name = object->ProgrammaticName();
@@ -218,6 +220,7 @@ private:
         }
         m_object = object;
         m_claim = Claim::Untouched;
+        m_ownRecord.reset();
         m_writeFailed = false;
         ImportSet(object->ConfigProperties(), *owner, name);
         for (const auto &nv : *object->NetworkVariables()) {
@@ -233,15 +236,17 @@ private:
         ImportMatrix(object, *owner);
     }
 
-    // The record to the system first, the identity to the object last.
+    // The record to the system first, the identity to the object last. An identity the system
+    // holds with other entries, or cannot take, is still the object's: the import is incomplete.
     void ImportMatrix(const ObjectPtr &object, const DeviceConfigFile::Owner &owner)
     {
         const QString name = object->ProgrammaticName();
         const DeviceConfigFile::MatrixBlock block = m_file.ReadMatrixBlock(owner);
-        if (block.status == DeviceConfigFile::MatrixBlock::Absent)
-            return;
-        if (block.status == DeviceConfigFile::MatrixBlock::Malformed) {
-            Problem(TransferProblem::MatrixMalformed, name, block.line);
+        if (block.status != DeviceConfigFile::MatrixBlock::Found) {
+            if (block.status == DeviceConfigFile::MatrixBlock::Malformed)
+                Problem(TransferProblem::MatrixMalformed, name, block.line);
+            if (m_ownRecord && !m_writeFailed)
+                SetClaim(object, *m_ownRecord, m_ownRecord->identity, block.line);
             return;
         }
         if (m_writeFailed || m_claim == Claim::Refused)
@@ -252,19 +257,44 @@ private:
             break;
         case ControllerRecordStore::StoreResult::StoredDifferently:
             Problem(TransferProblem::RecordDiffers, name, block.line);
-            return;
+            break;
         case ControllerRecordStore::StoreResult::NoFreeSlot:
             Problem(TransferProblem::NoFreeRecord, name, block.line);
-            return;
+            break;
         case ControllerRecordStore::StoreResult::Failed:
             Problem(TransferProblem::ServerError, name, block.line);
-            return;
+            break;
         }
+        SetClaim(object, m_ownRecord.value_or(datapoints::ControllerMatrixRecord {}),
+            block.record.identity, block.line);
+    }
+
+    // The object's record with `identity`, its other two values as `kept` has them; the identity
+    // goes in last, so the record claims nothing before it is whole.
+    void SetClaim(const ObjectPtr &object, const datapoints::ControllerMatrixRecord &kept,
+        const QString &identity, qsizetype line)
+    {
         try {
-            datapoints::SetMatrixClaim(object, block.record.identity);
+            if (!kept.inputs.isEmpty() || !kept.states.isEmpty()) {
+                auto record = datapoints::GetMatrixExtensionRecord(object);
+                if (!record)
+                    record = object->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
+                record->SetValue2(kept.inputs);
+                record->SetValue3(kept.states);
+            }
+            datapoints::SetMatrixClaim(object, identity);
         } catch (const lns::LnsError &) {
-            Problem(TransferProblem::ServerError, name, block.line);
+            Problem(TransferProblem::ServerError, object->ProgrammaticName(), line);
         }
+    }
+
+    // The object's own record, kept before its claim is withdrawn.
+    void WithdrawClaim()
+    {
+        if (const auto record = datapoints::GetMatrixExtensionRecord(m_object))
+            m_ownRecord = datapoints::ControllerMatrixRecord { record->Value1(), record->Value2(),
+                record->Value3() };
+        datapoints::WithdrawMatrixClaim(m_object);
     }
 
     // The k-th CP with one key takes the k-th value with that key in the owner's lines.
@@ -297,7 +327,7 @@ private:
         try {
             if (m_claim == Claim::Untouched) {
                 m_claim = Claim::Refused;
-                datapoints::WithdrawMatrixClaim(m_object);
+                WithdrawClaim();
                 m_claim = Claim::Withdrawn;
             }
             if (m_claim == Claim::Refused)
@@ -318,6 +348,8 @@ private:
     const DeviceConfigFile &m_file;
     ObjectPtr m_object; // the object being imported
     Claim m_claim = Claim::Untouched;
+    // The object's record (identity, inputs, states) as the import found it, once withdrawn.
+    std::optional<datapoints::ControllerMatrixRecord> m_ownRecord;
     bool m_writeFailed = false;
     ControllerRecordStore &m_records;
     TransferReport m_report;

@@ -32,7 +32,7 @@ struct TransferProblem
         CpMissing, // import: no lines for the CP in its owner's section
         ValueMalformed, // import: a value of the wrong length, not hex, or cut off
         MatrixMalformed, // import: the extension block is cut off or its prefixes are wrong
-        RecordDiffers, // import: the identity is stored with other entries; left as it is
+        RecordDiffers, // import: the identity is stored with other entries; the record is left
         NoFreeRecord, // import: no free record number for the identity
     };
     Kind kind;
@@ -71,7 +71,9 @@ TransferReport WriteDisplayedConfig(DeviceConfigWriter &out,
 
 // Writes a loaded file into the device that holds `selected`: per LonMark object its CPs and its
 // NVs' CPs, then the record and the identity of the extension block. The object's type claim is
-// withdrawn before its first CP changes and set only when every CP write went through. CPs flagged
+// withdrawn before its first CP changes and set only when every CP write went through: to the
+// block's identity (also when the system holds it with other entries or has no room for it, which
+// makes the import incomplete), or, without a block, back to the object's own record. CPs flagged
 // 0x04, 0x10 or 0x80 are left alone. A file that did not load writes nothing (aborted).
 TransferReport ApplyDeviceConfig(const DeviceConfigFile &file,
     const std::shared_ptr<lns::LonMarkObject> &selected, ControllerRecordStore &records,

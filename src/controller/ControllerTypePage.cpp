@@ -11,13 +11,15 @@ bool ControllerTypePage::WriteChanges()
 {
     if (!m_write)
         return false;
+    const datapoints::LonMarkObjectList targets = TickedTargets();
+    if (NothingTicked(targets))
+        return false;
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
     controllerfile::MatchingWriteResult result;
-    if (!Guard("write", [&] {
-            result = controllerfile::MatchingWrite(*this, CpItems(), m_lmObj, TickedTargets());
-        }))
+    if (!Guard("write",
+            [&] { result = controllerfile::MatchingWrite(*this, CpItems(), m_lmObj, targets); }))
         result.Ok = false;
     SetWriteEnabled(!result.WriteDone() && m_write);
     btnRead->setEnabled(m_read);

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <utility>
 
 namespace controller {
 
@@ -183,6 +184,7 @@ fControllerMatrixView::fControllerMatrixView()
         // Opaque while polling, so the state's colours show.
         lblTransitState2->setAutoFillBackground(on);
         lblTimer->setAutoFillBackground(on);
+        ShowStateColours();
     });
     setTabOrder(chkAutoPoll, flgMatrix);
 }
@@ -322,8 +324,12 @@ void fControllerMatrixView::SendAutomateRequest(int code)
     }
     if (!reply.ok()) {
         DisplayStatusText(reply.text);
+        m_unanswered = true;
         return;
     }
+    // The device answers again: what the status line says of it is over.
+    if (std::exchange(m_unanswered, false))
+        DisplayStatusText(QString());
     const QString hex = QString::fromLatin1(reply.bytes.toHex().toUpper());
     if (!automaton::EchoesSequence(hex, m_sequence))
         return;
@@ -410,11 +416,29 @@ void fControllerMatrixView::ShowAutomateState()
         lblTransitState2->setText(UnnamedStateCaption(s));
         SetColours(lblTransitState2, Qt::white, Qt::red);
     }
+    m_stateText = lblTransitState2->palette().color(QPalette::WindowText);
+    ShowStateColours();
     lblTransitState2->setToolTip(lblTransitState2->text());
     lblTransitState2->show();
     lblTimer->setText(answer->Timer == 255 ? core::gInvalidText() : QString::number(answer->Timer));
     lblTimer->show();
     lblAutoTimerUnit->show();
+}
+
+void fControllerMatrixView::ShowStateColours()
+{
+    if (!m_stateText.isValid())
+        return;
+    // Without its own background the state's text lies on the frame's: a colour that would vanish
+    // there (white on near-white) gives way to the frame's own text colour.
+    QPalette palette = lblTransitState2->palette();
+    palette.setColor(QPalette::WindowText,
+        lblTransitState2->autoFillBackground()
+            ? m_stateText
+            : platformwidgets::ReadableText(m_stateText,
+                fraStateAndTimer->palette().color(fraStateAndTimer->backgroundRole()),
+                fraStateAndTimer->palette().color(QPalette::WindowText)));
+    lblTransitState2->setPalette(palette);
 }
 
 int fControllerMatrixView::TotalColumnWidth() const

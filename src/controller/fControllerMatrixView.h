@@ -2,6 +2,7 @@
 
 #include "pages/PageSkeleton.h"
 
+#include <QColor>
 #include <QString>
 #include <array>
 
@@ -78,6 +79,8 @@ private:
     void SendAutomateRequest(int code);
     void DrawInStates();
     void ShowAutomateState();
+    // The state's text colour, or the frame's where it would not show without its background.
+    void ShowStateColours();
     void UpdateInStates_Timer();
     int TotalColumnWidth() const;
 
@@ -85,7 +88,9 @@ private:
     int m_controller = 0;
     qint16 m_sequence = 127;
     bool m_replyAccepted = false;
+    bool m_unanswered = false; // the last request got no answer; the status line says so
     QString m_stateAnswer;
+    QColor m_stateText; // the colour of the state shown
     std::array<quint8, 25> m_inStates {};
     std::array<QString, 24> m_inputNames;
     QString m_tableKey;

@@ -179,6 +179,9 @@ bool formConfigLoad::WriteChanges()
 {
     if (!m_write || m_file.isEmpty())
         return false;
+    const datapoints::LonMarkObjectList targets = TickedTargets();
+    if (NothingTicked(targets))
+        return false;
     if (fControllerMatrixView *view = fControllerMatrixView::Loaded();
         view && view->chkAutoPoll->isChecked()) {
         view->chkAutoPoll->setChecked(false);
@@ -196,7 +199,7 @@ bool formConfigLoad::WriteChanges()
         core::CMouser mouser;
         mouser.SetBusy(this);
         const controllerfile::ControllerTypeDescription type = m_description->TypeDescription();
-        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : targets) {
             if (!target)
                 continue;
             for (int i = 0; i < 4; ++i)

@@ -3,7 +3,6 @@
 #include "controller/AutomatonRequest.h"
 #include "controller/AutomatonViewTables.h"
 #include "controller/ChannelCodecs.h"
-#include "controller/SpinEditFit.h"
 #include "core/BaseRes.h"
 #include "core/Guard.h"
 #include "core/ShellServices.h"
@@ -16,6 +15,7 @@
 #include "datapoints/ValueCodecs.h"
 #include "lns/Lns.h"
 #include "pages/SettingTrio.h"
+#include "pages/SpinEditFit.h"
 #include "platform/Geometry.h"
 #include "platformwidgets/Colors.h"
 
@@ -51,20 +51,6 @@ template <class W> W *Named(QWidget *parent, const QString &name, int tag = 0)
     if (tag)
         w->setProperty("tag", QString::number(tag));
     return w;
-}
-
-// The contrast of two colours, 1 (none) to 21, reckoned from their relative luminance.
-double Contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto linear = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void SetBoldFont(QWidget *w, bool bold)
@@ -250,7 +236,7 @@ void formControllerInOut::Form_Load()
     for (const QString &sample : { QStringLiteral("-32768"), QStringLiteral("-179.98") })
         if (sample.size() > longest.size())
             longest = sample;
-    const int sharedCaption = controller::CaptionTwips(SpinEditWind0, labels);
+    const int sharedCaption = pages::CaptionTwips(SpinEditWind0, labels);
     for (const auto &s : setups) {
         s.spin->SetSpinRange(s.low, s.high);
         s.spin->SetInvalid(s.invalid);
@@ -265,17 +251,17 @@ void formControllerInOut::Form_Load()
             if (name.size() > sample.size())
                 sample = name;
         }
-        controller::FitSpinEdit(s.spin, 0, sharedCaption, sample);
+        pages::FitSpinEdit(s.spin, 0, sharedCaption, sample);
     }
     trio->SetUp();
     trioFB->SetUp();
     QStringList trioLabels;
     for (datapoints::SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation })
         trioLabels << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
-    const int ownCaption = controller::CaptionTwips(trio->Function, trioLabels);
+    const int ownCaption = pages::CaptionTwips(trio->Function, trioLabels);
     for (datapoints::SpinEdit *spin : { trio->Function, trio->Setting, trio->Rotation,
              trioFB->Function, trioFB->Setting, trioFB->Rotation })
-        controller::FitSpinEdit(
+        pages::FitSpinEdit(
             spin, 0, ownCaption, longest.size() > 9 ? longest : QStringLiteral("SET_STATE"));
     // Room for what these labels show: a setting, a state without a name, a timer.
     lblSetpointPos->setMinimumWidth(
@@ -395,10 +381,18 @@ bool formControllerInOut::WriteChanges()
 {
     if (!m_write)
         return false;
+    // A scene that is no value would be left out unseen: nothing goes out, and the page says why.
+    for (int box = 0; box < 2; ++box)
+        if (NvItems().Count() > 8 + box && NvItems().Item(qint16(8 + box))->Changed()
+            && !ValidateScene(box == 0 ? txtScene0 : txtScene1))
+            return false;
+    const datapoints::LonMarkObjectList targets = TickedTargets();
+    if (NothingTicked(targets))
+        return false;
     SetWriteEnabled(false);
     datapoints::LonMarkObjectList own;
     datapoints::LonMarkObjectList shared;
-    for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
+    for (const datapoints::LonMarkObjectPtr &target : targets) {
         if (!target)
             continue;
         own << target;
@@ -582,11 +576,12 @@ void formControllerInOut::ShowStateColours()
     // Without its own background the state's text lies on the page's: a colour that would vanish
     // there (white on grey) gives way to the page's own text colour.
     const QWidget *page = lblTransitState2->parentWidget();
-    const bool readable = lblTransitState2->autoFillBackground()
-        || Contrast(m_stateText, page->palette().color(page->backgroundRole())) >= 3.0;
     QPalette palette = lblTransitState2->palette();
-    palette.setColor(
-        QPalette::WindowText, readable ? m_stateText : page->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+        lblTransitState2->autoFillBackground() ? m_stateText
+                                               : platformwidgets::ReadableText(m_stateText,
+                                                   page->palette().color(page->backgroundRole()),
+                                                   page->palette().color(QPalette::WindowText)));
     lblTransitState2->setPalette(palette);
 }
 
@@ -601,7 +596,7 @@ void formControllerInOut::PollTransitState()
     if (!m_lmObj)
         return;
     // What fails here shows; the state is asked again on the next poll.
-    Guard("automaton state poll", [&] {
+    const bool ran = Guard("automaton state poll", [&] {
         const auto shared = lns::DeviceOfObject(m_lmObj)->Interface()->lonmarkObjects()->Item(
             datapoints::DeviceLayout::SharedInputs + 1);
         const datapoints::ServiceReply reply = datapoints::ExchangeServiceRequest(shared,
@@ -613,9 +608,11 @@ void formControllerInOut::PollTransitState()
             : std::nullopt;
         if (answer) {
             ShowState(answer->State, answer->Timer);
-            // The device answers again: the error it caused is over.
-            if (std::exchange(m_stateLost, false))
+            // The device answers again: the error it caused, and its text, are over.
+            if (std::exchange(m_stateLost, false)) {
+                DisplayStatusText(QString());
                 ShowStatusError(false);
+            }
         } else {
             ShowStateUnknown();
             DisplayStatusText(reply.text);
@@ -623,6 +620,8 @@ void formControllerInOut::PollTransitState()
             m_stateLost = true;
         }
     });
+    if (!ran)
+        m_stateLost = true;
     DisplayStatusProgress(0);
 }
 
@@ -696,9 +695,13 @@ bool formControllerInOut::ValidateScene(QLineEdit *box)
     const bool valid = datapoints::IsValidSceneText(box->text()) || box->text().trimmed().isEmpty();
     if (valid) {
         box->setPalette(QPalette()); // the normal colours, whatever state the window is in
+        EntryMended(box);
         return true;
     }
-    DisplayStatusText(core::GetResString(931) + QStringLiteral(" SNVT_scene"));
+    ShowRefusal(datapoints::RefusalText(m_captions[box == txtScene0 ? 10 : 1]->text(), box->text(),
+                    kSceneWords.first() + QStringLiteral(" 0"),
+                    kSceneWords.last() + QStringLiteral(" 255")),
+        box);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, QColor(255, 0, 0));
     palette.setColor(QPalette::Text, Qt::white);

@@ -1,7 +1,6 @@
 #include "controller/formControllerInState.h"
 
 #include "controller/AutomatonViewTables.h"
-#include "controller/SpinEditFit.h"
 #include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
@@ -9,6 +8,7 @@
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "pages/SpinEditFit.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -113,10 +113,10 @@ formControllerInState::formControllerInState()
     QStringList valueCaptions;
     for (int id : { 49, 50, 51, 52, 53, 54, 55, 56, 1151, 1152 })
         valueCaptions << core::GetResString(id);
-    const int valueCaption = controller::CaptionTwips(SpinEditValue[0], valueCaptions);
+    const int valueCaption = pages::CaptionTwips(SpinEditValue[0], valueCaptions);
     for (datapoints::SpinEdit *spin : SpinEditValue)
-        controller::FitSpinEdit(spin, 0, valueCaption, QStringLiteral("-100000000"));
-    const int leftCaption = controller::CaptionTwips(SpinEditNvSel,
+        pages::FitSpinEdit(spin, 0, valueCaption, QStringLiteral("-100000000"));
+    const int leftCaption = pages::CaptionTwips(SpinEditNvSel,
         { core::GetResString(43), core::GetResString(954), core::GetResString(47),
             core::GetResString(1295) });
     // The selector shows input names, the mode the mode texts: as wide as the longest.
@@ -128,15 +128,15 @@ formControllerInState::formControllerInState()
     for (int id : { 57, 59, 60, 63 })
         if (core::GetResString(id).size() > longestMode.size())
             longestMode = core::GetResString(id);
-    controller::FitSpinEdit(SpinEditNvSel, 0, leftCaption, longestName);
-    controller::FitSpinEdit(SpinEditMode, 0, leftCaption, longestMode);
-    controller::FitSpinEdit(SpinEditLength, 0, leftCaption, core::gInvalidText());
-    controller::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, core::gInvalidText());
-    controller::FitSpinEdit(SpinEditIndex, 0,
-        controller::CaptionTwips(SpinEditIndex, { core::GetResString(46) }), core::gInvalidText());
+    pages::FitSpinEdit(SpinEditNvSel, 0, leftCaption, longestName);
+    pages::FitSpinEdit(SpinEditMode, 0, leftCaption, longestMode);
+    pages::FitSpinEdit(SpinEditLength, 0, leftCaption, core::gInvalidText());
+    pages::FitSpinEdit(SpinEditRecHeartbeat, 0, leftCaption, core::gInvalidText());
+    pages::FitSpinEdit(SpinEditIndex, 0,
+        pages::CaptionTwips(SpinEditIndex, { core::GetResString(46) }), core::gInvalidText());
     for (datapoints::SpinEdit *spin : { SpinEditDelay, SpinEditFade })
-        controller::FitSpinEdit(spin, 0,
-            controller::CaptionTwips(spin, { core::GetResString(45), core::GetResString(44) }),
+        pages::FitSpinEdit(spin, 0,
+            pages::CaptionTwips(spin, { core::GetResString(45), core::GetResString(44) }),
             core::gInvalidText());
     // A time picker stands in place of its value's box and up-down.
     for (int i = 0; i < 3; ++i) {

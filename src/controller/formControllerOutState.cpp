@@ -1,12 +1,12 @@
 #include "controller/formControllerOutState.h"
 
-#include "controller/SpinEditFit.h"
 #include "controllerfile/AutomatonCp.h"
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/MatrixRecords.h"
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
+#include "pages/SpinEditFit.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -150,12 +150,12 @@ formControllerOutState::formControllerOutState()
     for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
         captions << spin->findChild<QLabel *>(QStringLiteral("Label1"))->text();
-    const int above = controller::CaptionTwips(SpinEditFunction, captions);
+    const int above = pages::CaptionTwips(SpinEditFunction, captions);
     for (datapoints::SpinEdit *spin :
         { SpinEditFunction, SpinEditSetting, SpinEditRotation, SpinEditValue, SpinEditState })
-        controller::FitSpinEdit(spin, 1, above, longest);
-    controller::FitSpinEdit(SpinEditDelay, 0,
-        controller::CaptionTwips(SpinEditDelay, { core::GetResString(6) }), core::gInvalidText());
+        pages::FitSpinEdit(spin, 1, above, longest);
+    pages::FitSpinEdit(SpinEditDelay, 0,
+        pages::CaptionTwips(SpinEditDelay, { core::GetResString(6) }), core::gInvalidText());
     ButtonRow();
 
     for (datapoints::SpinEdit *spin : findChildren<datapoints::SpinEdit *>())

@@ -1,12 +1,12 @@
 #include "controller/formControllerRecHb.h"
 
 #include "controller/AutomatonViewTables.h"
-#include "controller/SpinEditFit.h"
 #include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
 #include "core/CMouser.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/SpinEdit.h"
+#include "pages/SpinEditFit.h"
 #include "platform/Geometry.h"
 
 #include <QComboBox>
@@ -87,7 +87,7 @@ void formControllerRecHb::Form_Load()
     QStringList names;
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k)
         names << datapoints::GetNvName(qint16(kFirstMonitoredNv + k), false);
-    const int caption = controller::CaptionTwips(SpinEdits[0], names);
+    const int caption = pages::CaptionTwips(SpinEdits[0], names);
     for (int k = 0; k < HeartbeatReactionModel::Elements; ++k) {
         datapoints::SpinEdit *spin = SpinEdits[k];
         spin->setProperty("tag", QString::number(k + 1));
@@ -96,7 +96,7 @@ void formControllerRecHb::Form_Load()
         spin->SetLabel(names[k]);
         spin->SetText(QStringLiteral("0"));
         // Room for the invalid text in either language.
-        controller::FitSpinEdit(spin, 0, caption, core::gInvalidText());
+        pages::FitSpinEdit(spin, 0, caption, core::gInvalidText());
         spin->SetClientReference(this);
     }
 }

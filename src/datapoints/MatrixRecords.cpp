@@ -102,8 +102,11 @@ MatrixStoreResult StoreMatrixRecord(lns::System &system, const ControllerMatrixR
 std::shared_ptr<lns::Extension> GetMatrixExtensionRecord(const std::shared_ptr<lns::Object> &obj)
 {
     try {
+        // Most objects run no type: a record that is not there is no failure.
         if (const auto extensions = core::GetExtensions(obj))
-            return extensions->Item(QStringLiteral("HELVOR_Matrix"));
+            for (const auto &record : *extensions)
+                if (record->Key() == QLatin1String("HELVOR_Matrix"))
+                    return record;
     } catch (const lns::LnsError &e) {
         core::LogFallback("matrix extension record", e);
     }

@@ -38,6 +38,18 @@ bool IsNumeric(const QString &text)
 
 } // namespace
 
+QString RefusalText(const QString &caption, const QString &text, const QString &low,
+    const QString &high, const QString &invalidText)
+{
+    // The typed text goes in last, so nothing in it is taken for a placeholder.
+    QStringList values { QStringLiteral("%1"), QString(caption).remove(QLatin1Char('&')),
+        QStringLiteral("%3"), low, QStringLiteral("%4"), high };
+    if (!invalidText.isEmpty())
+        values << QStringLiteral("%5") << invalidText;
+    values << QStringLiteral("%2") << text;
+    return core::GetResString(invalidText.isEmpty() ? 1429 : 1428, values);
+}
+
 SpinUpDown::SpinUpDown(QWidget *parent)
     : QWidget(parent)
     , m_up(new QToolButton(this))
@@ -151,7 +163,10 @@ void SpinEdit::PutText(const QString &text)
     m_pending = false;
     m_refused = false;
     ++m_setting;
-    m_text->setText(text);
+    if (m_typedShown && m_text->text() == text)
+        OnTextChange(); // the box shows it already as typed: it is taken as set all the same
+    else
+        m_text->setText(text);
     --m_setting;
 }
 
@@ -180,9 +195,9 @@ void SpinEdit::AlignLabel(qint16 iAlignment, qint16 iLabelWidth)
     const int gap = m_label->fontMetrics().horizontalAdvance(QLatin1Char(' '));
     const int labelWidth = std::max(TwipsToPixels(iLabelWidth), text.width() + gap);
     m_labelWidth = qint16(PixelsToTwips(labelWidth));
-    const int labelHeight = iAlignment == 0
-        ? std::max(m_label->height(), std::min(text.height(), m_text->height()))
-        : std::max(m_label->height(), text.height());
+    // Beside the box the caption is as high as the box, so its text stands on the box's line.
+    const int labelHeight = iAlignment == 0 ? std::max(text.height(), m_text->height())
+                                            : std::max(m_label->height(), text.height());
     m_label->resize(labelWidth, labelHeight);
     if (iAlignment == 0) {
         m_text->move(m_label->width(), m_label->y());
@@ -223,6 +238,7 @@ void SpinEdit::SetSpinRange(qint32 lMin, qint32 lMax, qint16 iIncr)
     m_upDown->SetIncrement(iIncr);
     m_invalidValue = lMin;
     m_invalidValueText = QString::number(lMin);
+    m_invalidSet = false;
     m_maxTextLen = qint16(std::max<qsizetype>(
         { m_maxTextLen, QString::number(lMin).size(), QString::number(lMax).size() }));
 }
@@ -240,6 +256,7 @@ void SpinEdit::SetInvalid(qint32 lInvalid)
         m_upDown->SetMax(lInvalid);
     m_invalidValue = lInvalid;
     m_invalidValueText = core::GetResString(992);
+    m_invalidSet = true;
     m_maxTextLen = qint16(std::max<qsizetype>(m_maxTextLen, m_invalidValueText.size()));
 }
 
@@ -339,6 +356,7 @@ void SpinEdit::OnTextChange()
         OnTyped();
         return;
     }
+    m_typedShown = false;
     m_textChanging = true;
     bool changed = false;
 
@@ -385,6 +403,7 @@ QString SpinEdit::TextCutToLength()
 void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
+    m_typedShown = true;
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.
@@ -417,6 +436,7 @@ bool SpinEdit::Commit()
         m_refused = true;
         ShowValid(false);
         emit TextChanged();
+        emit Refused();
         return false;
     }
     if (*value != m_upDown->Value()) {
@@ -429,6 +449,23 @@ bool SpinEdit::Commit()
         emit SpinChanged();
     }
     return true;
+}
+
+QString SpinEdit::RefusalText()
+{
+    qint32 low = m_minValue;
+    qint32 high = m_maxValue;
+    QString invalidText;
+    if (m_hasInvalidValue && m_invalidSet) {
+        invalidText = m_invalidValueText;
+        // An invalid value at an end of the range is named as the invalid text only.
+        if (m_invalidValue == low && low < high)
+            ++low;
+        else if (m_invalidValue == high && low < high)
+            --high;
+    }
+    return datapoints::RefusalText(
+        m_label->text(), m_text->text(), ValueToText(low), ValueToText(high), invalidText);
 }
 
 bool SpinEdit::CommitAll(const QWidget *root)
@@ -467,6 +504,8 @@ void SpinEdit::ShowValid(bool valid)
     palette.setColor(QPalette::Base, valid ? m_savedBackColor : QColor(255, 0, 0));
     palette.setColor(QPalette::Text, valid ? m_savedForeColor : QColor(255, 255, 255));
     m_text->setPalette(palette);
+    if (valid)
+        emit ShownValid();
 }
 
 bool SpinEdit::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,11 @@ namespace datapoints {
 
 class IConvert;
 
+// The status text for an entry a field refused: the field's caption, the text and the values the
+// field takes (low to high, and invalidText as well when it is not empty).
+QString RefusalText(const QString &caption, const QString &text, const QString &low,
+    const QString &high, const QString &invalidText = {});
+
 // The up-down of a spin edit: a 32-bit value in Min..Max moved by two arrow buttons ("Up",
 // "Down"). With Wrap the buttons pass from one end of the range to the other; without it they
 // stop at the end. A value set outside the range is limited to it.
@@ -93,6 +98,8 @@ public:
     bool IsRefused() const { return m_refused; }
     // A typed text waits for its commit.
     bool HasPendingEntry() const { return m_pending; }
+    // The status text for the entry shown when it is refused: caption, text and the values taken.
+    QString RefusalText();
     // Commits every spin edit inside root; false when any of them shows a refused entry.
     static bool CommitAll(const QWidget *root);
     // While one lives, SetText leaves an entry the user is typing alone: a monitored update
@@ -116,6 +123,10 @@ signals:
     void TextChanged();
     // The user typed into the box; the text waits for its commit.
     void Edited();
+    // A committed entry was refused (it stays shown in red).
+    void Refused();
+    // The text shown is a valid one again.
+    void ShownValid();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -145,6 +156,7 @@ private:
     QString m_previousText;
     QString m_invalidValueText;
     bool m_hasInvalidValue = true;
+    bool m_invalidSet = false; // SetInvalid gave the invalid value its text
     qint32 m_invalidValue = -1;
     qint32 m_minValue = 0;
     qint32 m_maxValue = 0;
@@ -154,6 +166,7 @@ private:
     int m_setting = 0; // a text set by the page or the control, not typed
     bool m_pending = false; // a typed text waits for its commit
     bool m_refused = false; // the text shown is a typed entry that was refused
+    bool m_typedShown = false; // the text shown came from the keys, not through a set text
     QString m_accessKey;
     QSize m_alignedSize; // the size AlignLabel gave; a resize to it keeps that layout
     static inline int s_keepTypedEntries = 0;

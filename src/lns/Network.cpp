@@ -1,6 +1,7 @@
 #include "lns/Network.h"
 
 #include "lns/ObjectServer.h"
+#include "lns/ServiceDispatch.h"
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
 
@@ -146,10 +147,10 @@ void AppDeviceCollection::Remove(const Ptr &device)
     NetworkDb &db = m_ctx->Db();
     const qint32 handle = device->Handle();
     db.Write([&] {
-        db.BeginNewChanges(); // the device's NVs go with it
         db.Exec(QStringLiteral("DELETE FROM extensions WHERE owner=? OR owner LIKE ?"),
             { QStringLiteral("device:%1").arg(handle), QStringLiteral("object:%1:%").arg(handle) });
         db.Exec(QStringLiteral("DELETE FROM devices WHERE id=?"), { handle });
+        ForgetServiceRequests(db, handle);
     });
     m_items.removeAll(device);
 }

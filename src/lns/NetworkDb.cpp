@@ -1,14 +1,15 @@
 #include "lns/NetworkDb.h"
 
-#include "lns/BatchedWal.h"
 #include "lns/LnsError.h"
+#include "lns/LnsLog.h"
+#include "lns/ServiceDispatch.h"
+#include "lns/SqliteLibrary.h"
 
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QUrl>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -18,7 +19,8 @@ namespace {
 
 // The schema's version, in PRAGMA user_version. Version 1 kept its number in meta('schema') and
 // left the simulated device's tables to its responders, which made them when first used.
-constexpr int kSchema = 2;
+// Version 2 numbered the log of service requests across all devices and kept every row.
+constexpr int kSchema = 3;
 constexpr int kNewPageSize = 1024;
 
 const char *const kTables[] = {
@@ -64,6 +66,10 @@ const char *const kTables[] = {
     "INSERT INTO systems(name) VALUES('System')",
 };
 
+const char *const kServiceRequests
+    = "CREATE TABLE IF NOT EXISTS service_requests(id INTEGER PRIMARY KEY, device_id INTEGER, "
+      "protocol TEXT, request BLOB)";
+
 // The simulated device's state: the automata, the SMI lines and motors, the log of the service
 // requests. A database of version 1 may hold some of them already, as its responders made them.
 const char *const kDeviceTables[] = {
@@ -73,22 +79,12 @@ const char *const kDeviceTables[] = {
     "INTEGER, line INTEGER, address INTEGER, position INTEGER, ends_set INTEGER)",
     "CREATE TABLE IF NOT EXISTS smi_bus(device_id INTEGER PRIMARY KEY, lines INTEGER, silent "
     "INTEGER, wrong_byte INTEGER, stale INTEGER, refuse INTEGER, last_reply BLOB)",
-    "CREATE TABLE IF NOT EXISTS service_requests(id INTEGER PRIMARY KEY, device_id INTEGER, "
-    "protocol TEXT, request BLOB)",
+    kServiceRequests,
 };
 
 std::atomic<int> g_connections { 0 };
 std::atomic<qint64> g_commits { 0 };
 std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
-std::atomic<qint64> g_changeSerials { 0 };
-
-// SQLite keeps no allocation statistics here (nothing reads them), which spares a lock per
-// allocation. It must be said before SQLite starts; said later it changes nothing.
-void ConfigureSqlite()
-{
-    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    Q_UNUSED(configured);
-}
 
 // Binds as the query layer does: a null text or byte array is NULL.
 int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
@@ -173,13 +169,10 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
     }
 
-    ConfigureSqlite();
+    CheckSqliteLibrary();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    // Through the VFS that writes a commit's frames at once (BatchedWal.h).
-    db.setDatabaseName(QStringLiteral("file:%1?vfs=%2")
-                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
-                               QString::fromLatin1(BatchedWalVfs())));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI"));
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     try {
         if (!db.open())
             Fail(QStringLiteral("open"), db.lastError().text());
@@ -188,7 +181,6 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (!m_handle)
             Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
-        sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_FILE_POINTER, &m_file);
         // Small pages for a new file: an exchange of the simulated device changes a few short
         // rows on four pages, and each commit copies and checksums whole pages into the WAL. An
         // existing file keeps its own page size.
@@ -266,6 +258,19 @@ void NetworkDb::Migrate(int from)
             Exec(QString::fromLatin1(sql));
         Exec(QStringLiteral("DELETE FROM meta WHERE key='schema'"));
     }
+    if (from < 3) {
+        // Each device's requests get the ids of its own range (ServiceDispatch.cpp), in their
+        // order; the newest the log keeps stay.
+        Exec(QStringLiteral("ALTER TABLE service_requests RENAME TO service_requests_v2"));
+        Exec(QString::fromLatin1(kServiceRequests));
+        Exec(QStringLiteral("INSERT INTO service_requests(id, device_id, protocol, request) "
+                            "SELECT (device_id << 32) + n, device_id, protocol, request FROM "
+                            "(SELECT *, row_number() OVER (PARTITION BY device_id ORDER BY id) "
+                            "AS n, count(*) OVER (PARTITION BY device_id) AS total FROM "
+                            "service_requests_v2 WHERE device_id > 0) WHERE n > total - ?"),
+            { kKeptServiceRequests });
+        Exec(QStringLiteral("DROP TABLE service_requests_v2"));
+    }
     Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchema));
 }
 
@@ -279,8 +284,10 @@ void NetworkDb::Release()
 
 void NetworkDb::Fail(const QString &what, const QString &error) const
 {
-    throw LnsError(Err::Database,
-        QStringLiteral("Network database %1: %2 failed: %3").arg(m_path, what, error));
+    const QString text
+        = QStringLiteral("Network database %1: %2 failed: %3").arg(m_path, what, error);
+    qCWarning(lcLns).noquote() << text;
+    throw LnsError(Err::Database, text);
 }
 
 QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> args)
@@ -397,18 +404,6 @@ NetworkDb::Seen NetworkDb::Version()
     return { m_serial, m_dataVersion, m_undone };
 }
 
-bool NetworkDb::StandsAsCommitted(qint64 serial) const
-{
-    return m_depth == 0 && serial != 0 && serial == m_committed
-        && WriteLockReleases(m_file) == m_committedReleases
-        && UnchangedSinceWriteLockRelease(m_file);
-}
-
-void NetworkDb::BeginNewChanges()
-{
-    m_changes = ++g_changeSerials;
-}
-
 void NetworkDb::EndChangesAfter(int changes)
 {
     g_lastCommit = changes < 0 ? -1 : g_commits + changes;
@@ -429,13 +424,8 @@ void NetworkDb::Begin()
     // Savepoints nest strictly, so one name serves every depth: RELEASE and ROLLBACK TO act on the
     // innermost one.
     Run(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT s"));
-    if (m_depth == 0) {
-        // data_version moves only with another connection's commits: while the database stands
-        // as this connection's last commit left it, the number asked then still holds.
-        if (!StandsAsCommitted(m_committed))
-            m_dataVersion = -1;
-        BeginNewChanges();
-    }
+    if (m_depth == 0)
+        m_dataVersion = -1;
     ++m_depth;
 }
 
@@ -446,16 +436,10 @@ void NetworkDb::Commit()
         return;
     }
     try {
-        const quint64 releases = WriteLockReleases(m_file);
         Run(QStringLiteral("COMMIT"));
         ++g_commits;
-        // The commit let go of the write lock once; anything else, and the header seen then may
-        // not be this commit's.
-        const bool own = WriteLockReleases(m_file) == releases + 1;
-        m_committed = own ? m_changes : 0;
-        m_committedReleases = releases + 1;
     } catch (...) {
-        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        Undo("ROLLBACK");
         ++m_undone;
         throw;
     }
@@ -464,13 +448,21 @@ void NetworkDb::Commit()
 void NetworkDb::Rollback()
 {
     ++m_undone;
-    BeginNewChanges();
     if (--m_depth > 0) {
-        sqlite3_exec(m_handle, "ROLLBACK TO s", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_handle, "RELEASE s", nullptr, nullptr, nullptr);
+        Undo("ROLLBACK TO s");
+        Undo("RELEASE s");
     } else {
-        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        Undo("ROLLBACK");
     }
+}
+
+void NetworkDb::Undo(const char *sql)
+{
+    // Runs while the failure that caused it is on its way to the caller: logged, not thrown.
+    if (sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        qCWarning(lcLns).noquote() << QStringLiteral("Network database %1: %2 failed: %3")
+                                          .arg(m_path, QString::fromLatin1(sql),
+                                              QString::fromUtf8(sqlite3_errmsg(m_handle)));
 }
 
 } // namespace lns

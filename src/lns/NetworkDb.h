@@ -8,7 +8,6 @@
 #include <initializer_list>
 
 struct sqlite3;
-struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace lns {
@@ -94,17 +93,6 @@ public:
     };
     Seen Version();
 
-    // The changes of the running transaction since it began or last undid a part: a number no
-    // other transaction of any connection shares.
-    qint64 ChangeSerial() const { return m_changes; }
-    // Whether the database is as the committed changes `serial` left it: they were this
-    // connection's last commit, and nothing was committed since, here or elsewhere. Asked outside
-    // a transaction without starting one, so a value written there can be taken as it is.
-    bool StandsAsCommitted(qint64 serial) const;
-    // Told before a change that touches values kept by others (every NV of a device): what was
-    // changed earlier in the transaction gets a serial of its own, so it no longer stands.
-    void BeginNewChanges();
-
     // Fault hook of the tests: after `changes` further committed transactions of this process
     // every later change fails (Err::Database) before it starts, as if the process had ended
     // there; a negative number lifts it. Commits() counts the committed transactions.
@@ -117,6 +105,7 @@ private:
     void Begin();
     void Commit();
     void Rollback();
+    void Undo(const char *sql);
     [[noreturn]] void Fail(const QString &what, const QString &error) const;
     // The version of the open database; 0 when it is none of ours.
     int StoredSchema();
@@ -139,10 +128,6 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     int m_depth = 0;
     qint64 m_undone = 0;
-    sqlite3_file *m_file = nullptr; // the database file, for what its VFS saw (BatchedWal.h)
-    qint64 m_changes = 0;
-    qint64 m_committed = 0; // ChangeSerial() of the last commit; 0: none to rely on
-    quint64 m_committedReleases = 0; // the write lock's releases as it ended
     qint64 m_dataVersion = -1; // asked in the running transaction; -1: not yet
 };
 

@@ -32,10 +32,7 @@ public:
 
     QByteArray Respond(SimDevice &device, const QByteArray &request) override
     {
-        NetworkDb &db = device.Db();
-        db.Run(QStringLiteral(
-                   "INSERT INTO service_requests(device_id, protocol, request) VALUES(?, ?, ?)"),
-            { device.Handle(), ProtocolName(m_protocol), request });
+        LogServiceRequest(device.Db(), device.Handle(), m_protocol, request);
         return m_answering ? m_answering->Respond(device, request) : QByteArray();
     }
 
@@ -54,6 +51,16 @@ public:
 };
 
 ServiceResponder *gTestResponders[2] = { nullptr, nullptr };
+
+// A logged request's id is its device's handle in the upper 32 bits and the device's count of
+// requests below, so a device's log is one range of the table's key: its newest row is found,
+// and its oldest dropped, without a look at any other row.
+constexpr qint64 kLogCounts = 0xFFFFFFFF;
+
+qint64 FirstLogId(qint32 device)
+{
+    return qint64(device) << 32;
+}
 
 // The NV a request came in on and the device's nvoService, as last looked up on a connection:
 // a device's NVs never change, and finding nvoService by name reads every NV of the device.
@@ -158,13 +165,43 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
     });
 }
 
+void LogServiceRequest(
+    NetworkDb &db, qint32 device, ServiceProtocol protocol, const QByteArray &request)
+{
+    const qint64 first = FirstLogId(device);
+    const qint64 last = first + kLogCounts;
+    const QVariant newest = db.Value(QStringLiteral("SELECT id FROM service_requests WHERE id "
+                                                    "BETWEEN ? AND ? ORDER BY id DESC LIMIT 1"),
+        { first, last });
+    qint64 id = newest.isValid() ? newest.toLongLong() + 1 : first + 1;
+    if (id > last) {
+        // The count ran out (after four thousand million requests): the kept rows move to the
+        // front of the range, in their order.
+        const qint64 shift = id - 1 - first - kKeptServiceRequests;
+        db.Run(QStringLiteral("UPDATE service_requests SET id=id-? WHERE id BETWEEN ? AND ?"),
+            { shift, first, last });
+        id -= shift;
+    }
+    db.Run(QStringLiteral(
+               "INSERT INTO service_requests(id, device_id, protocol, request) VALUES(?, ?, ?, ?)"),
+        { id, device, ProtocolName(protocol), request });
+    db.Run(QStringLiteral("DELETE FROM service_requests WHERE id BETWEEN ? AND ?"),
+        { first, id - kKeptServiceRequests });
+}
+
+void ForgetServiceRequests(NetworkDb &db, qint32 device)
+{
+    db.Run(QStringLiteral("DELETE FROM service_requests WHERE id BETWEEN ? AND ?"),
+        { FirstLogId(device), FirstLogId(device) + kLogCounts });
+}
+
 QStringList ReceivedServiceRequests(NetworkDb &db, qint32 device)
 {
     QStringList requests;
     for (const QVariantList &row :
-        db.Rows(QStringLiteral("SELECT protocol, request FROM service_requests WHERE device_id=? "
-                               "ORDER BY id"),
-            { device }))
+        db.Rows(QStringLiteral("SELECT protocol, request FROM service_requests WHERE id BETWEEN ? "
+                               "AND ? ORDER BY id"),
+            { FirstLogId(device), FirstLogId(device) + kLogCounts }))
         requests << row[0].toString() + QLatin1Char(' ')
                 + QString::fromLatin1(row[1].toByteArray().toHex().toUpper());
     return requests;

@@ -42,8 +42,15 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
 void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &request,
     ServiceResponder &automaton, ServiceResponder &smi);
 
-// The requests the device's responders have taken, oldest first, as "SMI <hex>" or
-// "automaton <hex>" (table service_requests).
+// The device's log of the requests its responders took (table service_requests), for the tests
+// and for a look at what a device was asked. It keeps the newest kKeptServiceRequests of each
+// device (a motor search takes about 500): each request taken drops the oldest beyond them.
+constexpr int kKeptServiceRequests = 4096;
+void LogServiceRequest(
+    NetworkDb &db, qint32 device, ServiceProtocol protocol, const QByteArray &request);
+// The logged requests, oldest first, as "SMI <hex>" or "automaton <hex>".
 QStringList ReceivedServiceRequests(NetworkDb &db, qint32 device);
+// Drops the device's log, as the device goes.
+void ForgetServiceRequests(NetworkDb &db, qint32 device);
 
 } // namespace lns

@@ -54,23 +54,10 @@ NvInfo InfoOf(NetworkDb &db, qint32 device, int index)
     return nv;
 }
 
-// The value each NV was last given here and the changes it was part of: while the database
-// stands as those changes left it, a read takes it without a transaction of its own. A service
-// exchange reads nvoService right after the write that answered into it.
-struct Written
-{
-    qint64 changes = 0;
-    QByteArray value;
-};
-QHash<quint64, Written> g_written;
-
 } // namespace
 
 QByteArray SimDevice::NvValue(int index) const
 {
-    if (const auto it = g_written.constFind(NvKey(m_handle, index));
-        it != g_written.cend() && m_db.StandsAsCommitted(it->changes))
-        return it->value;
     const QVariant v = m_db.Value(
         QStringLiteral("SELECT value FROM nvs WHERE device_id=? AND idx=?"), { m_handle, index });
     if (!v.isValid())
@@ -85,10 +72,8 @@ void SimDevice::SetNvValue(int index, const QByteArray &raw)
     if (m_db.Change(
             QStringLiteral("UPDATE nvs SET value=? WHERE device_id=? AND idx=? AND length=?"),
             { raw, m_handle, index, raw.size() })
-        > 0) {
-        g_written.insert(NvKey(m_handle, index), { m_db.ChangeSerial(), raw });
+        > 0)
         return;
-    }
     const QVariant length = m_db.Value(
         QStringLiteral("SELECT length FROM nvs WHERE device_id=? AND idx=?"), { m_handle, index });
     if (!length.isValid())
@@ -242,8 +227,6 @@ QByteArray SimDevice::ObjectRequest(int objectIndex, int code)
 void SimDevice::Reset()
 {
     m_db.Write([&] {
-        // Every NV changes here, past what was written before in the same transaction.
-        m_db.BeginNewChanges();
         m_db.Exec(QStringLiteral("UPDATE nvs SET value=initial WHERE device_id=?"), { m_handle });
         m_db.Exec(QStringLiteral("UPDATE objects SET disabled=0 WHERE device_id=?"), { m_handle });
     });

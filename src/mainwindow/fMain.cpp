@@ -715,9 +715,17 @@ void fMain::menEditImportConfig_Click()
     if (!m_AllowConfigImport)
         return;
     configfiles::CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
+    const QString result = StatusText(1);
+    const bool failed = m_statusPicture == 3;
     shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     shell::RebuildTree();
+    // The rebuild ends in "Ready": what the import did is what the user wants to read. Whatever
+    // else the rebuild has to say stays.
+    if (StatusText(1) == core::GetResString(903))
+        SetStatusBarText(result, 1, 0);
+    if (failed)
+        ShowStatusError(true);
 }
 
 void fMain::menSearchMotorsOfDevices_Click()

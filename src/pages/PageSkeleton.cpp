@@ -29,10 +29,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
+#include <algorithm>
 
 namespace pages {
 
@@ -40,6 +43,8 @@ namespace {
 
 const QColor kErrorBack(255, 0, 0);
 const QColor kErrorText(255, 255, 255);
+// "Nothing was written: no object is selected ..."
+constexpr int kTextNothingTicked = 1434;
 
 QPushButton *Button(QWidget *parent, const char *name, int tag)
 {
@@ -271,14 +276,21 @@ bool PageSkeleton::IsInMainWindow() const
 
 void PageSkeleton::Attach()
 {
-    QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(this);
+    // A pane of the page area, as the tree window is: without window buttons, so the page is left
+    // only in the ways that ask about unsent changes, and it never covers the tree.
+    QMdiSubWindow *sub
+        = core::Window().MdiArea()->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
-    for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())
+    for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>()) {
         connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
             if (!m_busy)
                 EntryTyped();
         });
+        connect(edit, &datapoints::SpinEdit::Refused, this,
+            [this, edit] { ShowRefusal(RefusalText(edit), edit); });
+        connect(edit, &datapoints::SpinEdit::ShownValid, this, [this, edit] { EntryMended(edit); });
+    }
     Form_Load();
     sub->show();
 }
@@ -433,6 +445,14 @@ QList<datapoints::LonMarkObjectPtr> PageSkeleton::TickedTargets() const
     return targets;
 }
 
+bool PageSkeleton::NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targets)
+{
+    if (std::any_of(targets.cbegin(), targets.cend(), [](const auto &t) { return bool(t); }))
+        return false;
+    DisplayStatusText(core::GetResString(kTextNothingTicked));
+    return true;
+}
+
 // ---- entry and buttons ----
 
 void PageSkeleton::OpenPage(
@@ -517,21 +537,91 @@ void PageSkeleton::btnRead_Click()
 
 void PageSkeleton::btnWrite_Click()
 {
+    // Write and Reset are disabled while they send, which hands the keyboard focus on; the body
+    // would scroll to wherever it lands. The user's view of the page stays where it was.
+    const QPointer<QScrollArea> scroll = m_scroll;
+    const int left = scroll ? scroll->horizontalScrollBar()->value() : 0;
+    const int top = scroll ? scroll->verticalScrollBar()->value() : 0;
     if (CommitTypedEntries())
         WriteChanges();
+    if (scroll) {
+        scroll->horizontalScrollBar()->setValue(left);
+        scroll->verticalScrollBar()->setValue(top);
+    }
 }
 
 bool PageSkeleton::CommitTypedEntries()
 {
-    if (datapoints::SpinEdit::CommitAll(this))
+    if (!datapoints::SpinEdit::CommitAll(this)) {
+        for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>())
+            if (edit->IsRefused()) {
+                ShowRefusal(RefusalText(edit), edit);
+                return false;
+            }
+        DisplayStatusText(core::GetResString(1360));
+        return false;
+    }
+    return CommitEditor();
+}
+
+bool PageSkeleton::CommitEditor()
+{
+    if (!txtSteps)
         return true;
-    DisplayStatusText(core::GetResString(1360));
-    return false;
+    const QString text = txtSteps->text();
+    const qint32 min = spinSteps->Min();
+    const qint32 max = spinSteps->Max();
+    if (text == core::gInvalidText())
+        return true;
+    const std::optional<qint32> n = pages::EditorNumber(text);
+    if (!n || *n <= min || *n > max) {
+        ShowRefusal(datapoints::RefusalText(lblSteps->text(), text, QString::number(min + 1),
+                        QString::number(max), core::gInvalidText()),
+            txtSteps);
+        return false;
+    }
+    // The box shows the whole number that is written, not a text that rounds to it.
+    if (text != QString::number(*n)) {
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        txtSteps->setText(QString::number(*n));
+        m_lastText = txtSteps->text();
+    }
+    return true;
+}
+
+void PageSkeleton::ShowRefusal(const QString &text, const QObject *field)
+{
+    DisplayStatusText(text);
+    ShowStatusError(true);
+    m_refusal = text;
+    m_refusalField = field;
+}
+
+void PageSkeleton::EntryMended(const QObject *field)
+{
+    if (m_refusal.isEmpty() || field != m_refusalField)
+        return;
+    // A text shown since (a read, a write) stays.
+    if (m_statusText == m_refusal) {
+        DisplayStatusText(QString());
+        ShowStatusError(false);
+    }
+    m_refusal.clear();
+    m_refusalField = nullptr;
+}
+
+QString PageSkeleton::RefusalText(datapoints::SpinEdit *edit)
+{
+    return edit->RefusalText();
 }
 
 bool PageSkeleton::WriteChanges()
 {
     if (!m_write)
+        return false;
+    // Nothing ticked writes nothing and keeps the changes.
+    const QList<datapoints::LonMarkObjectPtr> targets = TickedTargets();
+    if (NothingTicked(targets))
         return false;
     // The busy lock of the write disables the windows, which takes the keyboard focus away.
     QPointer<QWidget> focus = QApplication::focusWidget();
@@ -553,7 +643,7 @@ bool PageSkeleton::WriteChanges()
     bool ok = true;
     int written = 0;
     ok = Guard("write", [&] {
-        for (const datapoints::LonMarkObjectPtr &target : TickedTargets()) {
+        for (const datapoints::LonMarkObjectPtr &target : targets) {
             if (!target)
                 continue;
             mark(true);
@@ -609,8 +699,9 @@ bool PageSkeleton::HasChangedItems() const
 
 bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 {
-    datapoints::SpinEdit::CommitAll(this);
-    if (!m_write || !HasChangedItems())
+    // A refused entry is unsent as a change is: leaving the page asks about it too.
+    const bool refused = !datapoints::SpinEdit::CommitAll(this);
+    if (!m_write || (!refused && !HasChangedItems()))
         return true;
     QString message = core::GetResString(1206);
     if (iButtons == 3 || iButtons == 4 || iButtons == 6)
@@ -635,6 +726,7 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 void PageSkeleton::DisplayStatusText(const QString &strStatus)
 {
+    m_statusText = strStatus;
     core::Window().SetStatusBarText(strStatus, 1);
 }
 
@@ -683,7 +775,12 @@ void PageSkeleton::ClearItems()
 
 void PageSkeleton::closeEvent(QCloseEvent *event)
 {
-    // The main window has asked CustomQueryUnload already; closing is never refused here.
+    // The main window asks CustomQueryUnload before it unloads its pages; a close from anywhere
+    // else asks here, so no way of leaving drops unsent changes.
+    if (!core::Window().IsBusy() && !CustomQueryUnload(3)) {
+        event->ignore();
+        return;
+    }
     StopPolling();
     {
         core::CMouser mouser;
@@ -843,6 +940,8 @@ bool PageSkeleton::txtSteps_Validate()
     palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
     palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
     txtSteps->setPalette(palette);
+    if (!cancel)
+        EntryMended(txtSteps);
     return cancel;
 }
 

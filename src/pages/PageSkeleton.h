@@ -21,6 +21,7 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 namespace datapoints {
+class SpinEdit;
 class SpinUpDown;
 } // namespace datapoints
 
@@ -194,9 +195,16 @@ protected:
     // `field`, else Write, else Read, else the page; a control of the page that still has it
     // keeps it.
     void KeepFocus(QWidget *field);
-    // Commits the entries typed into the page's spin edits; false (and says so) when one is
-    // refused.
+    // Commits the entries typed into the page's spin edits and its text-box editor (shown then
+    // as the value that is written); false, naming the field and its values, when one is refused.
     bool CommitTypedEntries();
+    // The status text naming a refused entry, and the field it is about; it goes once that
+    // field's entry is valid (EntryMended) unless another text took its place.
+    void ShowRefusal(const QString &text, const QObject *field);
+    void EntryMended(const QObject *field);
+    // The status text for a spin edit's refused entry; a page whose converter knows the range
+    // better says it itself.
+    virtual QString RefusalText(datapoints::SpinEdit *edit);
     // The user began an entry in a spin edit: Write is offered for it.
     virtual void EntryTyped() { SetWriteEnabled(m_write); }
     // Every change of Write goes here, so a busy lock that ends cannot undo it.
@@ -223,6 +231,8 @@ protected:
     datapoints::DisplayedCpItems &CpItems();
     datapoints::DisplayedNvItems &NvItems();
     QList<datapoints::LonMarkObjectPtr> TickedTargets() const;
+    // True when none of `targets` is ticked: the status line says that nothing was written.
+    bool NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targets);
 
     datapoints::LonMarkObjectPtr m_lmObj;
     bool m_write = false;
@@ -243,6 +253,8 @@ private:
     void spinSteps_Change();
     void txtSteps_Change();
     bool txtSteps_Validate();
+    // The text-box editor's entry: false (and says so) when it is refused.
+    bool CommitEditor();
     void txtSteps_KeyDown(int key);
     void SetEditorItemChanged();
     QList<datapoints::DisplayedCpItem *> ChangedCpItems() const;
@@ -262,6 +274,9 @@ private:
     bool m_editorNvItem = false;
     bool m_writeEnabled = false;
     QString m_lastText;
+    QString m_statusText; // the page's last status text
+    QString m_refusal; // the refusal shown, and its field
+    QPointer<const QObject> m_refusalField;
     QColor m_savedForeColor;
     QColor m_savedBackColor;
 };

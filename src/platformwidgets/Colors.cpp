@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 
 namespace platformwidgets {
 
@@ -72,6 +74,24 @@ qint32 QBColor(int index)
     if (index < 0 || index > 15)
         throw platform::VbError(5, QStringLiteral("Invalid procedure call or argument"));
     return kColors[index];
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableText(const QColor &text, const QColor &background, const QColor &fallback)
+{
+    return Contrast(text, background) >= 3.0 ? text : fallback;
 }
 
 } // namespace platformwidgets

@@ -33,4 +33,9 @@ qint32 ToVbColor(const QColor &color);
 // The 16 classic colours, index 0 to 15; another index throws VbError 5.
 qint32 QBColor(int index);
 
+// The contrast of two colours, 1 (none) to 21, reckoned from their relative luminance.
+double Contrast(const QColor &a, const QColor &b);
+// `text` when it stays readable on `background` (contrast 3 or more), else `fallback`.
+QColor ReadableText(const QColor &text, const QColor &background, const QColor &fallback);
+
 } // namespace platformwidgets

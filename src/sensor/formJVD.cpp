@@ -388,13 +388,15 @@ void formJVD::ImportJvd()
             core::LogFailure("reading the annual shading file", e);
             result.error = sensor::ShadingFileResult::Unreadable;
         }
-        if (result.ok()) {
-            DisplayStatusText(core::GetResString(941));
-        } else if (result.error != sensor::ShadingFileResult::WindowNotFound) {
+        if (result.ok() || result.error == sensor::ShadingFileResult::WindowNotFound) {
+            if (result.ok())
+                DisplayStatusText(core::GetResString(941));
+            DisplayStatusProgress(1000);
+        } else {
+            // No full bar here: its timer would put the idle picture over the error.
             DisplayStatusText(core::GetResString(942));
             ShowStatusError(true);
         }
-        DisplayStatusProgress(1000);
     }
     // After the busy lock, which would give Write back as it found it.
     if (const auto table = result.ok() ? AnnualShadingTable::FromHex(result.hex) : std::nullopt) {

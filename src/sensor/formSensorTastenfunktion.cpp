@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace sensor {
@@ -204,19 +205,42 @@ bool formSensorTastenfunktion::WriteChanges()
                 continue;
             const int caption = e == &setting[size_t(row)] ? 88 : 89;
             // The typed text goes in last, so nothing in it is taken for a placeholder.
-            DisplayStatusText(core::GetResString(1399,
-                { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
-                    QStringLiteral("%2"), core::GetResString(caption).remove(QLatin1Char('&')),
-                    QStringLiteral("%4"), QString::number(e->low), QStringLiteral("%5"),
-                    QString::number(e->high), QStringLiteral("%6"), core::gInvalidText(),
-                    QStringLiteral("%3"), text }));
-            ShowStatusError(true);
+            ShowRefusal(core::GetResString(1399,
+                            { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
+                                QStringLiteral("%2"),
+                                core::GetResString(caption).remove(QLatin1Char('&')),
+                                QStringLiteral("%4"), QString::number(e->low),
+                                QStringLiteral("%5"), QString::number(e->high),
+                                QStringLiteral("%6"), core::gInvalidText(), QStringLiteral("%3"),
+                                text }),
+                e->text);
             SetWriteEnabled(m_write);
             e->text->setFocus(Qt::OtherFocusReason);
             return false;
         }
     }
+    ShowAsWritten();
     return pages::PageSkeleton::WriteChanges();
+}
+
+void formSensorTastenfunktion::ShowAsWritten()
+{
+    // A box shows the value that goes out: "12.5" in a whole-percent box is written as 12.
+    const QScopedValueRollback<bool> busy(m_busy, true);
+    for (int row = 0; row < kRows; ++row) {
+        KeyFunctionRow written = m_rows[size_t(row)];
+        Editor &s = setting[size_t(row)];
+        Editor &r = rotation[size_t(row)];
+        if (!written.setSettingText(s.text->text(), core::gInvalidText())
+            || !written.setRotationText(r.text->text(), core::gInvalidText()))
+            continue;
+        for (auto [e, text] : { std::pair(&s, written.settingText(core::gInvalidText())),
+                 std::pair(&r, written.rotationText(core::gInvalidText())) }) {
+            if (e->text->text() != text)
+                e->text->setText(text);
+            e->lastText = text;
+        }
+    }
 }
 
 void formSensorTastenfunktion::MarkChanged()
@@ -278,6 +302,8 @@ bool formSensorTastenfunktion::Text_Validate(Editor &e)
     palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
     palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
     e.text->setPalette(palette);
+    if (!cancel)
+        EntryMended(e.text);
     return cancel;
 }
 

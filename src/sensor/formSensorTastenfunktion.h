@@ -60,6 +60,8 @@ private:
     bool Text_Validate(Editor &e);
     void Text_KeyDown(Editor &e, int key);
     void MarkChanged();
+    // Each box shows the value its text is written as.
+    void ShowAsWritten();
     Editor *EditorOf(QObject *watched);
 
     std::array<sensor::KeyFunctionRow, kRows> m_rows {};

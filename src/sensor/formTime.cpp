@@ -10,6 +10,7 @@
 #include "datapoints/SpinEdit.h"
 #include "lns/Lns.h"
 #include "pages/EditorNumber.h"
+#include "pages/SpinEditFit.h"
 #include "platform/Timing.h"
 
 #include <QBoxLayout>
@@ -126,6 +127,7 @@ formTime::formTime()
     ruleButtons->addStretch(1);
     frame->addLayout(ruleButtons, 6, 0, 1, 3);
     auto *edges = new QHBoxLayout;
+    edges->setSpacing(2);
     edges->addWidget(fraBegin);
     edges->addWidget(fraEnd);
     edges->addStretch(1);
@@ -143,6 +145,11 @@ formTime::formTime()
             Named(new datapoints::SpinEdit(frame), day),
             Named(new datapoints::SpinEdit(frame), days) };
         auto *grid = new QGridLayout(frame);
+        // Narrow margins: both sections stand side by side in the page's width in either
+        // language; the captions carry their own gap before their boxes.
+        const QMargins margins = grid->contentsMargins();
+        grid->setContentsMargins(6, margins.top(), 6, margins.bottom());
+        grid->setHorizontalSpacing(2);
         grid->addWidget(caption, 0, 0);
         grid->addWidget(time, 0, 1, Qt::AlignLeft);
         grid->addWidget(edits[0], 1, 0, 1, 2);
@@ -189,32 +196,58 @@ void formTime::Form_Load()
     pages::PageSkeleton::Form_Load();
     fraBegin->setTitle(core::GetResString(1151) + ' ' + core::GetResString(166));
     fraEnd->setTitle(core::GetResString(1152) + ' ' + core::GetResString(166));
+    // Each box as wide as the longest text it shows ("Letzte Woche" whole), each caption beside
+    // its box and centred on it; the rule's captions share one width, so their boxes form a
+    // column in either language.
+    QStringList weeks, weekdays;
+    for (qint16 week = 1; week <= DaylightSavingRule::kLastWeek; ++week)
+        weeks << datapoints::GetItemNumberText(week);
+    for (qint16 day = 0; day <= 6; ++day)
+        weekdays << datapoints::GetWeekdayName(day);
+    const auto widest = [this](const QStringList &texts) {
+        QString result;
+        for (const QString &text : texts)
+            if (fontMetrics().horizontalAdvance(text) > fontMetrics().horizontalAdvance(result))
+                result = text;
+        return result;
+    };
+    const QString shift
+        = widest({ QString::number(DaylightSavingRule::kMaxShiftMinutes), core::gInvalidText() });
+    // A day number holds what the device's 16 bits say, also one the other mode left there.
+    const QString days = QStringLiteral("65535");
     struct Setup
     {
         datapoints::SpinEdit *edit;
         qint32 min, max;
-        qint16 width, textLen;
+        qint16 textLen;
         int label;
-        qint16 labelWidth, tag;
+        qint16 tag;
+        QString longest;
     };
     const Setup setups[] = {
-        { SpinEditDeltaTime, 0, DaylightSavingRule::kMaxShiftMinutes, 700, 11, 163, 1800, 1 },
-        { SpinEditBeginMonth, 1, 12, 1150, 11, 164, 900, 2 },
-        { SpinEditBeginWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 900, 3 },
-        { SpinEditBeginDay, 0, 6, 1150, 11, 61, 900, 4 },
-        { SpinEditEndMonth, 1, 12, 1150, 11, 164, 900, 5 },
-        { SpinEditEndWeek, 1, DaylightSavingRule::kLastWeek, 1150, 20, 165, 900, 6 },
-        { SpinEditEndDay, 0, 6, 1150, 11, 61, 900, 7 },
-        { SpinEditBeginDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 900, 14 },
-        { SpinEditEndDays, 1, DaylightSavingRule::kMaxDayNumber, 1150, 11, 168, 900, 14 },
+        { SpinEditDeltaTime, 0, DaylightSavingRule::kMaxShiftMinutes, 11, 163, 1, shift },
+        { SpinEditBeginMonth, 1, 12, 11, 164, 2, QStringLiteral("12") },
+        { SpinEditBeginWeek, 1, DaylightSavingRule::kLastWeek, 20, 165, 3, widest(weeks) },
+        { SpinEditBeginDay, 0, 6, 11, 61, 4, widest(weekdays) },
+        { SpinEditEndMonth, 1, 12, 11, 164, 5, QStringLiteral("12") },
+        { SpinEditEndWeek, 1, DaylightSavingRule::kLastWeek, 20, 165, 6, widest(weeks) },
+        { SpinEditEndDay, 0, 6, 11, 61, 7, widest(weekdays) },
+        { SpinEditBeginDays, 1, DaylightSavingRule::kMaxDayNumber, 11, 168, 14, days },
+        { SpinEditEndDays, 1, DaylightSavingRule::kMaxDayNumber, 11, 168, 14, days },
     };
+    const int ruleCaption = pages::CaptionTwips(SpinEditBeginMonth,
+        { core::GetResString(164), core::GetResString(165), core::GetResString(61),
+            core::GetResString(168) });
     for (const Setup &s : setups) {
         s.edit->SetSpinRange(s.min, s.max);
-        s.edit->SetEditWidth(s.width);
         s.edit->SetMaxTextLen(s.textLen);
         s.edit->SetLabel(core::GetResString(s.label));
         s.edit->SetText(QStringLiteral("0"));
-        s.edit->AlignLabel(0, s.labelWidth);
+        pages::FitSpinEdit(s.edit, 0,
+            s.edit == SpinEditDeltaTime
+                ? pages::CaptionTwips(s.edit, { core::GetResString(s.label) })
+                : ruleCaption,
+            s.longest);
         s.edit->SetClientReference(this);
         s.edit->setProperty("tag", QString::number(s.tag));
         if (s.edit != SpinEditDeltaTime)
@@ -376,13 +409,13 @@ void formTime::chkIsWorkday_Click()
 {
     if (m_busy)
         return;
-    // No data point carries the workday: the box only shows the user's choice.
+    // No data point carries the workday: the box only shows the user's choice, and with nothing
+    // to send Write stays as it was.
     m_workday = qint16((m_workday + 1) % 3);
     static const Qt::CheckState states[] = { Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked };
     m_busy = true;
     chkIsWorkday->setCheckState(states[m_workday]);
     m_busy = false;
-    SetWriteEnabled(m_write);
 }
 
 void formTime::chkAutoPoll_Click()

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace shell {
@@ -287,6 +288,20 @@ QByteArray WaitingLine(const QJsonValue &id, const QString &title, const QString
         .toJson(QJsonDocument::Compact);
 }
 
+// How many more descriptors the process may open, counted up to `enough`.
+int FreeDescriptors(int enough)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return enough;
+    int free = 0;
+    for (rlim_t fd = 0; fd < limit.rlim_cur && free < enough; ++fd) {
+        if (::fcntl(int(fd), F_GETFD) == -1 && errno == EBADF)
+            ++free;
+    }
+    return free;
+}
+
 // The id of a request line as its reply will carry it.
 QJsonValue RequestId(const QByteArray &line)
 {
@@ -328,6 +343,24 @@ AutomationServer::~AutomationServer()
 bool AutomationServer::Listen(const QString &name)
 {
     const QString taken = QStringLiteral("another plug-in process already serves %1").arg(name);
+    m_error = SocketPathProblem(name);
+    if (!m_error.isEmpty())
+        return false;
+    // Started with too few, it would take every host's connection and serve none of them. Once
+    // it served, listening again after a failed accept needs only room for the next connection.
+    if (const int free
+        = m_name.isEmpty() ? FreeDescriptors(kDescriptorsToServe) : kDescriptorsToServe;
+        free < kDescriptorsToServe) {
+        rlimit limit {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        m_error = QStringLiteral("cannot serve %1: the process may have %2 files open (ulimit -n) "
+                                 "and only %3 more are free; serving a host takes %4")
+                      .arg(name)
+                      .arg(qulonglong(limit.rlim_cur))
+                      .arg(free)
+                      .arg(kDescriptorsToServe);
+        return false;
+    }
     // The lock goes with the process however it ends, so a socket file left without its lock
     // holder is stale. Two processes starting at once cannot both take the name.
     if (m_lockFd < 0) {

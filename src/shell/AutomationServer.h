@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/un.h>
 #include <unistd.h>
 
 class QLocalServer;
@@ -69,6 +71,9 @@ namespace shell {
 //
 // The server keeps listening: when accepting a connection fails (the process is out of file
 // descriptors, for example), the socket is closed; it is opened again as soon as that succeeds.
+// It starts to listen only where it can serve: a socket path longer than the system takes, or a
+// descriptor limit that leaves too few for a host's connection and its network, is refused with
+// the cause; the plug-in then ends with it and leaves the name to the next one.
 
 inline constexpr qint32 kErrMalformed = 30001; // not JSON, or not a JSON object
 inline constexpr qint32 kErrUnknownMember = 30002; // unknown op, request member, property, method
@@ -122,6 +127,28 @@ inline QString AutomationSocketName()
         .arg(installation);
 }
 
+// Why `name` cannot be the path of a local socket ("" when it can): a socket's address holds its
+// path and a terminating zero, and Qt's local sockets keep one byte more, so a path takes at
+// most sizeof(sockaddr_un::sun_path) - 2 bytes (106). Inline, for the host as well.
+inline QString SocketPathProblem(const QString &name)
+{
+    constexpr qsizetype most = sizeof(sockaddr_un::sun_path) - 2;
+    const qsizetype size = QFile::encodeName(name).size();
+    if (size <= most)
+        return {};
+    const bool runtime = !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
+    return QStringLiteral("the socket path %1 is %2 bytes long, but the system takes at most %3: "
+                          "set %4 to a shorter folder")
+        .arg(name)
+        .arg(size)
+        .arg(most)
+        .arg(runtime ? QStringLiteral("XDG_RUNTIME_DIR") : QStringLiteral("TMPDIR"));
+}
+
+// Descriptors a plug-in needs free to serve a host: its connection, a network database with its
+// log files, the window system's and the event loop's, with room to spare.
+inline constexpr int kDescriptorsToServe = 32;
+
 class AutomationServer : public QObject
 {
     Q_OBJECT
@@ -134,8 +161,9 @@ public:
 
     // Listens on name, reachable by this user only, and holds "<name>.lock" for as long as it
     // lives, so one process serves a name. A stale socket of a dead server is removed, never one
-    // that answers: false when another server holds the name or answers there, or listening
-    // fails (errorString()).
+    // that answers: false when another server holds the name or answers there, the name is too
+    // long for a socket, at the first listening fewer than kDescriptorsToServe descriptors can
+    // still be opened, or listening fails (errorString()).
     bool Listen(const QString &name);
     QString errorString() const { return m_error; }
 

@@ -92,18 +92,29 @@ void ProcessDeviceCommand(
     QSet<qint32> before;
     for (const auto &device : std::as_const(gOpenedDevices()))
         before.insert(device->Handle());
-    gOpenedDevices() = QList<std::shared_ptr<lns::AppDevice>>(m);
-    for (qint16 i = 0; i < m; ++i) {
-        const QString name = devices[i]->Name();
-        window.SetProgressbarValue(i);
-        window.SetStatusBarText(core::GetResString(1229, { QStringLiteral("%1"), name }), 1);
-        gOpenedDevices()[i] = devices[i];
-        const qint32 handle = devices[i]->Handle();
-        if (!before.contains(handle)) {
-            before.insert(handle);
-            NewlyOpened().append(name);
+    // Window events run at every step (an activation rebuilds the caption, the tree reads its
+    // devices), so the list is built apart and replaces the old one whole: no reader ever
+    // meets a position without a device.
+    QList<std::shared_ptr<lns::AppDevice>> opened;
+    opened.reserve(m);
+    try {
+        for (qint16 i = 0; i < m; ++i) {
+            const QString name = devices[i]->Name();
+            window.SetProgressbarValue(i);
+            window.SetStatusBarText(core::GetResString(1229, { QStringLiteral("%1"), name }), 1);
+            opened.append(devices[i]);
+            const qint32 handle = devices[i]->Handle();
+            if (!before.contains(handle)) {
+                before.insert(handle);
+                NewlyOpened().append(name);
+            }
         }
+    } catch (...) {
+        // The devices placed so far stay; the tree is not rebuilt.
+        gOpenedDevices() = std::move(opened);
+        throw;
     }
+    gOpenedDevices() = std::move(opened);
     window.SetProgressbarValue(m);
     window.SetStatusBarText(core::GetResString(903), 1);
     RebuildTree();

@@ -19,8 +19,8 @@ QList<std::shared_ptr<lns::AppDevice>> &gOpenedDevices();
 // The LonMark objects of all object commands, in the order they were opened; only grows.
 QList<std::shared_ptr<lns::LonMarkObject>> &gOpenedLonMarkObjects();
 
-// Replaces gOpenedDevices() and rebuilds the tree. Failures pass on; the devices placed so far
-// stay and the tree is not rebuilt then.
+// Replaces gOpenedDevices() whole and rebuilds the tree. Failures pass on; the devices placed so
+// far replace the list (it never holds an empty position) and the tree is not rebuilt then.
 void ProcessDeviceCommand(
     const QList<std::shared_ptr<lns::AppDevice>> &devices, const CommandTableRow &row);
 // Appends the objects not yet open (same name on the same device handle) and rebuilds the tree

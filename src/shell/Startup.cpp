@@ -9,12 +9,20 @@
 #include "shell/RegistryRegistration.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
+#include <QTranslator>
+#include <memory>
 
 namespace shell {
 
 namespace {
+
+// The language file's code of its language ("en", "de"), which names Qt's translation.
+constexpr int kTextQtLanguageCode = 1437;
 
 struct StartupState : core::SessionPart
 {
@@ -83,6 +91,31 @@ void LoadStartTexts()
     core::LoadLanguage();
     core::gInvalidText() = core::GetResString(992);
     core::gText12() = core::GetResString(12);
+    InstallQtTranslation();
+}
+
+bool InstallQtTranslation(const QString &folder)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    const QString name = QStringLiteral("qtbaseTranslation");
+    // Of the application, not of a session: one at a time, the language's of the last start.
+    if (auto *previous = app->findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(previous);
+        delete previous;
+    }
+    const QLocale language(core::GetResString(kTextQtLanguageCode).trimmed());
+    if (language.language() == QLocale::C)
+        return false;
+    auto translator = std::make_unique<QTranslator>(app);
+    translator->setObjectName(name);
+    // A missing file only leaves Qt's texts in English; the start goes on.
+    if (!translator->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+            folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder))
+        return false;
+    QCoreApplication::installTranslator(translator.release());
+    return true;
 }
 
 StartResult Main(const QStringList &arguments)

@@ -18,8 +18,14 @@ qint16 &ControllerTimerUnit();
 // reads as 0.
 void ReadLanguageSetting();
 // The texts a session starts with: the language of the setting, its text table, gInvalidText()
-// (text 992) and gText12(). Main begins with them.
+// (text 992), gText12() and Qt's own texts in that language (InstallQtTranslation). Main begins
+// with them.
 void LoadStartTexts();
+// Qt's own texts (the buttons of message boxes, the file dialogs) in the language of the loaded
+// language file: Qt's translation of its base library for the file's language code, from
+// `folder` (empty: Qt's translations folder), replacing the one installed before. False, with
+// Qt's own English texts, when there is no application, no code or no such file.
+bool InstallQtTranslation(const QString &folder = {});
 
 // True when the arguments hold "-Embedding" or "/Embedding" (any case): the process was started
 // to serve automation clients.

@@ -102,7 +102,9 @@ formInfo *formInfo::Load()
     // One left in a main window that is going away does not count.
     if (!gInfoWindow || gInfoWindow->window() != window) {
         auto *info = new formInfo;
-        QMdiSubWindow *sub = core::Window().MdiArea()->addSubWindow(info);
+        // A pane of the page area like every page: no window buttons to hide the tree with.
+        QMdiSubWindow *sub
+            = core::Window().MdiArea()->addSubWindow(info, Qt::SubWindow | Qt::FramelessWindowHint);
         const ftree *tree = LoadedTreeWindow();
         sub->move(tree ? tree->width() : 0, platform::TwipsToPixels(200));
         gInfoWindow = info;
@@ -225,9 +227,9 @@ void formInfo::chkEnabled_Click()
         m_guard = false;
         window.SetProgressbarValue(1000);
         window.SetStatusBarText(core::GetResString(933), 1);
-    } catch (const std::exception &) {
-        // Error text of "formInfo.chkEnabled_Click" is built and dropped. The box then shows
-        // what the device really has, not what the user asked for.
+    } catch (const std::exception &e) {
+        // The box then shows what the device really has, not what the user asked for.
+        core::LogFailure("device state change", e);
         window.ShowStatusError(true);
         window.SetStatusBarText(core::GetResString(934), 1);
         try {

@@ -1,6 +1,7 @@
 #include "tree/TreeBuilder.h"
 
 #include "core/BaseRes.h"
+#include "core/Guard.h"
 #include "core/PlugInState.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
@@ -225,8 +226,9 @@ void AddObjectNodes(
                 }
             }
         }
-    } catch (const std::exception &) {
-        // Error text of "ftree.AddTrvNode" is built and dropped; the next object goes on.
+    } catch (const std::exception &e) {
+        // The next object goes on.
+        core::LogFailure("tree nodes of an opened object", e);
     }
 }
 
@@ -269,8 +271,9 @@ bool BuildTreeNodes(const std::function<void(const TreeNodeEntry &)> &addNode,
             }
         }
         return true;
-    } catch (const std::exception &) {
-        // Error text of "ftree.UpdateTree" is built and dropped.
+    } catch (const std::exception &e) {
+        // The nodes handed out so far stay; no node is selected.
+        core::LogFailure("tree build", e);
         return false;
     }
 }

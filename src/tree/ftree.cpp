@@ -408,8 +408,8 @@ void ftree::ItemSelected()
         }
         window.ShowPropertyChild(bWrite, bRead);
         window.SetImportConfigEnabled(gSelectedLonMarkObject() != nullptr);
-    } catch (const std::exception &) {
-        // Error text of "ftree.ItemSelected" is built and dropped.
+    } catch (const std::exception &e) {
+        core::LogFailure("tree node selection", e);
     }
 }
 

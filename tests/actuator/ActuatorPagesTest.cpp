@@ -7,6 +7,7 @@
 #include "core/PlugInState.h"
 #include "datapoints/SpinEdit.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
 #include "shell/LNSPlugInAPI.h"
 #include "shell/OpenedObjects.h"
@@ -153,7 +154,9 @@ TEST_F(ActuatorPagesTest, TimingReadsEditsAndWritesTheShownValuesToTickedChannel
     TickOthers(0);
     page->SyncDbToCurrentView();
     EXPECT_EQ(OnDevices(kChannel0, "TimingHold"), QStringList({ "10", "00", "00" }));
-    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1360));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1),
+        "t2: " + core::GetResString(478)
+            + ": x is not a value from 0 to 38.1 (or Invalid); nothing was written.");
 
     Enter(page->SpinEditTimingHold, "38.1");
     QTest::keyClick(Box(page->SpinEditShortPulse), Qt::Key_Up); // 255 wraps to 0
@@ -390,7 +393,12 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
     const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
         SetAll(kChannel0, c.cp, QString(QLatin1String(c.hex).size(), u'0'));
+        // The entry refused on the page before is not sent: leaving it asks, and No drops it.
+        if (&c != cases)
+            platformwidgets::DialogScript::expectMsgBox(
+                platformwidgets::vbNo, core::GetResString(1206));
         ui::Select(QLatin1String(c.node));
+        EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
         auto *page = ui::Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
@@ -416,7 +424,10 @@ TEST_F(ActuatorPagesTest, TypedEntriesAreWrittenAsTypedOrRefusedWithoutSuccess)
         // Write itself refuses too, and the arrows step from the value last taken.
         page->btnWrite_Click();
         EXPECT_EQ(ui::Packed(Cp(1, kChannel0, c.cp)), QLatin1String(c.hex)) << c.edit;
-        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1360)) << c.edit;
+        // The refusal names the entry.
+        EXPECT_TRUE(mainwindow::MainWindow()->StatusText(1).contains(
+            QLatin1String(c.refused) + QLatin1String(" is not a value from ")))
+            << c.edit;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/LNSPlugInAPI.h"
 #include "support/Harness.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -134,7 +137,8 @@ TEST_F(ContactSetTest, AssignsMotorsAndWritesTheDevice)
     actuator::formContactSet *page = Open(1);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->lblAll->text(), "VARDEK 1\\" + core::GetResString(440));
-    EXPECT_EQ(page->Check3[0]->text(), "BlindsActrSM...");
+    EXPECT_EQ(page->Check3[0]->text(), "Blinds...SMI[0]");
+    EXPECT_EQ(page->Check3[5]->text(), "Blinds...SMI[5]");
     EXPECT_EQ(page->Check3[5]->toolTip(), "BlindsActrSMI[5]");
     EXPECT_EQ(Checked(page, 0), (QList<int> { 0, 1 }));
     EXPECT_EQ(Marked(page, 0), QList<int> { 1 });
@@ -565,6 +569,59 @@ TEST_F(ContactSetTest, EveryMakerNameFitsTheMakerColumn)
         EXPECT_LE(grid->fontMetrics().horizontalAdvance(name) + margins, grid->columnWidth(2))
             << name.toStdString();
     }
+}
+
+// The page stays where the user works: a Write leaves the view of the matrix where it was, and
+// a verification leaves the jog buttons in place (Stop within reach) while its button says how
+// to abort, with the status line saying what runs instead of what the last write did.
+TEST_F(ContactSetTest, WriteAndVerificationKeepThePageInPlace)
+{
+    ShowMainWindow();
+    lns::SmiBus bus;
+    bus.motors = { { 0x00001234, 2, 1 } };
+    lns::SetSmiBus(*Device(1), bus);
+    actuator::formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    auto *area = page->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    const auto inView = [&](QWidget *w) {
+        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return area->viewport()->rect().contains(r);
+    };
+    ASSERT_TRUE(inView(page->cmdStop));
+
+    ui::ClickOn(page->matrix); // a cell of the first channels, in view
+    ASSERT_TRUE(page->btnWrite->isEnabled());
+    const int scrolled = area->horizontalScrollBar()->value();
+    QApplication::setActiveWindow(mainwindow::MainWindow());
+    page->btnWrite->setFocus(Qt::MouseFocusReason);
+    ui::ClickOn(page->btnWrite);
+    EXPECT_FALSE(Pending(page));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
+    EXPECT_EQ(area->horizontalScrollBar()->value(), scrolled);
+
+    area->horizontalScrollBar()->setValue(0); // back to the buttons at the page's left
+    ASSERT_TRUE(inView(page->cmdStop));
+    bool seen = false, stopInView = false;
+    QString status;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (seen || page->cmdVerifyData->text() != core::GetResString(455))
+            return;
+        seen = true;
+        stopInView = inView(page->cmdStop) && page->cmdStop->isEnabled();
+        status = mainwindow::MainWindow()->StatusText(1);
+    });
+    during.start(0);
+    DialogScript::expectMsgBox(platformwidgets::vbNo);
+    page->cmdVerifyData->click();
+    during.stop();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(stopInView);
+    EXPECT_EQ(status.toStdString(), core::GetResString(1436, { "%1", "VARDEK 1" }).toStdString());
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1).toStdString(),
+        core::GetResString(903).toStdString());
 }
 
 // A device that never answers is told to the user, and Esc during the run stops it; either way

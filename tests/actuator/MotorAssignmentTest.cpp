@@ -208,6 +208,12 @@ TEST(MotorSelectors, RowsAndColumnsExcludeEachOther)
 TEST(MotorSelectors, ChannelCaption)
 {
     EXPECT_EQ(actuator::ChannelSelectorCaption("BlindsActrSMI["), "BlindsActrSMI["); // 14
-    EXPECT_EQ(actuator::ChannelSelectorCaption("BlindsActrSMI[0]"), "BlindsActrSM...");
     EXPECT_EQ(actuator::ChannelSelectorCaption(""), "");
+    // A longer name keeps its ends, so the six channels' default names stay apart.
+    EXPECT_EQ(actuator::ChannelSelectorCaption("BlindsActrSMI[0]"), "Blinds...SMI[0]");
+    QStringList captions;
+    for (int c = 0; c < MotorAssignment::kChannels; ++c)
+        captions << actuator::ChannelSelectorCaption(QStringLiteral("BlindsActrSMI[%1]").arg(c));
+    captions.removeDuplicates();
+    EXPECT_EQ(captions.size(), MotorAssignment::kChannels);
 }

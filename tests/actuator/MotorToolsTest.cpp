@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -175,6 +176,48 @@ TEST_F(MotorToolsTest, SearchFillsTheTablesOfTheTickedDevices)
     EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234", "2: 2 5 00000F00" }));
     EXPECT_EQ(Stored(2), QStringList({ "1: 3 1 00000042" }));
     EXPECT_EQ(lns::SmiBusOf(*Device(2)).motors[0].address, 1);
+}
+
+// A report line longer than the report is wide wraps instead of running out of sight, and the
+// status line says what the search does (not what a page's last write did).
+TEST_F(MotorToolsTest, TheReportShowsWholeLinesAndTheStatusLineWhatRuns)
+{
+    lns::SmiBus silent, two;
+    silent.silent = true; // its report line (texts 451 and 443) is longer than the report is wide
+    two.motors = { { 0x00000042, 1, 3 } };
+    lns::SetSmiBus(*Device(1), silent);
+    lns::SetSmiBus(*Device(2), two);
+    ui::Select(QStringLiteral("BAcBehangparameter00000"));
+    ui::Tick(1, true);
+    ui::Tick(7, true);
+    mainwindow::MainWindow()->SetStatusBarText(core::GetResString(933), 1);
+    FromEditMenu<actuator::fSearchMotors>(
+        "menSearchMotorsOfDevices", [&](actuator::fSearchMotors *w) {
+            // While it searches, the status line holds the report's latest line.
+            QStringList wrong;
+            int ticks = 0;
+            QTimer during;
+            QObject::connect(&during, &QTimer::timeout, [&] {
+                if (!w->IsSearching())
+                    return;
+                const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
+                const QString status = mainwindow::MainWindow()->StatusText(1);
+                ++ticks;
+                if (!lines.last().endsWith(" : " + status))
+                    wrong
+                        << QStringLiteral("status \"%1\", report \"%2\"").arg(status, lines.last());
+            });
+            during.start(0);
+            w->cmdSearch->click();
+            during.stop();
+            EXPECT_GT(ticks, 0);
+            EXPECT_EQ(wrong.join('\n').toStdString(), "");
+            EXPECT_EQ(mainwindow::MainWindow()->StatusText(1).toStdString(),
+                core::GetResString(452).toStdString());
+            const QString report = w->rtbSearchReport->toPlainText();
+            ASSERT_TRUE(report.contains(core::GetResString(451))) << report.toStdString();
+            EXPECT_EQ(w->rtbSearchReport->horizontalScrollBar()->maximum(), 0);
+        });
 }
 
 // Esc stops the search and does not close the window, and the device is not stored; the next

@@ -286,6 +286,75 @@ TEST_F(ConfigMenuTest, AFileOfAnotherDeviceTypeIsNamedInTheWarning)
     EXPECT_EQ(Packed(ObjectCp(2, 7, "FacadeDirection")), "11AD"); // the matching objects
 }
 
+// The menu's import builds the tree again afterwards; the status line still says how the import
+// went, and an import that failed keeps the error picture.
+TEST_F(ConfigMenuTest, TheImportsResultStaysAfterTheTreeIsBuiltAgain)
+{
+    Open(2);
+    Press(kFacade);
+    platformwidgets::DialogScript::expectSaveFile(File("dev1.KDC"));
+    Choose("menEditSaveConfig");
+    platformwidgets::DialogScript::finish();
+    QByteArray bad = Read("dev1.KDC");
+    const qsizetype at = bad.indexOf(FacadeKey() + ' ');
+    ASSERT_GE(at, 0);
+    Write("bad.KDC", bad.insert(at + FacadeKey().size() + 1, "AB"));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> dialogs;
+        bool offline;
+        int status;
+        bool error;
+    };
+    const QString incomplete = core::GetResString(1249);
+    const QList<Case> cases {
+        { "complete", [&] { platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC")); },
+            false, 1243, false },
+        { "incomplete",
+            [&] {
+                platformwidgets::DialogScript::expectOpenFile(File("bad.KDC"));
+                platformwidgets::DialogScript::expectMsgBox(
+                    platformwidgets::vbOK, incomplete.arg(File("bad.KDC")));
+            },
+            false, 1417, false },
+        { "writes refused",
+            [&] {
+                platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));
+                platformwidgets::DialogScript::expectMsgBox(
+                    platformwidgets::vbOK, core::GetResString(1247));
+                platformwidgets::DialogScript::expectMsgBox(
+                    platformwidgets::vbOK, incomplete.arg(File("dev1.KDC")));
+            },
+            true, 1246, true },
+        { "stopped at the dialog",
+            [&] {
+                platformwidgets::DialogScript::expectOpenFileCancel();
+                platformwidgets::DialogScript::expectMsgBox(
+                    platformwidgets::vbYes, core::GetResString(1241));
+            },
+            false, 1242, false },
+    };
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Press("BCoEinstellungenFassade00001");
+        window->ShowStatusError(false);
+        c.dialogs();
+        Channel().SetOffline(*shell::gOpenedDevices().at(1), c.offline);
+        Choose("menEditImportConfig");
+        Channel().SetOffline(*shell::gOpenedDevices().at(1), false);
+        EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+        EXPECT_EQ(tree::gSelectedNode(),
+            Tree()->trvObjects->topLevelItem(0)->data(0, Qt::UserRole).toString());
+        EXPECT_EQ(Status(), core::GetResString(c.status));
+        if (window->StatusTimerInterval() > 0)
+            window->Timer1_Timer();
+        EXPECT_EQ(window->StatusPicture() == 3, c.error);
+    }
+}
+
 TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
 {
     Open(2);

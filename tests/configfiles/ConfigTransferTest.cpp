@@ -562,3 +562,108 @@ TEST_F(ConfigTransferTest, TheExportOfAFilledDeviceIsTheReferenceFile)
         << std::mismatch(file.cbegin(), file.cend(), expected.cbegin(), expected.cend()).first
             - file.cbegin();
 }
+
+// How a controller block ends after its CPs were imported: the file's identity when the file has
+// an extension block (also when the system holds it with other entries or has no room for it,
+// which makes the import incomplete), else the record the block had, all three values of it.
+TEST_F(ConfigTransferTest, TheObjectEndsWithTheFilesIdentityOrItsOwnRecord)
+{
+    const datapoints::ControllerMatrixRecord own { "old type\\", "own in\\", "own st\\" };
+    const datapoints::ControllerMatrixRecord file { kIdentity, "in\\1\\", "st\\2\\" };
+    const QStringList block { "Extension [HELVOR_Matrix]", "[1] " + file.identity,
+        "[2] " + file.inputs, "[3] " + file.states };
+    struct Case
+    {
+        const char *name;
+        bool ownRecord; // the block carries `own` before the import
+        QStringList extension; // the file's lines between the object line and its CP line
+        QList<datapoints::ControllerMatrixRecord> stored; // the system's records 1, 2, ...
+        // The block's record afterwards ("<none>": no record).
+        QString identity;
+        QString inputs;
+        QString states;
+        QList<Kind> problems; // of the kinds below
+        std::optional<datapoints::ControllerMatrixRecord> storedAfter; // the identity's record
+    };
+    QList<datapoints::ControllerMatrixRecord> full;
+    for (int k = 1; k <= 100; ++k)
+        full << datapoints::ControllerMatrixRecord { QStringLiteral("type %1").arg(k), "a", "b" };
+    const datapoints::ControllerMatrixRecord other { "other", "a", "b" };
+    const datapoints::ControllerMatrixRecord changed { kIdentity, file.inputs, "changed\\" };
+    const QList<Case> cases {
+        { "no block: the own record stays", true, {}, {}, own.identity, own.inputs, own.states, {},
+            std::nullopt },
+        { "no block and no record: none", false, {}, {}, "<none>", {}, {}, {}, std::nullopt },
+        { "a cut-off block: the own record stays", true, block.mid(0, 3), {}, own.identity,
+            own.inputs, own.states, { Kind::MatrixMalformed }, std::nullopt },
+        { "stored alike in record 3: no new record", true, block, { other, other, file },
+            file.identity, own.inputs, own.states, {}, file },
+        { "stored with other states: identity set, record left", true, block, { other, changed },
+            file.identity, own.inputs, own.states, { Kind::RecordDiffers }, changed },
+        { "no free record: identity set", true, block, full, file.identity, own.inputs, own.states,
+            { Kind::NoFreeRecord }, std::nullopt },
+        { "not yet stored, no own record: added", false, block, { other }, file.identity, {}, {},
+            {}, file },
+    };
+
+    const auto object = Object(0, "BlindsController[0]");
+    std::shared_ptr<lns::ConfigProperty> cp;
+    for (const auto &c : *object->ConfigProperties())
+        if (!cp && c->Dimension() == 1 && !(c->Flags() & (0x04 | 0x10 | 0x80)))
+            cp = c;
+    ASSERT_TRUE(cp);
+    char fill = 0x31;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &key : RecordKeys())
+            system->Extensions()->Remove(key);
+        for (qsizetype k = 0; k < c.stored.size(); ++k)
+            AddRecord(int(k + 1), c.stored.at(k));
+        datapoints::WithdrawMatrixClaim(object);
+        if (c.ownRecord) {
+            const auto record = object->Extensions()->Add(QStringLiteral("HELVOR_Matrix"));
+            record->SetValue1(own.identity);
+            record->SetValue2(own.inputs);
+            record->SetValue3(own.states);
+        }
+        const QByteArray value(cp->ByteLength(), fill++);
+        const QStringList lines = QStringList { "Lonmark object [BlindsController[0]] [x]" }
+            + c.extension
+            + QStringList { configfiles::CpKey(cp->TypeIndex(), 1, cp->ByteLength()) + u' '
+                  + QString::fromLatin1(value.toHex().toUpper()) };
+
+        const configfiles::TransferReport report = Import(Hand(lines), 0);
+        EXPECT_EQ(cp->RawValue(), value);
+        const auto record = datapoints::GetMatrixExtensionRecord(object);
+        EXPECT_EQ(record ? record->Value1() : QStringLiteral("<none>"), c.identity);
+        EXPECT_EQ(record ? record->Value2() : QString(), c.inputs);
+        EXPECT_EQ(record ? record->Value3() : QString(), c.states);
+        QList<Kind> problems;
+        for (const configfiles::TransferProblem &p : report.problems)
+            if (p.kind != Kind::ObjectMissing && p.kind != Kind::CpMissing
+                && p.kind != Kind::NvMissing)
+                problems << p.kind;
+        EXPECT_EQ(problems, c.problems);
+        EXPECT_EQ(store->Find(file.identity), c.storedAfter);
+        EXPECT_EQ(RecordKeys().size(),
+            c.stored.size() + (c.storedAfter && !c.stored.contains(*c.storedAfter)));
+    }
+}
+
+// Every object without a controller type is normal: a full export says nothing about it.
+TEST_F(ConfigTransferTest, AFullExportLogsNothingForObjectsWithoutAType)
+{
+    AddRecord(1, { kIdentity, "in\\", "st\\" });
+    SetIdentity(Object(0, "BlindsController[0]"), kIdentity);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            logged << QString::fromLatin1(context.category) + u' ' + message;
+        });
+    configfiles::TransferReport report;
+    ExportDevice(0, &report);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(logged, QStringList());
+}

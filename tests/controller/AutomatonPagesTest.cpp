@@ -10,6 +10,7 @@
 #include "core/ShellServices.h"
 #include "lns/AutomatonResponder.h"
 #include "platform/Geometry.h"
+#include "platformwidgets/Colors.h"
 #include "sensor/SensorFixture.h"
 #include "shell/OpenedObjects.h"
 #include "tree/ftree.h"
@@ -84,6 +85,24 @@ protected:
             db, shell::gOpenedDevices().at(device - 1)->Handle(), controller, state);
     }
     static void Click(QWidget *w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); }
+    // The sample type on the first controller of device 1, its graph, and the matrix view.
+    static controller::fControllerMatrixView *OpenSampleMatrixView()
+    {
+        const auto file = controllerfile::ControllerDescription::Load(kSample);
+        if (!controllerfile::StoreControllerDescription(
+                core::gSystem(), file.TypeDescription(), { Object(1, 7) }))
+            return nullptr;
+        for (const controllerfile::AutomatonCp *cp : kCps)
+            SetCp(1, *cp, Encoded(*cp));
+        shell::InitFeatures();
+        shell::RebuildTree();
+        ui::Select("BCoTypeMatrix00000000");
+        auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
+        if (!graph)
+            return nullptr;
+        ui::ClickOn(graph->cmdMatrix);
+        return controller::fControllerMatrixView::Loaded();
+    }
 };
 
 } // namespace
@@ -261,18 +280,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
 
 TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTooltipsEveryRow)
 {
-    const auto file = controllerfile::ControllerDescription::Load(kSample);
-    ASSERT_TRUE(controllerfile::StoreControllerDescription(
-        core::gSystem(), file.TypeDescription(), { Object(1, 7) }));
-    for (const controllerfile::AutomatonCp *cp : kCps)
-        SetCp(1, *cp, Encoded(*cp));
-    shell::InitFeatures();
-    shell::RebuildTree();
-    ui::Select("BCoTypeMatrix00000000");
-    auto *graph = Page<controller::formControllerTransitState>("formControllerTransitState");
-    ASSERT_NE(graph, nullptr);
-    ui::ClickOn(graph->cmdMatrix);
-    auto *view = controller::fControllerMatrixView::Loaded();
+    auto *view = OpenSampleMatrixView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->lblTransitState2->isVisibleTo(view));
     for (int t = 0; t < 12; ++t)
@@ -298,6 +306,8 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     lns::SetTestResponder(lns::ServiceProtocol::Automaton, nullptr);
     view->cmdReadInState_Click();
     EXPECT_TRUE(view->lblTransitState2->isVisibleTo(view));
+    // The device answers again: the status line no longer says it does not.
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), QString());
 
     // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
     // state that names no state shows as such.
@@ -305,7 +315,8 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     EXPECT_FALSE(core::gMatrixViewOpen());
     controller::TransitionTable()[150]
         = controllerfile::TransitionEntry { 1, 40, "000000000000", false };
-    ui::ClickOn(graph->cmdMatrix);
+    ui::ClickOn(
+        Page<controller::formControllerTransitState>("formControllerTransitState")->cmdMatrix);
     view = controller::fControllerMatrixView::Loaded();
     ASSERT_NE(view, nullptr);
     QTableView *grid = view->flgMatrix;
@@ -331,6 +342,46 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     QCoreApplication::processEvents();
     EXPECT_EQ(controller::fControllerMatrixView::Loaded(), nullptr);
     EXPECT_FALSE(core::gMatrixViewOpen());
+}
+
+// The matrix view's state box, as the channel page's: without its own background (automatic
+// update off) a state's text colour that would vanish on the frame gives way to the frame's own.
+TEST_F(AutomatonPagesTest, MatrixViewStateStaysReadableWithoutItsOwnBackground)
+{
+    auto *view = OpenSampleMatrixView();
+    ASSERT_NE(view, nullptr);
+    QLabel *label = view->lblTransitState2;
+    const QColor frame
+        = view->fraStateAndTimer->palette().color(view->fraStateAndTimer->backgroundRole());
+    const auto readable = [&] {
+        return platformwidgets::Contrast(label->palette().color(QPalette::WindowText),
+                   label->autoFillBackground() ? label->palette().color(QPalette::Window) : frame)
+            >= 3.0;
+    };
+
+    // "Wind alarm" is white on red, "Night" white on navy, "Rest" black on grey.
+    for (const int state : { 2, 3, 0 }) {
+        lns::AutomatonState live;
+        live.State = state;
+        SetAutomaton(1, 0, live);
+        view->cmdReadInState_Click();
+        const QString name = controller::StateNames()[state];
+        ASSERT_EQ(label->text(), name);
+        const QColor own = platformwidgets::VbColor(controller::StateForeColours()[state]);
+        EXPECT_FALSE(view->chkAutoPoll->isChecked());
+        EXPECT_FALSE(label->autoFillBackground());
+        EXPECT_TRUE(readable()) << name.toStdString();
+
+        // Polled, the box has the state's own colours.
+        view->chkAutoPoll->click();
+        EXPECT_TRUE(label->autoFillBackground());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), own) << name.toStdString();
+        EXPECT_EQ(label->palette().color(QPalette::Window),
+            platformwidgets::VbColor(controller::StateBackColours()[state]));
+        EXPECT_TRUE(readable()) << name.toStdString();
+        view->chkAutoPoll->click();
+        EXPECT_TRUE(readable()) << name.toStdString();
+    }
 }
 
 TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboard)

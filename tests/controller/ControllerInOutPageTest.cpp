@@ -165,7 +165,9 @@ TEST_F(ControllerInOutPageTest, ASceneOutOfRangeIsAConversionErrorNotAFailure)
     EXPECT_EQ(page->txtScene0->palette().color(QPalette::Base), QColor(255, 0, 0));
     page->btnWrite->click();
     EXPECT_TRUE(Writes().isEmpty());
-    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(931));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1),
+        "nviScene0: SC_RECALL 300 is not a value from SC_RECALL 0 to SC_NUL 255; nothing was "
+        "written.");
     EXPECT_TRUE(page->NvItems().Item(8)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
     ui::Type(page->txtScene0, "sc_nul 3");
@@ -366,6 +368,7 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
     EXPECT_EQ(page->lblTransitState2->text(), core::GetResString(1418));
     EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
     EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3); // the error
+    EXPECT_FALSE(mainwindow::MainWindow()->StatusText(1).isEmpty()); // and what it is
     page->PollTimer_Timer();
     EXPECT_EQ(page->lblTimer->text(), core::GetResString(1418));
 
@@ -376,6 +379,25 @@ TEST_F(ControllerInOutPageTest, WithoutAnAnswerStateAndTimerAreUnknownUntilTheNe
         core::GetResString(11) + ",  " + core::GetResString(1410) + ": 6");
     EXPECT_EQ(page->lblTimer->text(), "11");
     EXPECT_NE(mainwindow::MainWindow()->StatusPicture(), 3);
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), QString());
+}
+
+// Write with no block ticked, and Yes in the leave question, write nothing and say so.
+TEST_F(ControllerInOutPageTest, NothingTickedWritesNothingAndSaysSo)
+{
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    ui::Tick(1, false);
+    Channel().ClearCallLog();
+    Enter(page->SpinEditWind1, "7");
+    page->btnWrite->click();
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1434));
+    mainwindow::MainWindow()->SetStatusBarText(QString(), 1, 0);
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbYes);
+    EXPECT_FALSE(page->CustomQueryUnload(3));
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1434));
+    EXPECT_EQ(Writes(), QStringList());
+    EXPECT_TRUE(page->btnWrite->isEnabled());
 }
 
 } // namespace

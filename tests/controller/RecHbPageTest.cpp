@@ -203,8 +203,12 @@ TEST_F(RecHbPageTest, NothingIsWrittenUntilARead)
     page->SyncDbToCurrentView();
     EXPECT_EQ(ui::Packed(RecordCp(1)), "FFFFFFFFFFFFFFFF");
 
-    // A typed time outside 1 to 255 is refused: shown in red and not written.
+    // The entry the write refused is not sent: the read asks before it drops it.
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     page->btnRead->click();
+    EXPECT_EQ(DialogScript::pendingCount(), 0);
+
+    // A typed time outside 1 to 255 is refused: shown in red and not written.
     auto *text = page->SpinEdits[1]->findChild<QLineEdit *>("Text1");
     ui::Type(text, "300");
     EXPECT_EQ(text->palette().color(QPalette::Base), QColor(255, 0, 0));

@@ -152,6 +152,26 @@ TEST_F(StatePagesTest, InputStateOfAWindInputIsReadEditedAndWrittenToMatchingBlo
     EXPECT_FALSE(page->btnWrite->isEnabled());
 }
 
+// The controller type pages write through their own matching write: with no block ticked it
+// writes nothing and says so.
+TEST_F(StatePagesTest, NothingTickedWritesNothingAndSaysSo)
+{
+    QStringList read = Elements(controllerfile::InputStateCp.DefaultValue(), 19);
+    read[2]
+        = controllerfile::InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex();
+    SetAll(1, controllerfile::InputStateCp, read.join(""));
+    ui::Select("BCoTypeInput00000200000");
+    auto *page = Page<controller::formControllerInState>("formControllerInState");
+    ASSERT_NE(page, nullptr);
+    ui::ClickOn(page->optFadeSec);
+    ASSERT_TRUE(page->btnWrite->isEnabled());
+    Tick(1, false);
+    page->btnWrite->click();
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1434));
+    EXPECT_EQ(All(1, controllerfile::InputStateCp), read.join(""));
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+}
+
 TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
 {
     QStringList read = Elements(controllerfile::InputStateCp.DefaultValue(), 19);
@@ -360,7 +380,12 @@ TEST_F(StatePagesTest, TypedNumbersAreTakenAsTypedOrRefusedWithoutSuccess)
     };
     const QString sent = core::GetResString(933);
     for (const auto &c : cases) {
+        // The entry refused on the page before is not sent: leaving it asks, and No drops it.
+        if (&c != cases)
+            platformwidgets::DialogScript::expectMsgBox(
+                platformwidgets::vbNo, core::GetResString(1206));
         ui::Select(QLatin1String(c.node));
+        EXPECT_EQ(platformwidgets::DialogScript::pendingCount(), 0);
         auto *page = Page<pages::PageSkeleton>(c.page);
         ASSERT_NE(page, nullptr) << c.page;
         auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));

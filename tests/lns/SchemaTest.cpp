@@ -19,7 +19,7 @@ TEST_F(Schema, ANewNetworkHoldsEveryTableOfTheDeviceAndTheVersion)
 {
     network->Close();
     RawDb raw(Path());
-    EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 2);
+    EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 3);
     for (const QString &table : kDeviceTables)
         EXPECT_TRUE(raw.HasTable(table)) << table.toStdString();
     EXPECT_FALSE(raw.Run("SELECT value FROM meta WHERE key='schema'").isValid());
@@ -93,7 +93,7 @@ TEST_F(Schema, AnEarlierDatabaseIsBroughtUpToDateAndKeepsItsData)
         EXPECT_EQ(NetworkDb::Commits(), before + 1); // the migration is one transaction
         {
             RawDb raw(Path());
-            EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 2);
+            EXPECT_EQ(raw.Run("PRAGMA user_version").toInt(), 3);
             EXPECT_FALSE(raw.Run("SELECT value FROM meta WHERE key='schema'").isValid());
             for (const QString &table : kDeviceTables)
                 EXPECT_TRUE(raw.HasTable(table)) << table.toStdString();
@@ -117,6 +117,53 @@ TEST_F(Schema, AnEarlierDatabaseIsBroughtUpToDateAndKeepsItsData)
     }
 }
 
+// A database of the second version numbered the request log's rows across all devices and kept
+// every one: each device keeps its newest requests, in their order, and logs on after them.
+TEST_F(Schema, TheRequestLogOfTheSecondVersionKeepsTheNewestOfEachDevice)
+{
+    const qint32 a = AddDevice("Dev A")->Handle();
+    const qint32 b = AddDevice("Dev B")->Handle();
+    network->Close();
+    {
+        RawDb raw(Path());
+        raw.Run("DROP TABLE service_requests");
+        raw.Run("CREATE TABLE service_requests(id INTEGER PRIMARY KEY, device_id INTEGER, "
+                "protocol TEXT, request BLOB)");
+        // Device A's requests 1 to n, with one of B's after every thousandth, and a row of no
+        // device.
+        raw.Run(QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                               "WHERE n < %1) INSERT INTO service_requests(device_id, protocol, "
+                               "request) SELECT CASE WHEN n % 1001 = 0 THEN %2 ELSE %3 END, ")
+                    .arg(kKeptServiceRequests + 6)
+                    .arg(b)
+                    .arg(a)
+            + "'SMI', zeroblob(2) || CAST(printf('%06X', n) AS BLOB) FROM r");
+        raw.Run("INSERT INTO service_requests(device_id, protocol, request) VALUES(NULL, 'SMI', "
+                "x'00')");
+        raw.Run("PRAGMA user_version=2");
+    }
+    Reopen();
+    QStringList keptA, keptB;
+    for (int n = 1; n <= kKeptServiceRequests + 6; ++n)
+        (n % 1001 == 0 ? keptB : keptA) << "SMI 0000"
+                + QString::fromLatin1(QString::asprintf("%06X", n).toLatin1().toHex().toUpper());
+    keptA = keptA.mid(keptA.size() - kKeptServiceRequests);
+    NetworkDb db(Path(), false);
+    EXPECT_EQ(RawDb(Path()).Run("PRAGMA user_version").toInt(), 3);
+    EXPECT_EQ(ReceivedServiceRequests(db, b), keptB);
+    EXPECT_EQ(ReceivedServiceRequests(db, a), keptA);
+    EXPECT_EQ(db.Value("SELECT count(*) FROM service_requests").toInt(),
+        kKeptServiceRequests + keptB.size());
+
+    const auto in = subsystem->AppDevices()->Item("Dev A")->Interface()->NetworkVariables()->Item(
+        "nviService");
+    in->SetFormat(Format::RawHexPacked);
+    in->SetValue("7F0102");
+    keptA.removeFirst();
+    keptA << "automaton 7F0102" + QString("00").repeated(17);
+    EXPECT_EQ(ReceivedServiceRequests(db, a), keptA);
+}
+
 TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
 {
     AddDevice("Dev A");
@@ -127,12 +174,12 @@ TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
         QStringList change, undo;
         const char *error;
     } cases[] = {
-        { "a later version", { "PRAGMA user_version=3" }, { "PRAGMA user_version=2" },
-            "made by a later version (schema 3" },
-        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=2" },
+        { "a later version", { "PRAGMA user_version=4" }, { "PRAGMA user_version=3" },
+            "made by a later version (schema 4" },
+        { "no version", { "PRAGMA user_version=0" }, { "PRAGMA user_version=3" },
             "is not a network database" },
         { "no meta table", { "ALTER TABLE meta RENAME TO other", "PRAGMA user_version=0" },
-            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=2" },
+            { "ALTER TABLE other RENAME TO meta", "PRAGMA user_version=3" },
             "is not a network database" },
     };
     for (const auto &c : cases) {

@@ -110,14 +110,13 @@ TEST(NetworkDbStatements, ValuesChangesAndFailuresInsideATransaction)
     EXPECT_LNS_ERROR(db.Value("SELECT nothing FROM t"), lns::Err::Database);
 }
 
-// The network database writes a commit's frames to its log at once; a connection through the
-// default VFS (another tool, an earlier program) shares the file: it sees every commit whole, a
-// rolled back one not at all, and its own commits are seen in turn, also for transactions larger
-// than what is held for one write and after the log started over.
+// A connection of its own (another tool, an earlier program) shares the network's file: it sees
+// every commit whole, a rolled back one not at all, and its own commits are seen in turn, also
+// for large transactions and after the log started over.
 TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
 {
     QTemporaryDir dir;
-    // A name that a URI would otherwise read as a query, a fragment or an escape.
+    // A name that a URI would read as a query, a fragment or an escape: it is a plain file name.
     const QString path = dir.filePath(QStringLiteral("n ?vfs=x#%41 \u00fc.sqlite"));
     lns::NetworkDb db(path, true, "N");
     db.Write([&] { db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)"); });
@@ -162,6 +161,68 @@ TEST(NetworkDbFile, CommitsAreSharedWithAConnectionOfTheDefaultKind)
         EXPECT_EQ(raw.Run("SELECT v FROM t WHERE k=2").toByteArray(), QByteArray(300, '2'));
         EXPECT_EQ(raw.Run("PRAGMA integrity_check").toString(), "ok");
     }
+}
+
+// A transaction that dirties more pages than the page cache holds writes some of them to the log
+// before it ends. Rolled back, they must never reach the file again: another connection's later
+// commits take that part of the log. Both connections see exactly the committed rows, and the
+// file stays whole, also for a fresh connection after both closed. The rolled back transaction
+// overwrites rows of one page each in place, so the file's first page (its size and free list)
+// stays as it was.
+TEST(NetworkDbFile, ATransactionRolledBackPastThePageCacheLeavesLaterCommitsWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("n.sqlite");
+    // The keys and the total length of the values.
+    const QString rows = "SELECT group_concat(k) || ':' || sum(length(v)) FROM (SELECT k, v FROM "
+                         "t ORDER BY k)";
+    QStringList keys;
+    for (int k = 1; k <= 60; ++k)
+        keys << QString::number(k);
+    std::string committed;
+    {
+        lns::NetworkDb db(path, true, "N");
+        db.Write([&] {
+            db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB NOT NULL)");
+            for (int k = 1; k <= 60; ++k)
+                db.Run("INSERT INTO t(k, v) VALUES(?, ?)", { k, QByteArray(900, 'a') });
+        });
+        db.Value("PRAGMA cache_size=8");
+        RawDb raw(path);
+        // What this connection reads, or the error it met.
+        const auto here = [&](const QString &sql) {
+            try {
+                return db.Value(sql).toString().toStdString();
+            } catch (const lns::LnsError &e) {
+                return e.description().toStdString();
+            }
+        };
+        for (int round = 0; round < 3; ++round) {
+            // The log copied into the database, as SQLite does every thousand pages: the
+            // transaction reads its pages from the database file.
+            raw.Run("PRAGMA wal_checkpoint(TRUNCATE)");
+            EXPECT_THROW(db.Write([&] {
+                for (int k = 1; k <= 60; ++k)
+                    db.Run("UPDATE t SET v=? WHERE k=?", { QByteArray(900, 'x'), k });
+                throw std::runtime_error("undone");
+            }),
+                std::runtime_error);
+            raw.Run(QStringLiteral("UPDATE t SET v=randomblob(900) WHERE k=%1").arg(round + 1));
+            raw.Run(
+                QStringLiteral("INSERT INTO t(k, v) VALUES(%1, randomblob(900))").arg(100 + round));
+            keys << QString::number(100 + round);
+            committed
+                = QStringLiteral("%1:%2").arg(keys.join(',')).arg(900 * keys.size()).toStdString();
+            EXPECT_EQ(here(rows), committed) << "round " << round;
+            EXPECT_EQ(here("PRAGMA integrity_check"), "ok") << "round " << round;
+            EXPECT_EQ(raw.Run(rows).toString().toStdString(), committed) << "round " << round;
+            EXPECT_EQ(raw.Run("PRAGMA integrity_check").toString().toStdString(), "ok")
+                << "round " << round;
+        }
+    }
+    RawDb fresh(path);
+    EXPECT_EQ(fresh.Run("PRAGMA integrity_check").toString().toStdString(), "ok");
+    EXPECT_EQ(fresh.Run(rows).toString().toStdString(), committed);
 }
 
 TEST(XfbFile, MatchesOnlyTheInterfaceFileItWasMadeFrom)

@@ -238,9 +238,8 @@ TEST_F(Values, DeviceState)
     EXPECT_EQ(device->State(), 12);
 }
 
-// A value written here is read back without asking the database only while the database stands as
-// that write left it. After each step the NV reads what the file holds, as a connection of its own
-// sees it: whatever changed it since, here or elsewhere.
+// After each step the NV reads what the file holds, as a connection of its own sees it: whatever
+// changed it since, here or elsewhere, a write that failed, a reset or a rollback.
 TEST_F(Values, AReadGivesWhatTheFileHoldsAfterWritesHereAndElsewhere)
 {
     const auto nv = Nv("nvoSwitch_1");

@@ -208,16 +208,26 @@ TEST_F(ClockPageTest, WorkdayMonitoringAndPermissions)
 {
     auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", kPreset);
     ASSERT_NE(page, nullptr);
-    // The workday box cycles unchecked, checked, grayed and marks no data point.
+    // The workday box cycles unchecked, checked, grayed and marks no data point; with nothing to
+    // send, Write stays as it was.
     ASSERT_FALSE(page->IsBusy());
     const Qt::CheckState order[]
         = { Qt::Checked, Qt::PartiallyChecked, Qt::Unchecked, Qt::Checked };
     for (Qt::CheckState state : order) {
         ui::ClickOn(page->chkIsWorkday);
         EXPECT_EQ(page->chkIsWorkday->checkState(), state);
+        EXPECT_FALSE(page->btnWrite->isEnabled());
     }
-    EXPECT_TRUE(page->btnWrite->isEnabled());
     EXPECT_FALSE(page->NvItems().Item(1)->Changed());
+    EXPECT_FALSE(page->CpItems().Item(2)->Changed());
+    // A change to send keeps Write offered through a click on the box.
+    page->dtpTime->setTime(QTime(3, 0, 0));
+    ASSERT_TRUE(page->btnWrite->isEnabled());
+    ui::ClickOn(page->chkIsWorkday);
+    EXPECT_TRUE(page->btnWrite->isEnabled());
+    DialogScript::expectMsgBox(platformwidgets::vbNo); // the unsent time is dropped
+    page->btnRead->click();
+    EXPECT_FALSE(page->btnWrite->isEnabled());
 
     // Monitoring shows the device clock as it runs, only while switched on.
     const auto nv = ClockNv(1);

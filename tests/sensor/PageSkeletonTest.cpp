@@ -3,7 +3,9 @@
 #include "datapoints/SpinEdit.h"
 #include "sensor/formSteps.h"
 
+#include <QAction>
 #include <QLabel>
+#include <functional>
 
 using platformwidgets::DialogScript;
 
@@ -171,6 +173,75 @@ TEST_F(HeartbeatPage, SendChangesQuestionWhenAnotherNodeIsSelected)
     EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "2E");
 }
 
+// Every way of leaving a page asks the send question while the page holds an unsent change or
+// a refused entry; Cancel (No where the question has no Cancel) keeps the page and the entry.
+TEST_F(HeartbeatPage, EveryWayOfLeavingAsksAboutWhatIsNotSent)
+{
+    OpenPage();
+    struct Entry
+    {
+        const char *what, *node, *page;
+        std::function<void(QWidget *)> enter;
+    };
+    const Entry entries[] = {
+        { "a changed value", "BSeSndHrtbt00000", "formSteps",
+            [](QWidget *p) { ui::Type(static_cast<sensor::formSteps *>(p)->txtSteps, "45"); } },
+        { "a refused entry", "BAcTiming00000", "formActrTiming",
+            [](QWidget *p) {
+                auto *spin = p->findChild<datapoints::SpinEdit *>("SpinEditTimingDelay");
+                ASSERT_NE(spin, nullptr);
+                ui::Type(spin->findChild<QLineEdit *>("Text1"), "99"); // above 38.1 s
+            } },
+    };
+    struct Way
+    {
+        const char *what;
+        int answer; // Read asks Yes/No, the others Yes/No/Cancel
+        std::function<void(QWidget *)> leave;
+    };
+    const QString other = QStringLiteral("BSeSndHrtbt01000");
+    const Way ways[] = {
+        { "the page's own close", platformwidgets::vbCancel,
+            [](QWidget *p) { p->parentWidget()->close(); } },
+        { "another node by mouse", platformwidgets::vbCancel,
+            [&](QWidget *) { ui::Press(other); } },
+        { "another node by keyboard", platformwidgets::vbCancel,
+            [&](QWidget *) {
+                Tree()->trvObjects->setCurrentItem(Tree()->Node(other));
+                QTest::keyClick(Tree()->trvObjects, Qt::Key_Return);
+            } },
+        { "Read", platformwidgets::vbNo,
+            [](QWidget *p) { p->findChild<QPushButton *>("btnRead")->click(); } },
+        { "the tree rebuilt (host command, import)", platformwidgets::vbCancel,
+            [](QWidget *) { core::Window().RebuildTree(); } },
+        { "File, End", platformwidgets::vbCancel,
+            [](QWidget *) {
+                mainwindow::MainWindow()->findChild<QAction *>("menClose")->trigger();
+            } },
+        { "the main window's close", platformwidgets::vbCancel,
+            [](QWidget *) { mainwindow::MainWindow()->close(); } },
+    };
+    for (const Entry &entry : entries) {
+        if (&entry != entries) // the entry left on the page before is dropped
+            DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
+        Press(QLatin1String(entry.node));
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(entry.what) + ", " + way.what);
+            QWidget *shown = ui::Page<QWidget>(entry.page);
+            ASSERT_NE(shown, nullptr);
+            entry.enter(shown);
+            DialogScript::expectMsgBox(way.answer, core::GetResString(1206));
+            way.leave(shown);
+            EXPECT_EQ(DialogScript::finish(), QStringList());
+            EXPECT_EQ(ui::Page<QWidget>(entry.page), shown);
+            EXPECT_TRUE(shown->isVisibleTo(mainwindow::MainWindow()));
+            EXPECT_EQ(tree::gSelectedNode(), QLatin1String(entry.node));
+            EXPECT_EQ(endCount, 0);
+        }
+    }
+}
+
 TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
 {
     OpenPage();
@@ -180,6 +251,33 @@ TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
     EXPECT_FALSE(page->CustomQueryUnload(3));
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
     EXPECT_TRUE(page->btnWrite->isEnabled());
+}
+
+// Write, and Yes in the leave question, with no object ticked: nothing goes out, the change
+// stays, and the status line says why.
+TEST_F(HeartbeatPage, NothingTickedWritesNothingAndSaysSo)
+{
+    OpenPage();
+    Type(page->txtSteps, "45");
+    Tick(1, false);
+    const std::function<bool()> ways[] = {
+        [&] {
+            page->btnWrite->click();
+            return true;
+        },
+        [&] {
+            DialogScript::expectMsgBox(platformwidgets::vbYes);
+            return !page->CustomQueryUnload(3);
+        },
+    };
+    for (const auto &write : ways) {
+        mainwindow::MainWindow()->SetStatusBarText(QString(), 1, 0);
+        EXPECT_TRUE(write()); // the page stays
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1434));
+        EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
+        EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
+        EXPECT_TRUE(page->btnWrite->isEnabled());
+    }
 }
 
 TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)

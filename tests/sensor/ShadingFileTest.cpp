@@ -3,6 +3,7 @@
 #include "core/BaseRes.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -61,6 +62,22 @@ TEST_F(ShadingFileTest, TakesTheWindowsSection)
     ASSERT_TRUE(main.ok());
     EXPECT_EQ(main.hex, k6to8 + kSunlit.repeated(11));
     EXPECT_EQ(sensor::ShadingWindowName(QStringLiteral("Office"), 9), "Office_2");
+}
+
+// The sample file (also the fuzz target's seed) gives every window of it a whole table.
+TEST_F(ShadingFileTest, TheSampleFileGivesEachOfItsWindowsATable)
+{
+    QFile file(QStringLiteral(SENSOR_TEST_DATA "/AnnualShading.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const QString &window : { QStringLiteral("Office_0"), QStringLiteral("Office_5"),
+             QStringLiteral("B\u00FCro_5") }) {
+        const sensor::ShadingFileResult r = sensor::ParseShadingFile(bytes, window);
+        EXPECT_TRUE(r.ok()) << window.toStdString() << ": " << r.error << " " << r.period;
+    }
+    const sensor::ShadingFileResult office = sensor::ParseShadingFile(bytes, "Office_0");
+    EXPECT_EQ(office.hex.left(4 * kSunlit.size()),
+        k6to8 + kSunlit + kShaded + QStringLiteral("FFFFFFF003FF8FFFFFFFFFFF"));
 }
 
 TEST_F(ShadingFileTest, PeriodValues)

@@ -458,6 +458,11 @@ TEST_F(ShadingPagesTest, AnnualShadingFileIsImportedAndAFaultyOneRefused)
     EXPECT_EQ(page->Table(), read);
     EXPECT_FALSE(page->btnWrite->isEnabled());
     EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(942));
+    // The error picture stays: no status timer runs to put the idle one back.
+    EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3);
+    if (mainwindow::MainWindow()->StatusTimerInterval() > 0)
+        mainwindow::MainWindow()->Timer1_Timer();
+    EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3);
 
     const QString other
         = ShadingFile(dir.path(), "other.dat", { Section("VARDEK 1_3", "00:00-24:00;") });

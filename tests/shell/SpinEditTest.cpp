@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -331,6 +332,61 @@ TEST_F(SpinEditTest, AnEmptiedBoxGetsItsTextBackWhenItLosesTheFocus)
     QApplication::sendEvent(Text1(), &focusOut);
     EXPECT_EQ(spin->GetTextValue(), QStringLiteral("42"));
     EXPECT_FALSE(ShownInvalid());
+}
+
+// The text an emptied box gets back is the last one committed, never an older one: the page's
+// value (20) must not come back after the user's entry (17) was taken.
+TEST_F(SpinEditTest, AnEmptiedBoxGetsTheLastCommittedTextBack)
+{
+    Configure();
+    spin->SetText(QStringLiteral("20"));
+    const auto empty = [&] {
+        Text1()->selectAll();
+        Key(Qt::Key_Backspace);
+        EXPECT_EQ(spin->GetTextValue(), QString());
+    };
+    const struct
+    {
+        const char *how;
+        std::function<void()> commit;
+    } commits[] = {
+        { "Return", [&] { Key(Qt::Key_Return); } },
+        { "leaving the box",
+            [&] {
+                QFocusEvent focusOut(QEvent::FocusOut);
+                QApplication::sendEvent(Text1(), &focusOut);
+            } },
+        { "the page's Write", [&] { EXPECT_TRUE(datapoints::SpinEdit::CommitAll(&m_page)); } },
+    };
+    for (const auto &c : commits) {
+        spin->SetText(QStringLiteral("20"));
+        Type(QStringLiteral("17"));
+        c.commit();
+        EXPECT_EQ(spin->GetSpinValue(), 17) << c.how;
+        QSignalSpy spinChanged(spin, &datapoints::SpinEdit::SpinChanged);
+        empty();
+        c.commit();
+        EXPECT_EQ(spin->GetSpinValue(), 17) << c.how;
+        EXPECT_EQ(spin->GetTextValue(), QStringLiteral("17")) << c.how;
+        EXPECT_EQ(spinChanged.count(), 0) << c.how;
+        EXPECT_FALSE(ShownInvalid()) << c.how;
+    }
+    // A refused entry is not committed: the last taken text comes back.
+    Type(QStringLiteral("150"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(spin->IsRefused());
+    empty();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(spin->GetTextValue(), QStringLiteral("17"));
+    EXPECT_EQ(spin->GetSpinValue(), 17);
+    EXPECT_FALSE(spin->IsRefused());
+    // The page's text set over a typed one that reads the same is taken as the page's value.
+    Type(QStringLiteral("33"));
+    spin->SetText(QStringLiteral("33"));
+    EXPECT_EQ(spin->GetSpinValue(), 33);
+    empty();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(spin->GetTextValue(), QStringLiteral("33"));
 }
 
 TEST_F(SpinEditTest, ReturnCallsTheConverter)

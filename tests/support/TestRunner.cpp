@@ -116,6 +116,9 @@ int RunTests(int argc, char *argv[], void (*setUp)())
     ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog(limit > 0 ? limit : 300));
     if (setUp)
         setUp();
+    // A failure that depends on the order names the order's seed in the output.
+    if (GTEST_FLAG_GET(shuffle))
+        std::printf("Cases shuffled with seed %d\n", GTEST_FLAG_GET(random_seed));
 
     return RUN_ALL_TESTS();
 }

@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QTextDocument>
+#include <cstdlib>
 
 namespace fits {
 namespace {
@@ -107,6 +110,28 @@ void CheckText(QWidget *w, QStringList &faults, const QString &where)
         need = QSize(width, text.height() + 2 * frame);
     } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
         need = group->minimumSizeHint();
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        // As the box lays out its text: the contents rectangle less its text margins and its own
+        // margin of 2 px on either side, with room for the cursor.
+        if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal)
+            return;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame()
+            ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+            : 0;
+        const QRect contents = edit->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                   .marginsRemoved(edit->textMargins());
+        const int has = contents.width() - 2 * 2;
+        const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 1;
+        if (text > has)
+            faults << where
+                    + QStringLiteral(": text \"%1\" needs %2 px, has %3")
+                          .arg(edit->text().left(40))
+                          .arg(text)
+                          .arg(has);
+        return;
     } else {
         return;
     }
@@ -149,6 +174,29 @@ void CheckHeader(QHeaderView *header, QStringList &faults, const QString &where)
     }
 }
 
+// A caption beside its box (a spin edit's "Label1" left of its "Text1") stands on the box's
+// line: its text centred on the box, not above or below it.
+void CheckCaption(QWidget *w, QStringList &faults, const QString &where)
+{
+    if (w->objectName() != QLatin1String("Label1") || !w->parentWidget())
+        return;
+    const auto *label = qobject_cast<const QLabel *>(w);
+    const auto *box = w->parentWidget()->findChild<const QLineEdit *>(
+        QStringLiteral("Text1"), Qt::FindDirectChildrenOnly);
+    if (!label || label->text().isEmpty() || !box || !box->isVisibleTo(w->parentWidget())
+        || label->geometry().right() >= box->geometry().left())
+        return;
+    const int text = label->alignment() & Qt::AlignTop
+        ? label->y() + TextSize(label, label->text()).height() / 2
+        : label->alignment() & Qt::AlignBottom
+        ? label->geometry().bottom() - TextSize(label, label->text()).height() / 2
+        : label->geometry().center().y();
+    const int line = box->geometry().center().y();
+    if (std::abs(text - line) > 2)
+        faults << where
+                + QStringLiteral(": caption %1 px off the line of its box").arg(text - line);
+}
+
 } // namespace
 
 QStringList WindowFaults(QWidget *window)
@@ -165,6 +213,7 @@ QStringList WindowFaults(QWidget *window)
         if (!WhollyVisible(w))
             faults << where + QStringLiteral(": not wholly visible");
         CheckText(w, faults, where);
+        CheckCaption(w, faults, where);
         if (auto *header = qobject_cast<QHeaderView *>(w))
             CheckHeader(header, faults, where);
         if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {

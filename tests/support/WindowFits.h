@@ -16,7 +16,9 @@ namespace fits {
 // - a label, push button, check box or option whose text (its own font, with the style's
 //   margins and indicator) is wider or higher than the control; a group box narrower than its
 //   title and contents;
-// - a header section narrower than its text.
+// - a header section narrower than its text;
+// - a text box too narrow for the text it shows;
+// - a spin edit's caption beside its box but off the box's line.
 QStringList WindowFaults(QWidget *window);
 
 } // namespace fits

@@ -1,4 +1,6 @@
 #include "TreeFixture.h"
+#include "mainwindow/MainWindowLink.h"
+#include "support/TestEnv.h"
 #include "tree/TreeBuilder.h"
 
 #include <QApplication>
@@ -264,4 +266,41 @@ TEST_F(TreeTest, ARebuildShowsWhatAFirstBuildWouldAndKeepsTheItemsThatStay)
     EXPECT_EQ(Shape(Nodes()), BuiltShape());
     EXPECT_EQ(Nodes()->topLevelItemCount(), 2);
     EXPECT_EQ(tree::gSelectedNode(), "Dev00000");
+}
+
+// A build that fails and a selection that fails are logged as every other guard's failures.
+TEST_F(TreeTest, AFailedBuildAndAFailedSelectionAreLogged)
+{
+    // A type row counted past the six controller blocks names no block: the build ends there.
+    api->SetFeatures(FeatureList({
+        { "Dev00", "Device", "1", "Root" },
+        { "BCoType000&&", "Std Rev. 1", "7", "Dev00", "P1" },
+    }));
+    {
+        WarningCapture warnings;
+        OpenDevices({ DevA() });
+        EXPECT_TRUE(tree::gSelectedNode().isEmpty());
+        EXPECT_EQ(warnings.messages().filter("tree build failed").size(), 1)
+            << warnings.messages().join('\n').toStdString();
+    }
+
+    // Unloading the open page fails while a node is selected.
+    class FailingUnload : public mainwindow::MainWindowLink
+    {
+    public:
+        FailingUnload()
+            : m_previous(core::SetWindow(this))
+        {
+        }
+        ~FailingUnload() override { core::SetWindow(m_previous); }
+        void InitForms() override { throw std::runtime_error("no unloading"); }
+
+    private:
+        core::IMainWindow *m_previous;
+    };
+    WarningCapture warnings;
+    FailingUnload failing;
+    Press("Dev00000");
+    EXPECT_EQ(warnings.messages().filter("tree node selection failed: no unloading").size(), 1)
+        << warnings.messages().join('\n').toStdString();
 }

@@ -9,9 +9,13 @@
 #include "controllerfile/ControllerDescriptionFile.h"
 #include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
+#include "datapoints/SpinEdit.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
+#include "sensor/formTime.h"
 #include "shell/Features.h"
+#include "shell/Startup.h"
 #include "support/Harness.h"
 #include "support/WindowFits.h"
 
@@ -71,6 +75,7 @@ protected:
         PlugInTest::SetUp();
         core::gLanguage() = qint16(GetParam());
         core::LoadLanguage();
+        shell::InstallQtTranslation(); // Qt's own texts in the language, as at a start
         core::gInvalidText() = core::GetResString(992);
         platform::SaveSetting(
             QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
@@ -150,6 +155,28 @@ TEST_P(WindowFitsTest, EveryWindowFits)
             if (w->isVisible())
                 Check(w, key);
     }
+
+    // The clock page's daylight-saving section, open, with the factory rule ("last week" of a
+    // month) in both of its modes.
+    ui::Select(QStringLiteral("NodUhrzeit00000"));
+    auto *clock = ui::Page<sensor::formTime>("formTime");
+    ASSERT_NE(clock, nullptr);
+    if (!clock->IsSectionExpanded())
+        ui::ClickOn(clock->cmdSummerWinter);
+    ASSERT_TRUE(clock->IsSectionExpanded());
+    clock->btnFactoryPresets_Click();
+    for (int mode = 0; mode < 2; ++mode) {
+        const QString how = QStringLiteral("clock, daylight saving, ")
+            + (clock->IsDayNumberMode() ? "day numbers" : "month, week, day");
+        QCoreApplication::processEvents(); // the layout after the change of mode
+        Check(clock, how);
+        clock->cmdChangeType_Click();
+    }
+    // The week as the device's rule shows it: "last week".
+    clock->SpinEditBeginWeek->SetText(core::GetResString(169));
+    QCoreApplication::processEvents();
+    Check(clock, QStringLiteral("clock, last week"));
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo); // the rule is not sent
 
     // The transition matrix view, from a click on a state of the graph.
     ui::Select(QStringLiteral("BCoTypeMatrix00000000"));

@@ -104,6 +104,32 @@ TEST_F(HostTest, DeviceCommandsReplaceTheOpenedDevicesAndDropDuplicates)
     EXPECT_EQ(treeCount, 3); // a device command always rebuilds
 }
 
+// A device command that fails part way leaves the devices placed so far, never an empty
+// position, and no tree rebuild.
+TEST_F(HostTest, AFailingDeviceCommandKeepsTheDevicesPlacedSoFar)
+{
+    OpenNetwork();
+    api->SendCommand(13, 7, Device1());
+    ASSERT_EQ(treeCount, 1);
+    struct StatusFailsAtThirdDevice : core::IMainWindow
+    {
+        core::IMainWindow *previous = core::SetWindow(this);
+        int texts = 0;
+        ~StatusFailsAtThirdDevice() override { core::SetWindow(previous); }
+        void SetStatusBarText(const QString &, qint16) override
+        {
+            if (++texts == 3)
+                throw lns::LnsError(lns::Err::NotFound, QStringLiteral("no status bar"));
+        }
+    } window;
+    api->Setbatch(1);
+    api->SendCommand(13, 7, Device2());
+    api->SendCommand(13, 7, DevicePath("Subsystem 2", "VARDEK 1"));
+    EXPECT_THROW(api->Setbatch(0), shell::AutomationError);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_EQ(treeCount, 1);
+}
+
 TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
 {
     OpenNetwork();

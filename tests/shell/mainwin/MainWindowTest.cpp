@@ -1,12 +1,14 @@
 #include "MainWindowFixture.h"
 #include "platform/Settings.h"
 #include "shell/TypeRecords.h"
+#include "tree/NodeKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
+#include <QTimer>
 #include <QTreeWidget>
 #include <list>
 
@@ -39,6 +41,46 @@ TEST_F(MainWindowTest, CaptionNamesOpenedDevicesAndObjects)
     shell::gOpenedDevices() = { Device("VARDEK 1") };
     window->Activate();
     EXPECT_TRUE(window->windowTitle().contains("VARDEK 2"));
+}
+
+// Opening devices lets window events run between the devices (the progress bar does); an
+// activation among them (a window manager gives one at start-up) and the tree's readers only
+// ever meet whole lists of devices, the old one or the new one.
+TEST_F(MainWindowTest, EventsBetweenTheDevicesOfAnOpenMeetWholeLists)
+{
+    window->Activate();
+    QStringList captions;
+    int passes = 0;
+    QTimer between; // due at every pass of pending events
+    QObject::connect(&between, &QTimer::timeout, [&] {
+        ++passes;
+        window->Activate();
+        captions << window->windowTitle();
+        for (qint16 i = 0; i < shell::gOpenedDevices().size(); ++i)
+            tree::OpenedDevice(i)->Name();
+    });
+    between.start(0);
+    const auto open = [&](const QStringList &paths) {
+        api->Setbatch(1);
+        for (const QString &path : paths)
+            api->SendCommand(13, 7, path);
+        api->Setbatch(0);
+    };
+    const QString third = DevicePath("Subsystem 2", "VARDEK 1");
+    open({ Device1() });
+    const int afterFirst = passes;
+    open({ Device2(), third });
+    between.stop();
+
+    EXPECT_GE(afterFirst, 1);
+    EXPECT_GE(passes - afterFirst, 3) << "events ran between the devices of the second open";
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2", "VARDEK 1" }));
+    const QSet<QString> whole = { "VDK - Controller []", "VDK - Controller [VARDEK 1]",
+        "VDK - Controller [VARDEK 1, VARDEK 2, VARDEK 1]" };
+    for (const QString &caption : std::as_const(captions))
+        EXPECT_TRUE(whole.contains(caption)) << caption.toStdString();
+    window->Activate();
+    EXPECT_EQ(window->windowTitle(), "VDK - Controller [VARDEK 1, VARDEK 2, VARDEK 1]");
 }
 
 TEST_F(MainWindowTest, PermissionsFromTheHostsFeatureList)

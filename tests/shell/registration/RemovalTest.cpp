@@ -3,6 +3,7 @@
 #include "shell/Startup.h"
 
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 
 namespace {
@@ -84,8 +85,12 @@ TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
     broken.close();
     ASSERT_TRUE(shell::RegisterPlugInInRegistry(false));
 
+    // The object server stand-in logs the failed opening under its own category; asked here is
+    // the plug-in's report.
+    QLoggingCategory::setFilterRules(QStringLiteral("vardek.lns.warning=false"));
     WarningCapture warnings;
     EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Done);
+    QLoggingCategory::setFilterRules({});
 
     for (const char *name : { "N1", "N2", "N3" })
         EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;

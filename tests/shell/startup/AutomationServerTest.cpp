@@ -333,3 +333,23 @@ TEST(SocketName, OnePerRegistryFileInTheRuntimeFolder)
     const ScopedEnv none("XDG_RUNTIME_DIR", "");
     EXPECT_EQ(QFileInfo(shell::AutomationSocketName()).path(), QDir::tempPath());
 }
+
+// A local socket's path takes at most 106 bytes; a longer one is refused with its cause before
+// anything is taken.
+TEST(SocketName, APathLongerThanTheSystemTakesIsRefusedWithItsCause)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + '/';
+    const QString fits = folder + QString(106 - folder.size(), 's');
+    const QString over = fits + 's';
+    EXPECT_EQ(shell::SocketPathProblem(fits), QString());
+    EXPECT_TRUE(shell::SocketPathProblem(over).contains("107 bytes long"));
+
+    shell::AutomationServer server([] { return std::unique_ptr<shell::AutomationObject>(); });
+    EXPECT_FALSE(server.Listen(over));
+    EXPECT_TRUE(server.errorString().contains("at most 106")) << server.errorString().toStdString();
+    EXPECT_FALSE(QFile::exists(over + ".lock"));
+    shell::AutomationServer fitting([] { return std::unique_ptr<shell::AutomationObject>(); });
+    EXPECT_TRUE(fitting.Listen(fits)) << fitting.errorString().toStdString();
+}

@@ -8,7 +8,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,4 +228,53 @@ TEST(PlugInProcess, AHostSendsNothingToAPlugInOfAnotherLonWorksFolder)
     const QString err = QString::fromLocal8Bit(host.readAllStandardError());
     EXPECT_TRUE(err.contains("/elsewhere/lonworks")) << err.toStdString();
     EXPECT_EQ(asked, QStringList { "installation" });
+}
+
+// A plug-in started with too few file descriptors to serve (ulimit -n 8) says so and ends at
+// once, leaving the socket's name to the next plug-in, which serves.
+TEST(PlugInProcess, APlugInThatCannotServeEndsAndLeavesTheNameFree)
+{
+    QProcess plugIn;
+    plugIn.setChildProcessModifier([] {
+        const rlimit few { 8, 8 };
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    });
+    plugIn.start(Program("vardek-plugin"), { "-Embedding" });
+    ASSERT_TRUE(plugIn.waitForStarted(10000));
+    const bool ended = plugIn.waitForFinished(20000);
+    if (!ended)
+        plugIn.kill();
+    ASSERT_TRUE(ended) << "it lives on without serving";
+    EXPECT_EQ(plugIn.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(plugIn.readAllStandardError());
+    EXPECT_TRUE(err.contains("ulimit -n")) << err.toStdString();
+
+    const QString name = shell::AutomationSocketName();
+    const int lock = ::open(QFile::encodeName(name + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << "the name is still held";
+    ::close(lock);
+    shell::AutomationServer next([] { return std::unique_ptr<shell::AutomationObject>(); });
+    EXPECT_TRUE(next.Listen(name)) << next.errorString().toStdString();
+}
+
+// A socket path longer than the system takes (a long XDG_RUNTIME_DIR) is named as the cause, by
+// the host and by the plug-in.
+TEST(PlugInProcess, ASocketPathTooLongIsNamedAsTheCause)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QDir::tempPath() + '/' + QString(100, 'r'));
+    for (const auto &[program, args] :
+        { std::pair<const char *, QStringList> {
+              "lns-host", { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
+            { "vardek-plugin", { "-Embedding" } } }) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(Program(program), args);
+        ASSERT_TRUE(process.waitForFinished(60000)) << program;
+        EXPECT_EQ(process.exitCode(), 1) << program;
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(err.contains("bytes long") && err.contains("XDG_RUNTIME_DIR"))
+            << program << ": " << err.toStdString();
+    }
 }

@@ -49,6 +49,7 @@ protected:
         platform::DeleteSetting("Optionen", "Language");
         core::gLanguage() = 0;
         core::LoadLanguage();
+        shell::InstallQtTranslation();
         core::gRegistering() = false;
         Registry::deleteKey("SOFTWARE");
     }
@@ -130,10 +131,11 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
         qint16 language;
         const char *invalid;
         const char *registerText;
+        const char *qtYes; // Qt's own text, as its message boxes show it
     } cases[] = {
-        { "1", 1, "Ungültig", "Plug-in &registrieren" },
-        { "0", 0, "Invalid", "&Register plug-in" },
-        { "not a number", 0, "Invalid", "&Register plug-in" },
+        { "1", 1, "Ungültig", "Plug-in &registrieren", "&Ja" },
+        { "0", 0, "Invalid", "&Register plug-in", "&Yes" },
+        { "not a number", 0, "Invalid", "&Register plug-in", "&Yes" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
@@ -148,8 +150,18 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton *>("bRegister")->text(),
             QString::fromUtf8(c.registerText));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.qtYes);
         delete dialog;
     }
+
+    // Without Qt's translation for the language its texts stay English; the start goes on.
+    QTemporaryDir noTranslations;
+    platform::SaveSetting("Optionen", "Language", "1");
+    ASSERT_EQ(shell::Main({}), shell::StartResult::Dialog);
+    EXPECT_FALSE(shell::InstallQtTranslation(noTranslations.path()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+    EXPECT_EQ(core::gInvalidText(), QString::fromUtf8("Ungültig"));
+    delete ShownDialog();
 
     // No language file at all: the dialog says which one is missing.
     QTemporaryDir empty;

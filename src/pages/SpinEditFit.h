@@ -7,7 +7,7 @@ namespace datapoints {
 class SpinEdit;
 } // namespace datapoints
 
-namespace controller {
+namespace pages {
 
 // The twips a spin edit's caption needs for the widest of `captions` in the caption's font, bold
 // or not (the pages mark the captions of inputs in use bold).
@@ -19,4 +19,4 @@ int CaptionTwips(const datapoints::SpinEdit *spin, const QStringList &captions);
 void FitSpinEdit(
     datapoints::SpinEdit *spin, int alignment, int captionTwips, const QString &longest);
 
-} // namespace controller
+} // namespace pages

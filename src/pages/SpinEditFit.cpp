@@ -1,4 +1,4 @@
-#include "controller/SpinEditFit.h"
+#include "pages/SpinEditFit.h"
 
 #include "datapoints/SpinEdit.h"
 #include "platform/Geometry.h"
@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-namespace controller {
+namespace pages {
 
 int CaptionTwips(const datapoints::SpinEdit *spin, const QStringList &captions)
 {
@@ -60,4 +60,4 @@ void FitSpinEdit(
     spin->updateGeometry();
 }
 
-} // namespace controller
+} // namespace pages

@@ -1,0 +1,331 @@
+// The number entries of every page: an emptied box sends nothing the user did not type, a box
+// shows the value that was written, and a refused entry is named with the values its field takes.
+#include "controllerfile/ControllerMatrix.h"
+#include "controllerfile/InputStateRecord.h"
+#include "core/BaseRes.h"
+#include "datapoints/HexText.h"
+#include "datapoints/SpinEdit.h"
+#include "platform/Settings.h"
+#include "shell/LNSPlugInAPI.h"
+#include "shell/OpenedObjects.h"
+#include "support/Harness.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+namespace {
+
+const QString kNet = QStringLiteral("EmptiedEntriesNet");
+const QString kType = QStringLiteral("9FFFB20C0A1B0401\\22003\\Sun\\1\\1.0\\");
+
+// Input 2 of the type reads a wind speed; the states have names for the heartbeat reactions.
+void StoreType(lns::Network &network)
+{
+    QString inputs;
+    for (int e = 0; e < 24; ++e)
+        inputs += e == 2 ? QStringLiteral("Wind\\0\\0\\1\\1\\") : QStringLiteral("In\\0\\0\\0\\1\\");
+    QString states;
+    for (int s = 0; s < 24; ++s)
+        states += s < 2 ? QStringLiteral("State%1\\0\\1\\0\\0\\0\\1\\").arg(s)
+                        : QStringLiteral("255\\0\\0\\255\\0\\0\\0\\");
+    const auto system = network.Systems()->Item(1);
+    const auto block = system->Subsystems()
+                           ->Item(QStringLiteral("Subsystem 1"))
+                           ->AppDevices()
+                           ->Item(QStringLiteral("VARDEK 1"))
+                           ->Interface()
+                           ->lonmarkObjects()
+                           ->Item(QStringLiteral("BlindsController[0]"));
+    ASSERT_TRUE(
+        controllerfile::StoreControllerDescription(system, { kType, inputs, states }, { block }));
+}
+
+class EmptiedEntriesTest : public PlugInTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        core::LoadLanguage();
+        core::gInvalidText() = core::GetResString(992);
+        BuildSuiteNetwork(kNet, { { "Subsystem 1", { "VARDEK 1" } } }, StoreType);
+    }
+    static void TearDownTestSuite() { RemoveSuiteNetwork(kNet); }
+
+    void SetUp() override
+    {
+        PlugInTest::SetUp();
+        RestoreSuiteNetwork(kNet);
+        QLocale::setDefault(QLocale::c());
+        platform::SaveSetting(
+            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
+        api = std::make_unique<shell::LNSPlugInAPI>();
+        api->SetnetworkName(kNet);
+        api->SendCommand(13, 7, DevicePathIn(kNet, "Subsystem 1", "VARDEK 1"));
+    }
+    void TearDown() override
+    {
+        if (mainwindow::LoadedMainWindow())
+            mainwindow::LoadedMainWindow()->InitForms();
+        QLocale::setDefault(QLocale::system());
+        PlugInTest::TearDown();
+    }
+
+    static std::shared_ptr<lns::LonMarkObject> Object(int index)
+    {
+        return shell::gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(index + 1);
+    }
+    static std::shared_ptr<lns::ConfigProperty> Cp(int object, const char *name)
+    {
+        return Object(object)->ConfigProperties()->Item(QLatin1String(name));
+    }
+    static std::shared_ptr<lns::NetworkVariable> Nv(int index)
+    {
+        return shell::gOpenedDevices().at(0)->Interface()->NetworkVariables()->Item(index + 1);
+    }
+    static std::shared_ptr<lns::ConfigProperty> NvCp(int index, const char *name)
+    {
+        return Nv(index)->ConfigProperties()->Item(QLatin1String(name));
+    }
+    static QString Status() { return mainwindow::MainWindow()->StatusText(1); }
+    // The page's box: a text box of that name, or the text box of the spin edit of that name.
+    static QLineEdit *Box(QWidget *page, const char *name)
+    {
+        if (auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(name)))
+            return spin->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        return page->findChild<QLineEdit *>(QLatin1String(name));
+    }
+    static QWidget *Open(const char *node, const char *name, const char *expand = nullptr)
+    {
+        ui::Select(QLatin1String(node));
+        QWidget *page = ui::Page<QWidget>(name);
+        if (page && expand)
+            page->findChild<QPushButton *>(QLatin1String(expand))->click();
+        ui::Tick(1, true);
+        return page;
+    }
+    static QString Packed(const std::shared_ptr<lns::ConfigProperty> &cp)
+    {
+        return QString::fromLatin1(cp->RawValue().toHex().toUpper());
+    }
+    static void SetPacked(const std::shared_ptr<lns::ConfigProperty> &cp, const QString &hex)
+    {
+        cp->SetRawValues(0, cp->Dimension(), QByteArray::fromHex(hex.toLatin1()));
+    }
+    static void SetNv(int index, const QString &hex)
+    {
+        Nv(index)->SetFormat(QStringLiteral("RAW_HEX"));
+        Nv(index)->SetValue(datapoints::HexToTabList(hex));
+    }
+    static lns::Channel &Channel() { return mainwindow::MainWindow()->LcaOS->Channel(); }
+    // The writes the device took.
+    static QStringList Writes()
+    {
+        QStringList writes;
+        for (const lns::CallRecord &r : Channel().CallLog())
+            if (r.ok && r.operation.contains(QLatin1String("Write")))
+                writes << r.target + QLatin1Char('=') + r.value;
+        return writes;
+    }
+    static inline const QString kPreset = QStringLiteral("00000E10020200003A00020000AA00");
+};
+
+TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
+{
+    using Hex = std::function<QString()>;
+    const auto cp = [](int object, const char *name) -> Hex {
+        return [=] { return Packed(Cp(object, name)); };
+    };
+    const auto nv = [](int index) -> Hex { return [=] { return ui::Packed(Nv(index)); }; };
+    const auto setCp = [](int object, const char *name, const QString &hex) {
+        return [=] { SetPacked(Cp(object, name), hex); };
+    };
+    const auto setNv = [](int index, const char *hex) {
+        return [=] { SetNv(index, QLatin1String(hex)); };
+    };
+    // Input 2 as a wind input: 5.5 and 10 m/s.
+    QString inputs = QStringLiteral("FF") + QString(36, u'0');
+    inputs = inputs.repeated(2)
+        + controllerfile::InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex()
+        + inputs.repeated(21);
+    const QString preset = kPreset;
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *field;
+        std::function<void()> device; // the device's value before the page opens
+        Hex written;
+        const char *typed;
+        const char *expand = nullptr; // a button that shows the field first
+    } cases[] = {
+        { "NodUhrzeit00000", "formTime", "SpinEditDeltaTime",
+            setCp(13, "DaylightSavingRule", preset), cp(13, "DaylightSavingRule"), "40",
+            "cmdSummerWinter" },
+        { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth",
+            setCp(13, "DaylightSavingRule", preset), cp(13, "DaylightSavingRule"), "4",
+            "cmdSummerWinter" },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue2",
+            setCp(7, "InputStateRecord", inputs), cp(7, "InputStateRecord"), "17" },
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0",
+            setCp(7, "HeartbeatReactionRecord", "FF00FF00FF00FF00"),
+            cp(7, "HeartbeatReactionRecord"), "30" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak",
+            setCp(14, "TimingBreak", "00"), cp(14, "TimingBreak"), "12" },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", setNv(40, "05640000"), nv(40),
+            "30" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", setNv(30, "0190"), nv(30),
+            "30" },
+    };
+    for (const bool byWrite : { false, true }) {
+        for (const auto &c : cases) {
+            const std::string what = std::string(c.field) + (byWrite ? " by Write" : " by Return");
+            c.device();
+            const QString before = c.written();
+            ui::Select(QLatin1String(c.node));
+            auto *page = ui::Page<QWidget>(c.page);
+            ASSERT_NE(page, nullptr) << what;
+            if (c.expand)
+                page->findChild<QPushButton *>(QLatin1String(c.expand))->click();
+            auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.field));
+            ASSERT_NE(spin, nullptr) << what;
+            QLineEdit *box = spin->findChild<QLineEdit *>(QStringLiteral("Text1"));
+            auto *write = page->findChild<QPushButton *>(QStringLiteral("btnWrite"));
+            ui::Tick(1, true);
+
+            ui::Type(box, QLatin1String(c.typed));
+            QTest::keyClick(box, Qt::Key_Return);
+            const QString typed = c.written();
+            EXPECT_NE(typed, before) << what << ": the typed value is sent";
+            EXPECT_EQ(box->text().toStdString(), c.typed) << what;
+
+            ui::Type(box, QString());
+            EXPECT_EQ(box->text(), QString()) << what;
+            if (byWrite) {
+                ui::ClickOn(write); // leaving the box, then Write
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            EXPECT_EQ(c.written().toStdString(), typed.toStdString())
+                << what << ": nothing else is sent";
+            EXPECT_EQ(box->text().toStdString(), c.typed) << what;
+            EXPECT_FALSE(spin->IsRefused()) << what;
+            // Leaving the page asks nothing: nothing is left to send.
+            ui::Select(QStringLiteral("NodVersion00000"));
+        }
+    }
+}
+
+TEST_F(EmptiedEntriesTest, AfterAWriteABoxShowsTheValueWritten)
+{
+    SetPacked(NvCp(4, "KeyFunctions"), QStringLiteral("FFFF7FFF").repeated(3));
+    SetPacked(NvCp(4, "SendHeartbeat"), QStringLiteral("1E"));
+    SetPacked(Cp(7, "FacadeDirection"), QStringLiteral("1194"));
+    SetPacked(Cp(13, "DaylightSavingRule"), kPreset);
+    SetPacked(Cp(14, "TimingBreak"), QStringLiteral("00"));
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *box;
+        const char *typed;
+        const char *shown;
+        std::function<QString()> written;
+        const char *hex;
+        const char *expand = nullptr;
+    } cases[] = {
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)", "12.5", "12",
+            [] { return Packed(NvCp(4, "KeyFunctions")).left(8); }, "FF187FFF" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtRotation(0)", "-9.5", "-10",
+            [] { return Packed(NvCp(4, "KeyFunctions")).left(8); }, "FF18FE0C" },
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps", "12.5", "12",
+            [] { return Packed(NvCp(4, "SendHeartbeat")); }, "0C" },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps", "12.5", "12",
+            [] { return Packed(Cp(7, "FacadeDirection")); }, "0258" },
+        { "NodUhrzeit00000", "formTime", "SpinEditDeltaTime", "40.5", "40",
+            [] { return Packed(Cp(13, "DaylightSavingRule")).left(8); }, "00000960",
+            "cmdSummerWinter" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "12.04", "12",
+            [] { return Packed(Cp(14, "TimingBreak")); }, "50" },
+    };
+    for (const auto &c : cases) {
+        QWidget *page = Open(c.node, c.page, c.expand);
+        ASSERT_NE(page, nullptr) << c.page;
+        QLineEdit *box = Box(page, c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        ui::Type(box, QLatin1String(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(Status(), core::GetResString(933)) << c.box;
+        EXPECT_EQ(c.written().toStdString(), c.hex) << c.box;
+        EXPECT_EQ(box->text().toStdString(), c.shown) << c.box;
+        ui::Select(QStringLiteral("NodVersion00000")); // nothing left to send: no question
+    }
+}
+
+TEST_F(EmptiedEntriesTest, ARefusedEntryIsNamedWithItsValuesUntilItIsMended)
+{
+    QString inputs = QStringLiteral("FF") + QString(36, u'0');
+    inputs = inputs.repeated(2)
+        + controllerfile::InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex()
+        + inputs.repeated(21);
+    SetPacked(Cp(7, "InputStateRecord"), inputs);
+    SetPacked(Cp(7, "HeartbeatReactionRecord"), QStringLiteral("FF00FF00FF00FF00"));
+    SetPacked(Cp(13, "DaylightSavingRule"), kPreset);
+    SetNv(40, QStringLiteral("05640000"));
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *box;
+        const char *refused;
+        const char *status;
+        const char *valid;
+        const char *expand = nullptr;
+    } cases[] = {
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps", "255",
+            "Send heartbeat (s): 255 is not a value from 1 to 254 (or Invalid); nothing was "
+            "written.",
+            "45" },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps", "360",
+            "Orientation of facade (\xC2\xB0): 360 is not a value from 0 to 359 (or Invalid); "
+            "nothing was written.",
+            "90" },
+        { "BCoInOut00000", "formControllerInOut", "txtScene0", "SC_RECALL 300",
+            "nviScene0: SC_RECALL 300 is not a value from SC_RECALL 0 to SC_NUL 255; nothing was "
+            "written.",
+            "SC_RECALL 3" },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue2", "7000",
+            "Value 2: 7000 is not a value from 0 to 6553.4 (or Invalid); nothing was written.",
+            "17" },
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "300",
+            "nviWindSpeed0: 300 is not a value from 1 to 255 (or Invalid); nothing was written.",
+            "30" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "40",
+            "t Pause: break time [s]: 40 is not a value from 0 to 38.1 (or Invalid); nothing was "
+            "written.",
+            "12" },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "150",
+            "(setting): 150 is not a value from 0 to 100 (or Invalid); nothing was written.",
+            "30" },
+        { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth", "13",
+            "Month: 13 is not a value from 1 to 12; nothing was written.", "4",
+            "cmdSummerWinter" },
+    };
+    for (const auto &c : cases) {
+        QWidget *page = Open(c.node, c.page, c.expand);
+        ASSERT_NE(page, nullptr) << c.page;
+        QLineEdit *box = Box(page, c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        Channel().ClearCallLog();
+        ui::Type(box, QLatin1String(c.refused));
+        ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnWrite")));
+        EXPECT_EQ(Status().toStdString(), c.status) << c.box;
+        EXPECT_EQ(box->text().toStdString(), c.refused) << c.box;
+        EXPECT_TRUE(Writes().isEmpty()) << c.box;
+        ui::Type(box, QLatin1String(c.valid));
+        EXPECT_EQ(Status().toStdString(), "") << c.box;
+        mainwindow::MainWindow()->InitForms(); // the entry goes unsent with the page
+    }
+}
+
+} // namespace
