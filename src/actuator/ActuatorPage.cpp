@@ -187,11 +187,6 @@ void ActuatorPage::MarkChanged(qint16 item)
     UpdateWriteState();
 }
 
-bool ActuatorPage::EntriesTaken() const
-{
-    return !FirstRefused();
-}
-
 const ActuatorPage::Bound *ActuatorPage::FirstRefused() const
 {
     for (size_t i = 0; i < m_editors.size(); ++i)
@@ -215,20 +210,19 @@ QString ActuatorPage::RefusalText(datapoints::SpinEdit *edit)
     return pages::PageSkeleton::RefusalText(edit);
 }
 
-void ActuatorPage::ShowFirstRefusal()
+void ActuatorPage::ShowRefusalOf(const Bound &b)
 {
-    if (const Bound *b = FirstRefused())
-        ShowRefusal(RefusalText(b->control), b->control);
+    ShowRefusal(RefusalText(b.control), b.control);
 }
 
 void ActuatorPage::UpdateWriteState()
 {
-    const bool taken = EntriesTaken();
+    const Bound *refused = FirstRefused();
     const bool typed = std::any_of(m_editors.cbegin(), m_editors.cend(),
         [](const Bound &b) { return b.control->HasPendingEntry(); });
-    SetWriteEnabled(m_write && taken && (HasChangedItems() || typed));
-    if (!taken) {
-        ShowFirstRefusal();
+    SetWriteEnabled(m_write && !refused && (HasChangedItems() || typed));
+    if (refused) {
+        ShowRefusalOf(*refused);
         return;
     }
     for (const Bound &b : m_editors)
@@ -238,9 +232,9 @@ void ActuatorPage::UpdateWriteState()
 bool ActuatorPage::WriteChanges()
 {
     // A refused entry would write a value the page does not show; nothing goes out.
-    if (!EntriesTaken()) {
+    if (const Bound *refused = FirstRefused()) {
         SetWriteEnabled(false);
-        ShowFirstRefusal();
+        ShowRefusalOf(*refused);
         return false;
     }
     return pages::PageSkeleton::WriteChanges();

@@ -50,7 +50,6 @@ protected:
     // The editor's item changed (when the item exists), then Write follows the entries.
     void MarkChanged(qint16 item);
     void UpdateWriteState();
-    bool EntriesTaken() const;
     bool WriteChanges() override;
     QString RefusalText(datapoints::SpinEdit *edit) override;
 
@@ -77,7 +76,7 @@ private:
     const Bound *Find(int tag) const;
     // The first editor whose text is no value it takes; null when all are taken.
     const Bound *FirstRefused() const;
-    void ShowFirstRefusal();
+    void ShowRefusalOf(const Bound &b);
     QString InvalidText(const Bound &b) const;
     void FitEditorLabels();
 

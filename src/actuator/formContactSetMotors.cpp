@@ -296,11 +296,12 @@ void formContactSet::cmdVerifyData_Click()
     if (m_verifying || !m_table)
         return;
     QPointer<formContactSet> self(this);
+    // Asked before the run starts, so a device that cannot be found leaves the page as it was.
+    const QString device = lns::DeviceOfObject(m_lmObj)->Name();
     m_verifying = true;
     cmdVerifyData->setText(core::GetResString(455));
     // The run takes seconds: the status line says what runs (not what the last write did).
-    DisplayStatusText(
-        core::GetResString(1436, { QStringLiteral("%1"), lns::DeviceOfObject(m_lmObj)->Name() }));
+    DisplayStatusText(core::GetResString(1436, { QStringLiteral("%1"), device }));
     HideCellEditors();
     m_busy = true;
     actuator::SmiLink link;
@@ -320,11 +321,10 @@ void formContactSet::cmdVerifyData_Click()
                                                                    : QString();
     };
     SmiMotorTable table = *m_table;
-    actuator::VerifyMotors(
-        link, lns::DeviceOfObject(m_lmObj)->Name(), table, { [self](const SmiMotorTable &found) {
-            if (self)
-                self->MotorTableEdited(found, true);
-        } });
+    actuator::VerifyMotors(link, device, table, { [self](const SmiMotorTable &found) {
+        if (self)
+            self->MotorTableEdited(found, true);
+    } });
     if (!self)
         return;
     cmdVerifyData->setText(core::GetResString(137));

@@ -88,7 +88,7 @@ private:
     int m_controller = 0;
     qint16 m_sequence = 127;
     bool m_replyAccepted = false;
-    bool m_unanswered = false; // the last request got no answer; the status line says so
+    QString m_unanswered; // what the status line says of the last request, which got no answer
     QString m_stateAnswer;
     QColor m_stateText; // the colour of the state shown
     std::array<quint8, 25> m_inStates {};

@@ -5,6 +5,7 @@
 #include "controller/ChannelCodecs.h"
 #include "core/BaseRes.h"
 #include "core/Guard.h"
+#include "core/IMainWindow.h"
 #include "core/ShellServices.h"
 #include "datapoints/DeviceLayout.h"
 #include "datapoints/HexText.h"
@@ -610,7 +611,8 @@ void formControllerInOut::PollTransitState()
             ShowState(answer->State, answer->Timer);
             // The device answers again: the error it caused, and its text, are over.
             if (std::exchange(m_stateLost, false)) {
-                DisplayStatusText(QString());
+                if (core::Window().StatusBarText(1) == std::exchange(m_lostText, {}))
+                    DisplayStatusText(QString()); // a newer text stays
                 ShowStatusError(false);
             }
         } else {
@@ -618,6 +620,7 @@ void formControllerInOut::PollTransitState()
             DisplayStatusText(reply.text);
             ShowStatusError(true);
             m_stateLost = true;
+            m_lostText = reply.text;
         }
     });
     if (!ran)

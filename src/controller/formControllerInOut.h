@@ -112,6 +112,7 @@ private:
     bool m_showing = false; // values shown by the page mark nothing
     bool m_sceneGuard = false;
     bool m_stateLost = false; // the last state request got no answer
+    QString m_lostText; // what the status line says of it
     std::array<QString, 2> m_sceneMemory;
     std::array<qint32, 2> m_sceneLast = { 0, 0 };
     QString m_windHex[2]; // the wind speeds as read, tenths kept

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 class QMdiArea;
 class QPoint;
-class QString;
 class QWidget;
 namespace lns {
 class ObjectServer;
@@ -39,6 +39,8 @@ public:
 
     // The status bar: text panel (1 to 3), progress bar, error picture.
     virtual void SetStatusBarText(const QString &, qint16 /*panel*/) { }
+    // What a text panel shows now, whoever set it.
+    virtual QString StatusBarText(qint16 /*panel*/) const { return {}; }
     virtual void SetProgressbarRange(qint16 /*min*/, qint16 /*max*/) { }
     virtual void SetProgressbarValue(qint16) { }
     virtual void ShowStatusError(bool) { }

@@ -260,14 +260,15 @@ void NetworkDb::Migrate(int from)
     }
     if (from < 3) {
         // Each device's requests get the ids of its own range (ServiceDispatch.cpp), in their
-        // order; the newest the log keeps stay.
+        // order; the newest the log keeps stay, and those of removed devices go.
         Exec(QStringLiteral("ALTER TABLE service_requests RENAME TO service_requests_v2"));
         Exec(QString::fromLatin1(kServiceRequests));
         Exec(QStringLiteral("INSERT INTO service_requests(id, device_id, protocol, request) "
                             "SELECT (device_id << 32) + n, device_id, protocol, request FROM "
                             "(SELECT *, row_number() OVER (PARTITION BY device_id ORDER BY id) "
                             "AS n, count(*) OVER (PARTITION BY device_id) AS total FROM "
-                            "service_requests_v2 WHERE device_id > 0) WHERE n > total - ?"),
+                            "service_requests_v2 WHERE device_id IN (SELECT id FROM devices)) "
+                            "WHERE n > total - ?"),
             { kKeptServiceRequests });
         Exec(QStringLiteral("DROP TABLE service_requests_v2"));
     }
@@ -458,7 +459,10 @@ void NetworkDb::Rollback()
 
 void NetworkDb::Undo(const char *sql)
 {
-    // Runs while the failure that caused it is on its way to the caller: logged, not thrown.
+    // Runs while the failure that caused it is on its way to the caller: logged, not thrown. An
+    // error that already undid the transaction (disk full, I/O) leaves nothing to undo here.
+    if (sqlite3_get_autocommit(m_handle))
+        return;
     if (sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         qCWarning(lcLns).noquote() << QStringLiteral("Network database %1: %2 failed: %3")
                                           .arg(m_path, QString::fromLatin1(sql),

@@ -53,6 +53,12 @@ void MainWindowLink::SetStatusBarText(const QString &text, qint16 panel)
         window->SetStatusBarText(text, panel);
 }
 
+QString MainWindowLink::StatusBarText(qint16 panel) const
+{
+    const fMain *window = LoadedMainWindow();
+    return window ? window->StatusText(panel) : QString();
+}
+
 void MainWindowLink::SetProgressbarRange(qint16 min, qint16 max)
 {
     if (fMain *window = LoadedMainWindow())

@@ -19,6 +19,7 @@ public:
     bool IsBusy() const override;
 
     void SetStatusBarText(const QString &text, qint16 panel) override;
+    QString StatusBarText(qint16 panel) const override;
     void SetProgressbarRange(qint16 min, qint16 max) override;
     void SetProgressbarValue(qint16 value) override;
     void ShowStatusError(bool error) override;

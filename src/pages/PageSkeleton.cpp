@@ -601,8 +601,8 @@ void PageSkeleton::EntryMended(const QObject *field)
 {
     if (m_refusal.isEmpty() || field != m_refusalField)
         return;
-    // A text shown since (a read, a write) stays.
-    if (m_statusText == m_refusal) {
+    // A text shown since (a read, a write, another window's) stays.
+    if (core::Window().StatusBarText(1) == m_refusal) {
         DisplayStatusText(QString());
         ShowStatusError(false);
     }
@@ -726,7 +726,6 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 void PageSkeleton::DisplayStatusText(const QString &strStatus)
 {
-    m_statusText = strStatus;
     core::Window().SetStatusBarText(strStatus, 1);
 }
 

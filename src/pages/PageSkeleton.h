@@ -274,7 +274,6 @@ private:
     bool m_editorNvItem = false;
     bool m_writeEnabled = false;
     QString m_lastText;
-    QString m_statusText; // the page's last status text
     QString m_refusal; // the refusal shown, and its field
     QPointer<const QObject> m_refusalField;
     QColor m_savedForeColor;
