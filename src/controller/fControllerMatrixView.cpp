@@ -430,16 +430,8 @@ void fControllerMatrixView::ShowStateColours()
 {
     if (!m_stateText.isValid())
         return;
-    // Without its own background the state's text lies on the frame's: a colour that would vanish
-    // there (white on near-white) gives way to the frame's own text colour.
-    QPalette palette = lblTransitState2->palette();
-    palette.setColor(QPalette::WindowText,
-        lblTransitState2->autoFillBackground()
-            ? m_stateText
-            : platformwidgets::ReadableText(m_stateText,
-                fraStateAndTimer->palette().color(fraStateAndTimer->backgroundRole()),
-                fraStateAndTimer->palette().color(QPalette::WindowText)));
-    lblTransitState2->setPalette(palette);
+    // Without its own background the state lies on the frame (white on near-white).
+    platformwidgets::ShowReadableText(lblTransitState2, m_stateText, fraStateAndTimer);
 }
 
 int fControllerMatrixView::TotalColumnWidth() const

@@ -574,16 +574,9 @@ void formControllerInOut::ShowStateColours()
 {
     if (!m_stateText.isValid())
         return;
-    // Without its own background the state's text lies on the page's: a colour that would vanish
-    // there (white on grey) gives way to the page's own text colour.
-    const QWidget *page = lblTransitState2->parentWidget();
-    QPalette palette = lblTransitState2->palette();
-    palette.setColor(QPalette::WindowText,
-        lblTransitState2->autoFillBackground() ? m_stateText
-                                               : platformwidgets::ReadableText(m_stateText,
-                                                   page->palette().color(page->backgroundRole()),
-                                                   page->palette().color(QPalette::WindowText)));
-    lblTransitState2->setPalette(palette);
+    // Without its own background the state lies on the page (white on grey).
+    platformwidgets::ShowReadableText(
+        lblTransitState2, m_stateText, lblTransitState2->parentWidget());
 }
 
 void formControllerInOut::PollTimer_Timer()

@@ -253,12 +253,16 @@ void NetworkDb::Migrate(int from)
 {
     if (from >= kSchema)
         return;
+    // A log kept before version 3 is laid out anew; a new file makes it so at once.
+    const bool earlierLog = Value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' "
+                                                 "AND name='service_requests'"))
+                                .isValid();
     if (from < 2) {
         for (const char *sql : kDeviceTables)
             Exec(QString::fromLatin1(sql));
         Exec(QStringLiteral("DELETE FROM meta WHERE key='schema'"));
     }
-    if (from < 3) {
+    if (earlierLog) {
         // Each device's requests get the ids of its own range (ServiceDispatch.cpp), in their
         // order; the newest the log keeps stay, and those of removed devices go.
         Exec(QStringLiteral("ALTER TABLE service_requests RENAME TO service_requests_v2"));

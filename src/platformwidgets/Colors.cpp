@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -92,6 +93,17 @@ double Contrast(const QColor &a, const QColor &b)
 QColor ReadableText(const QColor &text, const QColor &background, const QColor &fallback)
 {
     return Contrast(text, background) >= 3.0 ? text : fallback;
+}
+
+void ShowReadableText(QWidget *label, const QColor &text, const QWidget *ground)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText,
+        label->autoFillBackground()
+            ? text
+            : ReadableText(text, ground->palette().color(ground->backgroundRole()),
+                ground->palette().color(QPalette::WindowText)));
+    label->setPalette(palette);
 }
 
 } // namespace platformwidgets

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace platformwidgets {
 
 // Colours are numbers &HBBGGRR: red in the lowest byte.
@@ -37,5 +39,8 @@ qint32 QBColor(int index);
 double Contrast(const QColor &a, const QColor &b);
 // `text` when it stays readable on `background` (contrast 3 or more), else `fallback`.
 QColor ReadableText(const QColor &text, const QColor &background, const QColor &fallback);
+// Gives `label` the text colour `text`. Without a background of its own the label's text lies on
+// `ground`'s: a colour that would vanish there gives way to `ground`'s own text colour.
+void ShowReadableText(QWidget *label, const QColor &text, const QWidget *ground);
 
 } // namespace platformwidgets
