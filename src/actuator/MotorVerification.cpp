@@ -46,6 +46,12 @@ SmiRunEnd SmiMotorSearch::Run(const std::function<void()> &steps)
     return SmiRunEnd::Done;
 }
 
+void SmiMotorSearch::Progress(int done)
+{
+    if (m_link.progress)
+        m_link.progress(done);
+}
+
 void SmiMotorSearch::CheckAbort()
 {
     if (m_link.aborted && m_link.aborted())
@@ -115,30 +121,35 @@ void SmiMotorSearch::CheckSlots(const SmiMotorTable &table)
     m_confirmed = 0;
     for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
         CheckAbort();
-        m_found.slot(n) = SmiMotorSlot();
-        const SmiMotorSlot &slot = table.slot(n);
-        const std::optional<quint32> id = ParseMotorId(Id(slot));
-        if (!Complete(slot) || !id)
-            continue;
-        const quint8 mask = SmiLineMask(slot.smiLine);
-        const QByteArray check
-            = Encode(IdComparison { NextTransactionHigh(), mask, slot.manufacturerCode, *id });
-        const auto passes
-            = [](const SmiReply &r) { return r.StatusOk() && r.Clean(SmiReply::SameId); };
-        if (!passes(Exchange(check)) && !passes(Exchange(check)))
-            continue;
-        const SmiReply assigned = SendTwice(
-            [&](quint8 transaction) {
-                return Encode(AddressAssignment {
-                    transaction, mask, slot.manufacturerCode, *id, slot.smiAddress });
-            },
-            true);
-        if (!assigned.StatusOk())
-            continue;
-        ++m_confirmed;
-        m_found.slot(n) = slot;
-        m_found.slot(n).motorName.clear();
+        CheckSlot(table, n);
+        Progress(n);
     }
+}
+
+void SmiMotorSearch::CheckSlot(const SmiMotorTable &table, int n)
+{
+    m_found.slot(n) = SmiMotorSlot();
+    const SmiMotorSlot &slot = table.slot(n);
+    const std::optional<quint32> id = ParseMotorId(Id(slot));
+    if (!Complete(slot) || !id)
+        return;
+    const quint8 mask = SmiLineMask(slot.smiLine);
+    const QByteArray check
+        = Encode(IdComparison { NextTransactionHigh(), mask, slot.manufacturerCode, *id });
+    const auto passes = [](const SmiReply &r) { return r.StatusOk() && r.Clean(SmiReply::SameId); };
+    if (!passes(Exchange(check)) && !passes(Exchange(check)))
+        return;
+    const SmiReply assigned = SendTwice(
+        [&](quint8 transaction) {
+            return Encode(AddressAssignment {
+                transaction, mask, slot.manufacturerCode, *id, slot.smiAddress });
+        },
+        true);
+    if (!assigned.StatusOk())
+        return;
+    ++m_confirmed;
+    m_found.slot(n) = slot;
+    m_found.slot(n).motorName.clear();
 }
 
 bool SmiMotorSearch::ProbeUnknownMotors()
@@ -268,6 +279,10 @@ bool SmiMotorSearch::SearchMaker(
             m_found.slot(slot) = motor;
             if (placed)
                 placed(slot);
+            int used = 0;
+            for (int n = 1; n <= SmiMotorTable::kSlots; ++n)
+                used += m_found.slot(n).isFree() ? 0 : 1;
+            Progress(used);
             candidate.Reset();
             repeats = 0;
             continue;

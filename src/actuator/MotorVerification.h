@@ -27,6 +27,9 @@ struct SmiLink
     // interruption never leaves an addressed motor that no table knows. A text says why it could
     // not store, and ends the run (NoAnswer); unset: nothing is stored.
     std::function<QString(int slot, const SmiMotorSlot &content)> storeSlot;
+    // The motors done, of the table's slots: each slot as its check ends (1 to kSlots), then
+    // the slots taken as the search places new motors. Unset: not told.
+    std::function<void(int done)> progress;
 };
 
 enum class SmiRunEnd {
@@ -80,6 +83,8 @@ private:
     };
 
     void CheckAbort();
+    void Progress(int done);
+    void CheckSlot(const SmiMotorTable &table, int n);
     // The reply, read against the request's transaction byte.
     SmiReply Exchange(const QByteArray &request);
     // Sends the request built with a new transaction byte, and once more with another when the

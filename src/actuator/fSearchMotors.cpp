@@ -114,9 +114,12 @@ void fSearchMotors::AppendReport(const QString &text, actuator::ReportColour col
         format);
     rtbSearchReport->setTextCursor(cursor);
     rtbSearchReport->ensureCursorVisible();
-    // The status line says what the search does now, over what a page's last write said.
-    if (!text.isEmpty())
+    // The status line says what the search does now, over what a page's last write said; a
+    // red line is a failure and shows as one.
+    if (!text.isEmpty()) {
         core::Window().SetStatusBarText(text, 1);
+        core::Window().ShowStatusError(colour == actuator::ReportColour::Red);
+    }
 }
 
 void fSearchMotors::cmdSearch_Click()

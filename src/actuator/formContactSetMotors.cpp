@@ -246,8 +246,10 @@ void formContactSet::cmdMotorInfo_Click(int index)
         slot.smiAddress };
     const datapoints::ServiceReply reply = datapoints::ExchangeServiceRequest(
         ServiceObject(), actuator::Encode(request), { 400, 100 });
-    if (!reply.ok())
+    if (!reply.ok()) {
         DisplayStatusText(reply.text);
+        ShowStatusError(true);
+    }
     const QString findings = reply.ok() ? actuator::MotorInformationFindings(
                                  actuator::SmiReply::Decode(reply.bytes, request.transaction))
                                         : core::GetResString(458);
@@ -283,8 +285,10 @@ void formContactSet::JogSelected(int direction)
                         actuator::Encode(actuator::MotorJog { 0x02,
                             actuator::SmiLineMask(m_table->slot(i + 1).smiLine), i + 1,
                             motorDirection }));
-                if (!sent.ok())
+                if (!sent.ok()) {
                     DisplayStatusText(sent.text);
+                    ShowStatusError(true);
+                }
             }
     } catch (const std::exception &) {
         // The NV layer has told the user about a failed write.
@@ -320,13 +324,22 @@ void formContactSet::cmdVerifyData_Click()
         return actuator::StoreSmiMotorSlot(service, slot, content) ? core::GetResString(451)
                                                                    : QString();
     };
-    SmiMotorTable table = *m_table;
-    actuator::VerifyMotors(link, device, table, { [self](const SmiMotorTable &found) {
+    // The bar moves by the motors done; it fills when the run ends.
+    SetStatusProgressRange(0, qint16(SmiMotorTable::kSlots + 1));
+    DisplayStatusProgress(0);
+    link.progress = [self](int done) {
         if (self)
-            self->MotorTableEdited(found, true);
-    } });
+            self->DisplayStatusProgress(qint16(done));
+    };
+    SmiMotorTable table = *m_table;
+    const actuator::SmiRunEnd end
+        = actuator::VerifyMotors(link, device, table, { [self](const SmiMotorTable &found) {
+              if (self)
+                  self->MotorTableEdited(found, true);
+          } });
     if (!self)
         return;
+    DisplayStatusProgress(end == actuator::SmiRunEnd::Done ? qint16(SmiMotorTable::kSlots + 1) : 0);
     cmdVerifyData->setText(core::GetResString(137));
     // The run tells its findings in its messages; the line no longer says it runs.
     DisplayStatusText(core::GetResString(903));

@@ -273,6 +273,7 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             lock.ReleaseLinks();
             // Nothing was imported: the status says so, not that an import is still running.
             Status(core::GetResString(1244));
+            main.ShowStatusError(true);
             Warn(Text(1248, QDir::toNativeSeparators(path), QStringLiteral("QTV52804")),
                 platformwidgets::vbExclamation, core::PlugInName());
             return;
@@ -290,9 +291,12 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
             main.ShowStatusError(true);
             Warn(core::GetResString(1247), platformwidgets::vbExclamation,
                 pages::PageSkeleton::MessageTitle());
+        } else if (report.complete()) {
+            Status(core::GetResString(1243));
         } else {
             // An import that left something out is no success.
-            Status(core::GetResString(report.complete() ? 1243 : 1417));
+            Status(core::GetResString(1417));
+            main.ShowStatusError(true);
         }
         main.SetProgressbarValue(32000);
         if (!report.complete())

@@ -324,13 +324,16 @@ void fControllerMatrixView::SendAutomateRequest(int code)
     }
     if (!reply.ok()) {
         DisplayStatusText(reply.text);
+        ShowStatusError(true);
         m_unanswered = reply.text;
         return;
     }
     // The device answers again: what the status line says of it is over (a newer text stays).
     if (const QString said = std::exchange(m_unanswered, {});
-        !said.isEmpty() && core::Window().StatusBarText(1) == said)
+        !said.isEmpty() && core::Window().StatusBarText(1) == said) {
         DisplayStatusText(QString());
+        ShowStatusError(false);
+    }
     const QString hex = QString::fromLatin1(reply.bytes.toHex().toUpper());
     if (!automaton::EchoesSequence(hex, m_sequence))
         return;

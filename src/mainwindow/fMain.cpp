@@ -551,22 +551,28 @@ void fMain::SetStatusPicture(int picture)
 void fMain::ShowStatusError(bool bError)
 {
     if (!bError) {
+        m_errorText.clear();
         SetStatusPicture(2);
         return;
     }
+    // The picture belongs to the text shown now, and stays while that text does.
+    m_errorText = m_panels[0]->text();
     SetStatusPicture(3);
     m_timer1->stop();
     platform::DoEvents();
 }
 
+bool fMain::ErrorTextShown() const
+{
+    return !m_errorText.isEmpty() && m_panels[0]->text() == m_errorText;
+}
+
 void fMain::ShowStatusPollActive(bool bActive)
 {
-    if (!bActive) {
-        SetStatusPicture(2);
-        return;
-    }
-    SetStatusPicture(1);
-    if (!m_timer1->isActive())
+    // The timer's tick after a full bar, and polling, never put another picture beside an
+    // error's text.
+    SetStatusPicture(ErrorTextShown() ? 3 : bActive ? 1 : 2);
+    if (bActive && !m_timer1->isActive())
         m_timer1->start(500);
 }
 
@@ -623,6 +629,7 @@ void fMain::LcaOS_MonitorError(qint32, qint32)
     if (!m_timer1->isActive()) {
         m_timer1->start(500);
         SetStatusBarText(core::GetResString(1270), 1, 0);
+        m_errorText = core::GetResString(1270);
     }
 }
 

@@ -126,6 +126,8 @@ private:
     void ReadShowErrorMsg();
     bool AskSaveChangedView(datapoints::INvForm *page);
     void SetStatusPicture(int picture);
+    // Panel 1 still shows the text the error picture was set for.
+    bool ErrorTextShown() const;
     void DisableWhatIsNotBuilt();
 
     QMdiArea *m_mdi;
@@ -133,6 +135,7 @@ private:
     QProgressBar *m_progress;
     QTimer *m_timer1;
     int m_statusPicture = 2;
+    QString m_errorText; // what panel 1 said when the error picture was set
     QPixmap m_statusPixmaps[3];
     bool m_bBusy = false;
     bool m_AllowConfigImport = false;

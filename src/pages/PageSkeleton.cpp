@@ -450,6 +450,7 @@ bool PageSkeleton::NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targ
     if (std::any_of(targets.cbegin(), targets.cend(), [](const auto &t) { return bool(t); }))
         return false;
     DisplayStatusText(core::GetResString(kTextNothingTicked));
+    ShowStatusError(true);
     return true;
 }
 

@@ -154,7 +154,7 @@ bool HaveWidgets(const QString &prompt)
     return false;
 }
 
-// Escape does nothing in a box without Cancel and with more than one button.
+// Keeps Escape from answering a box whose every button acts.
 class EscapeBlocker : public QObject
 {
 public:
@@ -283,11 +283,12 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         box.addButton(ToQt(answer));
     const int defaultIndex = std::min<int>((buttons >> 8) & 3, answers.size() - 1);
     box.setDefaultButton(ToQt(answers.at(defaultIndex)));
+    // Escape gives the answer that commits to nothing: Cancel, else No (a question asked with
+    // Yes and No only), else the only button. Abort, Retry and Ignore all act, so there it does
+    // nothing.
     EscapeBlocker blocker;
-    if (answers.contains(vbCancel))
-        box.setEscapeButton(QMessageBox::Cancel);
-    else if (answers.size() == 1)
-        box.setEscapeButton(ToQt(answers.first()));
+    if (answers.contains(vbCancel) || answers.contains(vbNo) || answers.size() == 1)
+        box.setEscapeButton(ToQt(CancelAnswer(buttons)));
     else
         box.installEventFilter(&blocker);
     box.exec();

@@ -66,11 +66,18 @@ DaylightSavingRule DaylightSavingRule::FactoryPreset()
 
 QString DaylightSavingRule::Encode() const
 {
+    return Fault() ? QString() : BytesToPackedHex(m_bytes);
+}
+
+std::optional<DaylightSavingRule::DateFault> DaylightSavingRule::Fault() const
+{
     for (RuleEdge edge : { RuleEdge::Begin, RuleEdge::End }) {
-        if (m_checkDate[int(edge)] && isKnownType() && !dateValidForType(edge))
-            return {};
+        if (!m_checkDate[int(edge)] || !isKnownType())
+            continue;
+        if (const std::optional<DateField> field = dateFaultForType(edge))
+            return DateFault { edge, *field };
     }
-    return BytesToPackedHex(m_bytes);
+    return std::nullopt;
 }
 
 qint32 DaylightSavingRule::shiftSeconds() const
@@ -206,13 +213,21 @@ bool DaylightSavingRule::setWeekday(RuleEdge edge, qint32 weekday)
     return true;
 }
 
-bool DaylightSavingRule::dateValidForType(RuleEdge edge) const
+std::optional<DateField> DaylightSavingRule::dateFaultForType(RuleEdge edge) const
 {
-    if (type() == kDayNumbers)
-        return dayNumber(edge) >= 1 && dayNumber(edge) <= kMaxDayNumber;
+    if (type() == kDayNumbers) {
+        if (dayNumber(edge) < 1 || dayNumber(edge) > kMaxDayNumber)
+            return DateField::DayNumber;
+        return std::nullopt;
+    }
     const qint32 weekDigit = (dateWord(edge) >> 8) & 0xF;
-    return month(edge) >= 1 && month(edge) <= 12 && weekDigit % 2 == 0 && week(edge) >= 1
-        && week(edge) <= kLastWeek && weekday(edge) <= 6;
+    if (month(edge) < 1 || month(edge) > 12)
+        return DateField::Month;
+    if (weekDigit % 2 != 0 || week(edge) < 1 || week(edge) > kLastWeek)
+        return DateField::Week;
+    if (weekday(edge) > 6)
+        return DateField::Weekday;
+    return std::nullopt;
 }
 
 } // namespace sensor

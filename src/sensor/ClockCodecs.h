@@ -23,6 +23,8 @@ struct TimestampRecord
 };
 
 enum class RuleEdge { Begin, End };
+// The parts of a rule edge's date word.
+enum class DateField { DayNumber, Month, Week, Weekday };
 
 // The daylight-saving rule CP, 15 bytes: shift in seconds (32 bits), rule type, and for begin and
 // end a time of day (hour, minute, second) and a date word. The bytes read are kept; only what is
@@ -45,8 +47,15 @@ public:
     // 60 minutes; 02:00:00 on the last Sunday of March to 02:00:00 on the last Sunday of October.
     static DaylightSavingRule FactoryPreset();
     // 30 upper-case hex digits; "" when a date word that was edited (or whose type was switched)
-    // is not valid for the rule type, so nothing is written.
+    // is not valid for the rule type (Fault), so nothing is written.
     QString Encode() const;
+    struct DateFault
+    {
+        RuleEdge edge;
+        DateField field;
+    };
+    // The first date field that keeps Encode from giving the rule; nothing when it gives it.
+    std::optional<DateFault> Fault() const;
 
     qint32 shiftSeconds() const;
     // Seconds / 60, halves to the even neighbour.
@@ -78,7 +87,7 @@ private:
     int offset(RuleEdge edge) const { return edge == RuleEdge::Begin ? 5 : 10; }
     quint16 dateWord(RuleEdge edge) const;
     void setMonthWeekDay(RuleEdge edge, qint32 month, qint32 week, qint32 weekday);
-    bool dateValidForType(RuleEdge edge) const;
+    std::optional<DateField> dateFaultForType(RuleEdge edge) const;
 
     QByteArray m_bytes;
     bool m_checkDate[2] = { false, false };

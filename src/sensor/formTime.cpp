@@ -583,20 +583,26 @@ void formTime::Rule_Change(QWidget *field)
 
 QString formTime::RuleHex() const
 {
+    const std::optional<DaylightSavingRule> rule = EditedRule();
+    return rule ? rule->Encode() : QString();
+}
+
+std::optional<DaylightSavingRule> formTime::EditedRule() const
+{
     // Only what the user changed goes into the rule; the rest is written as it was read.
     if (!m_ruleShown)
-        return {};
+        return std::nullopt;
     DaylightSavingRule rule = m_rule;
     const auto value = [this](datapoints::SpinEdit *e) {
         return const_cast<formTime *>(this)->TextToSpinValue(
             e->GetTextValue(), qint16(e->property("tag").toInt()));
     };
     if (m_edited.contains(SpinEditDeltaTime) && !rule.setShiftMinutes(value(SpinEditDeltaTime)))
-        return {};
+        return std::nullopt;
     for (RuleEdge edge : { RuleEdge::Begin, RuleEdge::End }) {
         QTimeEdit *time = edge == RuleEdge::Begin ? dtpBegin : dtpEnd;
         if (m_edited.contains(time) && !rule.setTime(edge, time->time()))
-            return {};
+            return std::nullopt;
         for (datapoints::SpinEdit *e : DateFields(edge)) {
             if (!m_edited.contains(e))
                 continue;
@@ -606,10 +612,56 @@ QString formTime::RuleHex() const
                 : e == SpinEditBeginWeek || e == SpinEditEndWeek   ? rule.setWeek(edge, v)
                                                                    : rule.setWeekday(edge, v);
             if (!taken)
-                return {};
+                return std::nullopt;
         }
     }
-    return rule.Encode();
+    return rule;
+}
+
+void formTime::ShowRuleRefusal(const DaylightSavingRule::DateFault &fault)
+{
+    const bool begin = fault.edge == RuleEdge::Begin;
+    struct Field
+    {
+        datapoints::SpinEdit *edit;
+        int label;
+        qint32 low, high;
+    };
+    const Field field = [&]() -> Field {
+        switch (fault.field) {
+        case DateField::DayNumber:
+            return { begin ? SpinEditBeginDays : SpinEditEndDays, 168, 1,
+                DaylightSavingRule::kMaxDayNumber };
+        case DateField::Month:
+            return { begin ? SpinEditBeginMonth : SpinEditEndMonth, 164, 1, 12 };
+        case DateField::Week:
+            return { begin ? SpinEditBeginWeek : SpinEditEndWeek, 165, 1,
+                DaylightSavingRule::kLastWeek };
+        case DateField::Weekday:
+            break;
+        }
+        return { begin ? SpinEditBeginDay : SpinEditEndDay, 61, 0, 6 };
+    }();
+    const qint16 tag = qint16(field.edit->property("tag").toInt());
+    // The section's title tells the two edges' fields apart.
+    const QString caption = (begin ? fraBegin : fraEnd)->title() + QStringLiteral(", ")
+        + core::GetResString(field.label);
+    ShowRefusal(datapoints::RefusalText(caption, field.edit->GetTextValue(),
+                    SpinValueToText(field.low, tag), SpinValueToText(field.high, tag)),
+        field.edit);
+}
+
+bool formTime::WriteChanges()
+{
+    if (CpItems().Count() > 1 && CpItems().Item(2)->Changed()) {
+        if (const std::optional<DaylightSavingRule> rule = EditedRule())
+            if (const auto fault = rule->Fault()) {
+                // Nothing goes, not even a changed clock: the refusal says what to correct.
+                ShowRuleRefusal(*fault);
+                return false;
+            }
+    }
+    return pages::PageSkeleton::WriteChanges();
 }
 
 bool formTime::eventFilter(QObject *watched, QEvent *event)

@@ -82,6 +82,8 @@ protected:
     datapoints::LonMarkObjectPtr CpTarget(
         const datapoints::LonMarkObjectPtr &target) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A rule the device would not take writes nothing: the status line names its field.
+    bool WriteChanges() override;
 
 private:
     friend class pages::PageSkeleton;
@@ -96,6 +98,10 @@ private:
     void Clock_Change();
     void Rule_Change(QWidget *field);
     QString RuleHex() const;
+    // The rule as read with the user's changes; nothing when a changed field's value is refused.
+    std::optional<sensor::DaylightSavingRule> EditedRule() const;
+    // Names the date field that keeps the rule from being written, and the values it takes.
+    void ShowRuleRefusal(const sensor::DaylightSavingRule::DateFault &fault);
     QList<datapoints::SpinEdit *> DateFields(sensor::RuleEdge edge) const;
 
     sensor::DaylightSavingRule m_rule;

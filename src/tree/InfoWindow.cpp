@@ -119,28 +119,41 @@ void formInfo::ShowBlock(const ObjectPtr &obj)
     core::SetLabelName(lblAll, obj, true, QString());
 }
 
+void formInfo::ShowWithoutBox()
+{
+    // The box is the "Enabled" entries' own: here it would name no block and send nothing, and
+    // an earlier "Enabled" entry of this window must not have left it taking clicks.
+    m_guard = true;
+    SetShapesVisible(false);
+}
+
 void formInfo::ShowNode(const ObjectPtr &obj)
 {
+    ShowWithoutBox();
     ShowBlock(obj);
 }
 
 void formInfo::ShowSensor(const ObjectPtr &obj)
 {
+    ShowWithoutBox();
     ShowBlock(obj);
 }
 
 void formInfo::ShowController(const ObjectPtr &obj)
 {
+    ShowWithoutBox();
     ShowBlock(obj);
 }
 
 void formInfo::ShowActor(const ObjectPtr &obj)
 {
+    ShowWithoutBox();
     ShowBlock(obj);
 }
 
 void formInfo::ShowDevice(const ObjectPtr &obj)
 {
+    ShowWithoutBox();
     m_shown = obj;
     lblAll->setText(lns::DeviceOfObject(obj)->Name());
 }
@@ -230,8 +243,8 @@ void formInfo::chkEnabled_Click()
     } catch (const std::exception &e) {
         // The box then shows what the device really has, not what the user asked for.
         core::LogFailure("device state change", e);
-        window.ShowStatusError(true);
         window.SetStatusBarText(core::GetResString(934), 1);
+        window.ShowStatusError(true);
         try {
             if (!m_read)
                 throw std::runtime_error("no read permission");

@@ -53,6 +53,8 @@ protected:
 
 private:
     void ShowBlock(const ObjectPtr &obj);
+    // The entries without "Enabled": no box, no frame, no request.
+    void ShowWithoutBox();
     void ShowEnabled(const ObjectPtr &obj, bool w, bool r, bool controller);
     // Asks the device for the block's status and shows it: 1 enabled, 0 disabled.
     void ReadEnabledState();

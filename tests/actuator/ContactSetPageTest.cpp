@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -622,6 +623,59 @@ TEST_F(ContactSetTest, WriteAndVerificationKeepThePageInPlace)
     EXPECT_EQ(status.toStdString(), core::GetResString(1436, { "%1", "VARDEK 1" }).toStdString());
     EXPECT_EQ(mainwindow::MainWindow()->StatusText(1).toStdString(),
         core::GetResString(903).toStdString());
+}
+
+// Motor information and a jog that the device does not answer say so beside the error picture.
+TEST_F(ContactSetTest, AMotorRequestWithoutAnswerShowsTheErrorPicture)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    actuator::formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    page->cmdManageMotors->click();
+    Channel().SetOffline(*Device(1), true);
+    const std::function<void()> requests[] = {
+        [&] {
+            DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(458));
+            page->cmdMotorInfo[0]->click();
+        },
+        [&] {
+            page->cmdConfigureMotors->click();
+            page->Check1[0]->click();
+            page->cmdUp->click();
+        },
+    };
+    for (const auto &request : requests) {
+        window->SetStatusBarText(QString(), 1, 0);
+        window->ShowStatusError(false);
+        request();
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+        EXPECT_FALSE(window->StatusText(1).isEmpty());
+        EXPECT_EQ(window->StatusPicture(), 3);
+    }
+    Channel().SetOffline(*Device(1), false);
+}
+
+// The verification moves the progress bar by the motors done, and fills it when it ends.
+TEST_F(ContactSetTest, VerificationMovesTheProgressBar)
+{
+    lns::SmiBus bus;
+    bus.motors = { { 0x00001234, 2, 1 } };
+    lns::SetSmiBus(*Device(1), bus);
+    actuator::formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    QSet<int> seen;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] { seen << window->ProgressValue(); });
+    during.start(0);
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(449));
+    page->cmdVerifyData->click();
+    during.stop();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    EXPECT_TRUE(seen.contains(1));
+    EXPECT_TRUE(seen.contains(actuator::SmiMotorTable::kSlots));
+    EXPECT_EQ(window->ProgressValue(), window->ProgressMaximum());
 }
 
 // A device that never answers is told to the user, and Esc during the run stops it; either way

@@ -239,6 +239,9 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
             const QStringList lines = w->rtbSearchReport->toPlainText().trimmed().split('\n');
             EXPECT_TRUE(lines.last().endsWith(core::GetResString(453)));
             EXPECT_EQ(Device(1)->Extensions()->Count(), 0);
+            // The status line says so, beside the error picture.
+            EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(453));
+            EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3);
 
             // The next search is drawn with an empty report and the hint before it asks the bus.
             mainwindow::MainWindow()->LcaOS->Channel().ClearCallLog();
@@ -250,6 +253,7 @@ TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)
             w->cmdSearch->click();
             EXPECT_TRUE(watch.seen);
             EXPECT_EQ(Stored(1), QStringList({ "1: 1 2 00001234" }));
+            EXPECT_NE(mainwindow::MainWindow()->StatusPicture(), 3);
             EXPECT_EQ(contactSet->flgMotoManagement->item(0, 3)->text(), "0200001234");
         });
 }

@@ -134,6 +134,19 @@ TEST_F(Verification, TheSearchUsesFreeSlotsAndPlacesEachMotorOnce)
     EXPECT_EQ(Slots(), QStringList({ "2: 2 2 3 80000000", "3: 3 1 3 00000010" }));
 }
 
+// The run tells the motors done: every slot of the table as its check ends, then the slots
+// taken as the search places the new motors.
+TEST_F(Verification, TheRunTellsTheMotorsDone)
+{
+    bus.motors = { { 0x80000000, 3, 2, 2 }, { 0x00000010, 3, 1 } };
+    table.slot(2) = Slot("80000000", 2, 2, 3);
+    QList<int> told;
+    link.progress = [&](int done) { told << done; };
+    Expect(platformwidgets::vbYes, 449);
+    EXPECT_EQ(Verify(), SmiRunEnd::Done);
+    EXPECT_EQ(told, QList<int>({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2 }));
+}
+
 TEST_F(Verification, AnswerNoKeepsTheTable)
 {
     bus.motors = { { 0x00001234, 2, 1 } };

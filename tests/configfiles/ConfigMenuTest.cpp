@@ -299,6 +299,9 @@ TEST_F(ConfigMenuTest, TheImportsResultStaysAfterTheTreeIsBuiltAgain)
     const qsizetype at = bad.indexOf(FacadeKey() + ' ');
     ASSERT_GE(at, 0);
     Write("bad.KDC", bad.insert(at + FacadeKey().size() + 1, "AB"));
+    QByteArray cut = Read("dev1.KDC");
+    cut.chop(QByteArray("<Dateiende>\r\n").size());
+    Write("cut.KDC", cut);
 
     struct Case
     {
@@ -318,7 +321,14 @@ TEST_F(ConfigMenuTest, TheImportsResultStaysAfterTheTreeIsBuiltAgain)
                 platformwidgets::DialogScript::expectMsgBox(
                     platformwidgets::vbOK, incomplete.arg(File("bad.KDC")));
             },
-            false, 1417, false },
+            false, 1417, true },
+        { "refused, a cut file",
+            [&] {
+                platformwidgets::DialogScript::expectOpenFile(File("cut.KDC"));
+                platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK,
+                    core::GetResString(1248).arg(File("cut.KDC"), QStringLiteral("QTV52804")));
+            },
+            false, 1244, true },
         { "writes refused",
             [&] {
                 platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC"));

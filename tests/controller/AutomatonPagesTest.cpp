@@ -297,8 +297,10 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
         { QByteArray::fromHex("7F0000020A"), QByteArray::fromHex("7F0004FF"), QByteArray() }) {
         device.answer = answer;
         mainwindow::MainWindow()->SetStatusBarText("", 1);
+        mainwindow::MainWindow()->ShowStatusError(false);
         view->cmdReadInState_Click();
         EXPECT_FALSE(mainwindow::MainWindow()->StatusText(1).isEmpty()) << answer.toHex().data();
+        EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3) << answer.toHex().data();
         EXPECT_FALSE(view->lblTransitState2->isVisibleTo(view)) << answer.toHex().data();
         EXPECT_FALSE(view->lblTimer->isVisibleTo(view));
         EXPECT_TRUE(view->InStateLabels().isEmpty());
@@ -308,6 +310,7 @@ TEST_F(AutomatonPagesTest, MatrixViewShowsAMissingOrStaleAnswerAsNoAnswerAndTool
     EXPECT_TRUE(view->lblTransitState2->isVisibleTo(view));
     // The device answers again: the status line no longer says it does not.
     EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), QString());
+    EXPECT_NE(mainwindow::MainWindow()->StatusPicture(), 3);
 
     // Every row has its tooltips where the grid shows the cell, also after scrolling; a target
     // state that names no state shows as such.

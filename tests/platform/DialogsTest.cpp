@@ -246,8 +246,11 @@ TEST_F(RealDialog, MessageBoxButtonsDefaultAndEscape)
         { vbYesNoCancel + vbQuestion + vbDefaultButton2, { Qt::Key_Return }, vbNo },
         { vbYesNoCancel + vbDefaultButton3, { Qt::Key_Return }, vbCancel },
         { vbYesNoCancel, { Qt::Key_Escape }, vbCancel },
-        // No Cancel button: Escape does nothing.
-        { vbYesNo + vbDefaultButton1, { Qt::Key_Escape, Qt::Key_Return }, vbYes },
+        // A question without Cancel: Escape answers No, also where Yes is the default.
+        { vbYesNo + vbQuestion + vbDefaultButton1, { Qt::Key_Escape, Qt::Key_Return }, vbNo },
+        { vbYesNo + vbDefaultButton2, { Qt::Key_Escape }, vbNo },
+        { vbYesNo, { Qt::Key_Return }, vbYes },
+        // Every button acts: Escape does nothing.
         { vbAbortRetryIgnore + vbDefaultButton3, { Qt::Key_Escape, Qt::Key_Return }, vbIgnore },
         { vbRetryCancel + vbCritical, { Qt::Key_Return }, vbRetry },
     };

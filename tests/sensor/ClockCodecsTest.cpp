@@ -166,6 +166,50 @@ TEST(DaylightSavingRule, SwitchedTypeNeedsDatesOfThatType)
     EXPECT_EQ(rule.Encode(), "00000E10000200000058020000012C");
 }
 
+// A rule that Encode refuses names the first date field at fault, on its side.
+TEST(DaylightSavingRule, FaultNamesTheFieldThatKeepsTheRuleFromBeingWritten)
+{
+    using sensor::DateField;
+    const struct
+    {
+        const char *hex; // the end's date word as read; the begin's is 3A00, March's last Sunday
+        std::optional<DateField> fault;
+    } cases[] = {
+        { "00000E10020200003A00020000AA00", std::nullopt },
+        { "00000E10020200003A000200000A00", DateField::Month },
+        { "00000E10020200003A00020000A000", DateField::Week },
+        { "00000E10020200003A00020000A300", DateField::Week }, // an odd week digit
+        { "00000E10020200003A00020000AA07", DateField::Weekday },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hex);
+        sensor::DaylightSavingRule rule = Rule(c.hex);
+        ASSERT_TRUE(rule.setTime(RuleEdge::End, QTime(3, 0, 0)));
+        EXPECT_FALSE(rule.Fault()); // a side the user did not change is written as read
+        // The begin is taken as it is: a date change there checks only the begin.
+        ASSERT_TRUE(rule.setMonth(RuleEdge::Begin, 4));
+        EXPECT_FALSE(rule.Fault());
+        // Switching the type and back makes both sides count.
+        ASSERT_TRUE(rule.setType(sensor::DaylightSavingRule::kDayNumbers));
+        ASSERT_TRUE(rule.setType(sensor::DaylightSavingRule::kMonthWeekDay));
+        const auto fault = rule.Fault();
+        EXPECT_EQ(fault.has_value(), c.fault.has_value());
+        if (fault && c.fault) {
+            EXPECT_EQ(fault->edge, RuleEdge::End);
+            EXPECT_EQ(fault->field, *c.fault);
+        }
+        EXPECT_EQ(rule.Encode().isEmpty(), c.fault.has_value());
+    }
+    sensor::DaylightSavingRule days = Rule("00000E1000020000005A0200000000");
+    ASSERT_TRUE(days.setDayNumber(RuleEdge::Begin, 91));
+    EXPECT_FALSE(days.Fault());
+    ASSERT_TRUE(days.setType(sensor::DaylightSavingRule::kMonthWeekDay));
+    ASSERT_TRUE(days.setType(sensor::DaylightSavingRule::kDayNumbers));
+    ASSERT_TRUE(days.Fault());
+    EXPECT_EQ(days.Fault()->edge, RuleEdge::End);
+    EXPECT_EQ(days.Fault()->field, DateField::DayNumber);
+}
+
 TEST(KeyFunctionRow, ShowsDeviceValues)
 {
     const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -273,3 +273,53 @@ TEST_F(ClockPageTest, AWriteThatFailsToConvertLeavesTheFocusOnThePage)
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(page->isAncestorOf(focus)) << focus->objectName().toStdString();
 }
+
+// A rule the device would not take (a side invalid as read, and a change that makes it count)
+// writes nothing; the status line names the field and the values it takes, beside the error
+// picture, which the full bar's tick does not take away.
+TEST_F(ClockPageTest, ARuleThatCannotBeWrittenNamesItsFieldBesideTheErrorPicture)
+{
+    // The end's date word is 0: no month, week or weekday, and day 0 of the year.
+    const char *const rule = "00000E10020200003A000200000000";
+    auto *page = Open("07\tDA\t03\t1C\t02\t00\t00", rule);
+    ASSERT_NE(page, nullptr);
+    ui::ClickOn(page->cmdSummerWinter);
+    const QString end = page->fraEnd->title() + ", ";
+    const struct
+    {
+        const char *name;
+        std::function<void()> edit;
+        datapoints::SpinEdit *field;
+        QString caption, low, high;
+    } cases[] = {
+        { "month, week and day", [&] { Type(Field(page->SpinEditEndMonth), "11"); },
+            page->SpinEditEndWeek, end + core::GetResString(165), core::GetResString(165) + " 1",
+            core::GetResString(169) },
+        { "day of the year",
+            [&] {
+                ui::ClickOn(page->cmdChangeType);
+                Type(Field(page->SpinEditBeginDays), "90");
+            },
+            page->SpinEditEndDays, end + core::GetResString(168), "1", "366" },
+    };
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        page->dtpTime->setTime(QTime(8, 0, 0)); // a changed clock stays unsent as well
+        ui::ClickOn(page->btnWrite);
+        EXPECT_EQ(Packed(Rule(1)), rule);
+        EXPECT_EQ(ui::Packed(ClockNv(1)), "07DA031C020000");
+        EXPECT_EQ(window->StatusText(1).toStdString(),
+            datapoints::RefusalText(c.caption, c.field->GetTextValue(), c.low, c.high)
+                .toStdString());
+        EXPECT_EQ(window->StatusPicture(), 3);
+        window->SetProgressbarValue(32000);
+        window->Timer1_Timer();
+        EXPECT_EQ(window->StatusPicture(), 3);
+        EXPECT_TRUE(page->btnWrite->isEnabled());
+        DialogScript::expectMsgBox(platformwidgets::vbNo);
+        page->btnRead->click();
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+    }
+}

@@ -272,8 +272,10 @@ TEST_F(HeartbeatPage, NothingTickedWritesNothingAndSaysSo)
     };
     for (const auto &write : ways) {
         mainwindow::MainWindow()->SetStatusBarText(QString(), 1, 0);
+        mainwindow::MainWindow()->ShowStatusError(false);
         EXPECT_TRUE(write()); // the page stays
         EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1434));
+        EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3);
         EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), "1E");
         EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
         EXPECT_TRUE(page->btnWrite->isEnabled());

@@ -42,9 +42,67 @@ TEST_F(InfoWindowTest, BlockNodesShowTheHeaderOnly)
     EXPECT_TRUE(Info()->lblAll->font().bold());
     // The box's caption before any entry names it is in the user's language too.
     EXPECT_EQ(Info()->chkEnabled->text(), core::GetResString(1402));
+    EXPECT_TRUE(Info()->chkEnabled->isHidden());
     Channel().ClearCallLog();
     Info()->chkEnabled->click();
     EXPECT_TRUE(Channel().CallLog().isEmpty()) << "the guard stays set";
+}
+
+// The box belongs to the "Enabled" entries: the others show neither box nor frame, and a click
+// sends no object request, also in a window an "Enabled" entry filled before.
+TEST_F(InfoWindowTest, OnlyTheEnabledEntriesOfferTheBox)
+{
+    using Plain = void (tree::formInfo::*)(const tree::formInfo::ObjectPtr &);
+    const struct
+    {
+        const char *name;
+        Plain show;
+        int position;
+    } plain[] = {
+        { "device", &tree::formInfo::ShowDevice, 1 },
+        { "node object", &tree::formInfo::ShowNode, 1 },
+        { "sensor", &tree::formInfo::ShowSensor, 2 },
+        { "controller", &tree::formInfo::ShowController, 9 },
+        { "actuator", &tree::formInfo::ShowActor, 16 },
+    };
+    const auto requests = [] {
+        int n = 0;
+        for (const lns::CallRecord &call : Channel().CallLog())
+            n += call.operation == "ObjectRequest" ? 1 : 0;
+        return n;
+    };
+    const auto shows = [](tree::formInfo *info) {
+        return !info->chkEnabled->isHidden() || !info->Shape1->isHidden()
+            || !info->Shape2->isHidden();
+    };
+    Press("Dev00000");
+    tree::formInfo *info = Info();
+    ASSERT_NE(info, nullptr);
+    for (const bool enabledFirst : { false, true }) {
+        for (const auto &c : plain) {
+            SCOPED_TRACE(std::string(c.name) + (enabledFirst ? " after Enabled" : ""));
+            if (enabledFirst) {
+                info->ShowControllerEnabled(Block(9), true, true);
+                ASSERT_TRUE(shows(info));
+            }
+            (info->*c.show)(Block(c.position));
+            EXPECT_FALSE(shows(info));
+            Channel().ClearCallLog();
+            const Qt::CheckState before = info->chkEnabled->checkState();
+            info->chkEnabled->click();
+            EXPECT_EQ(requests(), 0);
+            EXPECT_TRUE(Enabled(c.position));
+            info->chkEnabled->setCheckState(before);
+        }
+    }
+    // And the other way round: after a plain entry an "Enabled" one offers the box and acts.
+    info->ShowController(Block(9));
+    info->ShowControllerEnabled(Block(9), true, true);
+    EXPECT_TRUE(shows(info));
+    Channel().ClearCallLog();
+    info->chkEnabled->click();
+    EXPECT_EQ(requests(), 1);
+    EXPECT_FALSE(Enabled(9));
 }
 
 TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
@@ -76,6 +134,10 @@ TEST_F(InfoWindowTest, ControllerEnabledReadsAndChangesTheDevice)
     EXPECT_TRUE(Enabled(10));
     EXPECT_EQ(box->checkState(), Qt::Checked);
     EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(934));
+    // Its picture stays beside it, through polling and the status timer's tick.
+    mainwindow::MainWindow()->ShowStatusPollActive(true);
+    mainwindow::MainWindow()->Timer1_Timer();
+    EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3);
 }
 
 TEST_F(InfoWindowTest, SensorEnabledWithReadOnlyPermission)

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <list>
 
 namespace {
@@ -289,6 +290,50 @@ TEST_F(MainWindowTest, StatusServicesAndTimer)
     window->ShowStatusError(true);
     EXPECT_EQ(window->StatusTimerInterval(), 0);
     EXPECT_EQ(window->StatusPicture(), 3);
+}
+
+// The error picture stays beside its text: a full bar's tick and polling do not hide it, a new
+// text or the error's end let the idle picture back.
+TEST_F(MainWindowTest, AnErrorsPictureStaysAsLongAsItsText)
+{
+    window->Activate();
+    window->SetProgressbarRange(0, 10);
+    const struct
+    {
+        const char *name;
+        std::function<void()> after;
+        int picture;
+    } cases[] = {
+        { "the bar filled after the error", [&] { window->SetProgressbarValue(10); }, 3 },
+        { "polling meanwhile", [&] { window->ShowStatusPollActive(true); }, 3 },
+        { "another text since",
+            [&] {
+                window->SetStatusBarText("Ready", 1, 0);
+                window->SetProgressbarValue(10);
+            },
+            2 },
+        { "the error is over", [&] { window->ShowStatusError(false); }, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetStatusBarText("Convert error", 1, 0);
+        window->ShowStatusError(true);
+        c.after();
+        if (window->StatusTimerInterval() > 0)
+            window->Timer1_Timer();
+        EXPECT_EQ(window->StatusPicture(), c.picture);
+        EXPECT_EQ(window->StatusTimerInterval(), 0);
+        window->ShowStatusError(false);
+    }
+    // A monitor error's text keeps its picture as well.
+    window->SetStatusBarText(QString(), 1, 0);
+    emit window->LcaOS->MonitorError(3, 1);
+    window->Timer1_Timer();
+    EXPECT_EQ(window->StatusPicture(), 3);
+    window->SetStatusBarText("Ready", 1, 0);
+    window->ShowStatusPollActive(true);
+    window->Timer1_Timer();
+    EXPECT_EQ(window->StatusPicture(), 2);
 }
 
 TEST_F(MainWindowTest, NvUpdateGoesToVisiblePagesUnlessBusy)
