@@ -15,9 +15,10 @@
 // perf_event_paranoid -1) still gives a figure where one is to be had:
 // - instructions: the hardware counter, all of them, or only the user-space ones where the kernel's
 //   are not allowed (perf_event_paranoid 2); else none;
-// - system calls: the tracepoint raw_syscalls:sys_enter; else the read and write calls the
+// - system calls: the tracepoint raw_syscalls:sys_enter; else only the read and write calls the
 //   kernel's I/O accounting counts (syscr + syscw of /proc/thread-self/io), which leaves out the
-//   file locks and the rest.
+//   file locks and the rest: AllSyscalls() says which, so that a figure is named for what it
+//   counts.
 // Counting costs nothing while it runs; a reading is one read() per counter.
 class ThreadCounters
 {
@@ -36,7 +37,8 @@ public:
             m_syscalls = Open(PERF_TYPE_TRACEPOINT, *id, false);
         m_syscallsHow = m_syscalls >= 0
             ? QStringLiteral("tracepoint raw_syscalls:sys_enter")
-            : QStringLiteral("reads and writes only, /proc/thread-self/io");
+            : QStringLiteral("/proc/thread-self/io; file locks and other system calls are not "
+                             "counted here");
     }
     ~ThreadCounters()
     {
@@ -55,6 +57,8 @@ public:
             return Read(m_syscalls);
         return IoSyscalls();
     }
+    // Whether Syscalls() counts every system call or only the reads and writes.
+    bool AllSyscalls() const { return m_syscalls >= 0; }
     QString InstructionsHow() const { return m_instructionsHow; }
     QString SyscallsHow() const { return m_syscallsHow; }
 

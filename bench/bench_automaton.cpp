@@ -1,8 +1,10 @@
 // The automaton views: layout and paint of a full transition graph (24 states, 200 transitions,
 // every one reachable) within one frame (16 ms), and building the transition matrix view of 200
 // transitions (under 50 ms), with its two automaton requests over a channel without latency.
+// The goals are judged on the process's CPU time, which a loaded machine does not inflate.
 
 #include "BenchSupport.h"
+#include "FigureGoals.h"
 #include "controller/AutomatonViewTables.h"
 #include "controller/TransitionGraph.h"
 #include "controller/fControllerMatrixView.h"
@@ -16,6 +18,9 @@
 #include <chrono>
 
 namespace {
+
+constexpr double kFrameMs = 16.0;
+constexpr double kMatrixViewMs = 50.0;
 
 // 200 distinct transitions between 24 states: a chain through all of them, then the rest.
 std::array<controllerfile::TransitionEntry, controller::kTransitionRows> FullTable()
@@ -47,6 +52,7 @@ void LayoutAndPaintFullGraph(benchmark::State &state)
     auto table = FullTable();
     QImage frame(410, 321, QImage::Format_ARGB32_Premultiplied);
     qsizetype boxes = 0;
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         const controller::TransitGraphLayout layout
             = controller::LayoutTransitionGraph(table, names, back, fore);
@@ -56,7 +62,12 @@ void LayoutAndPaintFullGraph(benchmark::State &state)
         controller::graphgeometry::Paint(p, layout, 0, 0, QPoint());
         boxes = layout.Nodes.size();
     }
+    const double cpuMs = 1000.0 * (ProcessCpuSeconds() - cpuStart) / double(state.iterations());
     state.counters["boxes"] = double(boxes);
+    state.counters["cpu_ms"] = cpuMs;
+    ReportGoal(QStringLiteral("LayoutAndPaintFullGraph"),
+        QStringLiteral("CPU %1 ms (%2 boxes)").arg(Figure(cpuMs)).arg(boxes),
+        QStringLiteral("within a frame, %1 ms").arg(kFrameMs), cpuMs < kFrameMs);
 }
 BENCHMARK(LayoutAndPaintFullGraph)->Unit(benchmark::kMillisecond);
 
@@ -100,15 +111,27 @@ Network &Bench()
 void BuildMatrixView(benchmark::State &state)
 {
     Network &n = Bench();
+    double cpuSeconds = 0;
+    bool built = true;
     for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
         controller::fControllerMatrixView *view = controller::fControllerMatrixView::Load();
         view->ShowMatrix(n.controller, n.type, 255, 255, 2);
+        cpuSeconds += ProcessCpuSeconds() - start;
         state.PauseTiming();
-        if (view->TableBuilds() != 1)
+        if (view->TableBuilds() != 1) {
             state.SkipWithError("the table was not built");
+            built = false;
+        }
         delete view;
         state.ResumeTiming();
     }
+    const double cpuMs = 1000.0 * cpuSeconds / double(state.iterations());
+    state.counters["cpu_ms"] = cpuMs;
+    ReportGoal(QStringLiteral("BuildMatrixView"),
+        built ? QStringLiteral("CPU %1 ms").arg(Figure(cpuMs))
+              : QStringLiteral("the table was not built"),
+        QStringLiteral("under %1 ms").arg(kMatrixViewMs), built && cpuMs < kMatrixViewMs);
 }
 BENCHMARK(BuildMatrixView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -116,5 +139,7 @@ BENCHMARK(BuildMatrixView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, "bench_automaton", [] { Bench(); });
+    const int status = RunWidgetBenchmarks(argc, argv, "bench_automaton", [] { Bench(); });
+    PrintGoals();
+    return status;
 }

@@ -1,8 +1,10 @@
 // Importing one window from an annual shading file of 100,000 window sections: finding the
 // window's section and reading its twelve periods must stay under 100 ms for the first, a middle
-// and the last window; the last window of 1,000 and 10,000 sections shows the growth. One
-// mouse-drag step across the annual shading diagram, with its repaint, must stay within a frame
-// (16 ms).
+// and the last window; the last window of 1,000 and 10,000 sections shows the growth. The user
+// imports once: the same three goals are measured again on the first import of a fresh process
+// (the file in the page cache, as one just written or read is), where nothing the import builds
+// on was used before. One mouse-drag step across the annual shading diagram, with its repaint,
+// must stay within a frame (16 ms).
 
 #include "BenchSupport.h"
 #include "FigureGoals.h"
@@ -14,8 +16,13 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -95,9 +102,80 @@ void ImportLastWindowOf(benchmark::State &state)
     const int sections = int(state.range(0));
     Import(state, "ImportLastWindowOf", sections, sections - 1, false);
 }
+// A process of this program that imports one window, as the plug-in does on the user's first
+// import, and prints the call's CPU time in ms; empty when the import failed.
+constexpr char kFirstImportSwitch[] = "--first-import";
+
+int FirstImportOfThisProcess(int argc, char **argv)
+{
+    const BenchHome home;
+    if (!home.isValid() || argc != 4)
+        return 1;
+    QApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const QString window = WindowName(QString::fromLatin1(argv[3]).toInt());
+    const double start = ProcessCpuSeconds();
+    const sensor::ShadingFileResult r = sensor::ReadShadingFile(path, window);
+    const double cpuMs = 1000.0 * (ProcessCpuSeconds() - start);
+    if (!r.ok())
+        return 1;
+    std::printf("%.3f\n", cpuMs);
+    return 0;
+}
+
+// Each iteration starts a process for one import; the figure is that call's CPU time (the
+// process's start is not counted), the median over the processes beside the worst.
+void ImportFirstCallOfAProcess(benchmark::State &state, const char *name, int section)
+{
+    std::vector<double> cpuMs;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            { QLatin1String(kFirstImportSwitch), PathFor(kSections), QString::number(section) });
+        bool ok = false;
+        const double ms = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit
+                && child.exitCode() == 0
+            ? child.readAllStandardOutput().trimmed().toDouble(&ok)
+            : 0;
+        if (!ok) {
+            state.SkipWithError("the import in a fresh process failed");
+            ReportGoal(QLatin1String(name), QStringLiteral("the import failed"),
+                QStringLiteral("under %1 ms").arg(kMaxMs), false);
+            return;
+        }
+        cpuMs.push_back(ms);
+    }
+    std::sort(cpuMs.begin(), cpuMs.end());
+    const double median = cpuMs[cpuMs.size() / 2];
+    state.counters["first_call_cpu_ms"] = median;
+    state.counters["worst_first_call_cpu_ms"] = cpuMs.back();
+    ReportGoal(QLatin1String(name),
+        QStringLiteral("CPU %1 ms (worst of %2 processes %3 ms)")
+            .arg(Figure(median))
+            .arg(cpuMs.size())
+            .arg(Figure(cpuMs.back())),
+        QStringLiteral("under %1 ms").arg(kMaxMs), median < kMaxMs);
+}
+
+void ImportFirstWindowFirstCall(benchmark::State &state)
+{
+    ImportFirstCallOfAProcess(state, "ImportFirstWindow, first call of a process", 0);
+}
+void ImportMiddleWindowFirstCall(benchmark::State &state)
+{
+    ImportFirstCallOfAProcess(state, "ImportMiddleWindow, first call of a process", kSections / 2);
+}
+void ImportLastWindowFirstCall(benchmark::State &state)
+{
+    ImportFirstCallOfAProcess(state, "ImportLastWindow, first call of a process", kSections - 1);
+}
+
 BENCHMARK(ImportFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(ImportMiddleWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(ImportLastWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ImportFirstWindowFirstCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(ImportMiddleWindowFirstCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(ImportLastWindowFirstCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(ImportLastWindowOf)
     ->Arg(kSmallerFiles[0])
     ->Arg(kSmallerFiles[1])
@@ -149,6 +227,8 @@ BENCHMARK(DragStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], kFirstImportSwitch) == 0)
+        return FirstImportOfThisProcess(argc, argv);
     const int status = RunWidgetBenchmarks(argc, argv, "bench_shading", [] {
         for (const int sections : { kSections, kSmallerFiles[0], kSmallerFiles[1] }) {
             WriteFile(sections);

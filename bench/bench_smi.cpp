@@ -7,7 +7,8 @@
 // Per exchange through the simulated device in the network database: its CPU time (the median
 // over the searches) beside the time the exchange takes on the wire, the share of that (goal
 // under 1 %), and its instructions and system calls (ThreadCounters.h says how they are counted
-// where the machine has no performance counters). The same for the bus's own part of it and for
+// where the machine has no performance counters; where only the reads and writes are counted,
+// the figure is named so). The same for the bus's own part of it and for
 // the plug-in's own search over a bus kept in memory. The same search over a channel with 10 ms
 // per transaction: the own CPU on virtual time against the channel's time (goal under 1 %), the
 // wall time with the latency slept printed beside it.
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -144,6 +146,18 @@ ThreadCounters &Counters()
     return counters;
 }
 
+// The system call figure's counter: "reads_writes_..." where the machine counts no others.
+std::string SyscallCounter(const char *per)
+{
+    return (Counters().AllSyscalls() ? "syscalls_" : "reads_writes_") + std::string(per);
+}
+
+QString SyscallFigureName()
+{
+    return Counters().AllSyscalls() ? QStringLiteral("system calls")
+                                    : QStringLiteral("reads and writes");
+}
+
 // One run on an empty table: probes, slot check, unknown-motor probe, search.
 int Search(const actuator::SmiLink &link)
 {
@@ -234,7 +248,7 @@ double RunSearches(benchmark::State &state, const actuator::SmiLink &link,
     if (instructions.counted)
         state.counters["instructions_per_exchange"] = double(instructions.total) / exchanges;
     if (syscalls.counted)
-        state.counters["syscalls_per_exchange"] = double(syscalls.total) / exchanges;
+        state.counters[SyscallCounter("per_exchange")] = double(syscalls.total) / exchanges;
     if (wire) {
         const double ft10 = Ft10Ms(wire->ft10Bytes) / exchanges;
         const double smi = SmiMs(wire->smiBytes) / exchanges;
@@ -265,7 +279,7 @@ void PutBackTwelveMotors()
     lns::SetSmiBus(*Bench().device, TwelveMotors());
 }
 
-QString PerExchange(const benchmark::State &state, const char *counter, const QString &how)
+QString PerExchange(const benchmark::State &state, const std::string &counter, const QString &how)
 {
     const auto it = state.counters.find(counter);
     return it == state.counters.end()
@@ -295,12 +309,13 @@ void VerifyAndSearchThroughTheDevice(benchmark::State &state)
     const double pct = state.counters["cpu_pct_of_wire"];
     ReportGoal(QStringLiteral("VerifyAndSearchThroughTheDevice"),
         QStringLiteral("CPU %1 us per exchange, %2 % of its %3 ms on the wire (FT-10 %4 ms, SMI "
-                       "bus %5 ms); instructions %6, system calls %7 per exchange")
+                       "bus %5 ms); instructions %6, %7 %8 per exchange")
             .arg(Figure(us, 1), Figure(pct, 3), Figure(wireMs, 1),
                 Figure(state.counters["ft10_ms_per_exchange"], 1),
                 Figure(state.counters["smi_ms_per_exchange"], 1),
                 PerExchange(state, "instructions_per_exchange", Counters().InstructionsHow()),
-                PerExchange(state, "syscalls_per_exchange", Counters().SyscallsHow())),
+                SyscallFigureName(),
+                PerExchange(state, SyscallCounter("per_exchange"), Counters().SyscallsHow())),
         QStringLiteral("CPU under %1 % of the wire time").arg(kMaxPctOfWire),
         pct > 0 && pct < kMaxPctOfWire);
 }
@@ -323,7 +338,7 @@ void BusAnswerInTheDatabase(benchmark::State &state)
     const double us = 1e6 * (ProcessCpuSeconds() - start) / double(state.iterations());
     state.counters["cpu_us_per_answer"] = us;
     if (const std::optional<quint64> now = Counters().Syscalls(); syscalls && now)
-        state.counters["syscalls_per_answer"]
+        state.counters[SyscallCounter("per_answer")]
             = double(*now - *syscalls) / double(state.iterations());
 }
 BENCHMARK(BusAnswerInTheDatabase)->Unit(benchmark::kMicrosecond)->Iterations(2000);

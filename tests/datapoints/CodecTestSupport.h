@@ -8,11 +8,6 @@
 #include <QStringList>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 // The number of the VbError the call throws; 0 when it throws nothing.
 template <typename F> int VbErrorNumber(F call)
 {

@@ -13,10 +13,6 @@
 #include <QTemporaryDir>
 
 // Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const sensor::AnnualShadingTable &t, std::ostream *os)
 {
     *os << t.toHex().toStdString();

@@ -86,6 +86,21 @@ private:
     std::thread m_thread;
 };
 
+// A failure that depends on the order names the order's seed in the output. The seed is the one
+// GoogleTest drew for the iteration (from the clock where none was given, a new one for each
+// repeat), which the flag alone does not say; the brief output does not print it at all.
+class ShuffleSeedListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestIterationStart(const ::testing::UnitTest &unitTest, int) override
+    {
+        if (!GTEST_FLAG_GET(shuffle))
+            return;
+        std::printf("Cases shuffled with seed %d (--gtest_random_seed=%d repeats the order)\n",
+            unitTest.random_seed(), unitTest.random_seed());
+        std::fflush(stdout);
+    }
+};
+
 } // namespace
 
 int RunTests(int argc, char *argv[], void (*setUp)())
@@ -114,11 +129,9 @@ int RunTests(int argc, char *argv[], void (*setUp)())
     ::testing::UnitTest::GetInstance()->listeners().Append(new PlatformStateListener);
     const int limit = qEnvironmentVariableIntValue("VARDEK_TEST_TIMEOUT");
     ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog(limit > 0 ? limit : 300));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeedListener);
     if (setUp)
         setUp();
-    // A failure that depends on the order names the order's seed in the output.
-    if (GTEST_FLAG_GET(shuffle))
-        std::printf("Cases shuffled with seed %d\n", GTEST_FLAG_GET(random_seed));
 
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,8 @@
 #include "shell/RegistryRegistration.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,11 +133,10 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
         qint16 language;
         const char *invalid;
         const char *registerText;
-        const char *qtYes; // Qt's own text, as its message boxes show it
     } cases[] = {
-        { "1", 1, "Ungültig", "Plug-in &registrieren", "&Ja" },
-        { "0", 0, "Invalid", "&Register plug-in", "&Yes" },
-        { "not a number", 0, "Invalid", "&Register plug-in", "&Yes" },
+        { "1", 1, "Ungültig", "Plug-in &registrieren" },
+        { "0", 0, "Invalid", "&Register plug-in" },
+        { "not a number", 0, "Invalid", "&Register plug-in" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
@@ -150,7 +151,6 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QPushButton *>("bRegister")->text(),
             QString::fromUtf8(c.registerText));
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.qtYes);
         delete dialog;
     }
 
@@ -172,6 +172,28 @@ TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
     EXPECT_EQ(
         ShownDialog()->findChild<QPushButton *>("bExit")->text(), "Languagefile No 3 not found");
     EXPECT_EQ(core::gInvalidText(), "Languagefile No 3 not found");
+}
+
+// Qt's own texts, as its message boxes show them, follow the language from the system's Qt
+// translations; a system without the German one cannot show it.
+TEST_F(Startup, MainLoadsQtsTranslationOfTheLanguage)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's German translation is not installed (qtbase_de.qm in "
+                     << folder.toStdString() << ", package qt6-translations-l10n)";
+    const struct
+    {
+        const char *setting;
+        const char *qtYes;
+    } cases[] = { { "1", "&Ja" }, { "0", "&Yes" }, { "not a number", "&Yes" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        platform::SaveSetting("Optionen", "Language", c.setting);
+        ASSERT_EQ(shell::Main({}), shell::StartResult::Dialog);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), c.qtYes);
+        delete ShownDialog();
+    }
 }
 
 TEST_F(Startup, RegisterDialogButtons)
