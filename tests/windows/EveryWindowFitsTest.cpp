@@ -226,6 +226,10 @@ TEST_P(WindowFitsTest, EveryWindowFits)
                       .arg(view->width());
     Check(motors, QStringLiteral("motor assignment, verifying"));
     motors->cmdVerifyData->setText(core::GetResString(137));
+    // Its other view, the motor table.
+    motors->cmdManageMotors->click();
+    actuator::SettleLayouts();
+    Check(motors, QStringLiteral("motor table"));
 
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
