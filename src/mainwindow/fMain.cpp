@@ -116,8 +116,8 @@ bool IsShown(const QWidget *w)
     return w->isVisible();
 }
 
-// A status panel's text. It takes the room the panels beside it leave and never pushes them
-// over itself: a text longer than that room ends in "…", and the whole text is the tooltip.
+// A status panel's text. It takes the room the progress bar and the picture leave, so a long text
+// never runs under them: a text longer than that room ends in "…", and its tooltip holds it whole.
 class StatusPanel : public QLabel
 {
 public:

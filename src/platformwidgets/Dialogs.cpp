@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyle>
 
 namespace platformwidgets {
@@ -168,7 +169,10 @@ void WidenForTitle(QDialog *box, QWidget *line)
     const QStyle *style = box->style();
     const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box)
         + style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, box);
-    line->setMinimumWidth(TitleWidth(box->windowTitle()) - margins);
+    int width = TitleWidth(box->windowTitle());
+    if (const QScreen *screen = box->screen()) // a title longer than the screen stays cut
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    line->setMinimumWidth(width - margins);
 }
 
 bool HaveWidgets(const QString &prompt)
