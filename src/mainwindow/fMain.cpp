@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -115,6 +116,55 @@ bool IsShown(const QWidget *w)
     return w->isVisible();
 }
 
+// A status panel's text. It takes the room the progress bar and the picture leave, so a long text
+// never runs under them: a text longer than that room ends in "…", and its tooltip holds it whole.
+class StatusPanel : public QLabel
+{
+public:
+    explicit StatusPanel(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+    void SetText(const QString &text)
+    {
+        setText(text);
+        UpdateToolTip();
+    }
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        UpdateToolTip();
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (text().isEmpty() || Fits()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room
+            = contentsRect().marginsRemoved({ margin(), margin(), margin(), margin() });
+        const QString shown
+            = fontMetrics().elidedText(text().simplified(), Qt::ElideRight, room.width());
+        style()->drawItemText(&painter, room,
+            QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(), shown,
+            foregroundRole());
+    }
+
+private:
+    bool Fits() const
+    {
+        const QSize need = fontMetrics().size(0, text()) + QSize(2 * margin(), 2 * margin());
+        return need.width() <= contentsRect().width() && need.height() <= contentsRect().height();
+    }
+    void UpdateToolTip() { setToolTip(text().isEmpty() || Fits() ? QString() : text()); }
+};
+
 // Said where something that is not built yet is asked for all the same.
 QString NotAvailableText()
 {
@@ -143,7 +193,7 @@ fMain::fMain(QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(false);
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(this);
+        m_panels[i] = i < 2 ? new StatusPanel(this) : new QLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("StatusBar1(%1)").arg(i + 1));
     }
     auto *panel2 = new QWidget(this);
@@ -499,7 +549,10 @@ void fMain::SetStatusBarText(const QString &text, qint16 panel, qint16)
         return;
     if (panel == 2)
         m_progress->hide();
-    m_panels[panel - 1]->setText(text);
+    if (panel < 3)
+        static_cast<StatusPanel *>(m_panels[panel - 1])->SetText(text);
+    else
+        m_panels[panel - 1]->setText(text);
     m_panels[panel - 1]->show();
 }
 

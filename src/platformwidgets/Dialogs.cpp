@@ -3,13 +3,17 @@
 #include "platform/VbError.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 namespace platformwidgets {
 
@@ -144,6 +148,31 @@ QString WindowTitle(const QString &title)
     if (!title.isEmpty())
         return title;
     return DefaultTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : DefaultTitle();
+}
+
+// The width a box needs to show its title whole: the title in a bold title font, and room for
+// the frame's icon and buttons, which the window manager draws beside it.
+int TitleWidth(const QString &title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(title) + 8 * fm.height();
+}
+
+// A box takes its width from its layout: `line`, a widget as wide as the box inside its
+// margins, carries the title's width.
+void WidenForTitle(QDialog *box, QWidget *line)
+{
+    if (!line)
+        return;
+    const QStyle *style = box->style();
+    const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box)
+        + style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, box);
+    int width = TitleWidth(box->windowTitle());
+    if (const QScreen *screen = box->screen()) // a title longer than the screen stays cut
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    line->setMinimumWidth(width - margins);
 }
 
 bool HaveWidgets(const QString &prompt)
@@ -283,6 +312,7 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         box.addButton(ToQt(answer));
     const int defaultIndex = std::min<int>((buttons >> 8) & 3, answers.size() - 1);
     box.setDefaultButton(ToQt(answers.at(defaultIndex)));
+    WidenForTitle(&box, box.findChild<QDialogButtonBox *>());
     // Escape gives the answer that commits to nothing: Cancel, else No (a question asked with
     // Yes and No only), else the only button. Abort, Retry and Ignore all act, so there it does
     // nothing.
@@ -313,6 +343,7 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     dialog.setWindowTitle(WindowTitle(title));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
+    WidenForTitle(&dialog, dialog.findChild<QLabel *>()); // the layout comes when it shows
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -86,6 +88,10 @@ void CheckText(QWidget *w, QStringList &faults, const QString &where)
             return;
         }
         need = label->sizeHint();
+        // A line that cannot hold its text may show it cut when its tooltip holds all of it.
+        if ((need.width() > w->width() || need.height() > w->height())
+            && label->toolTip() == label->text())
+            return;
     } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
         if (check->text().isEmpty())
             return;
@@ -197,6 +203,90 @@ void CheckCaption(QWidget *w, QStringList &faults, const QString &where)
                 + QStringLiteral(": caption %1 px off the line of its box").arg(text - line);
 }
 
+// Whether the user can bring every control of a scrolled content into view, and whether the
+// view's scroll bars are the ones the user sees: one per direction, its thumb moving the
+// content the same way.
+void CheckScrolling(QAbstractScrollArea *area, QStringList &faults, const QString &where)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(area);
+    QWidget *content = scroll ? scroll->widget() : nullptr;
+    if (!content)
+        return;
+    const QSize view = area->viewport()->size();
+    // The part of the content the scroll bars reach.
+    const QScrollBar *h = area->horizontalScrollBar(), *v = area->verticalScrollBar();
+    const QRect reach(0, 0, view.width() + (h->isVisibleTo(area) ? h->maximum() : 0),
+        view.height() + (v->isVisibleTo(area) ? v->maximum() : 0));
+    for (QWidget *w : content->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(content) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        const QRect at(w->mapTo(content, QPoint(0, 0)), w->size());
+        if (!reach.contains(at))
+            faults << where + QStringLiteral("/") + Name(w)
+                    + QStringLiteral(": out of reach of the scroll bars (%1,%2 %3x%4, reach %5x%6)")
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(at.width())
+                          .arg(at.height())
+                          .arg(reach.width())
+                          .arg(reach.height());
+    }
+    // Scrolled to the far end, the content's far edge meets the view's.
+    for (QScrollBar *bar : { area->horizontalScrollBar(), area->verticalScrollBar() }) {
+        if (!bar->isVisibleTo(area) || bar->maximum() <= bar->minimum())
+            continue;
+        const int was = bar->value();
+        bar->setValue(bar->maximum());
+        const bool across = bar->orientation() == Qt::Horizontal;
+        const int offset = across ? -content->x() : -content->y();
+        if (offset != bar->maximum())
+            faults << where
+                    + QStringLiteral(
+                        ": the %1 scroll bar at its end shows the content from %2, not %3")
+                          .arg(across ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+                          .arg(offset)
+                          .arg(bar->maximum());
+        bar->setValue(was);
+    }
+}
+
+// Two visible scroll bars of one direction drawn over each other.
+void CheckOverlappingBars(QWidget *window, QStringList &faults)
+{
+    QList<QScrollBar *> bars;
+    for (QScrollBar *bar : window->findChildren<QScrollBar *>())
+        if (bar->isVisibleTo(window) && bar->width() > 0 && bar->height() > 0)
+            bars << bar;
+    for (qsizetype i = 0; i < bars.size(); ++i)
+        for (qsizetype j = i + 1; j < bars.size(); ++j) {
+            const QRect a(bars[i]->mapTo(window, QPoint(0, 0)), bars[i]->size());
+            const QRect b(bars[j]->mapTo(window, QPoint(0, 0)), bars[j]->size());
+            if (bars[i]->orientation() == bars[j]->orientation() && a.intersects(b))
+                faults << window->objectName()
+                        + QStringLiteral(": two scroll bars over each other at %1,%2")
+                              .arg(a.intersected(b).x())
+                              .arg(a.intersected(b).y());
+        }
+}
+
+// A dialog as wide as its title in a bold title font, with room for the frame's icon and
+// buttons, which the window manager draws beside it; a narrower one shows the title cut.
+void CheckTitle(QWidget *window, QStringList &faults)
+{
+    if (!qobject_cast<QDialog *>(window) || window->windowTitle().isEmpty())
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int need = fm.horizontalAdvance(window->windowTitle()) + 6 * fm.height();
+    if (need > window->width())
+        faults << Name(window)
+                + QStringLiteral(": title \"%1\" needs %2 px, has %3")
+                      .arg(window->windowTitle())
+                      .arg(need)
+                      .arg(window->width());
+}
+
 } // namespace
 
 QStringList WindowFaults(QWidget *window)
@@ -216,6 +306,8 @@ QStringList WindowFaults(QWidget *window)
         CheckCaption(w, faults, where);
         if (auto *header = qobject_cast<QHeaderView *>(w))
             CheckHeader(header, faults, where);
+        if (auto *scrolled = qobject_cast<QAbstractScrollArea *>(w))
+            CheckScrolling(scrolled, faults, where);
         if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {
             const QSize content = area->widget()->size();
             const QSize view = area->viewport()->size();
@@ -226,6 +318,8 @@ QStringList WindowFaults(QWidget *window)
                 faults << where + QStringLiteral(": content cut where it cannot scroll");
         }
     }
+    CheckOverlappingBars(window, faults);
+    CheckTitle(window, faults);
     return faults;
 }
 

@@ -18,7 +18,12 @@ namespace fits {
 //   title and contents;
 // - a header section narrower than its text;
 // - a text box too narrow for the text it shows;
-// - a spin edit's caption beside its box but off the box's line.
+// - a spin edit's caption beside its box but off the box's line;
+// - a control of a scroll area's content that its scroll bars cannot bring into view, or a scroll
+//   bar whose far end does not show the content's far edge;
+// - two scroll bars of one direction drawn over each other;
+// - a dialog narrower than its title with the frame's buttons.
+// A label whose text is cut is readable when its tooltip holds the whole text.
 QStringList WindowFaults(QWidget *window);
 
 } // namespace fits

@@ -1,8 +1,10 @@
 // Every window opened as a user opens it, inside the main window at its own fixed size, shows
 // each control and each text whole, in English and in German.
+#include "actuator/SettleLayouts.h"
 #include "actuator/fSearchMotors.h"
 #include "actuator/fWendeAssi.h"
 #include "actuator/formActrBlindConfig.h"
+#include "actuator/formContactSet.h"
 #include "controller/fControllerMatrixView.h"
 #include "controller/formControllerTransitState.h"
 #include "controllerfile/AutomatonCp.h"
@@ -20,8 +22,15 @@
 #include "support/WindowFits.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <functional>
@@ -201,6 +210,68 @@ TEST_P(WindowFitsTest, EveryWindowFits)
     CheckModal<actuator::fWendeAssi>(
         QStringLiteral("blind parameters"), [&] { blind->cmdTurnAssi->click(); });
 
+    // The verification's Esc hint where the user looks while it runs, the page not scrolled.
+    ui::Select(QStringLiteral("DevContactSet00000"));
+    auto *motors = ui::Page<actuator::formContactSet>("formContactSet");
+    ASSERT_NE(motors, nullptr);
+    motors->cmdVerifyData->setText(core::GetResString(455));
+    actuator::SettleLayouts();
+    const auto *view = motors->findChild<QScrollArea *>(QStringLiteral("scrBody"))->viewport();
+    const QRect hint(
+        motors->cmdVerifyData->mapTo(view, QPoint(0, 0)), motors->cmdVerifyData->size());
+    if (!view->rect().contains(hint))
+        faults << QStringLiteral("motor assignment: the Esc hint at %1..%2 of a view %3 wide")
+                      .arg(hint.left())
+                      .arg(hint.right())
+                      .arg(view->width());
+    Check(motors, QStringLiteral("motor assignment, verifying"));
+    motors->cmdVerifyData->setText(core::GetResString(137));
+    // Its other view, the motor table.
+    motors->cmdManageMotors->click();
+    actuator::SettleLayouts();
+    Check(motors, QStringLiteral("motor table"));
+
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A status text longer than its line stays readable: the line shows what it can beside the
+// progress bar, never under it, and its tooltip holds the whole text.
+TEST_P(WindowFitsTest, LongStatusTextsAreReadableWhole)
+{
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    ASSERT_EQ(window->size(), QSize(774, 533));
+    auto *line = window->findChild<QLabel *>(QStringLiteral("StatusBar1(1)"));
+    auto *progress = window->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(progress, nullptr);
+    // Refusals that say nothing was written, the longest first; the ready text fits.
+    for (int text : { 41, 1271, 32, 903 }) {
+        const QString shown = core::GetResString(text);
+        window->SetStatusBarText(shown, 1, 0);
+        QCoreApplication::processEvents(); // the status bar lays out its panels
+        const QString how = QStringLiteral("status text %1").arg(text);
+        Check(window->statusBar(), how);
+        EXPECT_EQ(window->StatusText(1), shown) << how.toStdString();
+        const QRect bar(progress->mapTo(window, QPoint(0, 0)), progress->size());
+        const QRect at(line->mapTo(window, QPoint(0, 0)), line->size());
+        if (at.intersects(bar))
+            faults << how + QStringLiteral(": the line runs under the progress bar");
+    }
+    EXPECT_TRUE(line->toolTip().isEmpty()) << "a text that fits needs no tooltip";
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A message box shows its title whole: the box is as wide as the title with the frame's buttons.
+TEST_P(WindowFitsTest, MessageBoxTitlesAreWhole)
+{
+    platformwidgets::DialogScript::setEnabled(false);
+    CheckModal<QMessageBox>(QStringLiteral("message box"),
+        [] { platformwidgets::MsgBox(QStringLiteral("OK?"), platformwidgets::vbOKOnly); });
+    CheckModal<QInputDialog>(
+        QStringLiteral("input box"), [] { platformwidgets::InputBox(QStringLiteral("Name?")); });
+    platformwidgets::DialogScript::setEnabled(true);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }
@@ -211,3 +282,81 @@ INSTANTIATE_TEST_SUITE_P(Languages, WindowFitsTest, ::testing::Values(0, 1),
     });
 
 } // namespace
+
+namespace {
+
+// A view whose content stays put whatever its scroll bars say.
+class StuckArea : public QScrollArea
+{
+protected:
+    void scrollContentsBy(int, int) override { }
+};
+
+} // namespace
+
+// The faults a view's scroll bars can hide: a control they cannot bring into view, a thumb that
+// does not move the content, a second bar drawn over the view's own.
+TEST(WindowFaults, FindControlsTheScrollBarsDoNotReach)
+{
+    const struct
+    {
+        const char *fault;
+        std::function<void(QWidget &window, QScrollArea *&area)> build;
+    } cases[] = {
+        { "out of reach of the scroll bars",
+            [](QWidget &window, QScrollArea *&area) {
+                area = new QScrollArea(&window);
+                area->setWidget(new QWidget);
+                area->widget()->resize(300, 50);
+                (new QWidget(area->widget()))->setGeometry(280, 0, 20, 20);
+                area->setGeometry(0, 0, 200, 100);
+                window.show();
+                QCoreApplication::processEvents();
+                // A range that lags the content, as when the other bar came after it was set.
+                area->horizontalScrollBar()->setRange(0, 80);
+            } },
+        { "at its end shows the content from",
+            [](QWidget &window, QScrollArea *&area) {
+                area = new StuckArea;
+                area->setParent(&window);
+                area->setWidget(new QWidget);
+                area->widget()->resize(300, 50);
+                area->setGeometry(0, 0, 200, 100);
+                window.show();
+                QCoreApplication::processEvents();
+            } },
+        { "two scroll bars over each other",
+            [](QWidget &window, QScrollArea *&area) {
+                area = new QScrollArea(&window);
+                area->setWidget(new QWidget);
+                area->widget()->resize(300, 50);
+                area->setGeometry(0, 0, 200, 100);
+                window.show();
+                QCoreApplication::processEvents();
+                auto *other = new QScrollBar(Qt::Horizontal, &window);
+                other->setGeometry(area->horizontalScrollBar()->parentWidget()->geometry());
+                other->show();
+            } },
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        window.setObjectName(QStringLiteral("fixture"));
+        window.resize(220, 120);
+        QScrollArea *area = nullptr;
+        c.build(window, area);
+        const QStringList found = fits::WindowFaults(&window);
+        EXPECT_TRUE(found.join(u'\n').contains(QLatin1String(c.fault)))
+            << c.fault << ": " << found.join(u'\n').toStdString();
+    }
+    // The same view, well made, has none of them.
+    QWidget window;
+    auto *area = new QScrollArea(&window);
+    area->setWidget(new QWidget);
+    area->widget()->resize(300, 50);
+    (new QWidget(area->widget()))->setGeometry(280, 0, 20, 20);
+    area->setGeometry(0, 0, 200, 100);
+    window.resize(220, 120);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fits::WindowFaults(&window).join(u'\n').toStdString(), "");
+}
