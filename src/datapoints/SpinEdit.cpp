@@ -163,8 +163,10 @@ void SpinEdit::PutText(const QString &text)
     m_pending = false;
     m_refused = false;
     ++m_setting;
-    if (m_typedShown && m_text->text() == text)
-        OnTextChange(); // the box shows it already as typed: it is taken as set all the same
+    // A text the box shows already is taken anew all the same: it may have been typed, or a range
+    // set since may have moved the spin value away from it.
+    if (m_text->text() == text)
+        OnTextChange();
     else
         m_text->setText(text);
     --m_setting;
@@ -356,7 +358,6 @@ void SpinEdit::OnTextChange()
         OnTyped();
         return;
     }
-    m_typedShown = false;
     m_textChanging = true;
     bool changed = false;
 
@@ -403,7 +404,6 @@ QString SpinEdit::TextCutToLength()
 void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
-    m_typedShown = true;
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.

@@ -166,7 +166,6 @@ private:
     int m_setting = 0; // a text set by the page or the control, not typed
     bool m_pending = false; // a typed text waits for its commit
     bool m_refused = false; // the text shown is a typed entry that was refused
-    bool m_typedShown = false; // the text shown came from the keys, not through a set text
     QString m_accessKey;
     QSize m_alignedSize; // the size AlignLabel gave; a resize to it keeps that layout
     static inline int s_keepTypedEntries = 0;

@@ -1,5 +1,6 @@
 // The number entries of every page: an emptied box sends nothing the user did not type, a box
-// shows the value that was written, and a refused entry is named with the values its field takes.
+// that shows the invalid text writes what the device holds, a box shows the value that was
+// written, and a refused entry is named with the values its field takes.
 #include "controllerfile/ControllerMatrix.h"
 #include "controllerfile/InputStateRecord.h"
 #include "core/BaseRes.h"
@@ -19,15 +20,18 @@ namespace {
 const QString kNet = QStringLiteral("EmptiedEntriesNet");
 const QString kType = QStringLiteral("9FFFB20C0A1B0401\\22003\\Sun\\1\\1.0\\");
 
-// Input 2 of the type reads a wind speed; the states have names for the heartbeat reactions.
+// Input 2 of the type reads a wind speed; the states have names for the heartbeat reactions, and
+// state 2 drives a setting.
 void StoreType(lns::Network &network)
 {
     QString inputs;
     for (int e = 0; e < 24; ++e)
-        inputs += e == 2 ? QStringLiteral("Wind\\0\\0\\1\\1\\") : QStringLiteral("In\\0\\0\\0\\1\\");
+        inputs
+            += e == 2 ? QStringLiteral("Wind\\0\\0\\1\\1\\") : QStringLiteral("In\\0\\0\\0\\1\\");
     QString states;
     for (int s = 0; s < 24; ++s)
         states += s < 2 ? QStringLiteral("State%1\\0\\1\\0\\0\\0\\1\\").arg(s)
+            : s == 2    ? QStringLiteral("Rest\\0\\0\\1\\0\\0\\1\\")
                         : QStringLiteral("255\\0\\0\\255\\0\\0\\0\\");
     const auto system = network.Systems()->Item(1);
     const auto block = system->Subsystems()
@@ -140,9 +144,8 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
     const auto setCp = [](int object, const char *name, const QString &hex) {
         return [=] { SetPacked(Cp(object, name), hex); };
     };
-    const auto setNv = [](int index, const char *hex) {
-        return [=] { SetNv(index, QLatin1String(hex)); };
-    };
+    const auto setNv
+        = [](int index, const char *hex) { return [=] { SetNv(index, QLatin1String(hex)); }; };
     // Input 2 as a wind input: 5.5 and 10 m/s.
     QString inputs = QStringLiteral("FF") + QString(36, u'0');
     inputs = inputs.repeated(2)
@@ -170,8 +173,8 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
         { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0",
             setCp(7, "HeartbeatReactionRecord", "FF00FF00FF00FF00"),
             cp(7, "HeartbeatReactionRecord"), "30" },
-        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak",
-            setCp(14, "TimingBreak", "00"), cp(14, "TimingBreak"), "12" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", setCp(14, "TimingBreak", "00"),
+            cp(14, "TimingBreak"), "12" },
         { "BAcInOut00000", "formActrInOut", "SpinEditSetting", setNv(40, "05640000"), nv(40),
             "30" },
         { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", setNv(30, "0190"), nv(30),
@@ -213,6 +216,71 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
             // Leaving the page asks nothing: nothing is left to send.
             ui::Select(QStringLiteral("NodVersion00000"));
         }
+    }
+}
+
+// A Read shows the device's values a second time, the ranges set anew; an element the user does
+// not touch goes back as the device holds it when another element of its value is written.
+TEST_F(EmptiedEntriesTest, AnUntouchedInvalidFieldKeepsTheDevicesBytesAfterARead)
+{
+    const auto inState = [](float v1, float v2) {
+        QString none = QStringLiteral("FF") + QString(36, u'0');
+        return none.repeated(2)
+            + controllerfile::InputStateElement { 31, 0x40, v1, v2, 0, 3, 4, 0x0102, 0x25 }.ToHex()
+            + none.repeated(21);
+    };
+    const QString outDefault = QStringLiteral("FF0000000000000000").repeated(24);
+    const auto outState = [&](const char *state2) {
+        return QString(outDefault).replace(2 * 9 * 2, 2 * 9, QLatin1String(state2));
+    };
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *field; // the element the user types into
+        const char *typed;
+        std::function<QString()> value; // the value's hex on the device
+        QString device; // before
+        QString written; // after: only the typed element differs
+        std::function<void(const QString &)> set;
+    } cases[] = {
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "22",
+            [] { return Packed(Cp(7, "HeartbeatReactionRecord")); }, "F501F501FFFFFFFF",
+            "E901F501FFFFFFFF",
+            [](const QString &hex) { SetPacked(Cp(7, "HeartbeatReactionRecord"), hex); } },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1", "11",
+            [] { return Packed(Cp(7, "InputStateRecord")); }, inState(55, 65535),
+            inState(110, 65535),
+            [](const QString &hex) { SetPacked(Cp(7, "InputStateRecord"), hex); } },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "45",
+            [] { return Packed(Cp(7, "OutputStateRecord")); }, outState("020003FFB9E1010003"),
+            outState("0200035AB9E1010003"),
+            [](const QString &hex) { SetPacked(Cp(7, "OutputStateRecord"), hex); } },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditRotation", "-20",
+            [] { return Packed(Cp(7, "OutputStateRecord")); }, outState("0200FFFFB9E1010003"),
+            outState("0200FFFFFC18010003"),
+            [](const QString &hex) { SetPacked(Cp(7, "OutputStateRecord"), hex); } },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "30",
+            [] { return ui::Packed(Nv(40)); }, "05647FFF", "053C7FFF",
+            [](const QString &hex) { SetNv(40, hex); } },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditSetting", "30",
+            [] { return ui::Packed(Nv(10)); }, "FF647FFF", "FF3C7FFF",
+            [](const QString &hex) { SetNv(10, hex); } },
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.page) + " " + c.field;
+        c.set(c.device);
+        QWidget *page = Open(c.node, c.page);
+        ASSERT_NE(page, nullptr) << what;
+        ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
+        QLineEdit *box = Box(page, c.field);
+        ASSERT_NE(box, nullptr) << what;
+        Channel().ClearCallLog();
+        ui::Type(box, QLatin1String(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(Writes().isEmpty()) << what;
+        EXPECT_EQ(c.value().toStdString(), c.written.toStdString()) << what;
+        ui::Select(QStringLiteral("NodVersion00000")); // nothing left to send: no question
     }
 }
 
@@ -308,8 +376,7 @@ TEST_F(EmptiedEntriesTest, ARefusedEntryIsNamedWithItsValuesUntilItIsMended)
             "(setting): 150 is not a value from 0 to 100 (or Invalid); nothing was written.",
             "30" },
         { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth", "13",
-            "Month: 13 is not a value from 1 to 12; nothing was written.", "4",
-            "cmdSummerWinter" },
+            "Month: 13 is not a value from 1 to 12; nothing was written.", "4", "cmdSummerWinter" },
     };
     for (const auto &c : cases) {
         QWidget *page = Open(c.node, c.page, c.expand);
