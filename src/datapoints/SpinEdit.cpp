@@ -41,6 +41,9 @@ bool IsNumeric(const QString &text)
 QString RefusalText(const QString &caption, const QString &text, const QString &low,
     const QString &high, const QString &invalidText)
 {
+    if (text.isEmpty())
+        return core::GetResString(
+            1438, { QStringLiteral("%1"), QString(caption).remove(QLatin1Char('&')) });
     // The typed text goes in last, so nothing in it is taken for a placeholder.
     QStringList values { QStringLiteral("%1"), QString(caption).remove(QLatin1Char('&')),
         QStringLiteral("%3"), low, QStringLiteral("%4"), high };
@@ -404,6 +407,8 @@ QString SpinEdit::TextCutToLength()
 void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
+    if (!m_pending)
+        emit EntryBegun();
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.
@@ -423,6 +428,7 @@ bool SpinEdit::Commit()
     if (text.isEmpty()) {
         // An emptied box gets its last text back.
         PutText(m_previousText);
+        emit EntryDropped();
         return true;
     }
     std::optional<qint32> value;

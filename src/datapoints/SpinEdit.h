@@ -13,7 +13,8 @@ namespace datapoints {
 class IConvert;
 
 // The status text for an entry a field refused: the field's caption, the text and the values the
-// field takes (low to high, and invalidText as well when it is not empty).
+// field takes (low to high, and invalidText as well when it is not empty); for an empty box, that
+// it is empty.
 QString RefusalText(const QString &caption, const QString &text, const QString &low,
     const QString &high, const QString &invalidText = {});
 
@@ -123,6 +124,10 @@ signals:
     void TextChanged();
     // The user typed into the box; the text waits for its commit.
     void Edited();
+    // The first key of an entry, before its Edited.
+    void EntryBegun();
+    // An emptied box got its last text back: the entry changed nothing.
+    void EntryDropped();
     // A committed entry was refused (it stays shown in red).
     void Refused();
     // The text shown is a valid one again.

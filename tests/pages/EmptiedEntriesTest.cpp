@@ -219,6 +219,118 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
     }
 }
 
+// After a Read, a box typed over and emptied, or only emptied, gets back the value read in its
+// normal colours, and that is no change: Write stays as the Read left it, the status line too,
+// and nothing is sent.
+TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
+{
+    SetPacked(NvCp(4, "SendHeartbeat"), QStringLiteral("28"));
+    SetPacked(Cp(7, "FacadeDirection"), QStringLiteral("07D0"));
+    SetPacked(NvCp(4, "KeyFunctions"), QStringLiteral("033C7FFF").repeated(3));
+    SetPacked(Cp(13, "DaylightSavingRule"), kPreset);
+    QString inputs = QStringLiteral("FF") + QString(36, u'0');
+    inputs = inputs.repeated(2)
+        + controllerfile::InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex()
+        + inputs.repeated(21);
+    SetPacked(Cp(7, "InputStateRecord"), inputs);
+    SetPacked(Cp(7, "OutputStateRecord"),
+        QStringLiteral("FF0000000000000000").repeated(2) + QStringLiteral("020003640000010003")
+            + QStringLiteral("FF0000000000000000").repeated(21));
+    SetPacked(Cp(7, "HeartbeatReactionRecord"), QStringLiteral("F501F501FFFFFFFF"));
+    SetPacked(Cp(14, "TimingBreak"), QStringLiteral("00"));
+    SetNv(40, QStringLiteral("05640000"));
+    SetNv(30, QStringLiteral("0190"));
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *box;
+        const char *shown; // the value read
+        const char *typed;
+        const char *expand = nullptr;
+    } cases[] = {
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps", "40", "50" },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps", "40", "50" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)", "30", "70" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtRotation(1)", "Invalid", "45" },
+        { "NodUhrzeit00000", "formTime", "SpinEditDeltaTime", "60", "40", "cmdSummerWinter" },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue2", "10", "17" },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "50", "45" },
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "10", "30" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "0", "12" },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "50", "30" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "40", "30" },
+    };
+    for (const auto &c : cases) {
+        QWidget *page = Open(c.node, c.page, c.expand);
+        ASSERT_NE(page, nullptr) << c.page;
+        QLineEdit *box = Box(page, c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        auto *write = page->findChild<QPushButton *>(QStringLiteral("btnWrite"));
+        ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
+        ASSERT_EQ(box->text().toStdString(), c.shown) << c.box;
+        const bool writeBefore = write->isEnabled();
+        const QString statusBefore = Status();
+        Channel().ClearCallLog();
+        for (const bool typedFirst : { true, false }) {
+            const std::string what = std::string(c.page) + " " + c.box
+                + (typedFirst ? ": typed over, emptied, Write" : ": emptied, Return");
+            if (typedFirst)
+                ui::Type(box, QLatin1String(c.typed));
+            ui::Type(box, QString());
+            if (typedFirst)
+                ui::ClickOn(write);
+            else
+                QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text().toStdString(), c.shown) << what;
+            EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 0, 0)) << what;
+            EXPECT_EQ(write->isEnabled(), writeBefore) << what;
+            EXPECT_EQ(Status().toStdString(), statusBefore.toStdString()) << what;
+            EXPECT_EQ(Writes().join(' ').toStdString(), "") << what;
+        }
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
+// A box with nothing read has no text to go back to: emptied, it is refused as empty, and
+// leaving it does not bring back the entry that was deleted.
+TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
+{
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *box;
+        const char *status;
+    } cases[] = {
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps",
+            "Send heartbeat (s): the box is empty; nothing was written." },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps",
+            "Orientation of facade (\xC2\xB0): the box is empty; nothing was written." },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)",
+            "Command for up key, Setting [%]: the box is empty; nothing was written." },
+    };
+    for (const auto &c : cases) {
+        Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
+        QWidget *page = Open(c.node, c.page);
+        Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
+        ASSERT_NE(page, nullptr) << c.page;
+        QLineEdit *box = Box(page, c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        ASSERT_EQ(box->text(), QString()) << c.box;
+        Channel().ClearCallLog();
+        ui::Type(box, QStringLiteral("50"));
+        ui::Type(box, QString());
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(Status().toStdString(), c.status) << c.box;
+        EXPECT_TRUE(Writes().isEmpty()) << c.box;
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->text(), QString()) << c.box;
+        EXPECT_EQ(Status().toStdString(), c.status) << c.box;
+        mainwindow::MainWindow()->InitForms(); // the entry goes unsent with the page
+    }
+}
+
 // A Read shows the device's values a second time, the ranges set anew; an element the user does
 // not touch goes back as the device holds it when another element of its value is written.
 TEST_F(EmptiedEntriesTest, AnUntouchedInvalidFieldKeepsTheDevicesBytesAfterARead)
