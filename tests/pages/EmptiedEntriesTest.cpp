@@ -11,6 +11,7 @@
 #include "shell/OpenedObjects.h"
 #include "support/Harness.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -261,6 +262,7 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
         { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "50", "30" },
         { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "40", "30" },
     };
+    QApplication::setActiveWindow(mainwindow::MainWindow()); // a click on Write leaves the box
     for (const auto &c : cases) {
         QWidget *page = Open(c.node, c.page, c.expand);
         ASSERT_NE(page, nullptr) << c.page;
@@ -272,16 +274,21 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
         const bool writeBefore = write->isEnabled();
         const QString statusBefore = Status();
         Channel().ClearCallLog();
-        for (const bool typedFirst : { true, false }) {
+        // Write as its access key presses it (the focus stays in the box), Return, Write clicked.
+        for (const int way : { 0, 1, 2 }) {
             const std::string what = std::string(c.page) + " " + c.box
-                + (typedFirst ? ": typed over, emptied, Write" : ": emptied, Return");
-            if (typedFirst)
+                + (way == 0        ? ": typed over, emptied, Write pressed"
+                        : way == 1 ? ": emptied, Return"
+                                   : ": emptied, Write clicked");
+            if (way == 0)
                 ui::Type(box, QLatin1String(c.typed));
             ui::Type(box, QString());
-            if (typedFirst)
-                ui::ClickOn(write);
-            else
+            if (way == 0)
+                write->click();
+            else if (way == 1)
                 QTest::keyClick(box, Qt::Key_Return);
+            else
+                ui::ClickOn(write);
             EXPECT_EQ(box->text().toStdString(), c.shown) << what;
             EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 0, 0)) << what;
             EXPECT_EQ(write->isEnabled(), writeBefore) << what;
@@ -310,6 +317,7 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
         { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)",
             "Command for up key, Setting [%]: the box is empty; nothing was written." },
     };
+    QApplication::setActiveWindow(mainwindow::MainWindow()); // Tab moves the focus
     for (const auto &c : cases) {
         Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
         QWidget *page = Open(c.node, c.page);
