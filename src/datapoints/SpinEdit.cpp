@@ -41,6 +41,9 @@ bool IsNumeric(const QString &text)
 QString RefusalText(const QString &caption, const QString &text, const QString &low,
     const QString &high, const QString &invalidText)
 {
+    if (text.isEmpty())
+        return core::GetResString(
+            1438, { QStringLiteral("%1"), QString(caption).remove(QLatin1Char('&')) });
     // The typed text goes in last, so nothing in it is taken for a placeholder.
     QStringList values { QStringLiteral("%1"), QString(caption).remove(QLatin1Char('&')),
         QStringLiteral("%3"), low, QStringLiteral("%4"), high };
@@ -163,8 +166,10 @@ void SpinEdit::PutText(const QString &text)
     m_pending = false;
     m_refused = false;
     ++m_setting;
-    if (m_typedShown && m_text->text() == text)
-        OnTextChange(); // the box shows it already as typed: it is taken as set all the same
+    // A text the box shows already is taken anew all the same: it may have been typed, or a range
+    // set since may have moved the spin value away from it.
+    if (m_text->text() == text)
+        OnTextChange();
     else
         m_text->setText(text);
     --m_setting;
@@ -356,7 +361,6 @@ void SpinEdit::OnTextChange()
         OnTyped();
         return;
     }
-    m_typedShown = false;
     m_textChanging = true;
     bool changed = false;
 
@@ -403,7 +407,8 @@ QString SpinEdit::TextCutToLength()
 void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
-    m_typedShown = true;
+    if (!m_pending)
+        emit EntryBegun();
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.
@@ -423,6 +428,7 @@ bool SpinEdit::Commit()
     if (text.isEmpty()) {
         // An emptied box gets its last text back.
         PutText(m_previousText);
+        emit EntryDropped();
         return true;
     }
     std::optional<qint32> value;

@@ -13,7 +13,8 @@ namespace datapoints {
 class IConvert;
 
 // The status text for an entry a field refused: the field's caption, the text and the values the
-// field takes (low to high, and invalidText as well when it is not empty).
+// field takes (low to high, and invalidText as well when it is not empty); for an empty box, that
+// it is empty.
 QString RefusalText(const QString &caption, const QString &text, const QString &low,
     const QString &high, const QString &invalidText = {});
 
@@ -123,6 +124,10 @@ signals:
     void TextChanged();
     // The user typed into the box; the text waits for its commit.
     void Edited();
+    // The first key of an entry, before its Edited.
+    void EntryBegun();
+    // An emptied box got its last text back: the entry changed nothing.
+    void EntryDropped();
     // A committed entry was refused (it stays shown in red).
     void Refused();
     // The text shown is a valid one again.
@@ -166,7 +171,6 @@ private:
     int m_setting = 0; // a text set by the page or the control, not typed
     bool m_pending = false; // a typed text waits for its commit
     bool m_refused = false; // the text shown is a typed entry that was refused
-    bool m_typedShown = false; // the text shown came from the keys, not through a set text
     QString m_accessKey;
     QSize m_alignedSize; // the size AlignLabel gave; a resize to it keeps that layout
     static inline int s_keepTypedEntries = 0;

@@ -283,9 +283,18 @@ void PageSkeleton::Attach()
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
     for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>()) {
+        connect(edit, &datapoints::SpinEdit::EntryBegun, this, [this] {
+            m_writeBeforeEntry = m_writeEnabled;
+            m_cpsBeforeEntry = ChangedCpItems();
+            m_nvsBeforeEntry = ChangedNvItems();
+        });
         connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
             if (!m_busy)
                 EntryTyped();
+        });
+        connect(edit, &datapoints::SpinEdit::EntryDropped, this, [this] {
+            if (!m_busy)
+                EntryDropped();
         });
         connect(edit, &datapoints::SpinEdit::Refused, this,
             [this, edit] { ShowRefusal(RefusalText(edit), edit); });
@@ -506,6 +515,18 @@ void PageSkeleton::ShowFailure(const QString &text)
     RestoreButtons();
 }
 
+void PageSkeleton::EntryDropped()
+{
+    // What the keys marked changed (a page may mark an entry before it is committed) is not.
+    for (datapoints::DisplayedCpItem *item : ChangedCpItems())
+        if (!m_cpsBeforeEntry.contains(item))
+            item->SetChanged(false);
+    for (datapoints::DisplayedNvItem *item : ChangedNvItems())
+        if (!m_nvsBeforeEntry.contains(item))
+            item->SetChanged(false);
+    SetWriteEnabled(m_writeBeforeEntry);
+}
+
 void PageSkeleton::SetWriteEnabled(bool enabled)
 {
     m_writeEnabled = enabled;
@@ -543,7 +564,9 @@ void PageSkeleton::btnWrite_Click()
     const QPointer<QScrollArea> scroll = m_scroll;
     const int left = scroll ? scroll->horizontalScrollBar()->value() : 0;
     const int top = scroll ? scroll->verticalScrollBar()->value() : 0;
-    if (CommitTypedEntries())
+    // An emptied box that gets its last text back may leave nothing to send.
+    const bool offered = m_writeEnabled;
+    if (CommitTypedEntries() && (m_writeEnabled || !offered))
         WriteChanges();
     if (scroll) {
         scroll->horizontalScrollBar()->setValue(left);
@@ -569,13 +592,14 @@ bool PageSkeleton::CommitEditor()
 {
     if (!txtSteps)
         return true;
+    const bool taken = TakeEditorEntry();
     const QString text = txtSteps->text();
     const qint32 min = spinSteps->Min();
     const qint32 max = spinSteps->Max();
     if (text == core::gInvalidText())
         return true;
     const std::optional<qint32> n = pages::EditorNumber(text);
-    if (!n || *n <= min || *n > max) {
+    if (!taken || !n || *n <= min || *n > max) {
         ShowRefusal(datapoints::RefusalText(lblSteps->text(), text, QString::number(min + 1),
                         QString::number(max), core::gInvalidText()),
             txtSteps);
@@ -586,7 +610,30 @@ bool PageSkeleton::CommitEditor()
         const QScopedValueRollback<bool> busy(m_busy, true);
         txtSteps->setText(QString::number(*n));
         m_lastText = txtSteps->text();
+        m_editorEntry.Taken(m_lastText);
     }
+    return true;
+}
+
+bool PageSkeleton::TakeEditorEntry()
+{
+    const QString text = txtSteps->text();
+    if (!text.isEmpty()) {
+        if (EditorTakes(text))
+            m_editorEntry.Taken(text);
+        return true;
+    }
+    if (m_editorEntry.committed.isEmpty())
+        return false;
+    const bool typing = m_editorEntry.typing;
+    m_lastText = m_editorEntry.committed;
+    txtSteps->setText(m_editorEntry.committed); // the up-down follows it
+    if (typing && HasEditorItem()) {
+        SetEditorItemChanged(m_editorEntry.changedBefore);
+        SetWriteEnabled(m_editorEntry.writeBefore);
+    }
+    m_editorEntry.typing = false;
+    txtSteps_Validate();
     return true;
 }
 
@@ -866,22 +913,36 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     // The caption's access key moves the focus to the text box (and is not shown as "&").
     lblSteps->setBuddy(txtSteps);
     txtSteps->installEventFilter(this);
+    connect(spinSteps, &datapoints::SpinUpDown::Stepping, this, [this] { TakeEditorEntry(); });
     connect(spinSteps, &datapoints::SpinUpDown::Change, this, [this] { spinSteps_Change(); });
     connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
 }
 
-void PageSkeleton::SetEditorItemChanged()
+bool PageSkeleton::HasEditorItem()
+{
+    return (m_editorNvItem ? NvItems().Count() : CpItems().Count()) >= m_editorItem;
+}
+
+bool PageSkeleton::EditorItemChanged()
+{
+    return m_editorNvItem ? NvItems().Item(m_editorItem)->Changed()
+                          : CpItems().Item(m_editorItem)->Changed();
+}
+
+void PageSkeleton::SetEditorItemChanged(bool changed)
 {
     if (m_editorNvItem)
-        NvItems().Item(m_editorItem)->SetChanged(true);
+        NvItems().Item(m_editorItem)->SetChanged(changed);
     else
-        CpItems().Item(m_editorItem)->SetChanged(true);
+        CpItems().Item(m_editorItem)->SetChanged(changed);
 }
 
 void PageSkeleton::SetEditorText(const QString &text)
 {
-    if (txtSteps)
-        txtSteps->setText(text);
+    if (!txtSteps)
+        return;
+    m_editorEntry.Taken(text);
+    txtSteps->setText(text);
 }
 
 void PageSkeleton::spinSteps_Change()
@@ -894,8 +955,11 @@ void PageSkeleton::txtSteps_Change()
 {
     if (m_busy)
         return;
+    // Keys make an entry; a text the page or the up-down puts in is what the box took.
+    if (txtSteps->isModified() && HasEditorItem())
+        m_editorEntry.Typed(EditorItemChanged(), m_writeEnabled);
     QString text = txtSteps->text();
-    if (text.isEmpty() || (m_editorNvItem ? NvItems().Count() : CpItems().Count()) < m_editorItem)
+    if (text.isEmpty() || !HasEditorItem())
         return;
     const qint32 min = spinSteps->Min();
     const qint32 max = spinSteps->Max();
@@ -920,22 +984,21 @@ void PageSkeleton::txtSteps_Change()
         SetEditorItemChanged();
     }
     txtSteps_Validate();
+    if (!m_editorEntry.typing)
+        m_editorEntry.Taken(txtSteps->text());
+}
+
+bool PageSkeleton::EditorTakes(const QString &text) const
+{
+    const auto n = pages::EditorNumber(text);
+    return (n && *n > spinSteps->Min() && *n <= spinSteps->Max()) || text == core::gInvalidText();
 }
 
 bool PageSkeleton::txtSteps_Validate()
 {
-    const QString text = txtSteps->text();
-    bool cancel = true;
-    if (const auto n = pages::EditorNumber(text);
-        n && *n > spinSteps->Min() && *n <= spinSteps->Max())
-        cancel = false;
-    else if (text == core::gInvalidText())
-        cancel = false;
-    if (text != m_lastText) {
-        m_busy = true;
-        txtSteps->setText(m_lastText);
-        m_busy = false;
-    }
+    // An emptied box has its committed text back before this, when there is one; the deleted
+    // entry never comes back.
+    const bool cancel = !EditorTakes(txtSteps->text());
     QPalette palette = txtSteps->palette();
     palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
     palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
@@ -947,6 +1010,8 @@ bool PageSkeleton::txtSteps_Validate()
 
 void PageSkeleton::txtSteps_KeyDown(int key)
 {
+    // Each key ends the entry typed before it.
+    TakeEditorEntry();
     const qint32 value = spinSteps->Value();
     if (key == Qt::Key_Up)
         spinSteps->SetValue(value < spinSteps->Max() ? value + 1 : spinSteps->Min());
@@ -966,15 +1031,18 @@ bool PageSkeleton::eventFilter(QObject *watched, QEvent *event)
                 txtSteps_KeyDown(key);
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut && txtSteps_Validate()) {
-            // A text that fails keeps the focus until it is mended.
-            QMetaObject::invokeMethod(
-                txtSteps,
-                [edit = QPointer<QLineEdit>(txtSteps)] {
-                    if (edit)
-                        edit->setFocus();
-                },
-                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::FocusOut) {
+            TakeEditorEntry();
+            if (txtSteps_Validate()) {
+                // A text that fails keeps the focus until it is mended.
+                QMetaObject::invokeMethod(
+                    txtSteps,
+                    [edit = QPointer<QLineEdit>(txtSteps)] {
+                        if (edit)
+                            edit->setFocus();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

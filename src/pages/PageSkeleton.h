@@ -5,6 +5,7 @@
 #include "datapoints/DisplayedNvItems.h"
 #include "datapoints/IConvert.h"
 #include "datapoints/INvForm.h"
+#include "pages/EditorNumber.h"
 
 #include <QColor>
 #include <QPointer>
@@ -207,8 +208,12 @@ protected:
     virtual QString RefusalText(datapoints::SpinEdit *edit);
     // The user began an entry in a spin edit: Write is offered for it.
     virtual void EntryTyped() { SetWriteEnabled(m_write); }
+    // A spin edit's emptied entry got its last text back: Write and the items' Changed flags are
+    // as the entry found them.
+    virtual void EntryDropped();
     // Every change of Write goes here, so a busy lock that ends cannot undo it.
     void SetWriteEnabled(bool enabled);
+    bool WriteOffered() const { return m_writeEnabled; }
     void ShowPage(bool visible);
     // Places the controls of a laid-out page at once while its window is not shown (a shown one
     // lays itself out); the entry and the load event do it.
@@ -253,10 +258,16 @@ private:
     void spinSteps_Change();
     void txtSteps_Change();
     bool txtSteps_Validate();
+    bool EditorTakes(const QString &text) const;
     // The text-box editor's entry: false (and says so) when it is refused.
     bool CommitEditor();
+    // The editor's text as committed; an emptied box gets the committed text back, and the page
+    // the state its entry found. False when it is empty with nothing to go back to.
+    bool TakeEditorEntry();
     void txtSteps_KeyDown(int key);
-    void SetEditorItemChanged();
+    bool HasEditorItem();
+    bool EditorItemChanged();
+    void SetEditorItemChanged(bool changed = true);
     QList<datapoints::DisplayedCpItem *> ChangedCpItems() const;
     QList<datapoints::DisplayedNvItem *> ChangedNvItems() const;
 
@@ -274,6 +285,11 @@ private:
     bool m_editorNvItem = false;
     bool m_writeEnabled = false;
     QString m_lastText;
+    EditorEntry m_editorEntry;
+    // Write, and the items marked changed, when a spin edit's entry began.
+    bool m_writeBeforeEntry = false;
+    QList<datapoints::DisplayedCpItem *> m_cpsBeforeEntry;
+    QList<datapoints::DisplayedNvItem *> m_nvsBeforeEntry;
     QString m_refusal; // the refusal shown, and its field
     QPointer<const QObject> m_refusalField;
     QColor m_savedForeColor;

@@ -94,6 +94,7 @@ QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
     e.low = invalidStep == min ? min + 1 : min;
     e.high = invalidStep == max ? max - 1 : max;
     e.text->installEventFilter(this);
+    connect(e.spin, &datapoints::SpinUpDown::Stepping, this, [this, &e] { TakeEntry(e); });
     connect(e.spin, &datapoints::SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
     connect(e.text, &QLineEdit::textChanged, this, [this, &e] { Text_Change(e); });
     FitTextBox(
@@ -172,8 +173,8 @@ void formSensorTastenfunktion::DisplayValue(const QString &strValue, qint16 iIte
     const auto i = size_t(iElement);
     m_rows[i] = *row;
     cboSensorFunction[i]->setCurrentIndex(row->functionIndex());
-    setting[i].text->setText(row->settingText(core::gInvalidText()));
-    rotation[i].text->setText(row->rotationText(core::gInvalidText()));
+    ShowText(setting[i], row->settingText(core::gInvalidText()));
+    ShowText(rotation[i], row->rotationText(core::gInvalidText()));
 }
 
 QString formSensorTastenfunktion::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
@@ -199,20 +200,23 @@ bool formSensorTastenfunktion::WriteChanges()
     // one with the values it takes, the focus goes to it, and nothing is written.
     for (int row = 0; row < kRows; ++row) {
         for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] }) {
+            const bool taken = TakeEntry(*e);
             const QString text = e->text->text();
-            const auto n = pages::EditorNumber(text);
-            if (text == core::gInvalidText() || (n && *n >= e->low && *n <= e->high))
+            if (taken && Takes(*e, text))
                 continue;
-            const int caption = e == &setting[size_t(row)] ? 88 : 89;
+            const QString caption
+                = core::GetResString(e == &setting[size_t(row)] ? 88 : 89).remove(QLatin1Char('&'));
             // The typed text goes in last, so nothing in it is taken for a placeholder.
-            ShowRefusal(core::GetResString(1399,
-                            { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
-                                QStringLiteral("%2"),
-                                core::GetResString(caption).remove(QLatin1Char('&')),
-                                QStringLiteral("%4"), QString::number(e->low),
-                                QStringLiteral("%5"), QString::number(e->high),
-                                QStringLiteral("%6"), core::gInvalidText(), QStringLiteral("%3"),
-                                text }),
+            ShowRefusal(text.isEmpty()
+                    ? datapoints::RefusalText(
+                        lblSensorFunction[size_t(row)]->text() + QStringLiteral(", ") + caption,
+                        text, {}, {})
+                    : core::GetResString(1399,
+                        { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
+                            QStringLiteral("%2"), caption, QStringLiteral("%4"),
+                            QString::number(e->low), QStringLiteral("%5"), QString::number(e->high),
+                            QStringLiteral("%6"), core::gInvalidText(), QStringLiteral("%3"),
+                            text }),
                 e->text);
             SetWriteEnabled(m_write);
             e->text->setFocus(Qt::OtherFocusReason);
@@ -239,6 +243,7 @@ void formSensorTastenfunktion::ShowAsWritten()
             if (e->text->text() != text)
                 e->text->setText(text);
             e->lastText = text;
+            e->entry.Taken(text);
         }
     }
 }
@@ -267,6 +272,9 @@ void formSensorTastenfunktion::Text_Change(Editor &e)
 {
     if (m_busy)
         return;
+    // Keys make an entry; a text the page or the up-down puts in is what the box took.
+    if (e.text->isModified() && CpItems().Count() > 0)
+        e.entry.Typed(CpItems().Item(1)->Changed(), WriteOffered());
     QString text = e.text->text();
     if (text.isEmpty() || CpItems().Count() == 0)
         return;
@@ -286,18 +294,49 @@ void formSensorTastenfunktion::Text_Change(Editor &e)
         MarkChanged();
     }
     Text_Validate(e);
+    if (!e.entry.typing)
+        e.entry.Taken(e.text->text());
+}
+
+bool formSensorTastenfunktion::Takes(const Editor &e, const QString &text) const
+{
+    const auto n = pages::EditorNumber(text);
+    return (n && *n >= e.low && *n <= e.high) || text == core::gInvalidText();
+}
+
+void formSensorTastenfunktion::ShowText(Editor &e, const QString &text)
+{
+    e.entry.Taken(text);
+    e.text->setText(text);
+}
+
+bool formSensorTastenfunktion::TakeEntry(Editor &e)
+{
+    const QString text = e.text->text();
+    if (!text.isEmpty()) {
+        if (Takes(e, text))
+            e.entry.Taken(text);
+        return true;
+    }
+    if (e.entry.committed.isEmpty())
+        return false;
+    const bool typing = e.entry.typing;
+    e.lastText = e.entry.committed;
+    e.text->setText(e.entry.committed); // the up-down follows it
+    if (typing && CpItems().Count() > 0) {
+        CpItems().Item(1)->SetChanged(e.entry.changedBefore);
+        SetWriteEnabled(e.entry.writeBefore);
+    }
+    e.entry.typing = false;
+    Text_Validate(e);
+    return true;
 }
 
 bool formSensorTastenfunktion::Text_Validate(Editor &e)
 {
-    const QString text = e.text->text();
-    const auto n = pages::EditorNumber(text);
-    const bool cancel = !(n && *n >= e.low && *n <= e.high) && text != core::gInvalidText();
-    if (text != e.lastText) {
-        m_busy = true;
-        e.text->setText(e.lastText);
-        m_busy = false;
-    }
+    // An emptied box has its committed text back before this, when there is one; the deleted
+    // entry never comes back.
+    const bool cancel = !Takes(e, e.text->text());
     QPalette palette = e.text->palette();
     palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
     palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
@@ -309,6 +348,8 @@ bool formSensorTastenfunktion::Text_Validate(Editor &e)
 
 void formSensorTastenfunktion::Text_KeyDown(Editor &e, int key)
 {
+    // Each key ends the entry typed before it.
+    TakeEntry(e);
     const qint32 value = e.spin->Value();
     if (key == Qt::Key_Up)
         e.spin->SetValue(value < e.spin->Max() ? value + 1 : e.spin->Min());
@@ -341,15 +382,18 @@ bool formSensorTastenfunktion::eventFilter(QObject *watched, QEvent *event)
             ReturnPressed();
             return true;
         }
-    } else if (editor && event->type() == QEvent::FocusOut && Text_Validate(*editor)) {
-        // A text that fails keeps the focus until it is mended.
-        QMetaObject::invokeMethod(
-            editor->text,
-            [edit = QPointer<QLineEdit>(editor->text)] {
-                if (edit)
-                    edit->setFocus();
-            },
-            Qt::QueuedConnection);
+    } else if (editor && event->type() == QEvent::FocusOut) {
+        TakeEntry(*editor);
+        if (Text_Validate(*editor)) {
+            // A text that fails keeps the focus until it is mended.
+            QMetaObject::invokeMethod(
+                editor->text,
+                [edit = QPointer<QLineEdit>(editor->text)] {
+                    if (edit)
+                        edit->setFocus();
+                },
+                Qt::QueuedConnection);
+        }
     }
     return pages::PageSkeleton::eventFilter(watched, event);
 }

@@ -28,6 +28,7 @@ public:
         datapoints::SpinUpDown *spin = nullptr;
         qint32 low = 0, high = 0, invalidStep = 0;
         QString lastText;
+        pages::EditorEntry entry;
     };
 
     std::array<QLabel *, 15> lblSensorFunction {}; // 0-2 row captions, 3-8 and 12-14 columns
@@ -58,6 +59,12 @@ private:
     void Spin_Change(Editor &e);
     void Text_Change(Editor &e);
     bool Text_Validate(Editor &e);
+    bool Takes(const Editor &e, const QString &text) const;
+    // The editor's text as committed; an emptied box gets the committed text back, and the page
+    // the state its entry found. False when it is empty with nothing to go back to.
+    bool TakeEntry(Editor &e);
+    // The page puts a text into the editor: what the box took.
+    void ShowText(Editor &e, const QString &text);
     void Text_KeyDown(Editor &e, int key);
     void MarkChanged();
     // Each box shows the value its text is written as.

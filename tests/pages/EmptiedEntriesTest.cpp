@@ -1,5 +1,6 @@
 // The number entries of every page: an emptied box sends nothing the user did not type, a box
-// shows the value that was written, and a refused entry is named with the values its field takes.
+// that shows the invalid text writes what the device holds, a box shows the value that was
+// written, and a refused entry is named with the values its field takes.
 #include "controllerfile/ControllerMatrix.h"
 #include "controllerfile/InputStateRecord.h"
 #include "core/BaseRes.h"
@@ -10,6 +11,7 @@
 #include "shell/OpenedObjects.h"
 #include "support/Harness.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -19,15 +21,18 @@ namespace {
 const QString kNet = QStringLiteral("EmptiedEntriesNet");
 const QString kType = QStringLiteral("9FFFB20C0A1B0401\\22003\\Sun\\1\\1.0\\");
 
-// Input 2 of the type reads a wind speed; the states have names for the heartbeat reactions.
+// Input 2 of the type reads a wind speed; the states have names for the heartbeat reactions, and
+// state 2 drives a setting.
 void StoreType(lns::Network &network)
 {
     QString inputs;
     for (int e = 0; e < 24; ++e)
-        inputs += e == 2 ? QStringLiteral("Wind\\0\\0\\1\\1\\") : QStringLiteral("In\\0\\0\\0\\1\\");
+        inputs
+            += e == 2 ? QStringLiteral("Wind\\0\\0\\1\\1\\") : QStringLiteral("In\\0\\0\\0\\1\\");
     QString states;
     for (int s = 0; s < 24; ++s)
         states += s < 2 ? QStringLiteral("State%1\\0\\1\\0\\0\\0\\1\\").arg(s)
+            : s == 2    ? QStringLiteral("Rest\\0\\0\\1\\0\\0\\1\\")
                         : QStringLiteral("255\\0\\0\\255\\0\\0\\0\\");
     const auto system = network.Systems()->Item(1);
     const auto block = system->Subsystems()
@@ -140,9 +145,8 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
     const auto setCp = [](int object, const char *name, const QString &hex) {
         return [=] { SetPacked(Cp(object, name), hex); };
     };
-    const auto setNv = [](int index, const char *hex) {
-        return [=] { SetNv(index, QLatin1String(hex)); };
-    };
+    const auto setNv
+        = [](int index, const char *hex) { return [=] { SetNv(index, QLatin1String(hex)); }; };
     // Input 2 as a wind input: 5.5 and 10 m/s.
     QString inputs = QStringLiteral("FF") + QString(36, u'0');
     inputs = inputs.repeated(2)
@@ -170,8 +174,8 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
         { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0",
             setCp(7, "HeartbeatReactionRecord", "FF00FF00FF00FF00"),
             cp(7, "HeartbeatReactionRecord"), "30" },
-        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak",
-            setCp(14, "TimingBreak", "00"), cp(14, "TimingBreak"), "12" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", setCp(14, "TimingBreak", "00"),
+            cp(14, "TimingBreak"), "12" },
         { "BAcInOut00000", "formActrInOut", "SpinEditSetting", setNv(40, "05640000"), nv(40),
             "30" },
         { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", setNv(30, "0190"), nv(30),
@@ -213,6 +217,190 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
             // Leaving the page asks nothing: nothing is left to send.
             ui::Select(QStringLiteral("NodVersion00000"));
         }
+    }
+}
+
+// After a Read, a box typed over and emptied, or only emptied, gets back the value read in its
+// normal colours, and that is no change: Write stays as the Read left it, the status line too,
+// and nothing is sent.
+TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
+{
+    SetPacked(NvCp(4, "SendHeartbeat"), QStringLiteral("28"));
+    SetPacked(Cp(7, "FacadeDirection"), QStringLiteral("07D0"));
+    SetPacked(NvCp(4, "KeyFunctions"), QStringLiteral("033C7FFF").repeated(3));
+    SetPacked(Cp(13, "DaylightSavingRule"), kPreset);
+    QString inputs = QStringLiteral("FF") + QString(36, u'0');
+    inputs = inputs.repeated(2)
+        + controllerfile::InputStateElement { 31, 0x40, 55, 100, 0, 3, 4, 0x0102, 0x25 }.ToHex()
+        + inputs.repeated(21);
+    SetPacked(Cp(7, "InputStateRecord"), inputs);
+    SetPacked(Cp(7, "OutputStateRecord"),
+        QStringLiteral("FF0000000000000000").repeated(2) + QStringLiteral("020003640000010003")
+            + QStringLiteral("FF0000000000000000").repeated(21));
+    SetPacked(Cp(7, "HeartbeatReactionRecord"), QStringLiteral("F501F501FFFFFFFF"));
+    SetPacked(Cp(14, "TimingBreak"), QStringLiteral("00"));
+    SetNv(40, QStringLiteral("05640000"));
+    SetNv(30, QStringLiteral("0190"));
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *box;
+        const char *shown; // the value read
+        const char *typed;
+        const char *expand = nullptr;
+    } cases[] = {
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps", "40", "50" },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps", "40", "50" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)", "30", "70" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtRotation(1)", "Invalid", "45" },
+        { "NodUhrzeit00000", "formTime", "SpinEditDeltaTime", "60", "40", "cmdSummerWinter" },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue2", "10", "17" },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "50", "45" },
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "10", "30" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "0", "12" },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "50", "30" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "40", "30" },
+    };
+    QApplication::setActiveWindow(mainwindow::MainWindow()); // a click on Write leaves the box
+    for (const auto &c : cases) {
+        QWidget *page = Open(c.node, c.page, c.expand);
+        ASSERT_NE(page, nullptr) << c.page;
+        QLineEdit *box = Box(page, c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        auto *write = page->findChild<QPushButton *>(QStringLiteral("btnWrite"));
+        ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
+        ASSERT_EQ(box->text().toStdString(), c.shown) << c.box;
+        const bool writeBefore = write->isEnabled();
+        const QString statusBefore = Status();
+        Channel().ClearCallLog();
+        // Write as its access key presses it (the focus stays in the box), Return, Write clicked.
+        for (const int way : { 0, 1, 2 }) {
+            const std::string what = std::string(c.page) + " " + c.box
+                + (way == 0        ? ": typed over, emptied, Write pressed"
+                        : way == 1 ? ": emptied, Return"
+                                   : ": emptied, Write clicked");
+            if (way == 0)
+                ui::Type(box, QLatin1String(c.typed));
+            ui::Type(box, QString());
+            if (way == 0)
+                write->click();
+            else if (way == 1)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                ui::ClickOn(write);
+            EXPECT_EQ(box->text().toStdString(), c.shown) << what;
+            EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 0, 0)) << what;
+            EXPECT_EQ(write->isEnabled(), writeBefore) << what;
+            EXPECT_EQ(Status().toStdString(), statusBefore.toStdString()) << what;
+            EXPECT_EQ(Writes().join(' ').toStdString(), "") << what;
+        }
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
+// A box with nothing read has no text to go back to: emptied, it is refused as empty, and
+// leaving it does not bring back the entry that was deleted.
+TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
+{
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *box;
+        const char *status;
+    } cases[] = {
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps",
+            "Send heartbeat (s): the box is empty; nothing was written." },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps",
+            "Orientation of facade (\xC2\xB0): the box is empty; nothing was written." },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)",
+            "Command for up key, Setting [%]: the box is empty; nothing was written." },
+    };
+    QApplication::setActiveWindow(mainwindow::MainWindow()); // Tab moves the focus
+    for (const auto &c : cases) {
+        Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
+        QWidget *page = Open(c.node, c.page);
+        Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
+        ASSERT_NE(page, nullptr) << c.page;
+        QLineEdit *box = Box(page, c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        ASSERT_EQ(box->text(), QString()) << c.box;
+        Channel().ClearCallLog();
+        ui::Type(box, QStringLiteral("50"));
+        ui::Type(box, QString());
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(Status().toStdString(), c.status) << c.box;
+        EXPECT_TRUE(Writes().isEmpty()) << c.box;
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->text(), QString()) << c.box;
+        EXPECT_EQ(Status().toStdString(), c.status) << c.box;
+        mainwindow::MainWindow()->InitForms(); // the entry goes unsent with the page
+    }
+}
+
+// A Read shows the device's values a second time, the ranges set anew; an element the user does
+// not touch goes back as the device holds it when another element of its value is written.
+TEST_F(EmptiedEntriesTest, AnUntouchedInvalidFieldKeepsTheDevicesBytesAfterARead)
+{
+    const auto inState = [](float v1, float v2) {
+        QString none = QStringLiteral("FF") + QString(36, u'0');
+        return none.repeated(2)
+            + controllerfile::InputStateElement { 31, 0x40, v1, v2, 0, 3, 4, 0x0102, 0x25 }.ToHex()
+            + none.repeated(21);
+    };
+    const QString outDefault = QStringLiteral("FF0000000000000000").repeated(24);
+    const auto outState = [&](const char *state2) {
+        return QString(outDefault).replace(2 * 9 * 2, 2 * 9, QLatin1String(state2));
+    };
+    const struct
+    {
+        const char *node;
+        const char *page;
+        const char *field; // the element the user types into
+        const char *typed;
+        std::function<QString()> value; // the value's hex on the device
+        QString device; // before
+        QString written; // after: only the typed element differs
+        std::function<void(const QString &)> set;
+    } cases[] = {
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "22",
+            [] { return Packed(Cp(7, "HeartbeatReactionRecord")); }, "F501F501FFFFFFFF",
+            "E901F501FFFFFFFF",
+            [](const QString &hex) { SetPacked(Cp(7, "HeartbeatReactionRecord"), hex); } },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1", "11",
+            [] { return Packed(Cp(7, "InputStateRecord")); }, inState(55, 65535),
+            inState(110, 65535),
+            [](const QString &hex) { SetPacked(Cp(7, "InputStateRecord"), hex); } },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "45",
+            [] { return Packed(Cp(7, "OutputStateRecord")); }, outState("020003FFB9E1010003"),
+            outState("0200035AB9E1010003"),
+            [](const QString &hex) { SetPacked(Cp(7, "OutputStateRecord"), hex); } },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditRotation", "-20",
+            [] { return Packed(Cp(7, "OutputStateRecord")); }, outState("0200FFFFB9E1010003"),
+            outState("0200FFFFFC18010003"),
+            [](const QString &hex) { SetPacked(Cp(7, "OutputStateRecord"), hex); } },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "30",
+            [] { return ui::Packed(Nv(40)); }, "05647FFF", "053C7FFF",
+            [](const QString &hex) { SetNv(40, hex); } },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditSetting", "30",
+            [] { return ui::Packed(Nv(10)); }, "FF647FFF", "FF3C7FFF",
+            [](const QString &hex) { SetNv(10, hex); } },
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.page) + " " + c.field;
+        c.set(c.device);
+        QWidget *page = Open(c.node, c.page);
+        ASSERT_NE(page, nullptr) << what;
+        ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
+        QLineEdit *box = Box(page, c.field);
+        ASSERT_NE(box, nullptr) << what;
+        Channel().ClearCallLog();
+        ui::Type(box, QLatin1String(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(Writes().isEmpty()) << what;
+        EXPECT_EQ(c.value().toStdString(), c.written.toStdString()) << what;
+        ui::Select(QStringLiteral("NodVersion00000")); // nothing left to send: no question
     }
 }
 
@@ -308,8 +496,7 @@ TEST_F(EmptiedEntriesTest, ARefusedEntryIsNamedWithItsValuesUntilItIsMended)
             "(setting): 150 is not a value from 0 to 100 (or Invalid); nothing was written.",
             "30" },
         { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth", "13",
-            "Month: 13 is not a value from 1 to 12; nothing was written.", "4",
-            "cmdSummerWinter" },
+            "Month: 13 is not a value from 1 to 12; nothing was written.", "4", "cmdSummerWinter" },
     };
     for (const auto &c : cases) {
         QWidget *page = Open(c.node, c.page, c.expand);

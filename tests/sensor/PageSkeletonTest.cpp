@@ -105,15 +105,16 @@ TEST_F(HeartbeatPage, EditorStepsWrapsAndMarksInvalidEntries)
     EXPECT_TRUE(page->btnWrite->isEnabled());
     EXPECT_TRUE(page->GetDisplayedCpItems()->Item(1)->Changed());
 
-    // Back in range: the saved colours again.
+    // Back in range: the saved colours again; leaving the box takes the entry.
     Type(page->txtSteps, "20");
     EXPECT_FALSE(ShowsError(page->txtSteps));
+    LeaveTextBox();
 
-    // An emptied box gets its last text back, white on red, when it is left.
+    // An emptied box gets back the text it last took, in the saved colours, when it is left.
     Type(page->txtSteps, "");
     LeaveTextBox();
     EXPECT_EQ(Text(), "20");
-    EXPECT_TRUE(ShowsError(page->txtSteps));
+    EXPECT_FALSE(ShowsError(page->txtSteps));
 
     // Return writes.
     QTest::keyClick(page->txtSteps, Qt::Key_Return);
