@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -237,6 +239,30 @@ TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
     EXPECT_TRUE(r.out.contains("0000ABCD 3 3 5 0"));
     EXPECT_EQ(RunHost({ "remove-motor", "HostNet", device, "0000ABCD" }).exitCode, 0);
     EXPECT_FALSE(RunHost({ "motors", "HostNet", device }).out.contains("0000ABCD"));
+}
+
+// A motor is reported set only once it is stored. Here the host may write no byte to a file (a
+// file system that takes nothing more), so its store fails: it names the failure, not the motor.
+TEST_F(Host, SetMotorNamesTheMotorOnlyOnceItIsStored)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    // Held open here, the network's companion files are there: the host reads without writing.
+    lns::NetworkDb held(
+        QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    QProcess host;
+    host.setChildProcessModifier([] {
+        const rlimit nothing { 0, 0 };
+        ::setrlimit(RLIMIT_FSIZE, &nothing);
+        std::signal(SIGXFSZ, SIG_IGN);
+    });
+    host.start(QCoreApplication::applicationDirPath() + "/lns-host",
+        { "set-motor", "HostNet", "Subsystem 1/VARDEK 1", "0000ABCD", "3", "3", "5" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 1) << err.toStdString();
+    EXPECT_FALSE(out.contains("Motor")) << out.toStdString();
+    EXPECT_FALSE(RunHost({ "motors", "HostNet", "Subsystem 1/VARDEK 1" }).out.contains("0000ABCD"));
 }
 
 TEST_F(Host, SetsWhatAControllerAnswersToAutomatonRequests)
