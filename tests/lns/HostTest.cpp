@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -175,6 +176,28 @@ TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)
     EXPECT_EQ(QDir(lns::ObjectServer::DatabaseFolder()).entryList(QDir::Files), before);
     EXPECT_FALSE(
         QFile::exists(QDir(lns::ObjectServer::DatabaseFolder()).filePath("../escape.sqlite")));
+}
+
+// A program whose SQLite driver cannot serve the network databases (here: Qt finds no driver)
+// makes no network, and leaves no file behind for one.
+TEST_F(Host, ANetworkThatCannotBeMadeLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath("lns-write-nv");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/lns-write-nv", program));
+    QFile conf(dir.filePath("qt.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins=" + dir.filePath("no-plugins").toUtf8() + "\n");
+    conf.close();
+    QProcess creator;
+    creator.start(program, { "--create", "HostNet" });
+    ASSERT_TRUE(creator.waitForFinished(60000));
+    EXPECT_EQ(creator.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(creator.readAllStandardError());
+    EXPECT_TRUE(err.contains("QSQLITE")) << err.toStdString();
+    EXPECT_EQ(QDir(lns::ObjectServer::DatabaseFolder()).entryList({ "HostNet*" }, QDir::Files),
+        QStringList());
 }
 
 TEST_F(Host, AServiceRequestFromAnotherProcessReachesTheDevicesResponder)

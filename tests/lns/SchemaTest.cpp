@@ -269,7 +269,7 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
         }
         QFile in(folder.filePath(c.file));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        EXPECT_EQ(in.readAll(), before.value(c.file));
+        EXPECT_TRUE(in.readAll() == before.value(c.file)) << "its bytes changed";
     }
     EXPECT_EQ(folder.entryList(QDir::Files), files);
     for (const auto &c : cases)
