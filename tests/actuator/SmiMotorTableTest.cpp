@@ -1,6 +1,7 @@
 #include "actuator/SmiMotorTable.h"
 
 #include "ActuatorFixture.h"
+#include "core/BaseRes.h"
 #include "support/FullDisk.h"
 
 using actuator::SmiMotorTable;
@@ -244,6 +245,7 @@ TEST_F(SmiMotorRecord, ObjectServerFailureIsReported)
         actuator::WriteSmiMotorTable(nullptr, SmiMotorTable()).fault, SmiTableError::ObjectServer);
 
     // A store the network database cannot take names the full disk in the user's words.
+    core::LoadLanguage();
     const FullDisk full;
     const SmiTableError stored = actuator::WriteSmiMotorTable(device, SmiMotorTable());
     EXPECT_EQ(stored.fault, SmiTableError::ObjectServer);

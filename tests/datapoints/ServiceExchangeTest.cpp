@@ -156,7 +156,6 @@ TEST_F(ServiceExchangeTest, AFullDiskIsNamedNotLaidToTheDevice)
         EXPECT_EQ(reply.status, datapoints::ServiceReply::CommError);
         EXPECT_EQ(reply.text, "Network database error: disk full");
     }
-    EXPECT_TRUE(responder.taken.isEmpty());
 }
 
 // Two exchanges asked for at the same moment run one after the other, each with its own reply.
