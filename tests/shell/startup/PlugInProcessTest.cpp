@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -34,6 +35,29 @@ int RunHost(const QStringList &args, QString *err = nullptr)
     if (err)
         *err = QString::fromLocal8Bit(host.readAllStandardError());
     return host.exitCode();
+}
+
+// Ends the plug-in that serves this installation, if one does: hidden and released, it ends;
+// true once no plug-in answers.
+bool EndServingPlugIn()
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        JsonLineClient plugIn(false);
+        if (!plugIn.Connect(shell::AutomationSocketName()))
+            return true;
+        const qint64 instance
+            = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+        if (instance > 0) {
+            plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
+                { "value", false } });
+            plugIn.Request({ { "op", "release" }, { "instance", instance } });
+        }
+        if (plugIn.socket().state() != QLocalSocket::UnconnectedState)
+            plugIn.socket().waitForDisconnected(5000);
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 } // namespace
@@ -193,12 +217,23 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
 
+    // The host starts a plug-in of its own, with its own log.
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    struct Ending
+    {
+        ~Ending()
+        {
+            EXPECT_TRUE(EndServingPlugIn());
+            QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db")).removeRecursively();
+        }
+    } ending;
     QTemporaryDir state;
     ASSERT_TRUE(state.isValid());
-    QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
-    environment << "XDG_STATE_HOME=" + state.path() << "QT_LOGGING_RULES=vardek.*.debug=true";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("QT_LOGGING_RULES", "vardek.*.debug=true");
     QList<QByteArray> envBytes;
-    for (const QString &entry : environment)
+    for (const QString &entry : environment.toStringList())
         envBytes << entry.toLocal8Bit();
     QList<char *> envp;
     for (QByteArray &entry : envBytes)
@@ -258,23 +293,14 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
     EXPECT_TRUE(said.contains("Opened 1 object(s)")) << said.toStdString();
 
     JsonLineClient plugIn(false);
-    ASSERT_TRUE(plugIn.Connect(shell::AutomationSocketName())) << "the plug-in does not live on";
+    EXPECT_TRUE(plugIn.Connect(shell::AutomationSocketName())) << "the plug-in does not live on";
     QFile log(state.filePath("vardek/plugin.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("lns-host starts")) << logged.toStdString();
     // The host writes only the line of the start; the rest is the plug-in's.
     EXPECT_TRUE(logged.mid(logged.indexOf("lns-host starts")).contains("vardek.lns"))
         << logged.toStdString();
-
-    const qint64 instance
-        = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
-    plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
-        { "value", false } });
-    plugIn.Request({ { "op", "release" }, { "instance", instance } });
-    EXPECT_TRUE(plugIn.socket().state() == QLocalSocket::UnconnectedState
-        || plugIn.socket().waitForDisconnected(20000));
-    QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db")).removeRecursively();
 }
 
 // A plug-in that cannot start (here: no window system it knows) is reported as ended at once,
