@@ -11,6 +11,7 @@
 #include "shell/RegistryRegistration.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <spawn.h>
@@ -247,7 +249,8 @@ int Motors(const QStringList &args)
 // the one with this ID and manufacturer.
 int SetMotor(const QStringList &args)
 {
-    return WithSmiBus(args, 3, [&](lns::SmiBus &bus) {
+    QString stored;
+    const int status = WithSmiBus(args, 3, [&](lns::SmiBus &bus) {
         QString error;
         const auto motor = lns::ParseSmiMotor(args.mid(2), &error);
         if (!motor) {
@@ -261,9 +264,13 @@ int SetMotor(const QStringList &args)
             bus.motors << *motor;
         else
             *it = *motor;
-        Out() << "Motor " << lns::SmiMotorText(*motor) << '\n';
+        stored = lns::SmiMotorText(*motor);
         return 0;
     });
+    // Said once it is stored: a store that fails has thrown before.
+    if (status == 0)
+        Out() << "Motor " << stored << '\n';
+    return status;
 }
 
 // remove-motor NETWORK PATH ID: removes the motors with this ID.
@@ -402,23 +409,81 @@ private:
     qint64 m_id = 0;
 };
 
-// Starts the plug-in for automation in a session of its own, so that it outlives the host, with
-// the host's environment and its messages on the host's terminal; returns its process id.
-pid_t StartPlugIn(const QString &program)
+// The plug-in's messages: a file in the user's state folder, as the host's own output ends
+// with the host.
+QString PlugInLogPath()
 {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir(state).filePath(QStringLiteral("vardek/plugin.log"));
+}
+
+// The plug-in the host started: its process and where its messages of this start begin.
+struct StartedPlugIn
+{
+    pid_t pid = 0;
+    QString log;
+    qint64 logStart = 0;
+};
+
+// Starts the plug-in for automation in a session of its own, so that it outlives the host, with
+// the host's environment. It keeps none of the host's descriptors: a pipe or terminal the host
+// writes to ends with the host, not with the plug-in's window. Its messages go to its log.
+StartedPlugIn StartPlugIn(const QString &program)
+{
+    StartedPlugIn started;
+    started.log = PlugInLogPath();
+    QDir().mkpath(QFileInfo(started.log).path());
+    const int log = ::open(QFile::encodeName(started.log).constData(),
+        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0)
+        throw PlugInFailure { QStringLiteral("cannot write the plug-in's log %1: %2")
+                                  .arg(started.log, QString::fromLocal8Bit(strerror(errno))) };
+    const QByteArray head = QStringLiteral("-- %1: lns-host starts %2 -Embedding\n")
+                                .arg(QDateTime::currentDateTime().toString(Qt::ISODate), program)
+                                .toLocal8Bit();
+    if (::write(log, head.constData(), size_t(head.size())) != head.size()) {
+        const int error = errno;
+        ::close(log);
+        throw PlugInFailure { QStringLiteral("cannot write the plug-in's log %1: %2")
+                                  .arg(started.log, QString::fromLocal8Bit(strerror(error))) };
+    }
+    started.logStart = ::lseek(log, 0, SEEK_END);
+
     const QByteArray path = QFile::encodeName(program);
     char embedding[] = "-Embedding";
     char *const argv[] = { const_cast<char *>(path.constData()), embedding, nullptr };
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, log, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, log, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, environ);
+    const int error
+        = posix_spawn(&started.pid, path.constData(), &files, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(log);
     if (error != 0)
         throw PlugInFailure { QStringLiteral("cannot start %1: %2")
                                   .arg(program, QString::fromLocal8Bit(strerror(error))) };
-    return pid;
+    return started;
+}
+
+// What the plug-in wrote to its log since it was started, for a plug-in that ended at once.
+QString PlugInMessages(const StartedPlugIn &started)
+{
+    constexpr qint64 kShown = 4000;
+    QFile file(started.log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 from = std::max(started.logStart, file.size() - kShown);
+    file.seek(from);
+    return QString::fromLocal8Bit(file.readAll()).trimmed();
 }
 
 // How the plug-in the host started has ended; "" while it runs.
@@ -530,7 +595,7 @@ int Open(const QStringList &args)
                 throw PlugInFailure { QStringLiteral(
                     "%1 is not registered (run vardek-plugin /regplugin)")
                                           .arg(shell::kProgId) };
-            const pid_t pid = StartPlugIn(program);
+            const StartedPlugIn started = StartPlugIn(program);
             const QDeadlineTimer deadline(30000);
             bool connected = false;
             while (!connected && !deadline.hasExpired()) {
@@ -538,14 +603,18 @@ int Open(const QStringList &args)
                 if (connected)
                     break;
                 // One that cannot start (no display, for one) says why and ends: no waiting.
-                const QString ended = EndOfPlugIn(pid);
+                const QString ended = EndOfPlugIn(started.pid);
                 if (!ended.isEmpty()) {
                     // It may have left the socket to a plug-in started at the same moment.
                     if (plugIn.Connect())
                         break;
-                    throw PlugInFailure {
-                        QStringLiteral("%1 ended before it served the host: %2").arg(program, ended)
-                    };
+                    const QString messages = PlugInMessages(started);
+                    throw PlugInFailure { QStringLiteral("%1 ended before it served the host: %2%3")
+                                              .arg(program, ended,
+                                                  messages.isEmpty()
+                                                      ? QString()
+                                                      : QStringLiteral("; its messages (%1):\n%2")
+                                                            .arg(started.log, messages)) };
                 }
                 QThread::msleep(100); // the plug-in is still starting
             }

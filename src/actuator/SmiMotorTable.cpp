@@ -1,6 +1,7 @@
 #include "actuator/SmiMotorTable.h"
 
 #include "actuator/ActuatorCodecs.h"
+#include "core/Guard.h"
 #include "core/ShellServices.h"
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
@@ -158,7 +159,8 @@ std::optional<SmiMotorTable> ReadSmiMotorTable(
         return SmiMotorTable::Decode(record->Value1(), record->Value2(), error);
     } catch (const lns::LnsError &e) {
         if (error)
-            *error = Fault(SmiTableError::ObjectServer, 0, SmiTableError::NoField, e.description());
+            *error = Fault(
+                SmiTableError::ObjectServer, 0, SmiTableError::NoField, core::FailureText(e));
         return std::nullopt;
     }
 }
@@ -178,7 +180,7 @@ SmiTableError WriteSmiMotorTable(const std::shared_ptr<lns::Object> &obj,
         if (parts == SmiTableParts::SlotsAndNames)
             record->SetValue2(table->NameText());
     } catch (const lns::LnsError &e) {
-        return Fault(SmiTableError::ObjectServer, 0, SmiTableError::NoField, e.description());
+        return Fault(SmiTableError::ObjectServer, 0, SmiTableError::NoField, core::FailureText(e));
     }
     return {};
 }

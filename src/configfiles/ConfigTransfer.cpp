@@ -117,7 +117,7 @@ public:
             }
             m_out.WriteFooter();
         } catch (const lns::LnsError &e) {
-            m_report.problems.append({ TransferProblem::ServerError, e.description() });
+            m_report.problems.append({ TransferProblem::ServerError, core::FailureText(e) });
             m_report.aborted = true;
         }
         return m_report;
@@ -194,7 +194,7 @@ public:
                 ImportObject(object);
             }
         } catch (const lns::LnsError &e) {
-            Problem(TransferProblem::ServerError, e.description());
+            Problem(TransferProblem::ServerError, core::FailureText(e));
             m_report.aborted = true;
         }
         return m_report;
@@ -377,7 +377,7 @@ TransferReport WriteDisplayedConfig(DeviceConfigWriter &out, const ObjectPtr &ta
         return Exporter(out, displayed).Run(lns::DeviceOfObject(target), target, nullptr, progress);
     } catch (const lns::LnsError &e) {
         TransferReport report;
-        report.problems.append({ TransferProblem::ServerError, e.description() });
+        report.problems.append({ TransferProblem::ServerError, core::FailureText(e) });
         report.aborted = true;
         return report;
     }

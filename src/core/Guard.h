@@ -11,8 +11,13 @@ namespace core {
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
 
 // What a failure says to the user: the description of the object server's and the run time's
-// errors, else the exception's own text.
+// errors, else the exception's own text; a failure of the network database names its cause
+// (DatabaseFailureText).
 QString FailureText(const std::exception &e);
+
+// A failure of the network database in the user's language, with its cause ("disk full"); empty
+// for any other failure. The log keeps the whole description.
+QString DatabaseFailureText(const std::exception &e);
 
 // Logs a failure that ended the work `where` names.
 void LogFailure(const char *where, const std::exception &e);

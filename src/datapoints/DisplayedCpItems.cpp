@@ -216,6 +216,7 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
     core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
+    m_databaseFailure.clear();
     // The page may send its changes first, on the user's Yes.
     if (!oInvForm.CustomQueryUnload(4))
         return false;
@@ -250,6 +251,7 @@ bool DisplayedCpItems::ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oR
         oInvForm.DisplayStatusProgress(qint16(Count()));
     } catch (const std::exception &e) {
         core::LogFailure("CP read", e);
+        NoteDatabaseFailure(e);
         return Abort(oInvForm, TextReadError);
     }
     if (m_commFailure)
@@ -263,6 +265,7 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
     core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
+    m_databaseFailure.clear();
     const qint32 count = Count();
     const qint32 total = qint32(lmObjects.size() + 1) * count;
     QSet<qint32> failed; // positions of items that did not convert or whose write failed
@@ -298,13 +301,15 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
         if (failed.isEmpty()) {
             oInvForm.DisplayStatusText(core::GetResString(TextSent));
         } else {
-            oInvForm.DisplayStatusText(
-                core::GetResString(m_commFailure ? TextSendError : TextConvertError));
+            oInvForm.DisplayStatusText(m_commFailure && !m_databaseFailure.isEmpty()
+                    ? m_databaseFailure
+                    : core::GetResString(m_commFailure ? TextSendError : TextConvertError));
             oInvForm.ShowStatusError(true);
         }
         oInvForm.DisplayStatusProgress(qint16(total));
     } catch (const std::exception &e) {
         core::LogFailure("CP write", e);
+        NoteDatabaseFailure(e);
         return Abort(oInvForm, TextSendError);
     }
     if (m_commFailure)
@@ -312,11 +317,18 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
     return failed.isEmpty();
 }
 
+void DisplayedCpItems::NoteDatabaseFailure(const std::exception &e)
+{
+    if (const QString text = core::DatabaseFailureText(e); !text.isEmpty())
+        m_databaseFailure = text;
+}
+
 // Ends a read or send that failed on the way: the status says so, and the notice shows when a
 // device did not answer.
 bool DisplayedCpItems::Abort(INvForm &oInvForm, int text)
 {
-    oInvForm.DisplayStatusText(core::GetResString(text));
+    oInvForm.DisplayStatusText(
+        m_databaseFailure.isEmpty() ? core::GetResString(text) : m_databaseFailure);
     oInvForm.DisplayStatusProgress(0);
     oInvForm.ShowStatusError(true);
     if (m_commFailure)
@@ -341,8 +353,9 @@ DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
         try {
             cp->SetRawValues(0, dimension, buffer);
             return WriteResult::Written;
-        } catch (const lns::LnsError &) {
+        } catch (const lns::LnsError &e) {
             m_commFailure = true;
+            NoteDatabaseFailure(e);
         }
         // The database keeps the value the device did not take.
         try {
@@ -362,8 +375,9 @@ DisplayedCpItems::WriteResult DisplayedCpItems::WriteCpRawValues(
         cp->SetElementValue(
             iElementNumber, HexToDecimalTabList(QString::fromLatin1(bytes->toHex())));
         return WriteResult::Written;
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
         m_commFailure = true;
+        NoteDatabaseFailure(e);
         return WriteResult::Failed;
     }
 }

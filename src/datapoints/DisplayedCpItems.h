@@ -114,11 +114,14 @@ public:
 private:
     enum class WriteResult { Written, NotConverted, Failed };
     bool Abort(INvForm &oInvForm, int text);
+    // Keeps what the user is told of a failure of the network database, when `e` is one.
+    void NoteDatabaseFailure(const std::exception &e);
     WriteResult WriteCpRawValues(INvForm &oInvForm, const std::shared_ptr<lns::ConfigProperty> &cp,
         qint16 iItem, qint16 iElementNumber);
 
     LonMarkObjectPtr m_lonmarkObject;
     bool m_commFailure = false;
+    QString m_databaseFailure; // the user's text of the network database's failure, if any
     bool m_wholeValueReads = false;
 };
 

@@ -42,13 +42,17 @@ void CheckObject(const LonMarkObjectPtr &object)
         throw platform::VbError(91, QStringLiteral("Object variable not set: no LonMark object"));
 }
 
-// Runs one step of an object server sequence; a failing step is skipped.
-template <class F> bool TryStep(F step)
+// Runs one step of an object server sequence; a failing step is skipped. A failure of the network
+// database leaves its text for the user in `databaseFailure`, when given.
+template <class F> bool TryStep(F step, QString *databaseFailure = nullptr)
 {
     try {
         step();
         return true;
-    } catch (const lns::LnsError &) {
+    } catch (const lns::LnsError &e) {
+        if (databaseFailure)
+            if (const QString text = core::DatabaseFailureText(e); !text.isEmpty())
+                *databaseFailure = text;
         return false;
     }
 }
@@ -251,7 +255,7 @@ void DisplayedNvItems::RemoveAll()
 template <class F> void DisplayedNvItems::InRawHex(const NvPtr &oNv, F access)
 {
     const auto step = [this](auto f) {
-        if (!TryStep(f))
+        if (!TryStep(f, &m_databaseFailure))
             m_commFailure = true;
     };
     QString format;
@@ -279,7 +283,7 @@ bool DisplayedNvItems::WriteNvAsRawHex(const NvPtr &oNv, const QString &strValue
 {
     bool written = false;
     InRawHex(oNv, [&] {
-        written = TryStep([&] { oNv->SetValue(strValue); });
+        written = TryStep([&] { oNv->SetValue(strValue); }, &m_databaseFailure);
         if (!written)
             m_commFailure = true;
     });
@@ -289,10 +293,12 @@ bool DisplayedNvItems::WriteNvAsRawHex(const NvPtr &oNv, const QString &strValue
 QString DisplayedNvItems::ReadNvFormatted(const NvPtr &oNv, qint16, const QString &strFormat)
 {
     QString value;
-    if (!TryStep([&] {
-            if (oNv->Format().contains(strFormat, Qt::CaseInsensitive))
-                value = oNv->Value();
-        }))
+    if (!TryStep(
+            [&] {
+                if (oNv->Format().contains(strFormat, Qt::CaseInsensitive))
+                    value = oNv->Value();
+            },
+            &m_databaseFailure))
         m_commFailure = true;
     return value;
 }
@@ -301,10 +307,17 @@ QString DisplayedNvItems::ReadNvAsRawHex(const NvPtr &oNv, qint16)
 {
     QString value;
     InRawHex(oNv, [&] {
-        if (!TryStep([&] { value = oNv->Value(); }))
+        if (!TryStep([&] { value = oNv->Value(); }, &m_databaseFailure))
             m_commFailure = true;
     });
     return value;
+}
+
+QString DisplayedNvItems::StatusText(int text) const
+{
+    if ((text == TextReadError || text == TextSendError) && !m_databaseFailure.isEmpty())
+        return m_databaseFailure;
+    return core::GetResString(text);
 }
 
 DisplayedNvItems::NvPtr DisplayedNvItems::SourceNv(const DisplayedNvItem &item) const
@@ -348,6 +361,7 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
     core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
+    m_databaseFailure.clear();
     bool allRead = true;
     try {
         oInvForm.DisplayStatusText(core::GetResString(TextReading));
@@ -380,11 +394,11 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
         oInvForm.DisplayStatusProgress(0);
         if (m_commFailure)
             finalText = TextReadError;
-        oInvForm.DisplayStatusText(core::GetResString(finalText));
+        oInvForm.DisplayStatusText(StatusText(finalText));
     } catch (const std::exception &e) {
         core::LogFailure("NV read", e);
         allRead = false;
-        oInvForm.DisplayStatusText(core::GetResString(TextReadError));
+        oInvForm.DisplayStatusText(StatusText(TextReadError));
         oInvForm.ShowStatusError(true);
         if (m_commFailure)
             ShowCommFailureMsg();
@@ -402,6 +416,7 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
     core::CMouser mouser;
     mouser.SetBusy(nullptr);
     m_commFailure = false;
+    m_databaseFailure.clear();
     QSet<qint32> failed; // positions of items that did not convert, or whose write or read failed
     const qint32 count = Count();
     const qint32 total = qint32(lmObjects.size() + 1) * count;
@@ -443,7 +458,7 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
                     oInvForm.DisplayStatusProgress(qint16(t * count + i));
                 }
             }
-            oInvForm.DisplayStatusText(targetText ? core::GetResString(targetText) : QString());
+            oInvForm.DisplayStatusText(targetText ? StatusText(targetText) : QString());
         }
         for (qint32 i = 1; i <= count; ++i)
             if (!failed.contains(i))
@@ -453,14 +468,14 @@ bool DisplayedNvItems::SendChangedNvItems(INvForm &oInvForm, const LonMarkObject
         oInvForm.DisplayStatusProgress(qint16(total));
     } catch (const std::exception &e) {
         core::LogFailure("NV write", e);
-        oInvForm.DisplayStatusText(core::GetResString(TextSendError));
+        oInvForm.DisplayStatusText(StatusText(TextSendError));
         oInvForm.ShowStatusError(true);
         if (m_commFailure)
             ShowCommFailureMsg();
         return false;
     }
     if (m_commFailure) {
-        oInvForm.DisplayStatusText(core::GetResString(TextSendError));
+        oInvForm.DisplayStatusText(StatusText(TextSendError));
         oInvForm.ShowStatusError(true);
         ShowCommFailureMsg();
     }

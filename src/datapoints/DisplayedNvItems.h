@@ -170,13 +170,21 @@ public:
     // Switches monitoring off for every item, then drops it.
     void RemoveAll();
 
+    // What the user is told of a failure of the network database since the last read or send
+    // began (its cause: a full disk is not the device's); empty when there was none.
+    QString DatabaseFailure() const { return m_databaseFailure; }
+
 private:
+    // The status text `text`; an error text names the database's failure instead, when one
+    // caused it.
+    QString StatusText(int text) const;
     NvPtr SourceNv(const DisplayedNvItem &item) const;
     QString ReadItemNv(const DisplayedNvItem &item, const NvPtr &nv);
     template <class F> void InRawHex(const NvPtr &oNv, F access);
 
     LonMarkObjectPtr m_lonmarkObject;
     bool m_commFailure = false;
+    QString m_databaseFailure;
 };
 
 } // namespace datapoints

@@ -90,6 +90,16 @@ bool Write(
     return io.WriteNvAsRawHex(nv, BytesToTabList(bytes));
 }
 
+// A request that was not sent, or whose answer could not be read: a failure of the network
+// database is named as such, not laid to the device.
+ServiceReply NotSent(const DisplayedNvItems &io, const QString &device, const QByteArray &request)
+{
+    ServiceReply reply = Failed(ServiceReply::CommError, kTextNotSent, device, request);
+    if (const QString database = io.DatabaseFailure(); !database.isEmpty())
+        reply.text = database;
+    return reply;
+}
+
 } // namespace
 
 ServiceReply ExchangeServiceRequest(
@@ -99,7 +109,7 @@ ServiceReply ExchangeServiceRequest(
         DisplayedNvItems io;
         if (!Write(io, pair.out, QByteArray(1, char(kClearedServiceReply)))
             || !Write(io, pair.in, padded))
-            return Failed(ServiceReply::CommError, kTextNotSent, pair.device, request);
+            return NotSent(io, pair.device, request);
         const quint32 start = platform::GetTickCount();
         // Bounded also when the clock does not move.
         const int maxReads = std::max(wait.timeoutMs, 0) / std::max(wait.pollMs, 1) + 1;
@@ -119,8 +129,9 @@ ServiceReply ExchangeServiceRequest(
             if (platform::GetTickCount() - start >= quint32(std::max(wait.timeoutMs, 0)))
                 break;
         }
-        return Failed(readOk ? ServiceReply::TimedOut : ServiceReply::CommError,
-            readOk ? kTextNoAnswer : kTextNotSent, pair.device, request);
+        if (!readOk)
+            return NotSent(io, pair.device, request);
+        return Failed(ServiceReply::TimedOut, kTextNoAnswer, pair.device, request);
     });
 }
 
@@ -129,7 +140,7 @@ ServiceReply SendServiceRequest(const LonMarkObjectPtr &object, const QByteArray
     return Exclusively(object, request, [&](const ServicePair &pair, const QByteArray &padded) {
         DisplayedNvItems io;
         if (!Write(io, pair.in, padded))
-            return Failed(ServiceReply::CommError, kTextNotSent, pair.device, request);
+            return NotSent(io, pair.device, request);
         ServiceReply reply;
         reply.status = ServiceReply::Answered;
         return reply;

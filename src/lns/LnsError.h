@@ -5,23 +5,31 @@
 
 namespace lns {
 
-// Every failure of the object server stand-in: an LNS error number and its description.
+// Every failure of the object server stand-in: an LNS error number and its description. A failure
+// of the network database also names its cause in a few words (kDiskFull, or SQLite's own
+// words), for what the user is shown; the description and the log hold the whole story.
 class LnsError : public std::runtime_error
 {
 public:
-    LnsError(int number, const QString &description)
+    LnsError(int number, const QString &description, const QString &cause = {})
         : std::runtime_error(description.toStdString())
         , m_number(number)
         , m_description(description)
+        , m_cause(cause)
     {
     }
     int number() const { return m_number; }
     QString description() const { return m_description; }
+    QString cause() const { return m_cause; }
 
 private:
     int m_number;
     QString m_description;
+    QString m_cause;
 };
+
+// The cause of a network database that could not be written because its disk is full.
+constexpr QLatin1String kDiskFull("disk full");
 
 // The numbers this stand-in raises. Callers mostly only pass them on; tests tell the causes apart.
 namespace Err {

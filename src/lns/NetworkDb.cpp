@@ -2,16 +2,17 @@
 
 #include "lns/LnsError.h"
 #include "lns/LnsLog.h"
-#include "lns/ServiceDispatch.h"
 #include "lns/SqliteLibrary.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <atomic>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 namespace lns {
 
@@ -157,6 +158,8 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
     , m_connection(QStringLiteral("lns-network-%1").arg(m_serial))
     , m_path(path)
 {
+    // Before the name is claimed: a library that cannot serve leaves no file behind.
+    CheckSqliteLibrary();
     if (create) {
         // Claim the name first so that two processes cannot both create the network.
         QFile file(path);
@@ -169,18 +172,34 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
     }
 
-    CheckSqliteLibrary();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     try {
         if (!db.open())
-            Fail(QStringLiteral("open"), db.lastError().text());
+            Fail(QStringLiteral("open"), db.lastError().text(),
+                db.lastError().nativeErrorCode().toInt());
         const QVariant handle = db.driver()->handle();
         if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (!m_handle)
             Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
+        // An existing file is only read until it is known to be a network database of a version
+        // this one reads: a file it refuses keeps every byte.
+        int schema = 0;
+        if (!create) {
+            schema = StoredSchema();
+            if (schema > kSchema)
+                throw LnsError(Err::Database,
+                    QStringLiteral("%1 was made by a later version (schema %2, this one reads up "
+                                   "to %3)")
+                        .arg(path)
+                        .arg(schema)
+                        .arg(kSchema));
+            if (schema < 1)
+                throw LnsError(Err::Database,
+                    QStringLiteral("%1 is not a network database of this version").arg(path));
+        }
         // Small pages for a new file: an exchange of the simulated device changes a few short
         // rows on four pages, and each commit copies and checksums whole pages into the WAL. An
         // existing file keeps its own page size.
@@ -201,17 +220,6 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
                 Migrate(1);
             });
         } else {
-            const int schema = StoredSchema();
-            if (schema > kSchema)
-                throw LnsError(Err::Database,
-                    QStringLiteral("%1 was made by a later version (schema %2, this one reads up "
-                                   "to %3)")
-                        .arg(path)
-                        .arg(schema)
-                        .arg(kSchema));
-            if (schema < 1)
-                throw LnsError(Err::Database,
-                    QStringLiteral("%1 is not a network database of this version").arg(path));
             // Under the write lock the version is asked again: another process may have
             // migrated the database meanwhile.
             if (schema < kSchema)
@@ -287,12 +295,32 @@ void NetworkDb::Release()
     m_statements.clear();
 }
 
-void NetworkDb::Fail(const QString &what, const QString &error) const
+QString NetworkDb::FailureCause(int result, const QString &error, qint64 freeBytes)
 {
-    const QString text
-        = QStringLiteral("Network database %1: %2 failed: %3").arg(m_path, what, error);
+    // Short of space, SQLite may meet the full disk where it cannot tell it from an I/O error
+    // (growing its shared memory file, a short write).
+    constexpr qint64 kFewFreeBytes = 40 * 1024;
+    if ((result & 0xFF) == SQLITE_FULL
+        || ((result & 0xFF) == SQLITE_IOERR && freeBytes >= 0 && freeBytes < kFewFreeBytes))
+        return kDiskFull;
+    return error;
+}
+
+void NetworkDb::Fail(const QString &what, const QString &error, int result) const
+{
+    qint64 freeBytes = -1;
+    if ((result & 0xFF) == SQLITE_IOERR) {
+        struct statvfs disk;
+        if (::statvfs(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), &disk) == 0)
+            freeBytes = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+    }
+    const QString cause = FailureCause(result, error, freeBytes);
+    const QString text = cause == kDiskFull
+        ? QStringLiteral("Network database %1 could not be written: disk full (%2 failed: %3)")
+              .arg(m_path, what, error)
+        : QStringLiteral("Network database %1: %2 failed: %3").arg(m_path, what, error);
     qCWarning(lcLns).noquote() << text;
-    throw LnsError(Err::Database, text);
+    throw LnsError(Err::Database, text, cause);
 }
 
 QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> args)
@@ -303,7 +331,7 @@ QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> a
         // Rows are read once, front to back: no copy of them kept in the query.
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            Fail(sql, q.lastError().text());
+            Fail(sql, q.lastError().text(), q.lastError().nativeErrorCode().toInt());
         it = m_queries.insert(sql, q);
     }
     QSqlQuery &q = *it;
@@ -312,7 +340,7 @@ QSqlQuery &NetworkDb::Exec(const QString &sql, std::initializer_list<QVariant> a
     for (const QVariant &a : args)
         q.bindValue(i++, a);
     if (!q.exec())
-        Fail(sql, q.lastError().text());
+        Fail(sql, q.lastError().text(), q.lastError().nativeErrorCode().toInt());
     return q;
 }
 
@@ -325,8 +353,9 @@ sqlite3_stmt *NetworkDb::Bound(const QString &sql, std::initializer_list<QVarian
                 &statement, nullptr)
             != SQLITE_OK) {
             const QString error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            const int result = sqlite3_extended_errcode(m_handle);
             sqlite3_finalize(statement);
-            Fail(sql, error);
+            Fail(sql, error, result);
         }
         it = m_statements.insert(sql, statement);
     }
@@ -339,8 +368,8 @@ sqlite3_stmt *NetworkDb::Bound(const QString &sql, std::initializer_list<QVarian
                 .arg(sqlite3_bind_parameter_count(statement)));
     int i = 0;
     for (const QVariant &a : args)
-        if (BindValue(statement, ++i, a) != SQLITE_OK)
-            Fail(sql, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        if (const int result = BindValue(statement, ++i, a); result != SQLITE_OK)
+            Fail(sql, QString::fromUtf8(sqlite3_errmsg(m_handle)), result);
     return statement;
 }
 
@@ -352,8 +381,9 @@ bool NetworkDb::Step(sqlite3_stmt *statement, const QString &sql)
     if (result == SQLITE_DONE)
         return false;
     const QString error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    const int extended = sqlite3_extended_errcode(m_handle);
     sqlite3_reset(statement);
-    Fail(sql, error);
+    Fail(sql, error, extended);
 }
 
 int NetworkDb::Run(const QString &sql, std::initializer_list<QVariant> args)

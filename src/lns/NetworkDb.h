@@ -12,6 +12,10 @@ struct sqlite3_stmt;
 
 namespace lns {
 
+// How many service requests the log of each device keeps (a motor search takes about 500); the
+// ids of a device's rows are laid out for it (ServiceDispatch.cpp).
+constexpr int kKeptServiceRequests = 4096;
+
 // One network's SQLite database (WAL journal, busy timeout for a second process). Every change
 // runs in Write(), one transaction that is committed or rolled back as a whole; a nested Write()
 // is a savepoint of the outer transaction, so a nested change that fails undoes only itself.
@@ -99,6 +103,11 @@ public:
     static void EndChangesAfter(int changes);
     static qint64 Commits();
 
+    // The cause a failure names (LnsError::cause()): kDiskFull for a full disk, which SQLite
+    // reports as such or, with less than about 40 kB free (`freeBytes`; -1: not known), may
+    // report as an I/O error; else SQLite's words.
+    static QString FailureCause(int result, const QString &error, qint64 freeBytes);
+
 private:
     friend class Transaction;
 
@@ -106,7 +115,9 @@ private:
     void Commit();
     void Rollback();
     void Undo(const char *sql);
-    [[noreturn]] void Fail(const QString &what, const QString &error) const;
+    // Throws Err::Database for the statement or step `what` that failed with SQLite's `error` and
+    // result code, naming its cause; logs it.
+    [[noreturn]] void Fail(const QString &what, const QString &error, int result = 0) const;
     // The version of the open database; 0 when it is none of ours.
     int StoredSchema();
     // Brings the schema from version `from` up to date, inside a Write; a new database is made

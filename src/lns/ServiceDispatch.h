@@ -43,9 +43,8 @@ void DispatchServiceRequest(SimDevice &device, int index, const QByteArray &requ
     ServiceResponder &automaton, ServiceResponder &smi);
 
 // The device's log of the requests its responders took (table service_requests), for the tests
-// and for a look at what a device was asked. It keeps the newest kKeptServiceRequests of each
-// device (a motor search takes about 500): each request taken drops the oldest beyond them.
-constexpr int kKeptServiceRequests = 4096;
+// and for a look at what a device was asked. It keeps the newest kKeptServiceRequests (NetworkDb.h)
+// of each device: each request taken drops the oldest beyond them.
 void LogServiceRequest(
     NetworkDb &db, qint32 device, ServiceProtocol protocol, const QByteArray &request);
 // The logged requests, oldest first, as "SMI <hex>" or "automaton <hex>".

@@ -27,7 +27,7 @@ void ConfigureSqlite()
 SqliteLibrary OwnSqliteLibrary()
 {
     return { QString::fromLatin1(sqlite3_libversion()), QString::fromLatin1(sqlite3_sourceid()),
-        sqlite3_vfs_find(nullptr) };
+        sqlite3_vfs_find(nullptr), {} };
 }
 
 SqliteLibrary DriverSqliteLibrary()
@@ -45,12 +45,19 @@ SqliteLibrary DriverSqliteLibrary()
             }
             q.finish();
             // Only a library of the same source may be handed the driver's connection.
-            const QVariant handle = db.driver()->handle();
-            if (library.sourceId == QString::fromLatin1(sqlite3_sourceid())
-                && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
-                    sqlite3_file_control(
-                        connection, "main", SQLITE_FCNTL_VFS_POINTER, &library.vfs);
+            if (library.sourceId == QString::fromLatin1(sqlite3_sourceid())) {
+                const QVariant handle = db.driver()->handle();
+                sqlite3 *connection = qstrcmp(handle.typeName(), "sqlite3*") == 0
+                    ? *static_cast<sqlite3 *const *>(handle.constData())
+                    : nullptr;
+                if (!connection)
+                    library.vfsUnknown = QStringLiteral("it hands over no SQLite connection");
+                else if (const int result = sqlite3_file_control(
+                             connection, "main", SQLITE_FCNTL_VFS_POINTER, &library.vfs);
+                         result != SQLITE_OK || !library.vfs)
+                    library.vfsUnknown = QStringLiteral("its connection does not name its VFS (%1)")
+                                             .arg(QString::fromLatin1(sqlite3_errstr(result)));
+            }
         } else {
             qCWarning(lcLns) << "Qt's SQLite driver opens no connection:" << db.lastError().text();
         }
@@ -71,6 +78,11 @@ QString SqliteLibraryMismatch(const SqliteLibrary &driver, const SqliteLibrary &
             "Qt's SQLite driver uses SQLite %1 (%2), this program SQLite %3 (%4); both must use "
             "the same library: a driver built with the system's SQLite library")
             .arg(driver.version, driver.sourceId, own.version, own.sourceId);
+    if (!driver.vfsUnknown.isEmpty())
+        return QStringLiteral(
+            "Qt's SQLite driver cannot be checked to use the library this program "
+            "uses (SQLite %1): %2")
+            .arg(own.version, driver.vfsUnknown);
     if (driver.vfs != own.vfs)
         return QStringLiteral(
             "Qt's SQLite driver uses a copy of SQLite %1 of its own, not the library this "

@@ -15,6 +15,7 @@ struct SqliteLibrary
     QString version; // sqlite_version()
     QString sourceId; // sqlite_source_id()
     const void *vfs = nullptr; // its default VFS: one per copy of the library in the process
+    QString vfsUnknown; // why the VFS could not be asked; empty when it was (or need not be)
 };
 
 // The library this program calls, and the one a connection of Qt's driver runs on (asked

@@ -1,6 +1,8 @@
 #include "actuator/SmiMotorTable.h"
 
 #include "ActuatorFixture.h"
+#include "core/BaseRes.h"
+#include "support/FullDisk.h"
 
 using actuator::SmiMotorTable;
 using actuator::SmiTableError;
@@ -241,4 +243,11 @@ TEST_F(SmiMotorRecord, ObjectServerFailureIsReported)
     EXPECT_FALSE(error.detail.isEmpty());
     EXPECT_EQ(
         actuator::WriteSmiMotorTable(nullptr, SmiMotorTable()).fault, SmiTableError::ObjectServer);
+
+    // A store the network database cannot take names the full disk in the user's words.
+    core::LoadLanguage();
+    const FullDisk full;
+    const SmiTableError stored = actuator::WriteSmiMotorTable(device, SmiMotorTable());
+    EXPECT_EQ(stored.fault, SmiTableError::ObjectServer);
+    EXPECT_EQ(stored.detail, "Network database error: disk full");
 }

@@ -1,4 +1,5 @@
 #include "DataPointFixture.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -290,6 +291,22 @@ TEST_F(ControllerCps, ATargetThatDoesNotAnswerKeepsTheValueInTheDatabase)
     EXPECT_GT(page.errorShown, 0);
     EXPECT_EQ(notices.shown, 1);
     EXPECT_EQ(devices[1]->State(), 4); // no device was taken offline for the writes
+}
+
+// A write the network database cannot store (its disk is full) names that cause, not the device.
+TEST_F(ControllerCps, AFullDiskIsNamedAsTheCauseOfAFailedWrite)
+{
+    items.Item(1)->SetChanged(true);
+    page.hex = { { { 1, 0 }, "0102" } };
+    {
+        const FullDisk full;
+        EXPECT_FALSE(items.SendChangedCpItems(
+            page, Object(0, "BlindsController[0]"), { Object(1, "BlindsController[0]") }));
+    }
+    EXPECT_EQ(page.statusTexts.last(), "Network database error: disk full");
+    EXPECT_GT(page.errorShown, 0);
+    EXPECT_TRUE(items.Item(1)->Changed());
+    EXPECT_NE(ObjectCp(1, "BlindsController[0]", "FacadeDirection")->RawValue(), "\x01\x02");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DataPointFixture.h"
 #include "platform/Timing.h"
+#include "support/FullDisk.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -284,6 +285,24 @@ TEST_F(NvItems, ATargetThatDoesNotAnswerKeepsItsItemsChanged)
         EXPECT_GT(page.errorShown, 0);
         EXPECT_EQ(notices.shown, setting == QLatin1String("1") ? 1 : 0);
     }
+}
+
+// A write the network database cannot store (its disk is full) names that cause, not the device;
+// the item stays changed and the notice shows, as after every failed write.
+TEST_F(NvItems, AFullDiskIsNamedAsTheCauseOfAFailedWrite)
+{
+    page.hex = { { { 1, 1 }, "01C80000" } };
+    SetChanged({ 1 });
+    const QString before = Nv(0, "nviManSwitch_1")->Value();
+    {
+        const FullDisk full;
+        EXPECT_FALSE(items.SendChangedNvItems(page, { Object(0, "BlindsController[0]") }));
+    }
+    EXPECT_EQ(page.statusTexts.last(), "Network database error: disk full");
+    EXPECT_GT(page.errorShown, 0);
+    EXPECT_EQ(notices.shown, 1);
+    EXPECT_TRUE(items.Item(1)->Changed());
+    EXPECT_EQ(Nv(0, "nviManSwitch_1")->Value(), before);
 }
 
 TEST_F(NvItems, AValueThatDoesNotConvertIsNotWritten)

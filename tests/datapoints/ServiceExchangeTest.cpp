@@ -5,8 +5,10 @@
 #include "lns/ServiceDispatch.h"
 #include "lns/SimDevice.h"
 #include "platform/Timing.h"
+#include "support/FullDisk.h"
 
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -130,6 +132,30 @@ TEST_F(ServiceExchangeTest, ADeviceThatCannotBeReachedIsACommunicationError)
     EXPECT_EQ(datapoints::ExchangeServiceRequest(nullptr, QByteArray(1, '\x01')).status,
         datapoints::ServiceReply::CommError);
     EXPECT_TRUE(responder.taken.isEmpty());
+}
+
+// A request the network database cannot take (its disk is full) is not laid to the device: the
+// text names the database and the full disk.
+TEST_F(ServiceExchangeTest, AFullDiskIsNamedNotLaidToTheDevice)
+{
+    const QByteArray request = QByteArray::fromHex("0144034000");
+    const struct
+    {
+        const char *what;
+        std::function<datapoints::ServiceReply()> send;
+    } cases[] = {
+        { "an exchange",
+            [&] { return datapoints::ExchangeServiceRequest(ServiceObject(), request); } },
+        { "a request alone",
+            [&] { return datapoints::SendServiceRequest(ServiceObject(), request); } },
+    };
+    const FullDisk full;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reply = c.send();
+        EXPECT_EQ(reply.status, datapoints::ServiceReply::CommError);
+        EXPECT_EQ(reply.text, "Network database error: disk full");
+    }
 }
 
 // Two exchanges asked for at the same moment run one after the other, each with its own reply.

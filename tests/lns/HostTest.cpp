@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -175,6 +178,28 @@ TEST_F(Host, BadArgumentsGiveUsageAndChangeNothing)
         QFile::exists(QDir(lns::ObjectServer::DatabaseFolder()).filePath("../escape.sqlite")));
 }
 
+// A program whose SQLite driver cannot serve the network databases (here: Qt finds no driver)
+// makes no network, and leaves no file behind for one.
+TEST_F(Host, ANetworkThatCannotBeMadeLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath("lns-write-nv");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/lns-write-nv", program));
+    QFile conf(dir.filePath("qt.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Paths]\nPlugins=" + dir.filePath("no-plugins").toUtf8() + "\n");
+    conf.close();
+    QProcess creator;
+    creator.start(program, { "--create", "HostNet" });
+    ASSERT_TRUE(creator.waitForFinished(60000));
+    EXPECT_EQ(creator.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(creator.readAllStandardError());
+    EXPECT_TRUE(err.contains("QSQLITE")) << err.toStdString();
+    EXPECT_EQ(QDir(lns::ObjectServer::DatabaseFolder()).entryList({ "HostNet*" }, QDir::Files),
+        QStringList());
+}
+
 TEST_F(Host, AServiceRequestFromAnotherProcessReachesTheDevicesResponder)
 {
     ASSERT_TRUE(QFile::exists(VardekXif())) << "devices/VARDEK.xif belongs to the build";
@@ -237,6 +262,30 @@ TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
     EXPECT_TRUE(r.out.contains("0000ABCD 3 3 5 0"));
     EXPECT_EQ(RunHost({ "remove-motor", "HostNet", device, "0000ABCD" }).exitCode, 0);
     EXPECT_FALSE(RunHost({ "motors", "HostNet", device }).out.contains("0000ABCD"));
+}
+
+// A motor is reported set only once it is stored. Here the host may write no byte to a file (a
+// file system that takes nothing more), so its store fails: it names the failure, not the motor.
+TEST_F(Host, SetMotorNamesTheMotorOnlyOnceItIsStored)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    // Held open here, the network's companion files are there: the host reads without writing.
+    lns::NetworkDb held(
+        QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    QProcess host;
+    host.setChildProcessModifier([] {
+        const rlimit nothing { 0, 0 };
+        ::setrlimit(RLIMIT_FSIZE, &nothing);
+        std::signal(SIGXFSZ, SIG_IGN);
+    });
+    host.start(QCoreApplication::applicationDirPath() + "/lns-host",
+        { "set-motor", "HostNet", "Subsystem 1/VARDEK 1", "0000ABCD", "3", "3", "5" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 1) << err.toStdString();
+    EXPECT_FALSE(out.contains("Motor")) << out.toStdString();
+    EXPECT_FALSE(RunHost({ "motors", "HostNet", "Subsystem 1/VARDEK 1" }).out.contains("0000ABCD"));
 }
 
 TEST_F(Host, SetsWhatAControllerAnswersToAutomatonRequests)

@@ -2,6 +2,9 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/SmiBus.h"
 
+#include <QHash>
+#include <functional>
+
 using namespace lns;
 
 namespace {
@@ -205,6 +208,72 @@ TEST_F(Schema, ADatabaseOfALaterVersionOrOfNoneIsRefusedAndLeftAsItIs)
     }
     Reopen();
     EXPECT_EQ(subsystem->AppDevices()->Count(), 1);
+}
+
+// A file in the database folder that is refused, as the networks are listed and opened, keeps
+// every byte, and gets no companion files.
+TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
+{
+    const QDir folder(ObjectServer::DatabaseFolder());
+    const auto sqlite = [&](const QString &file, const QStringList &statements) {
+        RawDb raw(folder.filePath(file));
+        for (const QString &sql : statements)
+            raw.Run(sql);
+    };
+    const auto bytes = [&](const QString &file, const QByteArray &content) {
+        QFile out(folder.filePath(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    };
+    const struct
+    {
+        const char *file;
+        std::function<void(const QString &)> make;
+        const char *error;
+    } cases[] = {
+        { "Foreign.sqlite",
+            [&](const QString &f) {
+                sqlite(f,
+                    { "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)",
+                        "INSERT INTO notes(text) VALUES('kept')" });
+            },
+            "is not a network database" },
+        { "Empty.sqlite", [&](const QString &f) { bytes(f, {}); }, "is not a network database" },
+        { "Garbage.sqlite", [&](const QString &f) { bytes(f, QByteArray(3000, 'x')); },
+            "not a database" },
+        { "Later.sqlite",
+            [&](const QString &f) {
+                sqlite(f,
+                    { "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                        "INSERT INTO meta VALUES('name', 'Later')", "PRAGMA user_version=99" });
+            },
+            "later version" },
+    };
+    QHash<QString, QByteArray> before;
+    for (const auto &c : cases) {
+        c.make(c.file);
+        QFile in(folder.filePath(c.file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        before.insert(c.file, in.readAll());
+    }
+    const QStringList files = folder.entryList(QDir::Files);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto listed = server->Networks()->Item(QString::fromLatin1(c.file).chopped(7));
+        try {
+            listed->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const LnsError &e) {
+            EXPECT_EQ(e.number(), int(Err::Database));
+            EXPECT_TRUE(e.description().contains(c.error)) << e.description().toStdString();
+        }
+        QFile in(folder.filePath(c.file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(in.readAll() == before.value(c.file)) << "its bytes changed";
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files), files);
+    for (const auto &c : cases)
+        QFile::remove(folder.filePath(c.file));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "LnsFixture.h"
 #include "lns/SimDevice.h"
 #include "lns/SqliteLibrary.h"
+#include "support/FullDisk.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 using namespace lns;
 
@@ -151,6 +153,57 @@ TEST_F(Storage, AFailedChangeIsAnErrorOfItsCallAndLogged)
     EXPECT_EQ(nv->Value(), "01020304");
 }
 
+// A change on a full disk fails its call naming the full disk, in the text and as the cause the
+// window side shows, and changes nothing; once there is room again, the change is made.
+TEST_F(Storage, AChangeOnAFullDiskNamesTheFullDisk)
+{
+    const auto nv = device->Interface()->NetworkVariables()->Item("nvoSwitch_1");
+    nv->SetFormat(Format::RawHexPacked);
+    const QString value = nv->Value();
+    CapturedLog log;
+    {
+        const FullDisk full;
+        try {
+            nv->SetValue("01020304");
+            ADD_FAILURE() << "written";
+        } catch (const LnsError &e) {
+            EXPECT_EQ(e.number(), int(Err::Database));
+            EXPECT_EQ(e.cause(), kDiskFull);
+            EXPECT_TRUE(e.description().contains("disk full")) << e.description().toStdString();
+        }
+        EXPECT_EQ(nv->Value(), value);
+    }
+    const QStringList messages = log.Take();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].contains("could not be written: disk full"))
+        << messages[0].toStdString();
+    nv->SetValue("01020304");
+    EXPECT_EQ(nv->Value(), "01020304");
+}
+
+// Short of space SQLite may meet a full disk as an I/O error: with little room left that is named
+// a full disk too; any other failure keeps SQLite's words.
+TEST(NetworkDbFailure, TheCauseNamesAFullDisk)
+{
+    const struct
+    {
+        int result;
+        const char *error;
+        qint64 freeBytes;
+        QString cause;
+    } cases[] = {
+        { SQLITE_FULL, "database or disk is full", 1 << 30, kDiskFull },
+        { SQLITE_IOERR_WRITE, "disk I/O error", 12 * 1024, kDiskFull },
+        { SQLITE_IOERR_SHMSIZE, "disk I/O error", 0, kDiskFull },
+        { SQLITE_IOERR_WRITE, "disk I/O error", 1 << 30, "disk I/O error" },
+        { SQLITE_IOERR, "disk I/O error", -1, "disk I/O error" },
+        { SQLITE_BUSY, "database is locked", 0, "database is locked" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NetworkDb::FailureCause(c.result, c.error, c.freeBytes), c.cause)
+            << c.result << " with " << c.freeBytes << " bytes free";
+}
+
 TEST(SqliteLibrary, TheDriverRunsOnThisProgramsLibrary)
 {
     CheckSqliteLibrary();
@@ -173,11 +226,15 @@ TEST(SqliteLibrary, AMismatchSaysWhatDiffers)
         QStringList named; // empty: no mismatch
     } cases[] = {
         { "the same library", own, {} },
-        { "another version", { "3.7.17", "2013-05-20 other", own.vfs },
+        { "another version", { "3.7.17", "2013-05-20 other", own.vfs, {} },
             { "3.7.17", own.version, "2013-05-20 other", own.sourceId } },
-        { "the same version from other sources", { own.version, "other source", own.vfs },
+        { "the same version from other sources", { own.version, "other source", own.vfs, {} },
             { "other source", own.sourceId } },
-        { "a copy of its own", { own.version, own.sourceId, &copy }, { "copy", own.version } },
+        { "a copy of its own", { own.version, own.sourceId, &copy, {} }, { "copy", own.version } },
+        // Not taken for a copy of its own: the cause is that it could not be asked.
+        { "a connection that does not name its VFS",
+            { own.version, own.sourceId, nullptr, "its connection does not name its VFS" },
+            { "cannot be checked", "does not name its VFS", own.version } },
         { "no driver", {}, { "QSQLITE", "missing" } },
     };
     for (const auto &c : cases) {

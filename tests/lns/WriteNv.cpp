@@ -2,6 +2,7 @@
 // of the device at "<subsystem>/<device>" as another program on the network does; the tests run
 // it as a second process beside their own. With --end-at-once the process ends as soon as the
 // write returned, closing nothing, as a program that crashes there.
+// lns-write-nv --create NETWORK: makes an empty network, as another program does.
 #include "lns/Lns.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,21 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool endAtOnce = args.size() == 5 && args[4] == QLatin1String("--end-at-once");
+    if (args.size() == 2 && args[0] == QLatin1String("--create")) {
+        try {
+            lns::ObjectServer server;
+            server.Open();
+            server.Networks()->Add(args[1]);
+        } catch (const lns::LnsError &e) {
+            QTextStream(stderr) << "lns-write-nv: " << e.description() << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() != 4 && !endAtOnce) {
         QTextStream(stderr)
-            << "usage: lns-write-nv NETWORK SUBSYSTEM/DEVICE NV HEX [--end-at-once]\n";
+            << "usage: lns-write-nv NETWORK SUBSYSTEM/DEVICE NV HEX [--end-at-once]\n"
+               "       lns-write-nv --create NETWORK\n";
         return 2;
     }
     try {

@@ -3,6 +3,7 @@
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
+#include "support/FullDisk.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -111,12 +112,15 @@ int RunTests(int argc, char *argv[], void (*setUp)())
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + "/state").toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8()); // private (0700), as Qt requires
     qputenv("LONWORKS_REGISTRY", (home.path() + "/config/lonworks/registry.ini").toUtf8());
     qputenv("LONWORKS_PATH", (home.path() + "/data/lonworks").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // Before the first connection: the network databases' disk can be made full.
+    FullDisk::Install();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 

@@ -8,10 +8,15 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +35,29 @@ int RunHost(const QStringList &args, QString *err = nullptr)
     if (err)
         *err = QString::fromLocal8Bit(host.readAllStandardError());
     return host.exitCode();
+}
+
+// Ends the plug-in that serves this installation, if one does: hidden and released, it ends;
+// true once no plug-in answers.
+bool EndServingPlugIn()
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        JsonLineClient plugIn(false);
+        if (!plugIn.Connect(shell::AutomationSocketName()))
+            return true;
+        const qint64 instance
+            = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+        if (instance > 0) {
+            plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", "Visible" },
+                { "value", false } });
+            plugIn.Request({ { "op", "release" }, { "instance", instance } });
+        }
+        if (plugIn.socket().state() != QLocalSocket::UnconnectedState)
+            plugIn.socket().waitForDisconnected(5000);
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 } // namespace
@@ -176,6 +204,105 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
         .removeRecursively(); // the network goes with the test
 }
 
+// A host writing into a pipe (`lns-host open ... | cat`, `$(lns-host open ...)`) is done when it
+// ends: the plug-in it started keeps none of its descriptors, the standard ones nor any other,
+// and writes its messages to its log in the user's state folder.
+TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
+{
+    QString err;
+    ASSERT_EQ(RunHost({ "create-network", "PipeNet", "--devices", "1" }, &err), 0)
+        << err.toStdString();
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0);
+
+    // The host starts a plug-in of its own, with its own log.
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    struct Ending
+    {
+        ~Ending()
+        {
+            EXPECT_TRUE(EndServingPlugIn());
+            QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db")).removeRecursively();
+        }
+    } ending;
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("QT_LOGGING_RULES", "vardek.*.debug=true");
+    QList<QByteArray> envBytes;
+    for (const QString &entry : environment.toStringList())
+        envBytes << entry.toLocal8Bit();
+    QList<char *> envp;
+    for (QByteArray &entry : envBytes)
+        envp << entry.data();
+    envp << nullptr;
+
+    // Its output into one pipe, a descriptor of no standard use into another.
+    int output[2], other[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(other, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, output[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&files, other[1], 3);
+    const QByteArray program = Program("lns-host").toLocal8Bit();
+    QList<QByteArray> argBytes = { program, "open", "PipeNet", "--device", "Subsystem 1/VARDEK 1" };
+    QList<char *> argv;
+    for (QByteArray &arg : argBytes)
+        argv << arg.data();
+    argv << nullptr;
+    pid_t host = 0;
+    const int spawned
+        = posix_spawn(&host, program.constData(), &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    ::close(output[1]);
+    ::close(other[1]);
+    ASSERT_EQ(spawned, 0);
+
+    // Both pipes end, while the plug-in lives on with its window.
+    QByteArray said;
+    bool ended[2] = { false, false };
+    const QDeadlineTimer deadline(60000);
+    while (!(ended[0] && ended[1]) && !deadline.hasExpired()) {
+        pollfd fds[2] = { { output[0], POLLIN, 0 }, { other[0], POLLIN, 0 } };
+        if (::poll(fds, 2, 200) <= 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (ended[i] || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0)
+                ended[i] = true;
+            else if (i == 0)
+                said.append(buffer, n);
+        }
+    }
+    ::close(output[0]);
+    ::close(other[0]);
+    int status = 0;
+    ::waitpid(host, &status, 0);
+    EXPECT_TRUE(ended[0]) << "the host's output ends with the plug-in: " << said.toStdString();
+    EXPECT_TRUE(ended[1]) << "the plug-in holds a descriptor of the host";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("Opened 1 object(s)")) << said.toStdString();
+
+    JsonLineClient plugIn(false);
+    EXPECT_TRUE(plugIn.Connect(shell::AutomationSocketName())) << "the plug-in does not live on";
+    QFile log(state.filePath("vardek/plugin.log"));
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("lns-host starts")) << logged.toStdString();
+    // The host writes only the line of the start; the rest is the plug-in's.
+    EXPECT_TRUE(logged.mid(logged.indexOf("lns-host starts")).contains("vardek.lns"))
+        << logged.toStdString();
+}
+
 // A plug-in that cannot start (here: no window system it knows) is reported as ended at once,
 // not waited for.
 TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
@@ -194,6 +321,8 @@ TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
     EXPECT_EQ(host.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(host.readAllStandardError());
     EXPECT_TRUE(err.contains("ended before it served the host")) << err.toStdString();
+    // Its own words, from its log, say why.
+    EXPECT_TRUE(err.contains("no-such-window-system")) << err.toStdString();
 }
 
 // A host that reaches a plug-in serving another LonWorks folder sends it no command.
