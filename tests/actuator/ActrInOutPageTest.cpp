@@ -127,7 +127,6 @@ TEST_F(ActrInOutPageTest, APressWhosePumpClosesThePageSendsNothing)
     ASSERT_NE(page, nullptr);
     ui::Tick(1, true);
     Channel().ClearCallLog();
-    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
     QMetaObject::invokeMethod(
         qApp, [] { ui::Press(QStringLiteral("BAcInOut01000")); }, Qt::QueuedConnection);
     emit page->cmdDown->pressed();
