@@ -7,6 +7,7 @@
 #include "pages/PageSkeleton.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
+#include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
 #include "shell/PageDispatch.h"
 #include "tree/ftree.h"
@@ -99,7 +100,7 @@ fSearchMotors::fSearchMotors(QWidget *parent)
 void fSearchMotors::Show()
 {
     fSearchMotors window;
-    window.exec();
+    platformwidgets::ExecModal(window);
 }
 
 void fSearchMotors::AppendReport(const QString &text, actuator::ReportColour colour)

@@ -41,7 +41,7 @@ QString Number(qint32 value)
 void fWendeAssi::startTurnAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj)
 {
     fWendeAssi window(iChannel, lmobj);
-    window.exec();
+    platformwidgets::ExecModal(window);
 }
 
 fWendeAssi::fWendeAssi(qint16 iChannel, const datapoints::LonMarkObjectPtr &lmobj, QWidget *parent)

@@ -251,7 +251,8 @@ void formContactSet::SetAssignmentItemsChanged(bool changed)
 
 void formContactSet::btnRead_Click()
 {
-    HideCellEditors();
+    if (!HideCellEditors())
+        return;
     SetWriteEnabled(false);
     btnRead->setEnabled(false);
     btnReset->setEnabled(false);
@@ -518,8 +519,8 @@ void formContactSet::ShowView(bool assignment)
 {
     if (HasChangedItems())
         btnRead_Click();
-    if (assignment)
-        HideCellEditors();
+    if (assignment && !HideCellEditors())
+        return;
     fraConfigureMotors->setVisible(assignment);
     flgMotoManagement->setVisible(!assignment);
     PlaceRowButtons();
@@ -571,7 +572,8 @@ bool formContactSet::WriteChanges()
     if (!txtIdInput->isHidden() || !cboManufacturer->isHidden())
         flgMotoManagement_LeaveCell(
             flgMotoManagement->currentRow(), flgMotoManagement->currentColumn());
-    HideCellEditors();
+    if (!HideCellEditors())
+        return false;
     m_writeInProgress = true;
     SetWriteEnabled(false);
     btnRead->setEnabled(false);

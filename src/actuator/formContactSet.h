@@ -105,7 +105,9 @@ private:
     // The motor table editor, the jog and the verification (formContactSetMotors.cpp).
     void CreateMotorTools();
     void PlaceRowButtons();
-    void HideCellEditors();
+    // False when the page went in the events it lets run (a click on another node): the caller
+    // must not touch it then.
+    [[nodiscard]] bool HideCellEditors();
     void GridTakesFocus();
     void flgMotoManagement_EnterCell(int row, int column);
     void flgMotoManagement_LeaveCell(int row, int column);

@@ -101,16 +101,20 @@ datapoints::LonMarkObjectPtr formContactSet::ServiceObject() const
         datapoints::DeviceLayout::SharedInputs + 1);
 }
 
-void formContactSet::HideCellEditors()
+bool formContactSet::HideCellEditors()
 {
+    const QPointer<formContactSet> self(this);
     flgMotoManagement->blockSignals(true);
     flgMotoManagement->setCurrentCell(flgMotoManagement->currentRow(), 0);
     flgMotoManagement->blockSignals(false);
     platform::DoEvents();
+    if (!self)
+        return false;
     GridTakesFocus();
     cboManufacturer->hide();
     txtIdInput->hide();
     platform::DoEvents();
+    return bool(self);
 }
 
 void formContactSet::flgMotoManagement_EnterCell(int row, int column)
@@ -306,7 +310,8 @@ void formContactSet::cmdVerifyData_Click()
     cmdVerifyData->setText(core::GetResString(455));
     // The run takes seconds: the status line says what runs (not what the last write did).
     DisplayStatusText(core::GetResString(1436, { QStringLiteral("%1"), device }));
-    HideCellEditors();
+    if (!HideCellEditors())
+        return;
     m_busy = true;
     actuator::SmiLink link;
     const datapoints::LonMarkObjectPtr service = ServiceObject();

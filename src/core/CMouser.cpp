@@ -334,6 +334,8 @@ void CMouser::SetTrackWE(QWidget *frm)
 
 void CMouser::LockAllForms()
 {
+    if (!m_working)
+        m_working.emplace();
     m_locked = true;
     m_held = true;
     const QList<QPointer<QWidget>> windows = LoadedWindows();
@@ -356,6 +358,7 @@ void CMouser::UnlockAllForms()
     m_locked = false;
     Release(m_id);
     platform::DoEvents();
+    m_working.reset();
 }
 
 } // namespace core

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/Timing.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <QtGlobal>
+#include <optional>
 
 namespace core {
 
@@ -23,6 +26,8 @@ void SetMousePointer(QWidget *frm, qint16 pointer);
 // Locks nest: a control stays locked while any lock that took it is held, and returns to the
 // state it had before the first of them once the last one is released, in whatever order the
 // locks go. Controls tagged "Visible" (push buttons, labels) are left alone.
+//
+// While it locks, the operation is the user's work that pumps events: host commands wait.
 class CMouser
 {
 public:
@@ -49,6 +54,7 @@ private:
     quint64 m_id; // tells this object's locks and pointers from those of the others
     bool m_held = false; // a cursor was set or a lock taken, and not yet released
     bool m_locked = false;
+    std::optional<platform::UserLoop> m_working; // while locked
 };
 
 } // namespace core

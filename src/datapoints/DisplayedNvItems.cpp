@@ -12,6 +12,7 @@
 #include "lns/Lns.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -127,7 +128,7 @@ void ShowCommFailureMsg()
     // No parent: the busy cursor has disabled the other windows, and a child of a disabled
     // window could not be closed.
     core::formMsg msg;
-    msg.exec();
+    platformwidgets::ExecModal(msg);
     platform::DoEvents();
 }
 

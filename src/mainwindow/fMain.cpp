@@ -10,6 +10,7 @@
 #include "datapoints/DisplayedCpItems.h"
 #include "datapoints/INvForm.h"
 #include "lns/Lns.h"
+#include "pages/PageSkeleton.h"
 #include "platform/Geometry.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
@@ -451,9 +452,13 @@ void fMain::InitForms()
 {
     BusyScope busy(this);
     QList<QPointer<QWidget>> windows;
-    for (QWidget *w : LoadedWindows())
+    for (QWidget *w : LoadedWindows()) {
+        // A page whose question is open returns to itself once it is answered.
+        if (const auto *page = qobject_cast<pages::PageSkeleton *>(w); page && page->QuestionOpen())
+            continue;
         if (w->objectName().startsWith(QLatin1String("form")))
             windows.append(w);
+    }
     for (const QPointer<QWidget> &w : std::as_const(windows)) {
         if (!w)
             continue;
@@ -815,7 +820,7 @@ void fMain::menOptionsShowErrorMsg_Click()
 void fMain::menAbout_Click()
 {
     core::frmAbout about(this);
-    about.exec();
+    platformwidgets::ExecModal(about);
 }
 
 void fMain::menLanguage_Click(int index)

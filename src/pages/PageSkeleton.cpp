@@ -728,11 +728,14 @@ void PageSkeleton::KeepFocus(QWidget *field)
 
 void PageSkeleton::btnReset_Click()
 {
+    const QPointer<PageSkeleton> self(this);
     Guard("device reset", [&] {
         CustomQueryUnload(4);
-        if (platformwidgets::MsgBox(core::GetResString(1252),
-                platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion, core::PlugInName())
-            != platformwidgets::vbYes)
+        if (!self
+            || Ask(core::GetResString(1252),
+                   platformwidgets::vbYesNoCancel | platformwidgets::vbQuestion, core::PlugInName())
+                != platformwidgets::vbYes
+            || !self)
             return;
         core::CMouser mouser;
         mouser.SetBusy(this);
@@ -758,8 +761,11 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
         message += ' ' + core::GetResString(1268);
     if (iButtons == 2 || iButtons == 3)
         message += ' ' + core::GetResString(1269);
-    switch (
-        platformwidgets::MsgBox(message, iButtons + platformwidgets::vbQuestion, MessageTitle())) {
+    const QPointer<PageSkeleton> self(this);
+    const int answer = Ask(message, iButtons + platformwidgets::vbQuestion, MessageTitle());
+    if (!self)
+        return false;
+    switch (answer) {
     case platformwidgets::vbYes:
         // A failed write keeps the page and its changes, so nothing typed is lost.
         return CommitTypedEntries() && WriteChanges();
@@ -768,6 +774,16 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
     default:
         return true;
     }
+}
+
+int PageSkeleton::Ask(const QString &prompt, int buttons, const QString &title)
+{
+    const QPointer<PageSkeleton> self(this);
+    ++m_questions;
+    const int answer = platformwidgets::MsgBox(prompt, buttons, title);
+    if (self)
+        --m_questions;
+    return answer;
 }
 
 // ---- status forwarders ----
@@ -824,10 +840,13 @@ void PageSkeleton::closeEvent(QCloseEvent *event)
 {
     // The main window asks CustomQueryUnload before it unloads its pages; a close from anywhere
     // else asks here, so no way of leaving drops unsent changes.
+    const QPointer<PageSkeleton> self(this);
     if (!core::Window().IsBusy() && !CustomQueryUnload(3)) {
         event->ignore();
         return;
     }
+    if (!self)
+        return;
     StopPolling();
     {
         core::CMouser mouser;

@@ -69,6 +69,8 @@ public:
     bool WritePermission() const { return m_write; }
     bool ReadPermission() const { return m_read; }
     bool IsBusy() const { return m_busy; }
+    // A question of the page is open: the page must outlive it.
+    bool QuestionOpen() const { return m_questions > 0; }
 
     virtual void btnRead_Click();
     // Commits the typed entries first; a refused one writes nothing.
@@ -84,6 +86,7 @@ public:
     void SetStatusProgressRange(qint16 iMin, qint16 iMax) override;
     void DisplayStatusProgress(qint16 iProgress) override;
     void ShowStatusError(bool bActive) override;
+    // False also when the page went while it asked: the caller must not touch it then.
     bool CustomQueryUnload(qint16 iButtons = 3) override;
     datapoints::DisplayedCpItems *GetDisplayedCpItems() override { return m_cpItems.get(); }
     void SyncDbToCurrentView() override { btnWrite_Click(); }
@@ -142,6 +145,9 @@ protected:
         return core::Guarded(
             where, std::forward<Work>(work), [this](const QString &text) { ShowFailure(text); });
     }
+    // A message box of the page, counted in QuestionOpen; when the page went meanwhile, the answer
+    // is given back without touching it.
+    int Ask(const QString &prompt, int buttons, const QString &title);
     // Adds the page's items (and attaches their names) for m_lmObj.
     virtual void DefineItems() = 0;
     virtual void Form_Load();
@@ -243,6 +249,7 @@ protected:
     bool m_write = false;
     bool m_read = false;
     bool m_busy = false;
+    int m_questions = 0; // open questions of Ask
 
     void closeEvent(QCloseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

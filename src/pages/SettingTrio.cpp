@@ -184,7 +184,11 @@ void HoldToRun::Press(QPushButton *button, qint16 function, bool withRelease,
     m_waiting = withRelease ? button : nullptr;
     m_inPress = true;
     m_trio->Command(function, rotation ? rotation() : QString());
+    // The pump runs the user's clicks: one on another node closes the page, and this with it.
+    const QPointer<HoldToRun> self(this);
     platform::DoEvents();
+    if (!self)
+        return;
     m_send();
     m_inPress = false;
     if (!m_waiting)
@@ -211,8 +215,10 @@ void HoldToRun::Finish(QPushButton *button)
     if (!m_enableSetOff || !m_enableSetOff->isChecked())
         return;
     m_trio->Command(0);
+    const QPointer<HoldToRun> self(this);
     platform::DoEvents();
-    m_send();
+    if (self)
+        m_send();
 }
 
 bool HoldToRun::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace platform {
 
@@ -12,6 +13,8 @@ namespace {
 
 std::atomic<bool> g_virtual { false };
 std::atomic<quint32> g_virtualClock { 0 };
+int g_userLoops = 0; // the event loop is the main thread's
+std::function<void()> g_userLoopsEnded;
 
 } // namespace
 
@@ -34,8 +37,30 @@ quint32 GetTickCount()
     return quint32(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+UserLoop::UserLoop()
+{
+    ++g_userLoops;
+}
+
+UserLoop::~UserLoop()
+{
+    if (--g_userLoops == 0 && g_userLoopsEnded)
+        g_userLoopsEnded();
+}
+
+bool UserLoopRunning()
+{
+    return g_userLoops > 0;
+}
+
+std::function<void()> SetUserLoopsEndedHook(std::function<void()> hook)
+{
+    return std::exchange(g_userLoopsEnded, std::move(hook));
+}
+
 void DoEvents()
 {
+    const UserLoop pumping;
     QCoreApplication::processEvents();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 class QProcess;
 
@@ -15,6 +16,21 @@ void DoEvents();
 // Waits until a started process has ended, letting window events run meanwhile. Events may
 // deliver the end themselves, so the state is asked, not only the wait.
 void WaitWhileRunning(QProcess &process);
+
+// Marks, for its life, that the user's own work runs the event loop: a dialog the user answers,
+// or the event pump of long work (DoEvents takes one itself). Host commands wait meanwhile, so
+// nothing that such a loop returns to is deleted under it.
+class UserLoop
+{
+public:
+    UserLoop();
+    ~UserLoop();
+    UserLoop(const UserLoop &) = delete;
+    UserLoop &operator=(const UserLoop &) = delete;
+};
+bool UserLoopRunning();
+// Called whenever the last running UserLoop has ended. Returns the hook it replaces.
+std::function<void()> SetUserLoopsEndedHook(std::function<void()> hook);
 
 // Virtual time, for tests: no test waits for real. The virtual clock keeps its value when
 // virtual time is turned off and on again.

@@ -1,5 +1,6 @@
 #include "platformwidgets/Dialogs.h"
 
+#include "platform/Timing.h"
 #include "platform/VbError.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ struct Expectation
     int answer = 0;
     QString text; // input box text or file path; empty path: Cancel
     QString promptContains;
+    std::function<void()> whileShown;
 };
 
 struct ScriptState
@@ -86,7 +88,10 @@ std::optional<Expectation> Take(const DialogRecord &record)
                  .arg(KindName(next.kind), next.promptContains, shown));
         return std::nullopt;
     }
-    return s.queue.takeFirst();
+    Expectation taken = s.queue.takeFirst();
+    if (taken.whileShown)
+        taken.whileShown();
+    return taken;
 }
 
 QList<int> Buttons(int style)
@@ -226,7 +231,7 @@ DialogNotifier &Notifier()
     return notifier;
 }
 
-// Tells the notifier that a dialog is up for the life of the object.
+// Tells the notifier that a dialog is up for the life of the object; host commands wait as long.
 class Notice
 {
 public:
@@ -244,6 +249,7 @@ public:
     }
 
 private:
+    platform::UserLoop m_waiting;
     QString m_title;
     QString m_prompt;
 };
@@ -347,6 +353,12 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+int ExecModal(QDialog &dialog)
+{
+    const Notice notice(QString(), dialog.windowTitle());
+    return dialog.exec();
+}
+
 void CommonDialog::ShowOpen()
 {
     Show(false);
@@ -363,6 +375,7 @@ void CommonDialog::Show(bool save)
     const QDir initDir(InitDir.isEmpty() ? QDir::currentPath() : InitDir);
     const QStringList filters = NameFilters(Filter);
     QString chosen;
+    const Notice notice(QString(), DialogTitle);
 
     if (Script().enabled) {
         const DialogKind kind = save ? DialogKind::SaveFile : DialogKind::OpenFile;
@@ -444,24 +457,26 @@ DialogScript::FailureHook DialogScript::setFailureHook(FailureHook hook)
     return hook;
 }
 
-void DialogScript::expectMsgBox(int answer, const QString &promptContains)
+void DialogScript::expectMsgBox(
+    int answer, const QString &promptContains, std::function<void()> whileShown)
 {
-    Script().queue.append({ DialogKind::MessageBox, answer, {}, promptContains });
+    Script().queue.append(
+        { DialogKind::MessageBox, answer, {}, promptContains, std::move(whileShown) });
 }
 
 void DialogScript::expectInputBox(const QString &text, const QString &promptContains)
 {
-    Script().queue.append({ DialogKind::InputBox, 0, text, promptContains });
+    Script().queue.append({ DialogKind::InputBox, 0, text, promptContains, {} });
 }
 
 void DialogScript::expectOpenFile(const QString &path)
 {
-    Script().queue.append({ DialogKind::OpenFile, 0, path, {} });
+    Script().queue.append({ DialogKind::OpenFile, 0, path, {}, {} });
 }
 
 void DialogScript::expectSaveFile(const QString &path)
 {
-    Script().queue.append({ DialogKind::SaveFile, 0, path, {} });
+    Script().queue.append({ DialogKind::SaveFile, 0, path, {}, {} });
 }
 
 void DialogScript::expectOpenFileCancel()

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QDialog;
+
 namespace platformwidgets {
 
 // Message box styles and results, as the runtime numbers them.
@@ -40,8 +42,12 @@ QString InputBox(const QString &prompt, const QString &title = {}, const QString
 // The title of a message box or input box that names none. Returns the title it replaces.
 QString SetDefaultDialogTitle(const QString &title);
 
-// Told when a message box or an input box opens (open true) and when it has closed, scripted ones
-// too: the automation socket tells the host with it that the plug-in waits for the user.
+// Every other modal window runs through here: QDialog::exec, with the notice of the dialogs below.
+int ExecModal(QDialog &dialog);
+
+// Told when a message box, an input box, a file dialog or a window of ExecModal opens (open true)
+// and when it has closed, scripted ones too: the automation socket tells the host with it that the
+// plug-in waits for the user.
 using DialogNotifier = std::function<void(const QString &title, const QString &prompt, bool open)>;
 // Returns the notifier it replaces.
 DialogNotifier SetDialogNotifier(DialogNotifier notifier);
@@ -107,8 +113,10 @@ public:
     // Returns the hook it replaces. Without a hook failures go to qWarning.
     static FailureHook setFailureHook(FailureHook hook);
 
-    // `promptContains`, when given, must be part of the prompt.
-    static void expectMsgBox(int answer, const QString &promptContains = {});
+    // `promptContains`, when given, must be part of the prompt. `whileShown` runs while the box
+    // is up, before it is answered, as what the user or a host does meanwhile.
+    static void expectMsgBox(
+        int answer, const QString &promptContains = {}, std::function<void()> whileShown = {});
     static void expectInputBox(const QString &text, const QString &promptContains = {});
     // A relative path is taken in the dialog's InitDir, as if typed there. The dialog's flags and
     // default extension apply: a file that must exist but does not is a failure.

@@ -2,6 +2,7 @@
 
 #include "lns/Lns.h"
 #include "platform/Registry.h"
+#include "platform/Timing.h"
 #include "platform/VbError.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/AutomationError.h"
@@ -128,22 +129,6 @@ template <class F> QJsonObject ReportOpened(F &&call)
     }
     return QJsonObject { { "opened", QJsonArray::fromStringList(TakeNewlyOpened()) } };
 }
-
-// Passes every dialog that opens or closes while it lives.
-class WaitingLines
-{
-public:
-    explicit WaitingLines(platformwidgets::DialogNotifier notifier)
-    {
-        m_previous = platformwidgets::SetDialogNotifier(std::move(notifier));
-    }
-    ~WaitingLines() { platformwidgets::SetDialogNotifier(std::move(m_previous)); }
-    WaitingLines(const WaitingLines &) = delete;
-    WaitingLines &operator=(const WaitingLines &) = delete;
-
-private:
-    platformwidgets::DialogNotifier m_previous;
-};
 
 class PlugInObject : public AutomationObject
 {
@@ -338,6 +323,10 @@ AutomationServer::~AutomationServer()
     m_server->close();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+    if (m_watching) {
+        platformwidgets::SetDialogNotifier(std::move(m_previousNotifier));
+        platform::SetUserLoopsEndedHook(std::move(m_previousHook));
+    }
 }
 
 bool AutomationServer::Listen(const QString &name)
@@ -346,8 +335,9 @@ bool AutomationServer::Listen(const QString &name)
     m_error = SocketPathProblem(name);
     if (!m_error.isEmpty())
         return false;
-    // Started with too few, it would take every host's connection and serve none of them. Once
-    // it served, listening again after a failed accept needs only room for the next connection.
+    // Started with too few, it would take every host's connection and serve none of them. Only
+    // the first listening counts them: after a failed accept, which means none was free, the
+    // socket is opened again unchecked, as soon as listen() itself succeeds.
     if (const int free
         = m_name.isEmpty() ? FreeDescriptors(kDescriptorsToServe) : kDescriptorsToServe;
         free < kDescriptorsToServe) {
@@ -394,7 +384,33 @@ bool AutomationServer::Listen(const QString &name)
     }
     m_name = name;
     m_watch->start();
+    WatchTheUser();
     return true;
+}
+
+void AutomationServer::WatchTheUser()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    // Every dialog, the host's or the user's: the host hears of each one its lines wait for.
+    m_previousNotifier = platformwidgets::SetDialogNotifier(
+        [this](const QString &title, const QString &prompt, bool open) {
+            if (!open) {
+                if (!m_dialogs.empty())
+                    m_dialogs.pop_back();
+                return;
+            }
+            m_dialogs.push_back({ ++m_dialogSerial, title, prompt });
+            if (m_servingConnection)
+                Reply(m_servingConnection, WaitingLine(m_servingId, title, prompt));
+            TellQueued(m_servingConnection);
+        });
+    // Held lines are served once the user's loop is over, from the event loop it returned to.
+    m_previousHook = platform::SetUserLoopsEndedHook([this] {
+        if (std::exchange(m_held, false))
+            QMetaObject::invokeMethod(this, &AutomationServer::Serve, Qt::QueuedConnection);
+    });
 }
 
 void AutomationServer::KeepListening()
@@ -420,19 +436,23 @@ void AutomationServer::OnReadyRead(QLocalSocket *socket)
     if (found == m_connections.end())
         return;
     found->second.buffer += socket->readAll();
-    // Queued behind a request that waits for the user: this one waits as long.
-    if (m_serving && !m_dialogs.empty())
-        TellQueued(m_servingConnection);
     Serve();
 }
 
 void AutomationServer::TellQueued(QLocalSocket *serving)
 {
-    const OpenDialog &dialog = m_dialogs.back();
+    // Without a dialog, the user's long work pumps events.
+    static const OpenDialog working { -1, {},
+        QStringLiteral("busy with work the user started; the request follows") };
+    OpenDialog dialog = m_dialogs.empty() ? working : m_dialogs.back();
+    if (dialog.title.isEmpty())
+        dialog.title = core::PlugInName();
     for (auto &[socket, connection] : m_connections) {
         const qsizetype end = connection.buffer.indexOf('\n');
+        // Busy work is told once per line; each dialog is told.
         if (socket == serving || connection.closed || connection.skipping || end < 0
-            || connection.toldDialog == dialog.serial)
+            || connection.toldDialog == dialog.serial
+            || (dialog.serial < 0 && connection.toldDialog != 0))
             continue;
         connection.toldDialog = dialog.serial;
         Reply(socket,
@@ -442,12 +462,27 @@ void AutomationServer::TellQueued(QLocalSocket *serving)
 
 void AutomationServer::Serve()
 {
-    // Lines that arrive while a request runs the event loop wait for their turn.
-    if (m_serving)
+    // Lines that arrive while a request runs the event loop wait for their turn; queued behind a
+    // request that waits for the user, they wait as long.
+    if (m_serving) {
+        if (!m_dialogs.empty())
+            TellQueued(m_servingConnection);
         return;
+    }
+    // The user's dialog or long work runs the event loop: a host command served now could
+    // delete what it returns to. The lines wait until it is over.
+    if (platform::UserLoopRunning()) {
+        m_held = true;
+        TellQueued(nullptr);
+        return;
+    }
     m_serving = true;
     for (bool served = true; served;) {
         served = false;
+        if (platform::UserLoopRunning()) { // a request left the user's work running
+            m_held = true;
+            break;
+        }
         std::vector<QLocalSocket *> sockets;
         for (const auto &[socket, connection] : m_connections)
             sockets.push_back(socket);
@@ -482,6 +517,7 @@ bool AutomationServer::ServeLine(QLocalSocket *socket)
     }
     const QByteArray line = c.buffer.left(end);
     c.buffer.remove(0, end + 1);
+    c.toldDialog = 0; // the next line is told again
     if (c.skipping) {
         c.skipping = false;
     } else if (line.size() > kMaxLineBytes) {
@@ -500,8 +536,8 @@ void AutomationServer::OnDisconnected(QLocalSocket *socket)
     if (found == m_connections.end())
         return;
     found->second.closed = true;
-    if (!m_serving)
-        Drop(socket);
+    // Its instances go once nothing runs the event loop: a release may close windows.
+    Serve();
 }
 
 void AutomationServer::Drop(QLocalSocket *socket)
@@ -543,25 +579,11 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
     // The host learns why its call takes long, as soon as a dialog waits for the user; so do
     // the clients whose requests wait behind it.
     m_servingConnection = connection;
-    const WaitingLines waiting(
-        [this, connection, id](const QString &title, const QString &prompt, bool open) {
-            if (!open) {
-                if (!m_dialogs.empty())
-                    m_dialogs.pop_back();
-                return;
-            }
-            m_dialogs.push_back({ ++m_dialogSerial, title, prompt });
-            Reply(connection, WaitingLine(id, title, prompt));
-            TellQueued(connection);
-        });
+    m_servingId = id;
     struct Done
     {
         AutomationServer *server;
-        ~Done()
-        {
-            server->m_dialogs.clear();
-            server->m_servingConnection = nullptr;
-        }
+        ~Done() { server->m_servingConnection = nullptr; }
     } done { this };
 
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,6 +59,9 @@ namespace shell {
 // It is no reply: the reply follows once the user has answered, however long that takes, so a
 // client waits on without a time-out after such a line. A request of another connection that
 // waits behind it for its turn gets the same line, with its own id, as soon as it is queued.
+// The same while the user's own dialog or long work runs the event loop (platform::UserLoop): the
+// requests that arrive meanwhile wait until it is over, each told so with the dialog's title and
+// prompt (or the plug-in's name and that it is busy), and are then served in order.
 //
 // Errors: {"id":..,"error":{"number":N,"source":"..","description":".."}}. The plug-in's own
 // errors carry its numbers (20002 ...) and the plug-in name as source. Errors of the protocol
@@ -66,8 +70,8 @@ namespace shell {
 //
 // Requests are served one at a time for the whole process, in the order they arrive: a request
 // may run the event loop (command processing pumps events, a notice waits for the user), and a
-// second host call must not run inside it. Instances belong to the connection that created them;
-// when it closes, they are released.
+// second host call must not run inside it, nor inside a loop of the user's. Instances belong to the
+// connection that created them; when it closes, they are released.
 //
 // The server keeps listening: when accepting a connection fails (the process is out of file
 // descriptors, for example), the socket is closed; it is opened again as soon as that succeeds.
@@ -172,8 +176,9 @@ private:
     {
         QByteArray buffer;
         bool skipping = false; // inside an over-long line, up to its '\n'
-        bool closed = false; // disconnected while serving: dropped once the request is done
-        qint64 toldDialog = 0; // the last dialog its queued request was told to wait for
+        bool closed = false; // disconnected while serving or held: dropped when that is over
+        qint64 toldDialog = 0; // the last dialog its queued request was told to wait for (0 none,
+                               // -1 the user's busy work)
     };
     struct OpenDialog
     {
@@ -193,6 +198,8 @@ private:
     void Reply(QLocalSocket *socket, const QByteArray &line);
     // Tells each connection with a queued request, but `serving`, that it waits for the user.
     void TellQueued(QLocalSocket *serving);
+    // Takes the dialog notices and the end of the user's loops, once.
+    void WatchTheUser();
 
     Factory m_factory;
     QLocalServer *m_server;
@@ -202,7 +209,12 @@ private:
     qint64 m_nextInstance = 1;
     bool m_serving = false; // a request is being handled (it may run the event loop)
     QLocalSocket *m_servingConnection = nullptr;
-    std::vector<OpenDialog> m_dialogs; // open while the request is handled, innermost last
+    QJsonValue m_servingId;
+    std::vector<OpenDialog> m_dialogs; // open dialogs, innermost last
+    bool m_held = false; // lines or closed connections wait for the user's loop to end
+    bool m_watching = false;
+    platformwidgets::DialogNotifier m_previousNotifier;
+    std::function<void()> m_previousHook;
     qint64 m_dialogSerial = 0;
     int m_lockFd = -1; // "<name>.lock", held while this server lives
     std::map<QLocalSocket *, Connection> m_connections;

@@ -110,8 +110,9 @@ void ProcessDeviceCommand(
             }
         }
     } catch (...) {
-        // The devices placed so far stay; the tree is not rebuilt.
+        // The devices placed so far stay, and the tree shows them.
         gOpenedDevices() = std::move(opened);
+        RebuildTree();
         throw;
     }
     gOpenedDevices() = std::move(opened);

@@ -4,6 +4,7 @@
 #include "core/PlugInState.h"
 #include "core/Session.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
 #include "shell/LnsRegistration.h"
 #include "shell/OpenedObjects.h"
 #include "shell/RegistryRegistration.h"
@@ -39,7 +40,7 @@ std::function<void(QWidget *)> &RemovalDialogHook()
 {
     static std::function<void(QWidget *)> hook = [](QWidget *owner) {
         dlgRemovePluginLnsDb dialog(owner);
-        dialog.exec();
+        platformwidgets::ExecModal(dialog);
     };
     return hook;
 }

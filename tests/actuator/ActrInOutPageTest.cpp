@@ -119,6 +119,22 @@ TEST_F(ActrInOutPageTest, HoldToRunSendsOnEveryPressAndSetOffOnceOnRelease)
     EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList({ "04FF7FFF" }));
 }
 
+// A click on another node waits in the events the press lets run before it sends: the page
+// closes there, and the press sends nothing from the closed page.
+TEST_F(ActrInOutPageTest, APressWhosePumpClosesThePageSendsNothing)
+{
+    QPointer<actuator::formActrInOut> page = Open();
+    ASSERT_NE(page, nullptr);
+    ui::Tick(1, true);
+    Channel().ClearCallLog();
+    QMetaObject::invokeMethod(
+        qApp, [] { ui::Press(QStringLiteral("BAcInOut01000")); }, Qt::QueuedConnection);
+    emit page->cmdDown->pressed();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(Writes("nviSetpointPos_1"), QStringList());
+    EXPECT_EQ(tree::gSelectedNode(), "BAcInOut01000");
+}
+
 TEST_F(ActrInOutPageTest, AngleButtonsTurnToTheChannelsOwnAnglesOnly)
 {
     ui::SetPacked(AngleBlock(1), "7E82" + QString(42, '0'));

@@ -455,6 +455,21 @@ TEST_F(ContactSetTest, VerificationFillsTheTableFromTheMotorsOnTheLines)
 // The grid's editors: a line creates a slot, the ID column takes ten hex digits, names are cut
 // and may not hold "//"; a name edit keeps pending matrix changes; a delete asks and clears the
 // slot's matrix cells; motor information and jog reach the motor on the bus.
+// A click on another node waits in the events the verification lets run as it starts: the page
+// closes there, and nothing more runs on it.
+TEST_F(ContactSetTest, AClickOnAnotherNodeAsTheVerificationStartsClosesThePage)
+{
+    QPointer<actuator::formContactSet> page = Open(1);
+    ASSERT_NE(page, nullptr);
+    page->cmdManageMotors->click();
+    QMetaObject::invokeMethod(
+        qApp, [] { ui::Press(QStringLiteral("DevContactSet00001")); }, Qt::QueuedConnection);
+    page->cmdVerifyData->click();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(tree::gSelectedNode(), "DevContactSet00001");
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+}
+
 TEST_F(ContactSetTest, TheMotorTableIsEditedInTheGrid)
 {
     ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));

@@ -243,6 +243,40 @@ TEST_F(HeartbeatPage, EveryWayOfLeavingAsksAboutWhatIsNotSent)
     }
 }
 
+// What runs while the page's question is up (a host command once did) may unload the pages or
+// delete the asking one: the main window's unload leaves the asking page, whose answer still
+// acts; a page deleted outright is not touched after its question.
+TEST_F(HeartbeatPage, TheQuestionOutlivesWhatRunsWhileItIsUp)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(QWidget *)> meanwhile;
+        bool pageStays;
+        const char *device;
+    } cases[] = {
+        { "the pages unloaded", [](QWidget *) { mainwindow::MainWindow()->InitForms(); }, true,
+            "2D" },
+        { "the page deleted", [](QWidget *p) { delete p->parentWidget(); }, false, "1E" },
+    };
+    OpenPage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPacked(NvCp(1, 4, "SendHeartbeat"), "1E");
+        Press("BSeSndHrtbt00000");
+        page = Page<sensor::formSteps>("formSteps");
+        ASSERT_NE(page, nullptr);
+        Type(page->txtSteps, "45");
+        const QPointer<sensor::formSteps> asking = page;
+        DialogScript::expectMsgBox(
+            platformwidgets::vbYes, core::GetResString(1206), [&] { c.meanwhile(page); });
+        EXPECT_EQ(page->CustomQueryUnload(3), c.pageStays);
+        EXPECT_EQ(!asking.isNull(), c.pageStays);
+        EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), QLatin1String(c.device));
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
 TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
 {
     OpenPage();

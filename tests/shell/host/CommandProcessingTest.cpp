@@ -105,7 +105,7 @@ TEST_F(HostTest, DeviceCommandsReplaceTheOpenedDevicesAndDropDuplicates)
 }
 
 // A device command that fails part way leaves the devices placed so far, never an empty
-// position, and no tree rebuild.
+// position, and the tree rebuilt from them.
 TEST_F(HostTest, AFailingDeviceCommandKeepsTheDevicesPlacedSoFar)
 {
     OpenNetwork();
@@ -121,13 +121,20 @@ TEST_F(HostTest, AFailingDeviceCommandKeepsTheDevicesPlacedSoFar)
             if (++texts == 3)
                 throw lns::LnsError(lns::Err::NotFound, QStringLiteral("no status bar"));
         }
+        void RebuildTree() override
+        {
+            rebuiltFrom = OpenedDeviceNames();
+            previous->RebuildTree();
+        }
+        QStringList rebuiltFrom;
     } window;
     api->Setbatch(1);
     api->SendCommand(13, 7, Device2());
     api->SendCommand(13, 7, DevicePath("Subsystem 2", "VARDEK 1"));
     EXPECT_THROW(api->Setbatch(0), shell::AutomationError);
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
-    EXPECT_EQ(treeCount, 1);
+    EXPECT_EQ(treeCount, 2);
+    EXPECT_EQ(window.rebuiltFrom, OpenedDeviceNames());
 }
 
 TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)

@@ -1,6 +1,7 @@
 #include "shell/AutomationServer.h"
 
 #include "JsonLineClient.h"
+#include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/AutomationError.h"
 #include "support/TestEnv.h"
@@ -280,6 +281,50 @@ TEST_F(Socket, ARequestQueuedBehindANoticeIsToldThatThePlugInWaits)
     const QJsonObject reply = other.ReadReply();
     EXPECT_EQ(reply["id"], 7);
     EXPECT_TRUE(reply["result"].toObject().contains("instance"));
+}
+
+// While the user's own work runs the event loop (a pump of long work, a dialog), requests wait:
+// each is told once, served in order when the loop has ended, and a client that goes meanwhile
+// releases its instances only then.
+TEST_F(Socket, RequestsWaitWhileTheUsersWorkRunsTheEventLoop)
+{
+    const qint64 instance = Create(m_client);
+    JsonLineClient other(true);
+    ASSERT_TRUE(other.Connect(m_name));
+    const qint64 theirs = Create(other);
+    const QByteArray get = QJsonDocument(QJsonObject { { "id", 5 }, { "op", "get" },
+                                             { "instance", instance }, { "property", "Name" } })
+                               .toJson(QJsonDocument::Compact)
+        + '\n';
+    QJsonObject told, toldAgain;
+    {
+        const platform::UserLoop working;
+        m_client.SendRaw(get + get);
+        told = m_client.ReadReply();
+        other.socket().disconnectFromServer();
+        {
+            // A question of the work: told as well.
+            platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, "Stop?", [&] {
+                toldAgain = m_client.ReadReply();
+                QCoreApplication::processEvents();
+            });
+            platformwidgets::MsgBox("Stop?", platformwidgets::vbOKOnly, "Fake");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m_client.socket().canReadLine());
+        EXPECT_EQ(m_log.live, 2);
+    }
+    EXPECT_EQ(told["id"], 5);
+    EXPECT_TRUE(told["waiting"].toObject()["prompt"].toString().startsWith("busy"));
+    EXPECT_EQ(toldAgain,
+        QJsonObject({ { "id", 5 },
+            { "waiting", QJsonObject { { "title", "Fake" }, { "prompt", "Stop?" } } } }))
+        << QJsonDocument(toldAgain).toJson().toStdString();
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 5 }, { "result", "fake" } }));
+    EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 5 }, { "result", "fake" } }));
+    EXPECT_EQ(m_log.live, 1);
+    EXPECT_EQ(ErrorNumber(m_client.Request({ { "op", "release" }, { "instance", theirs } })),
+        shell::kErrUnknownInstance);
 }
 
 // Never removes a socket that answers, even of a server that holds no lock; a socket file left by
