@@ -279,10 +279,7 @@ bool SmiMotorSearch::SearchMaker(
             m_found.slot(slot) = motor;
             if (placed)
                 placed(slot);
-            int used = 0;
-            for (int n = 1; n <= SmiMotorTable::kSlots; ++n)
-                used += m_found.slot(n).isFree() ? 0 : 1;
-            Progress(used);
+            Progress(m_found.UsedSlots());
             candidate.Reset();
             repeats = 0;
             continue;
@@ -304,15 +301,13 @@ bool SmiMotorSearch::SearchMaker(
 
 FoundComparison CompareWithFound(const SmiMotorTable &table, const SmiMotorSearch &search)
 {
-    int configured = 0;
     bool differ = false;
     for (int n = 1; n <= SmiMotorTable::kSlots; ++n) {
         const SmiMotorSlot &s = table.slot(n), &f = search.Found().slot(n);
-        configured += s.isFree() ? 0 : 1;
         differ = differ || s.smiAddress != f.smiAddress || s.smiLine != f.smiLine
             || s.manufacturerCode != f.manufacturerCode || s.motorId != f.motorId;
     }
-    return { configured - search.Confirmed(), differ };
+    return { table.UsedSlots() - search.Confirmed(), differ };
 }
 
 void TakeFoundSlots(SmiMotorTable &table, const SmiMotorTable &found)

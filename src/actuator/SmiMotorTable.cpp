@@ -6,6 +6,8 @@
 #include "datapoints/HexText.h"
 #include "lns/Lns.h"
 
+#include <algorithm>
+
 namespace actuator {
 
 namespace {
@@ -144,6 +146,12 @@ qint16 SmiMotorTable::FindFreeSlot() const
         if (slot(n).isFree())
             return qint16(n);
     return -1;
+}
+
+int SmiMotorTable::UsedSlots() const
+{
+    return int(std::count_if(
+        m_slots.cbegin(), m_slots.cend(), [](const SmiMotorSlot &s) { return !s.isFree(); }));
 }
 
 std::optional<SmiMotorTable> ReadSmiMotorTable(

@@ -76,6 +76,8 @@ public:
 
     // The first free slot (1 to 12), or -1 when every slot holds an address.
     qint16 FindFreeSlot() const;
+    // How many slots hold an address.
+    int UsedSlots() const;
 
     bool operator==(const SmiMotorTable &) const = default;
 

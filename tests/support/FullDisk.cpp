@@ -28,12 +28,6 @@ int Close(sqlite3_file *f)
     return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
 }
 
-int Read(sqlite3_file *f, void *data, int amount, sqlite3_int64 offset)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xRead(real, data, amount, offset);
-}
-
 int Write(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
 {
     if (g_full)
@@ -42,99 +36,33 @@ int Write(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
     return real->pMethods->xWrite(real, data, amount, offset);
 }
 
-int Truncate(sqlite3_file *f, sqlite3_int64 size)
+// Every other method of a file passes straight to the real file's.
+template <auto Method> struct ToFile;
+template <class R, class... A, R (*sqlite3_io_methods::*Method)(sqlite3_file *, A...)>
+struct ToFile<Method>
 {
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xTruncate(real, size);
-}
+    static R Call(sqlite3_file *f, A... args)
+    {
+        sqlite3_file *real = Of(f)->real();
+        return (real->pMethods->*Method)(real, args...);
+    }
+};
 
-int Sync(sqlite3_file *f, int flags)
+// And every method of the VFS but opening a file to the real VFS's.
+template <auto Method> struct ToVfs;
+template <class R, class... A, R (*sqlite3_vfs::*Method)(sqlite3_vfs *, A...)> struct ToVfs<Method>
 {
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xSync(real, flags);
-}
+    static R Call(sqlite3_vfs *, A... args) { return (g_real->*Method)(g_real, args...); }
+};
 
-int FileSize(sqlite3_file *f, sqlite3_int64 *size)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xFileSize(real, size);
-}
-
-int Lock(sqlite3_file *f, int lock)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xLock(real, lock);
-}
-
-int Unlock(sqlite3_file *f, int lock)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xUnlock(real, lock);
-}
-
-int CheckReservedLock(sqlite3_file *f, int *out)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xCheckReservedLock(real, out);
-}
-
-int FileControl(sqlite3_file *f, int op, void *arg)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xFileControl(real, op, arg);
-}
-
-int SectorSize(sqlite3_file *f)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xSectorSize(real);
-}
-
-int DeviceCharacteristics(sqlite3_file *f)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xDeviceCharacteristics(real);
-}
-
-int ShmMap(sqlite3_file *f, int region, int size, int extend, void volatile **out)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xShmMap(real, region, size, extend, out);
-}
-
-int ShmLock(sqlite3_file *f, int offset, int n, int flags)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xShmLock(real, offset, n, flags);
-}
-
-void ShmBarrier(sqlite3_file *f)
-{
-    sqlite3_file *real = Of(f)->real();
-    real->pMethods->xShmBarrier(real);
-}
-
-int ShmUnmap(sqlite3_file *f, int deleteFlag)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xShmUnmap(real, deleteFlag);
-}
-
-int Fetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xFetch(real, offset, amount, out);
-}
-
-int Unfetch(sqlite3_file *f, sqlite3_int64 offset, void *page)
-{
-    sqlite3_file *real = Of(f)->real();
-    return real->pMethods->xUnfetch(real, offset, page);
-}
-
-const sqlite3_io_methods kMethods = { 3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-    CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,
-    ShmUnmap, Fetch, Unfetch };
+using M = sqlite3_io_methods;
+const sqlite3_io_methods kMethods = { 3, Close, ToFile<&M::xRead>::Call, Write,
+    ToFile<&M::xTruncate>::Call, ToFile<&M::xSync>::Call, ToFile<&M::xFileSize>::Call,
+    ToFile<&M::xLock>::Call, ToFile<&M::xUnlock>::Call, ToFile<&M::xCheckReservedLock>::Call,
+    ToFile<&M::xFileControl>::Call, ToFile<&M::xSectorSize>::Call,
+    ToFile<&M::xDeviceCharacteristics>::Call, ToFile<&M::xShmMap>::Call, ToFile<&M::xShmLock>::Call,
+    ToFile<&M::xShmBarrier>::Call, ToFile<&M::xShmUnmap>::Call, ToFile<&M::xFetch>::Call,
+    ToFile<&M::xUnfetch>::Call };
 
 int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
 {
@@ -145,66 +73,6 @@ int Open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *
     if (file->real()->pMethods)
         file->base.pMethods = &kMethods;
     return result;
-}
-
-int Delete(sqlite3_vfs *, const char *name, int syncDir)
-{
-    return g_real->xDelete(g_real, name, syncDir);
-}
-
-int Access(sqlite3_vfs *, const char *name, int flags, int *out)
-{
-    return g_real->xAccess(g_real, name, flags, out);
-}
-
-int FullPathname(sqlite3_vfs *, const char *name, int size, char *out)
-{
-    return g_real->xFullPathname(g_real, name, size, out);
-}
-
-void *DlOpen(sqlite3_vfs *, const char *name)
-{
-    return g_real->xDlOpen(g_real, name);
-}
-
-void DlError(sqlite3_vfs *, int size, char *out)
-{
-    g_real->xDlError(g_real, size, out);
-}
-
-void (*DlSym(sqlite3_vfs *, void *library, const char *symbol))(void)
-{
-    return g_real->xDlSym(g_real, library, symbol);
-}
-
-void DlClose(sqlite3_vfs *, void *library)
-{
-    g_real->xDlClose(g_real, library);
-}
-
-int Randomness(sqlite3_vfs *, int size, char *out)
-{
-    return g_real->xRandomness(g_real, size, out);
-}
-
-int SleepFor(sqlite3_vfs *, int microseconds)
-{
-    return g_real->xSleep(g_real, microseconds);
-}
-
-int CurrentTime(sqlite3_vfs *, double *out)
-{
-    return g_real->xCurrentTime(g_real, out);
-}
-
-int GetLastError(sqlite3_vfs *, int size, char *out)
-{
-    return g_real->xGetLastError(g_real, size, out);
-}
-
-int CurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *out)
-{
-    return g_real->xCurrentTimeInt64(g_real, out);
 }
 
 } // namespace
@@ -231,17 +99,17 @@ void FullDisk::Install()
     g_vfs.mxPathname = g_real->mxPathname;
     g_vfs.zName = "test-full-disk";
     g_vfs.xOpen = Open;
-    g_vfs.xDelete = Delete;
-    g_vfs.xAccess = Access;
-    g_vfs.xFullPathname = FullPathname;
-    g_vfs.xDlOpen = DlOpen;
-    g_vfs.xDlError = DlError;
-    g_vfs.xDlSym = DlSym;
-    g_vfs.xDlClose = DlClose;
-    g_vfs.xRandomness = Randomness;
-    g_vfs.xSleep = SleepFor;
-    g_vfs.xCurrentTime = CurrentTime;
-    g_vfs.xGetLastError = GetLastError;
-    g_vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+    g_vfs.xDelete = ToVfs<&sqlite3_vfs::xDelete>::Call;
+    g_vfs.xAccess = ToVfs<&sqlite3_vfs::xAccess>::Call;
+    g_vfs.xFullPathname = ToVfs<&sqlite3_vfs::xFullPathname>::Call;
+    g_vfs.xDlOpen = ToVfs<&sqlite3_vfs::xDlOpen>::Call;
+    g_vfs.xDlError = ToVfs<&sqlite3_vfs::xDlError>::Call;
+    g_vfs.xDlSym = ToVfs<&sqlite3_vfs::xDlSym>::Call;
+    g_vfs.xDlClose = ToVfs<&sqlite3_vfs::xDlClose>::Call;
+    g_vfs.xRandomness = ToVfs<&sqlite3_vfs::xRandomness>::Call;
+    g_vfs.xSleep = ToVfs<&sqlite3_vfs::xSleep>::Call;
+    g_vfs.xCurrentTime = ToVfs<&sqlite3_vfs::xCurrentTime>::Call;
+    g_vfs.xGetLastError = ToVfs<&sqlite3_vfs::xGetLastError>::Call;
+    g_vfs.xCurrentTimeInt64 = ToVfs<&sqlite3_vfs::xCurrentTimeInt64>::Call;
     sqlite3_vfs_register(&g_vfs, 1);
 }
