@@ -23,9 +23,7 @@ QString SystemError(int error)
 // is already there keeps its mode. False with `error` naming the folder that could not be made.
 bool MakeFolders(const QString &folder, QString &error)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return true;
     const QString parent = QFileInfo(folder).path();
@@ -33,26 +31,28 @@ bool MakeFolders(const QString &folder, QString &error)
         return false;
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0) {
-        error = QStringLiteral("cannot make the folder %1: %2").arg(folder, SystemError(errno));
+        const int cause = errno;
+        // Another process may have made it meanwhile.
+        if (cause == EEXIST && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            return true;
+        error = QStringLiteral("cannot make the folder %1: %2").arg(folder, SystemError(cause));
         return false;
     }
-    ::chmod(path.constData(), 0700); // under the umask
+    ::chmod(path.constData(), 0700); // a umask may take the owner's own bits
     return true;
 }
 
 bool SameFile(const struct stat &a, const QString &path)
 {
-    struct stat b
-    {
-    };
+    struct stat b = {};
     return ::stat(QFile::encodeName(path).constData(), &b) == 0 && a.st_dev == b.st_dev
         && a.st_ino == b.st_ino;
 }
 
 int OpenLog(const QString &path)
 {
-    return ::open(QFile::encodeName(path).constData(),
-        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return ::open(
+        QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 }
 
 QtMessageHandler g_previous = nullptr;
@@ -84,9 +84,7 @@ int OpenPlugInLog(QString &error)
                     .arg(folder, SystemError(errno));
         return -1;
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size > kPlugInLogBound
         && ::rename(QFile::encodeName(path).constData(),
                QFile::encodeName(path + QStringLiteral(".1")).constData())
@@ -95,8 +93,12 @@ int OpenPlugInLog(QString &error)
                     .arg(path, SystemError(errno));
         return -1;
     }
+    // A log another made readable to others becomes private; what a link leads to stays as it is.
     const int log = OpenLog(path);
-    if (log < 0 || ::fchmod(log, 0600) != 0) {
+    struct stat opened = {};
+    if (log < 0 || ::fstat(log, &opened) != 0
+        || (S_ISREG(opened.st_mode) && (opened.st_mode & 0777) != 0600
+            && ::fchmod(log, 0600) != 0)) {
         error
             = QStringLiteral("cannot write the plug-in's log %1: %2").arg(path, SystemError(errno));
         if (log >= 0)
@@ -110,9 +112,7 @@ void BoundPlugInLog()
 {
     static std::mutex moving;
     const std::lock_guard<std::mutex> lock(moving);
-    struct stat written
-    {
-    };
+    struct stat written = {};
     if (::fstat(STDERR_FILENO, &written) != 0 || !S_ISREG(written.st_mode)
         || written.st_size <= kPlugInLogBound)
         return;

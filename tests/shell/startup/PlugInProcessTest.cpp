@@ -300,9 +300,7 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
     JsonLineClient plugIn(false);
     EXPECT_TRUE(plugIn.Connect(shell::AutomationSocketName())) << "the plug-in does not live on";
     const auto mode = [](const QString &path) {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
                                                                        : -1;
     };
