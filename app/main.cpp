@@ -1,6 +1,7 @@
 #include "InstallPages.h"
 #include "lns/LnsError.h"
 #include "lns/SqliteLibrary.h"
+#include "platform/PlugInLog.h"
 #include "platformwidgets/InputState.h"
 #include "shell/AutomationServer.h"
 #include "shell/Startup.h"
@@ -11,6 +12,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Started by a host, the messages go to a log that is kept bounded as it is written.
+    platform::InstallPlugInLogBound();
     try {
         lns::CheckSqliteLibrary();
     } catch (const lns::LnsError &e) {

@@ -6,6 +6,7 @@
 #include "lns/SmiBus.h"
 #include "lns/SqliteLibrary.h"
 #include "lns/XifFile.h"
+#include "platform/PlugInLog.h"
 #include "platform/Registry.h"
 #include "shell/AutomationServer.h"
 #include "shell/RegistryRegistration.h"
@@ -409,16 +410,6 @@ private:
     qint64 m_id = 0;
 };
 
-// The plug-in's messages: a file in the user's state folder, as the host's own output ends
-// with the host.
-QString PlugInLogPath()
-{
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir(state).filePath(QStringLiteral("vardek/plugin.log"));
-}
-
 // The plug-in the host started: its process and where its messages of this start begin.
 struct StartedPlugIn
 {
@@ -433,13 +424,13 @@ struct StartedPlugIn
 StartedPlugIn StartPlugIn(const QString &program)
 {
     StartedPlugIn started;
-    started.log = PlugInLogPath();
-    QDir().mkpath(QFileInfo(started.log).path());
-    const int log = ::open(QFile::encodeName(started.log).constData(),
-        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // The plug-in's messages: a file in the user's state folder, as the host's own output ends
+    // with the host.
+    started.log = platform::PlugInLogPath();
+    QString why;
+    const int log = platform::OpenPlugInLog(why);
     if (log < 0)
-        throw PlugInFailure { QStringLiteral("cannot write the plug-in's log %1: %2")
-                                  .arg(started.log, QString::fromLocal8Bit(strerror(errno))) };
+        throw PlugInFailure { why };
     const QByteArray head = QStringLiteral("-- %1: lns-host starts %2 -Embedding\n")
                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODate), program)
                                 .toLocal8Bit();

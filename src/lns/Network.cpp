@@ -56,10 +56,23 @@ public:
         : m_lock(dir.filePath(u'.' + name.toCaseFolded() + QStringLiteral(".claim")))
     {
         m_lock.setStaleLockTime(0); // only a dead holder's lock is stale
-        if (!m_lock.tryLock(30000))
+        errno = 0;
+        if (m_lock.tryLock(30000))
+            return;
+        // Only a lock file that exists is another's; one that could not be made or written (a
+        // full disk) fails at once, with the system's cause in errno.
+        const int error = errno;
+        if (m_lock.error() == QLockFile::LockFailedError)
             throw LnsError(Err::Database,
                 QStringLiteral("Cannot claim the network name \"%1\": another process holds it")
                     .arg(name));
+        const QString cause = error != 0                   ? QString::fromLocal8Bit(strerror(error))
+            : m_lock.error() == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                                           : QStringLiteral("unknown error");
+        throw LnsError(Err::Database,
+            QStringLiteral("Cannot claim the network name \"%1\": its lock file %2 could not be "
+                           "written: %3")
+                .arg(name, m_lock.fileName(), cause));
     }
 
 private:

@@ -10,7 +10,11 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 
@@ -172,6 +176,10 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
     }
 
+    // An existing file is only read until it is known to be a network database of a version
+    // this one reads: a file it refuses keeps every byte, its journal or WAL too.
+    int schema = create ? 0 : FirstLook();
+
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -184,21 +192,9 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (!m_handle)
             Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
-        // An existing file is only read until it is known to be a network database of a version
-        // this one reads: a file it refuses keeps every byte.
-        int schema = 0;
-        if (!create) {
-            schema = StoredSchema();
-            if (schema > kSchema)
-                throw LnsError(Err::Database,
-                    QStringLiteral("%1 was made by a later version (schema %2, this one reads up "
-                                   "to %3)")
-                        .arg(path)
-                        .arg(schema)
-                        .arg(kSchema));
-            if (schema < 1)
-                throw LnsError(Err::Database,
-                    QStringLiteral("%1 is not a network database of this version").arg(path));
+        if (!create && schema < 0) {
+            schema = StoredSchema(m_handle);
+            CheckSchema(schema);
         }
         // Small pages for a new file: an exchange of the simulated device changes a few short
         // rows on four pages, and each commit copies and checksums whole pages into the WAL. An
@@ -223,7 +219,7 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             // Under the write lock the version is asked again: another process may have
             // migrated the database meanwhile.
             if (schema < kSchema)
-                Write([&] { Migrate(StoredSchema()); });
+                Write([&] { Migrate(StoredSchema(m_handle)); });
             m_name = Value(QStringLiteral("SELECT value FROM meta WHERE key='name'")).toString();
         }
     } catch (...) {
@@ -247,14 +243,92 @@ NetworkDb::~NetworkDb()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-int NetworkDb::StoredSchema()
+int NetworkDb::StoredSchema(sqlite3 *handle) const
 {
-    if (const int version = Value(QStringLiteral("PRAGMA user_version")).toInt(); version != 0)
-        return version;
-    if (!Value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
-             .isValid())
+    // The first column of the first row, or nothing.
+    const auto value = [&](const char *sql) -> std::optional<qint64> {
+        sqlite3_stmt *statement = nullptr;
+        int result = sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_step(statement);
+        std::optional<qint64> value;
+        if (result == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
+            const int extended = sqlite3_extended_errcode(handle);
+            sqlite3_finalize(statement);
+            Fail(QString::fromLatin1(sql), error, extended);
+        }
+        sqlite3_finalize(statement);
+        return value;
+    };
+    if (const qint64 version = value("PRAGMA user_version").value_or(0); version != 0)
+        return int(std::clamp<qint64>(version, INT_MIN, INT_MAX));
+    if (!value("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
         return 0;
-    return Value(QStringLiteral("SELECT value FROM meta WHERE key='schema'")).toInt() == 1 ? 1 : 0;
+    return value("SELECT value FROM meta WHERE key='schema'").value_or(0) == 1 ? 1 : 0;
+}
+
+void NetworkDb::CheckSchema(int schema) const
+{
+    if (schema > kSchema)
+        throw LnsError(Err::Database,
+            QStringLiteral("%1 was made by a later version (schema %2, this one reads up to %3)")
+                .arg(m_path)
+                .arg(schema)
+                .arg(kSchema));
+    if (schema < 1)
+        throw LnsError(Err::Database,
+            QStringLiteral("%1 is not a network database of this version").arg(m_path));
+}
+
+int NetworkDb::FirstLook() const
+{
+    // A writer that ended without finishing leaves a rollback journal or a WAL that a connection
+    // able to write brings into the file at its first read, deleting them. Without them there is
+    // nothing to recover, and the connection itself may look.
+    const auto pending
+        = [&](const char *suffix) { return QFileInfo(m_path + QLatin1String(suffix)).size() > 0; };
+    if (!pending("-journal") && !pending("-wal"))
+        return -1;
+    // A reading connection: it leaves a hot journal alone (SQLITE_READONLY_ROLLBACK) and reads a
+    // WAL as it is. An existing shared memory file stays untouched; without one, SQLite makes
+    // one to read the WAL, which goes again when the file is refused.
+    const QString shm = m_path + QStringLiteral("-shm");
+    const bool hadShm = QFileInfo::exists(shm);
+    const QByteArray uri
+        = "file:" + QUrl::toPercentEncoding(QFileInfo(m_path).absoluteFilePath(), "/")
+        + (hadShm ? "?mode=ro&readonly_shm=1" : "?mode=ro");
+    sqlite3 *look = nullptr;
+    int schema = 0;
+    try {
+        const int result = sqlite3_open_v2(
+            uri.constData(), &look, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (result != SQLITE_OK)
+            Fail(QStringLiteral("open"),
+                look ? QString::fromUtf8(sqlite3_errmsg(look))
+                     : QString::fromUtf8(sqlite3_errstr(result)),
+                result);
+        sqlite3_extended_result_codes(look, 1);
+        sqlite3_busy_timeout(look, 5000);
+        // Network databases never use a rollback journal: one left to recover is another's.
+        if (sqlite3_exec(look, "PRAGMA user_version", nullptr, nullptr, nullptr) != SQLITE_OK
+            && sqlite3_extended_errcode(look) == SQLITE_READONLY_ROLLBACK)
+            throw LnsError(Err::Database,
+                QStringLiteral("%1 is not a network database of this version: a writer that did "
+                               "not finish left its rollback journal")
+                    .arg(m_path));
+        schema = StoredSchema(look);
+        CheckSchema(schema);
+    } catch (...) {
+        sqlite3_close_v2(look);
+        if (!hadShm)
+            QFile::remove(shm);
+        throw;
+    }
+    sqlite3_close_v2(look);
+    return schema;
 }
 
 void NetworkDb::Migrate(int from)

@@ -118,8 +118,13 @@ private:
     // Throws Err::Database for the statement or step `what` that failed with SQLite's `error` and
     // result code, naming its cause; logs it.
     [[noreturn]] void Fail(const QString &what, const QString &error, int result = 0) const;
-    // The version of the open database; 0 when it is none of ours.
-    int StoredSchema();
+    // The version of the database on `handle`; 0 when it is none of ours.
+    int StoredSchema(sqlite3 *handle) const;
+    // Refuses a database of a later version or none of ours.
+    void CheckSchema(int schema) const;
+    // The version of an existing file that a writer left to be recovered, read without letting
+    // SQLite recover it and checked; -1 when nothing is left to recover.
+    int FirstLook() const;
     // Brings the schema from version `from` up to date, inside a Write; a new database is made
     // as version 1 and brought up to date the same way.
     void Migrate(int from);

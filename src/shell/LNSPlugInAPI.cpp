@@ -225,11 +225,16 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         }
         core::gNetworkOpen() = true;
         core::gSystem()->SetNumericSetting(200);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Nothing of the old network may stay in use: commands would act on its system.
         ForgetNetwork();
-        throw AutomationError(
-            20006, core::PlugInName(), QStringLiteral("Cannot open the network ") + name);
+        // A failure of the network database is told by its cause, as the window tells it.
+        const auto *lnsError = dynamic_cast<const lns::LnsError *>(&e);
+        const QString cause = !lnsError   ? QString::fromLocal8Bit(e.what())
+            : lnsError->cause().isEmpty() ? lnsError->description()
+                                          : lnsError->cause();
+        throw AutomationError(20006, core::PlugInName(),
+            QStringLiteral("Cannot open the network %1: %2").arg(name, cause));
     }
 }
 

@@ -64,7 +64,7 @@ public:
     void SetVisible(bool value);
 
     QString networkName() const;
-    // 20006 "Cannot open the network <name>" when opening fails.
+    // 20006 "Cannot open the network <name>: <cause>" when opening fails.
     void SetnetworkName(const QString &name);
 
     QString NetworkInterfaceName() const;

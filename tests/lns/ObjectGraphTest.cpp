@@ -1,6 +1,10 @@
 #include "LnsFixture.h"
 
 #include <QProcess>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 using namespace lns;
 
@@ -263,6 +267,29 @@ TEST_F(ObjectGraph, ANameTakenMeanwhileInAnotherCaseWins)
     EXPECT_EQ(db.entryList({ "race1*" }, QDir::Files), QStringList { "race1.sqlite" });
     EXPECT_EQ(server->Networks()->Item("Race1")->Name(), "race1");
     RemoveNetworkFiles("race1");
+}
+
+// A name whose lock file cannot be written (a full disk, here a file size limit of nothing) is
+// refused at once with the system's cause, not as one another process holds.
+TEST_F(ObjectGraph, AClaimWhoseLockFileCannotBeWrittenNamesTheCause)
+{
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit none { 0, limit.rlim_max };
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    QString text;
+    try {
+        server->Networks()->Add("Unclaimed");
+    } catch (const LnsError &e) {
+        text = e.description();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_TRUE(text.contains("Cannot claim the network name \"Unclaimed\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << text.toStdString();
+    EXPECT_FALSE(text.contains("another process")) << text.toStdString();
+    EXPECT_TRUE(QDir(ObjectServer::DatabaseFolder()).entryList({ "*nclaimed*" }).isEmpty());
 }
 
 // A creator that was killed leaves the files of its half-built network; the next listing or

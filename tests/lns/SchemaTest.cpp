@@ -2,6 +2,7 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/SmiBus.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <functional>
 
@@ -11,6 +12,38 @@ namespace {
 
 const QStringList kDeviceTables
     = { "automaton_state", "smi_bus", "smi_motors", "service_requests" };
+
+// A file of notes as a writer that did not finish leaves it: with a rollback journal ("-journal"
+// in `left`), part of its transaction already in the file; else with its commits only in its
+// WAL ("-wal"), and with the shared memory file when "-shm" is in `left`. The files are copied
+// while the writer is at that point.
+void LeaveAsACrash(const QString &path, const QStringList &left)
+{
+    const QString source = path + ".source";
+    const bool journal = left.contains("-journal");
+    {
+        RawDb raw(source);
+        if (!journal) {
+            raw.Run("PRAGMA journal_mode=WAL");
+            raw.Run("PRAGMA wal_autocheckpoint=0");
+        }
+        raw.Run("CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)");
+        raw.Run("INSERT INTO notes(text) VALUES('kept')");
+        if (journal) {
+            // A small cache writes changed pages into the file before the commit.
+            raw.Run("PRAGMA cache_size=1");
+            raw.Run("BEGIN");
+            for (int i = 0; i < 300; ++i)
+                raw.Run("INSERT INTO notes(text) VALUES(hex(randomblob(200)))");
+        }
+        for (const QString &suffix : QStringList { "" } + left)
+            EXPECT_TRUE(QFile::copy(source + suffix, path + suffix)) << suffix.toStdString();
+        if (journal)
+            raw.Run("ROLLBACK");
+    }
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
+        QFile::remove(source + suffix);
+}
 
 class Schema : public LnsTest
 {
@@ -225,6 +258,12 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(content);
     };
+    // What a writer that did not finish leaves of a file of notes: its rollback journal with
+    // part of a transaction already in the file, or commits only in its WAL (with or without
+    // the shared memory file).
+    const auto crashed = [&](const QString &file, const QStringList &left) {
+        LeaveAsACrash(folder.filePath(file), left);
+    };
     const struct
     {
         const char *file;
@@ -248,15 +287,26 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
                         "INSERT INTO meta VALUES('name', 'Later')", "PRAGMA user_version=99" });
             },
             "later version" },
+        { "Journal.sqlite", [&](const QString &f) { crashed(f, { "-journal" }); },
+            "is not a network database" },
+        { "Wal.sqlite",
+            [&](const QString &f) {
+                crashed(f, { "-wal", "-shm" });
+            },
+            "is not a network database" },
+        { "WalAlone.sqlite", [&](const QString &f) { crashed(f, { "-wal" }); },
+            "is not a network database" },
     };
-    QHash<QString, QByteArray> before;
-    for (const auto &c : cases) {
+    const auto read = [&](const QString &file) {
+        QFile in(folder.filePath(file));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    for (const auto &c : cases)
         c.make(c.file);
-        QFile in(folder.filePath(c.file));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        before.insert(c.file, in.readAll());
-    }
     const QStringList files = folder.entryList(QDir::Files);
+    QHash<QString, QByteArray> before;
+    for (const QString &file : files)
+        before.insert(file, read(file));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         const auto listed = server->Networks()->Item(QString::fromLatin1(c.file).chopped(7));
@@ -267,13 +317,44 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
             EXPECT_EQ(e.number(), int(Err::Database));
             EXPECT_TRUE(e.description().contains(c.error)) << e.description().toStdString();
         }
-        QFile in(folder.filePath(c.file));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(in.readAll() == before.value(c.file)) << "its bytes changed";
+        for (const QString &file : files)
+            if (file.startsWith(QLatin1String(c.file)))
+                EXPECT_TRUE(read(file) == before.value(file)) << file.toStdString() << " changed";
     }
     EXPECT_EQ(folder.entryList(QDir::Files), files);
     for (const auto &c : cases)
-        QFile::remove(folder.filePath(c.file));
+        for (const char *suffix : { "", "-journal", "-wal", "-shm" })
+            QFile::remove(folder.filePath(c.file) + suffix);
+}
+
+// A network whose writer ended before its commits reached the file is opened with them, with or
+// without the shared memory file it left.
+TEST_F(Schema, ANetworkLeftByACrashIsOpenedWithItsCommits)
+{
+    AddDevice("Dev A");
+    const QDir folder(ObjectServer::DatabaseFolder());
+    const struct
+    {
+        const char *name;
+        QStringList left;
+    } cases[] = {
+        { "Crashed", { "-wal", "-shm" } },
+        { "CrashedNoShm", { "-wal" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The network's own connection keeps the commits in the WAL while it is open.
+        const QString copy = folder.filePath(QString::fromLatin1(c.name) + ".sqlite");
+        for (const QString &suffix : QStringList { "" } + c.left)
+            ASSERT_TRUE(QFile::copy(Path() + suffix, copy + suffix));
+        ASSERT_GT(QFileInfo(copy + "-wal").size(), 0);
+        const auto crashed = server->Networks()->Item(QString::fromLatin1(c.name));
+        crashed->Open();
+        EXPECT_EQ(crashed->Systems()->Item(1)->Subsystems()->Item("Sub")->AppDevices()->Count(), 1);
+        crashed->Close();
+        EXPECT_FALSE(QFileInfo::exists(copy + "-wal")) << "the WAL was not brought in";
+        RemoveNetworkFiles(QString::fromLatin1(c.name));
+    }
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include "shell/Features.h"
 #include "shell/Startup.h"
 #include "shell/TypeRecords.h"
+#include "support/FullDisk.h"
 #include "tree/DestinationList.h"
 #include "tree/ftree.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using ReadOnlyGetter = QString (shell::LNSPlugInAPI::*)() const;
 using ReadOnlySetter = void (shell::LNSPlugInAPI::*)(const QString &);
@@ -132,8 +135,8 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     api->SendCommand(13, 7, Device1());
     ASSERT_EQ(shell::gOpenedDevices().size(), 1);
 
-    EXPECT_AUTOMATION_ERROR(
-        api->SetnetworkName("Missing"), 20006, "Cannot open the network Missing");
+    EXPECT_AUTOMATION_ERROR(api->SetnetworkName("Missing"), 20006,
+        "Cannot open the network Missing: Networks: no network named \"Missing\"");
     EXPECT_EQ(api->networkName(), "");
     EXPECT_FALSE(core::gNetworkOpen());
     EXPECT_FALSE(core::gNetwork());
@@ -151,6 +154,45 @@ TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
     EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
     api->SendCommand(13, 7, Device2());
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
+}
+
+// The host learns why a network could not be opened: a failure of the network database by its
+// cause, as the window tells it, any other by its description.
+TEST_F(HostTest, AFailedNetworkNameSaysWhy)
+{
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    // A network of an earlier schema is brought up to date, a change, when it is opened.
+    {
+        lns::ObjectServer server;
+        server.Open();
+        server.Networks()->Add("HostOlder");
+    }
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "host-older");
+        raw.setDatabaseName(folder.filePath("HostOlder.sqlite"));
+        ASSERT_TRUE(raw.open());
+        QSqlQuery(raw).exec("PRAGMA user_version=2");
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("host-older");
+    {
+        QFile foreign(folder.filePath("HostForeign.sqlite"));
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    }
+    {
+        const FullDisk full;
+        EXPECT_AUTOMATION_ERROR(api->SetnetworkName("HostOlder"), 20006,
+            "Cannot open the network HostOlder: disk full");
+    }
+    EXPECT_FALSE(core::gNetworkOpen());
+    EXPECT_AUTOMATION_ERROR(api->SetnetworkName("HostForeign"), 20006,
+        "Cannot open the network HostForeign: " + folder.filePath("HostForeign.sqlite")
+            + " is not a network database of this version");
+    api->SetnetworkName("HostOlder");
+    EXPECT_TRUE(core::gNetworkOpen());
+    ResetPlugInState();
+    RemoveNetworkFiles("HostOlder");
+    RemoveNetworkFiles("HostForeign");
 }
 
 TEST_F(HostTest, NetworkInterfaceNameIsPerInstanceAndMakesTheServerRemote)

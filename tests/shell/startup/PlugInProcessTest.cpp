@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,7 +231,9 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
     QTemporaryDir state;
     ASSERT_TRUE(state.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_STATE_HOME", state.path());
+    // The folders it makes, and the log, are the user's alone, whatever the umask.
+    const QString made = state.filePath("made");
+    environment.insert("XDG_STATE_HOME", made);
     environment.insert("QT_LOGGING_RULES", "vardek.*.debug=true");
     QList<QByteArray> envBytes;
     for (const QString &entry : environment.toStringList())
@@ -257,8 +260,10 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
         argv << arg.data();
     argv << nullptr;
     pid_t host = 0;
+    const mode_t umask = ::umask(0);
     const int spawned
         = posix_spawn(&host, program.constData(), &files, nullptr, argv.data(), envp.data());
+    ::umask(umask);
     posix_spawn_file_actions_destroy(&files);
     ::close(output[1]);
     ::close(other[1]);
@@ -294,13 +299,46 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
 
     JsonLineClient plugIn(false);
     EXPECT_TRUE(plugIn.Connect(shell::AutomationSocketName())) << "the plug-in does not live on";
-    QFile log(state.filePath("vardek/plugin.log"));
+    const auto mode = [](const QString &path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777)
+                                                                       : -1;
+    };
+    EXPECT_EQ(mode(made), 0700);
+    EXPECT_EQ(mode(made + "/vardek"), 0700);
+    EXPECT_EQ(mode(made + "/vardek/plugin.log"), 0600);
+    QFile log(made + "/vardek/plugin.log");
     EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray logged = log.readAll();
     EXPECT_TRUE(logged.contains("lns-host starts")) << logged.toStdString();
     // The host writes only the line of the start; the rest is the plug-in's.
     EXPECT_TRUE(logged.mid(logged.indexOf("lns-host starts")).contains("vardek.lns"))
         << logged.toStdString();
+}
+
+// A state folder the host cannot make is named, with the system's cause (run as root, no mode
+// stops it: a link to nothing is in its place).
+TEST(PlugInProcess, AHostNamesTheStateFolderItCannotMake)
+{
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0);
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+
+    QTemporaryDir state;
+    ASSERT_TRUE(QFile::link(state.filePath("nowhere"), state.filePath("vardek")));
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    host.setProcessEnvironment(environment);
+    host.start(Program("lns-host"), { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_TRUE(err.contains("cannot make the folder " + state.filePath("vardek") + ": "
+        + QString::fromLocal8Bit(strerror(EEXIST))))
+        << err.toStdString();
 }
 
 // A plug-in that cannot start (here: no window system it knows) is reported as ended at once,
