@@ -3,6 +3,7 @@
 #include "controller/ControllerTypePage.h"
 #include "controller/StatePageCodecs.h"
 #include "controllerfile/OutputStateRecord.h"
+#include "pages/BytesAsRead.h"
 
 #include <array>
 
@@ -74,6 +75,7 @@ private:
     controllerfile::OutputKind m_kind = controllerfile::OutputKind::None;
     int m_lastPicked = 0;
     std::array<QString, 24> m_elementTexts;
+    pages::BytesAsRead m_asRead; // the page's element
 };
 
 } // namespace controller
