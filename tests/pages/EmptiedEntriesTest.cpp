@@ -384,6 +384,7 @@ TEST_F(EmptiedEntriesTest, AnUntouchedInvalidFieldKeepsTheDevicesBytesAfterARead
         QString device; // before
         QString written; // after: only the typed field differs
         Set set;
+        const char *expand = nullptr; // a button that shows the field first
     } cases[] = {
         { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "22",
             cp(7, "HeartbeatReactionRecord"), "F501F501FFFFFFFF", "E901F501FFFFFFFF",
@@ -440,11 +441,15 @@ TEST_F(EmptiedEntriesTest, AnUntouchedInvalidFieldKeepsTheDevicesBytesAfterARead
             [] { return Packed(NvCp(4, "KeyFunctions")); }, "05C98000" + keysUnset,
             "05C908CA" + keysUnset,
             [](const QString &hex) { SetPacked(NvCp(4, "KeyFunctions"), hex); } },
+        // A shift of 17476 minutes.
+        { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth", "4", cp(13, "DaylightSavingRule"),
+            "000FFFFF020200003A00020000AA00", "000FFFFF020200004A00020000AA00",
+            setCp(13, "DaylightSavingRule"), "cmdSummerWinter" },
     };
     for (const auto &c : cases) {
         const std::string what = std::string(c.page) + " " + c.field + " " + c.device.toStdString();
         c.set(c.device);
-        QWidget *page = Open(c.node, c.page);
+        QWidget *page = Open(c.node, c.page, c.expand);
         ASSERT_NE(page, nullptr) << what;
         ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
         QLineEdit *box = Box(page, c.field);
