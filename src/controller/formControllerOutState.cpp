@@ -314,32 +314,41 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     for (int i = OptTrackingFirst; i < OptDriveCommand; ++i)
         optSource[i]->setEnabled(m_kind != controllerfile::OutputKind::Switch);
     m_decoding = false;
-    // Bytes: state, source, P1, P2, P3 (2), hand, tracking, delay.
+    // Bytes: state, source, P1, P2, P3 (2), hand, tracking, delay. The fields of a source are
+    // used while it or the source read is chosen; another source writes them by its own rules.
+    m_optionRead = s.option;
+    using Field = pages::BytesAsRead::Field;
     const auto text
         = [](datapoints::SpinEdit *spin) { return [spin] { return spin->GetTextValue(); }; };
-    QList<pages::BytesAsRead::Field> fields {
+    const auto usedBy = [this](int option) {
+        return [this, option] {
+            return SelectedOption() == m_optionRead || SelectedOption() == option;
+        };
+    };
+    QList<Field> fields {
         { QStringLiteral("00FF0000000000FF00"),
             [this] { return QString::number(SelectedOption()); } },
-        { QStringLiteral("0000FF000000000000"), [this] { return txtStateEdit->text(); } },
         { QStringLiteral("000000000000FF0000"),
             [this] { return QString::number(chkHand->checkState()); } },
         { QStringLiteral("0000000000000000FF"), text(SpinEditDelay) },
     };
-    if (m_kind == controllerfile::OutputKind::Setting)
-        fields << pages::BytesAsRead::Field { QStringLiteral("0000FF000000000000"),
-            text(SpinEditFunction) }
-               << pages::BytesAsRead::Field { QStringLiteral("000000FF0000000000"),
-                      text(SpinEditSetting) }
-               << pages::BytesAsRead::Field { QStringLiteral("00000000FFFF000000"),
-                      text(SpinEditRotation) };
-    else if (m_kind == controllerfile::OutputKind::Switch)
-        fields << pages::BytesAsRead::Field { QStringLiteral("0000FF000000000000"),
-            text(SpinEditValue) }
-               << pages::BytesAsRead::Field { QStringLiteral("000000FF0000000000"),
-                      text(SpinEditState) };
-    else
-        fields << pages::BytesAsRead::Field { QStringLiteral("0000FFFFFFFF000000"),
+    if (m_kind == controllerfile::OutputKind::Raw) {
+        fields << Field { QStringLiteral("0000FFFFFFFF000000"),
             [this] { return txtOutValue->text().toUpper(); } };
+    } else {
+        fields << Field { QStringLiteral("0000FF000000000000"),
+            [this] { return txtStateEdit->text(); }, usedBy(OptLearnScene) };
+    }
+    const bool setting = m_kind == controllerfile::OutputKind::Setting;
+    if (setting || m_kind == controllerfile::OutputKind::Switch) {
+        fields << Field { QStringLiteral("0000FF000000000000"),
+            text(setting ? SpinEditFunction : SpinEditValue), usedBy(OptDriveCommand) }
+               << Field { QStringLiteral("000000FF0000000000"),
+                      text(setting ? SpinEditSetting : SpinEditState), usedBy(OptDriveCommand) };
+    }
+    if (setting)
+        fields << Field { QStringLiteral("00000000FFFF000000"), text(SpinEditRotation),
+            usedBy(OptDriveCommand) };
     m_asRead.Take(strValue, fields);
 }
 

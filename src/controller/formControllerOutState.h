@@ -76,6 +76,7 @@ private:
     int m_lastPicked = 0;
     std::array<QString, 24> m_elementTexts;
     pages::BytesAsRead m_asRead; // the page's element
+    int m_optionRead = outstate::OptNoAction; // the source option the element was read with
 };
 
 } // namespace controller

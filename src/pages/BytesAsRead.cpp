@@ -36,7 +36,7 @@ void BytesAsRead::Take(const QString &hex, const QList<Field> &fields)
     for (const Field &f : fields) {
         const QByteArray mask = Bytes(f.mask);
         if (mask.size() == m_bytes.size())
-            m_fields.append({ mask, f.text, f.text() });
+            m_fields.append({ mask, f.text, f.used, f.text() });
     }
 }
 
@@ -60,6 +60,8 @@ QString BytesAsRead::Keep(const QString &encoded) const
     QByteArray changed(bytes.size(), '\0');
     QByteArray kept(bytes.size(), '\0');
     for (int f = 0; f < m_fields.size(); ++f) {
+        if (m_fields[f].used && !m_fields[f].used())
+            continue;
         QByteArray &bits = Untouched(f) ? kept : changed;
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bits[i] = char(bits[i] | m_fields[f].mask[i]);

@@ -19,6 +19,9 @@ public:
     {
         QString mask; // hex digits as long as the value: the field's bits
         std::function<QString()> text; // what the field shows now
+        // Whether the value's encoding uses the field now (none: always); the bits of a field it
+        // does not use follow the encoding, as a choice that hides the field makes them.
+        std::function<bool()> used = {};
     };
 
     // The mask of `count` bytes from byte `first` of a value of `length` bytes, `bits` of each.
@@ -40,6 +43,7 @@ private:
     {
         QByteArray mask;
         std::function<QString()> text;
+        std::function<bool()> used;
         QString shown;
     };
     QByteArray m_bytes;

@@ -46,6 +46,20 @@ TEST(BytesAsRead, AnUnchangedFieldGivesItsBitsAsReadAChangedOneItsEncoding)
     }
 }
 
+// A field the encoding does not use now gives its bits to the encoding, changed or not.
+TEST(BytesAsRead, AnUnusedFieldFollowsTheEncoding)
+{
+    bool used = true;
+    pages::BytesAsRead read;
+    read.Take(QStringLiteral("A51B"),
+        { { QStringLiteral("FF00"), [] { return QStringLiteral("read"); },
+              [&used] { return used; } },
+            { QStringLiteral("00FF"), [] { return QStringLiteral("read"); } } });
+    EXPECT_EQ(read.Keep(QStringLiteral("0000")), "A51B");
+    used = false;
+    EXPECT_EQ(read.Keep(QStringLiteral("0000")), "001B");
+}
+
 TEST(BytesAsRead, MasksCoverTheirBytes)
 {
     EXPECT_EQ(pages::BytesAsRead::Mask(4, 1, 2), "00ffff00");
