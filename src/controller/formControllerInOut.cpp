@@ -479,16 +479,25 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
             (iItem == 4 ? SpinEditWind0 : SpinEditWind1)->SetText(datapoints::DecodeTenths(hex));
             break;
         case 6:
-        case 7:
+        case 7: {
+            m_luxAstroRead[iItem - 6].Clear();
             if (hex.size() != 12)
                 break;
-            (iItem == 6 ? SpinEditLux0 : SpinEditLux1)
-                ->SetText(datapoints::DecodeRecordBrightness(hex));
-            (iItem == 6 ? SpinEditAzi0 : SpinEditAzi1)
-                ->SetText(datapoints::DecodeRecordAngle2(hex));
-            (iItem == 6 ? SpinEditElev0 : SpinEditElev1)
-                ->SetText(datapoints::DecodeRecordAngle1(hex));
+            datapoints::SpinEdit *lux = iItem == 6 ? SpinEditLux0 : SpinEditLux1;
+            datapoints::SpinEdit *elevation = iItem == 6 ? SpinEditElev0 : SpinEditElev1;
+            datapoints::SpinEdit *azimuth = iItem == 6 ? SpinEditAzi0 : SpinEditAzi1;
+            lux->SetText(datapoints::DecodeRecordBrightness(hex));
+            azimuth->SetText(datapoints::DecodeRecordAngle2(hex));
+            elevation->SetText(datapoints::DecodeRecordAngle1(hex));
+            const auto text = [](datapoints::SpinEdit *spin) {
+                return [spin] { return spin->GetTextValue(); };
+            };
+            m_luxAstroRead[iItem - 6].Take(hex,
+                { { QStringLiteral("FFFF00000000"), text(lux) },
+                    { QStringLiteral("0000FFFF0000"), text(elevation) },
+                    { QStringLiteral("00000000FFFF"), text(azimuth) } });
             break;
+        }
         case 8:
         case 9:
             ShowScene(iItem - 8, hex);
@@ -523,11 +532,8 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
         return EncodeWind(
             (iItem == 4 ? SpinEditWind0 : SpinEditWind1)->GetSpinValue(), m_windHex[iItem - 4]);
     case 6:
-        return EncodeLuxAstro(SpinEditLux0->GetTextValue(), SpinEditElev0->GetTextValue(),
-            SpinEditAzi0->GetTextValue());
     case 7:
-        return EncodeLuxAstro(SpinEditLux1->GetTextValue(), SpinEditElev1->GetTextValue(),
-            SpinEditAzi1->GetTextValue());
+        return LuxAstroHex(iItem - 6);
     case 8:
         return EncodeScene(txtScene0->text()).value_or(QString());
     case 9:
@@ -543,6 +549,20 @@ QString formControllerInOut::GetDisplayedValueAsHex(qint16 iItem, qint16)
     default:
         return {};
     }
+}
+
+QString formControllerInOut::LuxAstroHex(int n) const
+{
+    const pages::BytesAsRead &read = m_luxAstroRead[n];
+    QString texts[] = { (n == 0 ? SpinEditLux0 : SpinEditLux1)->GetTextValue(),
+        (n == 0 ? SpinEditElev0 : SpinEditElev1)->GetTextValue(),
+        (n == 0 ? SpinEditAzi0 : SpinEditAzi1)->GetTextValue() };
+    // A field the user did not change keeps the device's bytes, so only the changed ones need to
+    // convert; the others stand in as 0 until their bits are put back.
+    for (int i = 0; i < 3; ++i)
+        if (read.Untouched(i))
+            texts[i] = QStringLiteral("0");
+    return read.Keep(EncodeLuxAstro(texts[0], texts[1], texts[2]));
 }
 
 QString formControllerInOut::SpinValueToText(qint32 lSpinValue, qint16 iTag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/BytesAsRead.h"
 #include "pages/PageSkeleton.h"
 
 #include <QColor>
@@ -106,6 +107,9 @@ private:
     void SceneEdited(int box);
     void SceneStepped(int box);
     bool ValidateScene(QLineEdit *box);
+    // Brightness and sun position n (0 or 1) as 12 hex digits; "" when a changed field does not
+    // convert.
+    QString LuxAstroHex(int n) const;
 
     qint16 m_channel = 0;
     bool m_showInputs = true; // the shared inputs shown (the entry's choice)
@@ -116,6 +120,7 @@ private:
     std::array<QString, 2> m_sceneMemory;
     std::array<qint32, 2> m_sceneLast = { 0, 0 };
     QString m_windHex[2]; // the wind speeds as read, tenths kept
+    std::array<pages::BytesAsRead, 2> m_luxAstroRead;
     std::array<QLabel *, 17> m_captions {};
     pages::HoldToRun *m_holdToRun = nullptr;
     QColor m_stateText; // the shown state's text colour

@@ -10,6 +10,7 @@
 #include "lns/Lns.h"
 #include "pages/SpinEditFit.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -290,9 +291,11 @@ void formControllerInState::DisplayValue(const QString &strValue, qint16 iItem, 
     for (int i = 0; i < 3; ++i)
         SpinEditValue[i]->SetLabel(core::GetResString(49 + i));
     m_kind = controllerfile::InputKind(datapoints::GetMatrixInputKind(m_element, m_matrixKey));
+    m_bytesAsRead.Clear();
     if (element) {
         m_asRead = *element;
         ShowKind(Decode(m_kind, *element, m_altNames));
+        m_bytesAsRead.Take(strValue, KindFields());
     } else {
         m_kind = controllerfile::InputKind::None;
     }
@@ -428,6 +431,97 @@ void formControllerInState::ShowKind(const Shown &s)
     }
 }
 
+QList<pages::BytesAsRead::Field> formControllerInState::KindFields() const
+{
+    using controllerfile::InputKind;
+    const controllerfile::InputKind kind = m_kind;
+    const auto mask = [](int first, int count, quint8 bits = 0xFF) {
+        return pages::BytesAsRead::Mask(
+            controllerfile::InputStateCp.ByteLength, first, count, bits);
+    };
+    const auto text
+        = [](datapoints::SpinEdit *spin) { return [spin] { return spin->GetTextValue(); }; };
+    const auto checked = [](std::initializer_list<QAbstractButton *> buttons) {
+        return [buttons = QList<QAbstractButton *>(buttons)] {
+            QString state;
+            for (const QAbstractButton *b : buttons)
+                state += b->isChecked() ? u'1' : u'0';
+            return state;
+        };
+    };
+    // The time pickers, after the choice among the timer options when it decides their values.
+    const auto times = [this](std::initializer_list<int> pickers, bool choice) {
+        return [this, pickers = QList<int>(pickers), choice] {
+            QString state;
+            for (int i = 0; i < 3 && choice; ++i)
+                state += optTimer[i]->isChecked() ? u'1' : u'0';
+            for (int i : pickers)
+                state += dtpTime[i]->time().toString(QStringLiteral(" HH:mm:ss"));
+            return state;
+        };
+    };
+    // Bytes: selector, value format, V1 to V3 (4 each), delay, fade, heartbeat (2), mode and units.
+    QList<pages::BytesAsRead::Field> fields;
+    if (!KindHandled(kind))
+        return fields;
+    if (kind != InputKind::Fixed)
+        fields.append({ mask(0, 1), text(SpinEditNvSel) });
+    const bool timesEdited = kind == InputKind::Generic || SharedInputBase(kind) >= 0
+        || kind == InputKind::WindowState;
+    if (timesEdited) {
+        fields.append({ mask(14, 1), text(SpinEditDelay) });
+        fields.append({ mask(15, 1), text(SpinEditFade) });
+        fields.append({ mask(18, 1, 0x0C), checked({ optDelaySec, optDelayMin }) });
+    }
+    if (timesEdited || kind == InputKind::Fixed)
+        fields.append({ mask(18, 1, 0x03), checked({ optFadeSec, optFadeMin }) });
+    int values = 0;
+    switch (kind) {
+    case InputKind::Generic:
+        fields.append({ mask(1, 1, 0xE0), text(SpinEditLength) });
+        fields.append({ mask(1, 1, 0x10), checked({ chkSigned }) });
+        fields.append({ mask(1, 1, 0x0F), text(SpinEditIndex) });
+        fields.append({ mask(18, 1, 0xF0), text(SpinEditMode) });
+        values = 3;
+        break;
+    case InputKind::WindSpeed:
+    case InputKind::TerminalLoad:
+    case InputKind::TerminalLoadB:
+    case InputKind::Brightness:
+        values = 2;
+        break;
+    case InputKind::Occupancy:
+        values = 1;
+        break;
+    case InputKind::Weekdays:
+        values = 3;
+        break;
+    case InputKind::Scene:
+    case InputKind::SceneB:
+        // Function and number share both values.
+        fields.append({ mask(2, 8), [this] {
+                           return SpinEditValue[0]->GetTextValue() + u'\n'
+                               + SpinEditValue[1]->GetTextValue();
+                       } });
+        break;
+    case InputKind::TimeOfDay:
+        fields.append({ mask(2, 8), times({ 0, 1 }, true) });
+        fields.append({ mask(10, 4), times({ 2 }, false) });
+        break;
+    case InputKind::TimerTime:
+        fields.append({ mask(10, 4), times({ 2 }, false) });
+        break;
+    case InputKind::WindowState:
+        fields.append({ mask(2, 8), checked({ optWindow[0], optWindow[1] }) });
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < values; ++i)
+        fields.append({ mask(2 + 4 * i, 4), text(SpinEditValue[i]) });
+    return fields;
+}
+
 Controls formControllerInState::ReadControls() const
 {
     Controls c;
@@ -472,7 +566,8 @@ QString formControllerInState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElem
         return {};
     if (kind == controllerfile::InputKind::Fixed)
         shell::ControllerTimerUnit() = optFadeMin->isChecked() ? 1 : 0;
-    return element->ToHex();
+    // A field the user did not change keeps the device's bytes, whatever they are.
+    return m_bytesAsRead.Keep(element->ToHex());
 }
 
 QString formControllerInState::SpinValueToText(qint32 lSpinValue, qint16 iTag)

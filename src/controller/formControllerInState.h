@@ -3,6 +3,7 @@
 #include "controller/ControllerTypePage.h"
 #include "controller/StatePageCodecs.h"
 #include "controllerfile/InputStateRecord.h"
+#include "pages/BytesAsRead.h"
 
 #include <array>
 
@@ -73,6 +74,8 @@ private:
     void SetTimePickerEnables();
     void SelectorChanged();
     instate::Controls ReadControls() const;
+    // The fields of the kind shown, each with the bits of the element it is written into.
+    QList<pages::BytesAsRead::Field> KindFields() const;
 
     qint16 m_element = 0;
     controllerfile::InputKind m_kind
@@ -81,6 +84,7 @@ private:
     qint32 m_lastSelector = 0;
     std::array<QString, 24> m_elementTexts;
     controllerfile::InputStateElement m_asRead;
+    pages::BytesAsRead m_bytesAsRead;
 };
 
 } // namespace controller

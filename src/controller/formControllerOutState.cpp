@@ -275,6 +275,8 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     const std::optional<controllerfile::OutputStateElement> element
         = controllerfile::OutputStateElement::FromHex(strValue);
     m_elementTexts[iElement] = element ? strValue.toUpper() : QString();
+    if (iElement == m_state)
+        m_asRead.Clear();
     if (iElement != m_state || !element)
         return;
     m_decoding = true;
@@ -312,6 +314,42 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     for (int i = OptTrackingFirst; i < OptDriveCommand; ++i)
         optSource[i]->setEnabled(m_kind != controllerfile::OutputKind::Switch);
     m_decoding = false;
+    // Bytes: state, source, P1, P2, P3 (2), hand, tracking, delay. The fields of a source are
+    // used while it or the source read is chosen; another source writes them by its own rules.
+    m_optionRead = s.option;
+    using Field = pages::BytesAsRead::Field;
+    const auto text
+        = [](datapoints::SpinEdit *spin) { return [spin] { return spin->GetTextValue(); }; };
+    const auto usedBy = [this](int option) {
+        return [this, option] {
+            return SelectedOption() == m_optionRead || SelectedOption() == option;
+        };
+    };
+    QList<Field> fields {
+        { QStringLiteral("00FF0000000000FF00"),
+            [this] { return QString::number(SelectedOption()); } },
+        { QStringLiteral("000000000000FF0000"),
+            [this] { return QString::number(chkHand->checkState()); } },
+        { QStringLiteral("0000000000000000FF"), text(SpinEditDelay) },
+    };
+    if (m_kind == controllerfile::OutputKind::Raw) {
+        fields << Field { QStringLiteral("0000FFFFFFFF000000"),
+            [this] { return txtOutValue->text().toUpper(); } };
+    } else {
+        fields << Field { QStringLiteral("0000FF000000000000"),
+            [this] { return txtStateEdit->text(); }, usedBy(OptLearnScene) };
+    }
+    const bool setting = m_kind == controllerfile::OutputKind::Setting;
+    if (setting || m_kind == controllerfile::OutputKind::Switch) {
+        fields << Field { QStringLiteral("0000FF000000000000"),
+            text(setting ? SpinEditFunction : SpinEditValue), usedBy(OptDriveCommand) }
+               << Field { QStringLiteral("000000FF0000000000"),
+                      text(setting ? SpinEditSetting : SpinEditState), usedBy(OptDriveCommand) };
+    }
+    if (setting)
+        fields << Field { QStringLiteral("00000000FFFF000000"), text(SpinEditRotation),
+            usedBy(OptDriveCommand) };
+    m_asRead.Take(strValue, fields);
 }
 
 QString formControllerOutState::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
@@ -335,7 +373,8 @@ QString formControllerOutState::GetDisplayedValueAsHex(qint16 iItem, qint16 iEle
     c.hand = chkHand->isChecked();
     c.delay = SpinEditDelay->GetSpinValue();
     const std::optional<controllerfile::OutputStateElement> element = Encode(m_kind, m_state, c);
-    return element ? element->ToHex() : QString();
+    // A field the user did not change keeps the device's bytes, whatever they are.
+    return element ? m_asRead.Keep(element->ToHex()) : QString();
 }
 
 QString formControllerOutState::SpinValueToText(qint32 lSpinValue, qint16 iTag)

@@ -3,6 +3,7 @@
 #include "controller/ControllerTypePage.h"
 #include "controller/StatePageCodecs.h"
 #include "controllerfile/OutputStateRecord.h"
+#include "pages/BytesAsRead.h"
 
 #include <array>
 
@@ -74,6 +75,8 @@ private:
     controllerfile::OutputKind m_kind = controllerfile::OutputKind::None;
     int m_lastPicked = 0;
     std::array<QString, 24> m_elementTexts;
+    pages::BytesAsRead m_asRead; // the page's element
+    int m_optionRead = outstate::OptNoAction; // the source option the element was read with
 };
 
 } // namespace controller

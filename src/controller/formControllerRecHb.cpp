@@ -147,6 +147,8 @@ void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qi
 {
     QString time;
     int choice = -1;
+    if (iItem == 1 && iElement >= 0 && iElement < HeartbeatReactionModel::Elements)
+        m_asRead[iElement].Clear();
     if (iItem != 1 || !m_model.ShowElement(iElement, strValue, &time, &choice))
         return;
     const bool showing = std::exchange(m_showing, true);
@@ -157,8 +159,14 @@ void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qi
     spin->SetText(time);
     spin->SetWrap(true);
     FillCombo(iElement);
-    Combos[iElement]->setCurrentIndex(choice);
+    QComboBox *combo = Combos[iElement];
+    combo->setCurrentIndex(choice);
     m_showing = showing;
+    // Bytes: time code, next state.
+    m_asRead[iElement].Take(strValue,
+        { { QStringLiteral("FF00"), [spin] { return spin->GetTextValue(); } },
+            { QStringLiteral("00FF"),
+                [combo] { return QString::number(combo->currentIndex()); } } });
 }
 
 QString formControllerRecHb::GetDisplayedValueAsHex(qint16 iItem, qint16 iElement)
@@ -169,7 +177,9 @@ QString formControllerRecHb::GetDisplayedValueAsHex(qint16 iItem, qint16 iElemen
     const datapoints::SpinEdit *spin = SpinEdits[iElement];
     if (m_model.TextToSpinValue(spin->GetTextValue()) == HeartbeatReactionModel::SpinRejected)
         return {};
-    return m_model.ElementHex(iElement, spin->GetSpinValue(), Combos[iElement]->currentIndex());
+    // A field the user did not change keeps the device's bytes, whatever they are.
+    return m_asRead[iElement].Keep(
+        m_model.ElementHex(iElement, spin->GetSpinValue(), Combos[iElement]->currentIndex()));
 }
 
 QString formControllerRecHb::SpinValueToText(qint32 lSpinValue, qint16)

@@ -2,6 +2,7 @@
 
 #include "controller/ControllerTypePage.h"
 #include "controller/HeartbeatReactionModel.h"
+#include "pages/BytesAsRead.h"
 
 #include <array>
 
@@ -57,6 +58,7 @@ private:
     void ItemEdited();
 
     HeartbeatReactionModel m_model;
+    std::array<pages::BytesAsRead, HeartbeatReactionModel::Elements> m_asRead;
     qint16 m_extra = 8;
     bool m_showing = false; // controls set from a read are no edits
 };

@@ -52,6 +52,7 @@ void SettingTrio::SetUp()
         = { SettingField::Function, SettingField::Setting, SettingField::Rotation };
     const QScopedValueRollback<bool> showing(m_showing, true);
     m_allFunctions = false;
+    m_shown.Clear();
     int i = 0;
     for (datapoints::SpinEdit *edit : { Function, Setting, Rotation }) {
         const pages::SettingRange r = pages::RangeOf(fields[i]);
@@ -79,18 +80,26 @@ bool SettingTrio::Show(const QString &hex, bool strict, bool *valid)
     Function->SetText(texts->function);
     Setting->SetText(texts->setting);
     Rotation->SetText(texts->rotation);
+    const auto text
+        = [](datapoints::SpinEdit *edit) { return [edit] { return edit->GetTextValue(); }; };
+    m_shown.Take(hex,
+        { { QStringLiteral("FF000000"), text(Function) },
+            { QStringLiteral("00FF0000"), text(Setting) },
+            { QStringLiteral("0000FFFF"), text(Rotation) } });
     return true;
 }
 
 QString SettingTrio::Hex() const
 {
-    return pages::EncodeSetting(
-        Function->GetSpinValue(), Setting->GetSpinValue(), Rotation->GetSpinValue());
+    // A position keeps no value outside its range: an untouched field gives the device's bits.
+    return m_shown.Keep(pages::EncodeSetting(
+        Function->GetSpinValue(), Setting->GetSpinValue(), Rotation->GetSpinValue()));
 }
 
 void SettingTrio::Command(qint16 function, const QString &rotationText)
 {
     const QScopedValueRollback<bool> showing(m_showing, true);
+    m_shown.Clear();
     OfferAllFunctions();
     Function->SetText(
         pages::SettingPositionToText(SettingField::Function, function, core::gInvalidText()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datapoints/IConvert.h"
+#include "pages/BytesAsRead.h"
 #include "pages/SettingCodecs.h"
 
 #include <QObject>
@@ -39,10 +40,11 @@ public:
     // Shows an 8-digit value; strict shows an out-of-range setting or rotation as invalid. False
     // (nothing shown) for a value that is not 8 hex digits; valid tells a value outside the codes.
     bool Show(const QString &hex, bool strict, bool *valid = nullptr);
-    // The shown positions as 8 hex digits.
+    // The shown positions as 8 hex digits; a field whose text is still the one shown for the value
+    // last shown gives that value's bits.
     QString Hex() const;
     // Puts a command into the fields: function code, invalid setting, rotation text (empty: the
-    // invalid text).
+    // invalid text). The command is sent whole.
     void Command(qint16 function, const QString &rotationText = {});
     void SetBold(bool bold);
     void SetEnterHandler(std::function<void()> onEnter) { m_onEnter = std::move(onEnter); }
@@ -61,6 +63,7 @@ private:
     void OfferAllFunctions();
 
     int m_tagBase;
+    pages::BytesAsRead m_shown;
     bool m_showing = false;
     bool m_allFunctions = false;
     std::function<void()> m_onEnter;

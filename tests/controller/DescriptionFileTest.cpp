@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "controllerfile/ControllerDescriptionFile.h"
+#include "controllerfile/InputStateRecord.h"
 #include "platform/TextFile.h"
 
 #include <QMap>
@@ -475,6 +476,39 @@ TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
     // A second load of the same file finds its type stored and adds none.
     ASSERT_TRUE(controllerfile::ValidateIniFile(file, System(), &equal));
     EXPECT_TRUE(equal);
+}
+
+// What a sample stores in a field that an input's kind fixes is what the input state page writes
+// there, so an edit of another field leaves those bytes as they are.
+TEST(DescriptionFile, TheSamplesInputsHoldWhatTheirKindsFix)
+{
+    for (const QString path : { QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI"),
+             QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI") }) {
+        const auto file = controllerfile::ControllerDescription::Load(path);
+        const QStringList entries = file.TypeDescription().Inputs.split(QLatin1Char('\\'));
+        ASSERT_GE(entries.size(), 5 * 24) << path.toStdString();
+        for (int e = 0; e < 24; ++e) {
+            const std::string what = path.toStdString() + " input " + std::to_string(e);
+            const int kind = entries[5 * e + 3].toInt();
+            if (entries[5 * e + 4] != QLatin1String("1") || kind == 0 || kind > 13)
+                continue; // not used, or every field edited
+            const auto element = controllerfile::InputStateElement::FromHex(
+                controllerfile::EncodeDescriptionElement(
+                    file, controllerfile::InputStateCp.TypeIndex, e));
+            ASSERT_TRUE(element) << what;
+            const auto kindOf = controllerfile::InputKind(kind);
+            const int shared = element->Selector
+                - controllerfile::FixedFieldsOfKind(kindOf, 0).Selector.value_or(0);
+            const controllerfile::InputKindFixedFields fixed = controllerfile::FixedFieldsOfKind(
+                kindOf, shared >= 0 && shared <= 3 ? shared : 0);
+            EXPECT_TRUE(element->Selector == controllerfile::InputStateElement::SelectorNone
+                || element->Selector == fixed.Selector.value_or(element->Selector))
+                << what;
+            EXPECT_EQ(element->ValueFormat, fixed.ValueFormat.value_or(element->ValueFormat))
+                << what;
+            EXPECT_EQ(element->ModeUnits, fixed.ModeUnits.value_or(element->ModeUnits)) << what;
+        }
+    }
 }
 
 } // namespace

@@ -199,7 +199,8 @@ TEST_F(StatePagesTest, GenericInputSkipsUnnamedSelectorsAndKeepsTheReceiveTime)
     Tick(7, true);
     page->btnWrite->click();
 
-    controllerfile::InputStateElement e { 0x3E, 0x52, 2, -5,
+    // Value 1, shown whole, was not edited: it keeps the device's 2.5.
+    controllerfile::InputStateElement e { 0x3E, 0x52, 2.5f, -5,
         controller::instate::kValueInvalidSingle, 10, 255, 0x1234, 0x30 };
     read[7] = e.ToHex();
     EXPECT_EQ(All(1, controllerfile::InputStateCp), read.join(""));

@@ -339,58 +339,117 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
     }
 }
 
-// A Read shows the device's values a second time, the ranges set anew; an element the user does
-// not touch goes back as the device holds it when another element of its value is written.
+// A Read shows the device's values a second time, the ranges set anew; a field the user does not
+// touch goes back as the device holds it when another field of its value is written, whatever it
+// holds: the page's invalid code, or a code outside the field's range.
 TEST_F(EmptiedEntriesTest, AnUntouchedInvalidFieldKeepsTheDevicesBytesAfterARead)
 {
-    const auto inState = [](float v1, float v2) {
-        QString none = QStringLiteral("FF") + QString(36, u'0');
-        return none.repeated(2)
-            + controllerfile::InputStateElement { 31, 0x40, v1, v2, 0, 3, 4, 0x0102, 0x25 }.ToHex()
-            + none.repeated(21);
+    using controllerfile::InputStateElement;
+    const InputStateElement none { 0xFF, 0, 0, 0, 0, 0, 0, 0, 0 };
+    // Input 2, a wind input: selector, the two speeds in tenths, mode and units.
+    const auto wind = [](float v1, float v2, quint8 selector = 31, quint8 modeUnits = 0x25) {
+        return InputStateElement { selector, 0x40, v1, v2, 0, 3, 4, 0x0102, modeUnits };
+    };
+    // Input 0, a generic input: selector 50 and length code 0 have no name, field index 7 and mode
+    // code 5 are none, units 2 are none, value 1 is no whole number and value 2 is out of range.
+    const auto generic = [](float v3) {
+        return InputStateElement { 0x50, 0x07, 1.5f, 2e8f, v3, 3, 4, 0x0102, 0x5A };
+    };
+    const auto inputs = [&](const InputStateElement &input0, const InputStateElement &input2) {
+        return input0.ToHex() + none.ToHex() + input2.ToHex() + none.ToHex().repeated(21);
     };
     const QString outDefault = QStringLiteral("FF0000000000000000").repeated(24);
     const auto outState = [&](const char *state2) {
         return QString(outDefault).replace(2 * 9 * 2, 2 * 9, QLatin1String(state2));
     };
+    using Hex = std::function<QString()>;
+    using Set = std::function<void(const QString &)>;
+    const auto cp = [](int object, const char *name) -> Hex {
+        return [=] { return Packed(Cp(object, name)); };
+    };
+    const auto setCp = [](int object, const char *name) -> Set {
+        return [=](const QString &hex) { SetPacked(Cp(object, name), hex); };
+    };
+    const auto nv = [](int index) -> Hex { return [=] { return ui::Packed(Nv(index)); }; };
+    const auto setNv
+        = [](int index) -> Set { return [=](const QString &hex) { SetNv(index, hex); }; };
+    const QString keysUnset = QStringLiteral("FFFF7FFF").repeated(2);
     const struct
     {
         const char *node;
         const char *page;
-        const char *field; // the element the user types into
+        const char *field; // the field the user types into
         const char *typed;
-        std::function<QString()> value; // the value's hex on the device
+        Hex value; // the value's hex on the device
         QString device; // before
-        QString written; // after: only the typed element differs
-        std::function<void(const QString &)> set;
+        QString written; // after: only the typed field differs
+        Set set;
+        const char *expand = nullptr; // a button that shows the field first
     } cases[] = {
         { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "22",
-            [] { return Packed(Cp(7, "HeartbeatReactionRecord")); }, "F501F501FFFFFFFF",
-            "E901F501FFFFFFFF",
-            [](const QString &hex) { SetPacked(Cp(7, "HeartbeatReactionRecord"), hex); } },
+            cp(7, "HeartbeatReactionRecord"), "F501F501FFFFFFFF", "E901F501FFFFFFFF",
+            setCp(7, "HeartbeatReactionRecord") },
+        // Next state 30 is no state.
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "22",
+            cp(7, "HeartbeatReactionRecord"), "F51EF501FFFFFFFF", "E91EF501FFFFFFFF",
+            setCp(7, "HeartbeatReactionRecord") },
         { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1", "11",
-            [] { return Packed(Cp(7, "InputStateRecord")); }, inState(55, 65535),
-            inState(110, 65535),
-            [](const QString &hex) { SetPacked(Cp(7, "InputStateRecord"), hex); } },
+            cp(7, "InputStateRecord"), inputs(none, wind(55, 65535)),
+            inputs(none, wind(110, 65535)), setCp(7, "InputStateRecord") },
+        // A speed above the range, a selector that is not a wind input, units 2.
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue1", "11",
+            cp(7, "InputStateRecord"), inputs(none, wind(55, 70000, 0x50, 0x2A)),
+            inputs(none, wind(110, 70000, 0x50, 0x2A)), setCp(7, "InputStateRecord") },
+        { "BCoTypeInput00000000000", "formControllerInState", "SpinEditValue3", "7",
+            cp(7, "InputStateRecord"), inputs(generic(0), wind(55, 100)),
+            inputs(generic(7), wind(55, 100)), setCp(7, "InputStateRecord") },
         { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "45",
-            [] { return Packed(Cp(7, "OutputStateRecord")); }, outState("020003FFB9E1010003"),
-            outState("0200035AB9E1010003"),
-            [](const QString &hex) { SetPacked(Cp(7, "OutputStateRecord"), hex); } },
+            cp(7, "OutputStateRecord"), outState("020003FFB9E1010003"),
+            outState("0200035AB9E1010003"), setCp(7, "OutputStateRecord") },
         { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditRotation", "-20",
-            [] { return Packed(Cp(7, "OutputStateRecord")); }, outState("0200FFFFB9E1010003"),
-            outState("0200FFFFFC18010003"),
-            [](const QString &hex) { SetPacked(Cp(7, "OutputStateRecord"), hex); } },
-        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "30",
-            [] { return ui::Packed(Nv(40)); }, "05647FFF", "053C7FFF",
-            [](const QString &hex) { SetNv(40, hex); } },
-        { "BCoInOut00000", "formControllerInOut", "SpinEditSetting", "30",
-            [] { return ui::Packed(Nv(10)); }, "FF647FFF", "FF3C7FFF",
-            [](const QString &hex) { SetNv(10, hex); } },
+            cp(7, "OutputStateRecord"), outState("0200FFFFB9E1010003"),
+            outState("0200FFFFFC18010003"), setCp(7, "OutputStateRecord") },
+        // Setting 201 %, rotation 655.34 degrees.
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditRotation", "-20",
+            cp(7, "OutputStateRecord"), outState("020003C9B9E1010003"),
+            outState("020003C9FC18010003"), setCp(7, "OutputStateRecord") },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "45",
+            cp(7, "OutputStateRecord"), outState("020003647FFF010003"),
+            outState("0200035A7FFF010003"), setCp(7, "OutputStateRecord") },
+        // A source this system does not know (shown as no action), manual operation 5.
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditDelay", "5",
+            cp(7, "OutputStateRecord"), outState("023703647FFF050003"),
+            outState("023703647FFF050005"), setCp(7, "OutputStateRecord") },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "30", nv(40), "05647FFF", "053C7FFF",
+            setNv(40) },
+        // Rotation -655.36 degrees; setting 100.5 %.
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "30", nv(40), "05648000", "053C8000",
+            setNv(40) },
+        { "BAcInOut00000", "formActrInOut", "SpinEditRotation", "45", nv(40), "05C90000",
+            "05C908CA", setNv(40) },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditSetting", "30", nv(10), "FF647FFF",
+            "FF3C7FFF", setNv(10) },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditSetting", "30", nv(10), "FF648000",
+            "FF3C8000", setNv(10) },
+        // The feedback shows both as invalid.
+        { "BCoInOut00000", "formControllerInOut", "SpinEditSettingFB", "30", nv(16), "05C98000",
+            "053C8000", setNv(16) },
+        // Elevation -655.36 degrees beside brightness and azimuth.
+        { "BCoInOut00000", "formControllerInOut", "SpinEditLux0", "3", nv(28), "03E880001194",
+            "05DC80001194", setNv(28) },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtRotation(0)", "45",
+            [] { return Packed(NvCp(4, "KeyFunctions")); }, "05C98000" + keysUnset,
+            "05C908CA" + keysUnset,
+            [](const QString &hex) { SetPacked(NvCp(4, "KeyFunctions"), hex); } },
+        // A shift of 17476 minutes.
+        { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth", "4", cp(13, "DaylightSavingRule"),
+            "000FFFFF020200003A00020000AA00", "000FFFFF020200004A00020000AA00",
+            setCp(13, "DaylightSavingRule"), "cmdSummerWinter" },
     };
     for (const auto &c : cases) {
-        const std::string what = std::string(c.page) + " " + c.field;
+        const std::string what = std::string(c.page) + " " + c.field + " " + c.device.toStdString();
         c.set(c.device);
-        QWidget *page = Open(c.node, c.page);
+        QWidget *page = Open(c.node, c.page, c.expand);
         ASSERT_NE(page, nullptr) << what;
         ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
         QLineEdit *box = Box(page, c.field);
