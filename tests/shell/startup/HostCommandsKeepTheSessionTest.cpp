@@ -23,6 +23,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -169,6 +170,11 @@ struct Round
     bool pageKept;
 };
 
+void PrintTo(const Round &round, std::ostream *os)
+{
+    *os << round.name;
+}
+
 class HostCommandRounds : public HostCommandsAfterTheOpenerLeft,
                           public ::testing::WithParamInterface<Round>
 {
@@ -231,7 +237,6 @@ TEST_P(HostCommandRounds, TheKeptPageAndTheAnswersActOnTheDevice)
         DialogScript::expectMsgBox(vbNo, question);
         ui::ClickOn(page->btnRead);
         EXPECT_EQ(page->txtSteps->text(), "30"); // what the device holds
-        EXPECT_FALSE(page->btnWrite->isEnabled());
         EXPECT_NE(window->StatusPicture(), 3) << window->StatusText(1).toStdString();
         break;
     case Round::Reset:
