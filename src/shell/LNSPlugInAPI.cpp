@@ -96,6 +96,12 @@ void ForgetNetwork()
     gOpenedLonMarkObjects().clear();
 }
 
+bool WindowHoldsSession()
+{
+    const QWidget *window = core::Window().Widget();
+    return window && window->isVisible();
+}
+
 } // namespace
 
 LNSPlugInAPI::LNSPlugInAPI()
@@ -107,8 +113,13 @@ LNSPlugInAPI::LNSPlugInAPI()
     core::gLanguage() = ok ? language : 0;
     if (core::gInstanceCount() == 0) {
         InitCommandTable();
-        core::gServerOpen() = false;
-        core::gNetworkOpen() = false;
+        // A visible window outlives the host's instances (lns-host leaves once it is shown) and
+        // holds the session: its pages and windows keep the objects of the open server and
+        // network, so a later host's instance goes on with them instead of opening them anew.
+        if (!WindowHoldsSession()) {
+            core::gServerOpen() = false;
+            core::gNetworkOpen() = false;
+        }
         // The window comes first: the type records are read through its object server.
         core::gObjectServer() = core::Window().ObjectServer();
         InitFeatures(core::gObjectServer());
@@ -121,8 +132,7 @@ LNSPlugInAPI::~LNSPlugInAPI()
     --core::gInstanceCount();
     if (core::gInstanceCount() <= 0) {
         core::gInstanceCount() = 0;
-        const QWidget *window = core::Window().Widget();
-        if (!window || !window->isVisible())
+        if (!WindowHoldsSession())
             EndPlugIn();
     }
 }

@@ -41,6 +41,8 @@ class LNSPlugInAPI
 {
 public:
     // The first live instance builds the command table, the feature list and the main window.
+    // While the window is visible it holds the session: that instance goes on with the open
+    // server and network, whose objects the pages and windows still show.
     LNSPlugInAPI();
     // The last release ends the plug-in (EndPlugIn) when the main window is hidden.
     ~LNSPlugInAPI();

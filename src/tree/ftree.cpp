@@ -368,9 +368,12 @@ void ftree::UpdateTree()
 
     qint16 button = 1, shift = 0;
     float x = 500, y = 100;
-    trvObjects_MouseDown(button, shift, x, y);
+    const bool left = trvObjects_MouseDown(button, shift, x, y);
     window.SetProgressbarValue(10000);
-    window.SetStatusBarText(core::GetResString(903), 1);
+    // A page that stays (Cancel, or its write failed on the way out) keeps what the status line
+    // says of it; only the rebuild's own text gives way.
+    if (left || window.StatusBarText(1) == core::GetResString(1230))
+        window.SetStatusBarText(core::GetResString(903), 1);
     SetTreeViewBackColor(trvObjects, 16777215);
 }
 
@@ -413,18 +416,18 @@ void ftree::ItemSelected()
     }
 }
 
-void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
+bool ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
 {
     if (m_busy)
-        return;
+        return true;
     try {
         if (!core::Window().QueryUnloadForms())
-            return;
+            return false;
         QTreeWidgetItem *item = trvObjects->itemAt(Px(int(x)), Px(int(y)));
         if (!item)
             item = trvObjects->itemAt(Px(int(x) + 500), Px(int(y)));
         if (!item)
-            return;
+            return true;
         gSelectedNode() = NodeKey(item);
         trvObjects->setCurrentItem(item);
         ItemSelected();
@@ -435,6 +438,7 @@ void ftree::trvObjects_MouseDown(qint16 &Button, qint16 &, float &x, float &y)
     } catch (const std::exception &e) {
         core::LogFailure("tree click", e);
     }
+    return true;
 }
 
 void ftree::ApplyContextMenuRule()

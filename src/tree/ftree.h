@@ -51,7 +51,8 @@ public:
 
     // Selection.
     void ItemSelected();
-    void trvObjects_MouseDown(qint16 &Button, qint16 &Shift, float &x, float &y);
+    // False when a page would not be left (its changes not sent): nothing else happened then.
+    bool trvObjects_MouseDown(qint16 &Button, qint16 &Shift, float &x, float &y);
     void trvObjects_KeyDown(qint16 KeyCode, qint16 Shift);
     void trvObjects_KeyPress(qint16 KeyAscii);
     void trvObjects_KeyUp(qint16 KeyCode, qint16 Shift);

@@ -359,6 +359,43 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
     EXPECT_EQ(core::gObjectServer(), mainwindow::MainWindow()->LcaOS);
 }
 
+// The visible window holds what it shows: the next host's instance goes on with the open server
+// and network, so the objects of its pages stay usable; another network named opens beside it.
+TEST_F(HostTest, AVisibleWindowHoldsItsSessionForTheNextInstance)
+{
+    const QString other = QStringLiteral("HostNetOther");
+    BuildNetwork(other, { { "Subsystem 1", { "VARDEK 9" } } });
+    OpenNetwork();
+    api->SetVisible(true);
+    api->SendCommand(13, 7, Device1());
+    const auto network = core::gNetwork();
+    const auto shown = shell::gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(5);
+    api.reset();
+    ASSERT_EQ(endCount, 0);
+
+    api = std::make_unique<shell::LNSPlugInAPI>();
+    OpenNetwork();
+    EXPECT_EQ(core::gNetwork(), network);
+    EXPECT_TRUE(network->IsOpen());
+    api->SendCommand(13, 7, Device2());
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+    EXPECT_EQ(lns::DeviceOfObject(*shown)->Name(), "VARDEK 1");
+    api.reset();
+
+    api = std::make_unique<shell::LNSPlugInAPI>();
+    api->SetnetworkName(other);
+    EXPECT_EQ(core::gNetworkName(), other);
+    EXPECT_TRUE(network->IsOpen());
+    EXPECT_EQ(lns::DeviceOfObject(*shown)->Name(), "VARDEK 1");
+
+    // Hidden, the last release ends the session with every network the window held.
+    api->SetVisible(false);
+    api.reset();
+    EXPECT_EQ(endCount, 1);
+    EXPECT_FALSE(network->IsOpen());
+    RemoveNetworkFiles(other);
+}
+
 TEST_F(HostTest, CreationReadsTheLanguageSetting)
 {
     api.reset();
