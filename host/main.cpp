@@ -7,7 +7,7 @@
 #include "lns/SqliteLibrary.h"
 #include "lns/XifFile.h"
 #include "platform/Registry.h"
-#include "shell/AutomationServer.h"
+#include "shell/AutomationSocket.h"
 #include "shell/RegistryRegistration.h"
 
 #include <QCoreApplication>
