@@ -43,13 +43,15 @@ namespace shell {
 // SendCommand, and a put of batch, answer what their processing of the queue opened, devices
 // by name, LonMark objects as "device/object":
 //   {"id":5,"result":{"opened":["VARDEK 1"]}}
-// (empty when nothing new was opened: what was open already, refused or still queued is not in
-// it). A host opens many objects with batch 1, one SendCommand per object and batch 0: the queue
-// is processed once.
+// (empty when nothing new was opened: what was open already or still in a batch is not in it;
+// entries refused fail the request). A host opens many objects with batch 1, one SendCommand per
+// object and batch 0: the queue is processed once. Each instance's batch is its own: another
+// connection's put of batch 0 never processes the commands this one collects.
 //
 // While a request waits for the user (the plug-in shows a notice or asks something), the server
 // sends, before the reply, one line per dialog that opens:
 //   {"id":5,"waiting":{"title":"..","prompt":".."}}
+// (title and prompt each on one line; a window of its own tells the texts it shows as prompt).
 // It is no reply: the reply follows once the user has answered, however long that takes, so a
 // client waits on without a time-out after such a line. A request of another connection that
 // waits behind it for its turn gets the same line, with its own id, as soon as it is queued.
@@ -69,6 +71,7 @@ namespace shell {
 //
 // The server keeps listening: when accepting a connection fails (the process is out of file
 // descriptors, for example), the socket is closed; it is opened again as soon as that succeeds.
+// Idle, it wakes only when something arrives.
 // It starts to listen only where it can serve: a socket path longer than the system takes, or a
 // descriptor limit that leaves too few for a host's connection and its network, is refused with
 // the cause; the plug-in then ends with it and leaves the name to the next one.
