@@ -41,8 +41,7 @@ private:
 
 void IdleAutomationServer(benchmark::State &state)
 {
-    shell::AutomationServer server(
-        [] { return std::unique_ptr<shell::AutomationObject>(); });
+    shell::AutomationServer server([] { return std::unique_ptr<shell::AutomationObject>(); });
     if (!server.Listen(BenchFilePath(QStringLiteral("socket")))) {
         state.SkipWithError(server.errorString().toStdString().c_str());
         return;
@@ -69,7 +68,10 @@ void IdleAutomationServer(benchmark::State &state)
             .arg(Figure(perSecond), Figure(100.0 * cpu / seconds, 4)),
         QStringLiteral("no wake-ups while idle"), events.count == 0);
 }
-BENCHMARK(IdleAutomationServer)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(IdleAutomationServer)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

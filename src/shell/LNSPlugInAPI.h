@@ -22,8 +22,8 @@ class CFeatures;
 //
 // Property pairs (get / put), in the order of the dispatch interface:
 //   Features()             / SetFeatures(list)            the feature list gFeatures()
-//   batch()                / Setbatch(value)              this instance's batch; a put of 0 processes
-//                                                         the queue with its commands
+//   batch()                / Setbatch(value)              per instance; a put of 0 processes the
+//                                                         queue with the batch's commands
 //   Visible()              / SetVisible(value)            the main window's visibility
 //   networkName()          / SetnetworkName(name)         opens server, network, first system
 //   NetworkInterfaceName() / SetNetworkInterfaceName(n)   per instance, no other effect

@@ -62,8 +62,8 @@ public:
         if (method == "Ask")
             return platformwidgets::MsgBox("Really?", platformwidgets::vbYesNo, "Fake");
         if (method == "AskLines")
-            return platformwidgets::MsgBox("First line.\nSecond line.", platformwidgets::vbOKOnly,
-                "Fake");
+            return platformwidgets::MsgBox(
+                "First line.\nSecond line.", platformwidgets::vbOKOnly, "Fake");
         if (method == "Window") {
             // A window of its own, as the motor search: what it shows, not its title, is told.
             QDialog window;
@@ -358,16 +358,17 @@ TEST_F(Socket, AWaitingLineSaysOnOneLineWhatTheWindowSays)
         const char *method;
         QJsonObject waiting;
     } cases[] = {
-        { "Window", { { "title", "Motor search" }, { "prompt", "Searching the motors of line 1." } } },
+        { "Window",
+            { { "title", "Motor search" }, { "prompt", "Searching the motors of line 1." } } },
         { "AskLines", { { "title", "Fake" }, { "prompt", "First line. Second line." } } },
     };
     for (const auto &c : cases) {
         if (QByteArray(c.method) == "AskLines")
             platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
-        m_client.SendRaw(QJsonDocument(QJsonObject { { "id", 3 }, { "op", "call" },
-                                           { "instance", instance }, { "method", c.method },
-                                           { "args", QJsonArray {} } })
-                             .toJson(QJsonDocument::Compact)
+        m_client.SendRaw(
+            QJsonDocument(QJsonObject { { "id", 3 }, { "op", "call" }, { "instance", instance },
+                              { "method", c.method }, { "args", QJsonArray {} } })
+                .toJson(QJsonDocument::Compact)
             + '\n');
         EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 3 }, { "waiting", c.waiting } }))
             << c.method;
@@ -467,7 +468,8 @@ TEST_F(Socket, EveryMarkOfTheUsersWorkHoldsTheLinesThatArriveMeanwhile)
             QCoreApplication::processEvents();
             servedMeanwhile = m_client.socket().canReadLine();
         });
-        EXPECT_TRUE(told.contains("waiting")) << c.mark << ": " << QJsonDocument(told).toJson().toStdString();
+        EXPECT_TRUE(told.contains("waiting"))
+            << c.mark << ": " << QJsonDocument(told).toJson().toStdString();
         EXPECT_FALSE(servedMeanwhile) << c.mark;
         EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 5 }, { "result", "fake" } }))
             << c.mark;

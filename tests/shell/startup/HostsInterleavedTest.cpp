@@ -45,10 +45,7 @@ class HostsInterleaved : public PlugInTest,
                          public ::testing::WithParamInterface<std::tuple<Interleaving, bool>>
 {
 protected:
-    static QString PathOf(const QString &name)
-    {
-        return NetName() + "/System/Subsystem 1/" + name;
-    }
+    static QString PathOf(const QString &name) { return NetName() + "/System/Subsystem 1/" + name; }
 
     static void SetUpTestSuite()
     {
@@ -66,9 +63,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_server.emplace(shell::CreatePlugInObject);
         ASSERT_TRUE(m_server->Listen(m_name)) << m_server->errorString().toStdString();
-        // The opener shows the window with VARDEK 1 and stays, as a host holding the plug-in.
+        // The opener opens VARDEK 1 and stays, as a host holding the plug-in.
         ASSERT_TRUE(m_opener.Connect(m_name));
-        const QJsonObject reply = Send(m_opener, HostCommand { 7, { "VARDEK 1" }, {} }, true);
+        const QJsonObject reply = Send(m_opener, HostCommand { 7, { "VARDEK 1" }, {} });
         ASSERT_EQ(reply["result"].toObject()["opened"].toArray(), QJsonArray { "VARDEK 1" });
     }
 
@@ -81,16 +78,13 @@ protected:
     }
 
     // The lines `lns-host send` writes after its instance was made, ids 1 to n.
-    static QByteArray SendLines(qint64 instance, const HostCommand &command, bool show)
+    static QByteArray SendLines(qint64 instance, const HostCommand &command)
     {
         const auto put = [&](const char *property, const QJsonValue &value) {
             return QJsonObject { { "op", "put" }, { "instance", instance },
                 { "property", property }, { "value", value } };
         };
-        QList<QJsonObject> lines { put("networkName", NetName()) };
-        if (show)
-            lines.append(put("Visible", true));
-        lines.append(put("batch", 1));
+        QList<QJsonObject> lines { put("networkName", NetName()), put("batch", 1) };
         for (const QString &name : command.names)
             lines.append({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
                 { "args", QJsonArray { 13, command.classId, PathOf(name) } } });
@@ -123,9 +117,9 @@ protected:
         }
     }
 
-    static QJsonObject Send(JsonLineClient &client, const HostCommand &command, bool show)
+    static QJsonObject Send(JsonLineClient &client, const HostCommand &command)
     {
-        const QByteArray lines = SendLines(Create(client), command, show);
+        const QByteArray lines = SendLines(Create(client), command);
         client.SendRaw(lines);
         return ReadUpTo(client, int(lines.count('\n')));
     }
@@ -149,7 +143,7 @@ TEST_P(HostsInterleaved, EachHostIsToldWhatItsOwnCommandDid)
     for (const HostCommand &command : c.hosts) {
         hosts.push_back(std::make_unique<JsonLineClient>(true));
         ASSERT_TRUE(hosts.back()->Connect(m_name));
-        lines.push_back(SendLines(Create(*hosts.back()), command, false));
+        lines.push_back(SendLines(Create(*hosts.back()), command));
     }
     if (c.notice)
         DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(c.notice));
@@ -188,23 +182,21 @@ TEST_P(HostsInterleaved, EachHostIsToldWhatItsOwnCommandDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostsInterleaved,
-    ::testing::Combine(::testing::Values(
-                           Interleaving { "TwoNewDevices",
-                               { { 7, { "VARDEK 2" }, { "VARDEK 2" } },
-                                   { 7, { "VARDEK 3" }, { "VARDEK 3" } } } },
-                           Interleaving { "FourHosts",
-                               { { 7, { "VARDEK 2" }, { "VARDEK 2" } },
-                                   { 7, { "NOPE" }, {}, 20005 },
-                                   { 7, { "VARDEK 3", "VARDEK 4" }, { "VARDEK 3", "VARDEK 4" } },
-                                   { 7, { "VARDEK 9" }, {}, 20005 } } },
-                           Interleaving { "AnUnknownDeviceBesideANewOne",
-                               { { 7, { "NOPE" }, {}, 20005 },
-                                   { 7, { "VARDEK 2" }, { "VARDEK 2" } },
-                                   { 7, { "NOPE" }, {}, 20005 } } },
-                           Interleaving { "AnObjectIntoAPlugInOpenedByDevice",
-                               { { 28, { "VARDEK 2/BlindsController[0]" }, {}, 20004 },
-                                   { 7, { "VARDEK 3" }, { "VARDEK 3" } } },
-                               1207 }),
+    ::testing::Combine(
+        ::testing::Values(
+            Interleaving { "TwoNewDevices",
+                { { 7, { "VARDEK 2" }, { "VARDEK 2" } }, { 7, { "VARDEK 3" }, { "VARDEK 3" } } } },
+            Interleaving { "FourHosts",
+                { { 7, { "VARDEK 2" }, { "VARDEK 2" } }, { 7, { "NOPE" }, {}, 20005 },
+                    { 7, { "VARDEK 3", "VARDEK 4" }, { "VARDEK 3", "VARDEK 4" } },
+                    { 7, { "VARDEK 9" }, {}, 20005 } } },
+            Interleaving { "AnUnknownDeviceBesideANewOne",
+                { { 7, { "NOPE" }, {}, 20005 }, { 7, { "VARDEK 2" }, { "VARDEK 2" } },
+                    { 7, { "NOPE" }, {}, 20005 } } },
+            Interleaving { "AnObjectIntoAPlugInOpenedByDevice",
+                { { 28, { "VARDEK 2/BlindsController[0]" }, {}, 20004 },
+                    { 7, { "VARDEK 3" }, { "VARDEK 3" } } },
+                1207 }),
         ::testing::Bool()),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name)
