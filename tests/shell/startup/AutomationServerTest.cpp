@@ -244,8 +244,11 @@ TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
     ASSERT_FALSE(QFile::exists(m_name));
 
     const QDeadlineTimer deadline(5000);
-    while (!QFile::exists(m_name) && !deadline.hasExpired())
+    while (!QFile::exists(m_name) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // As the plug-in's event loop does on its way round (this test runs none).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     JsonLineClient late { true };
     ASSERT_TRUE(late.Connect(m_name));
     EXPECT_TRUE(late.Request({ { "op", "create" } }).contains("result"));

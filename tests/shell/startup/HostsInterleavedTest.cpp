@@ -161,7 +161,7 @@ TEST_P(HostsInterleaved, EachHostIsToldWhatItsOwnCommandDid)
     for (size_t i = 0; i < hosts.size(); ++i) {
         const HostCommand &command = c.hosts[i];
         const QJsonObject reply = ReadUpTo(*hosts[i], int(lines[i].count('\n')));
-        const QString shown = QJsonDocument(reply).toJson();
+        const std::string shown = QJsonDocument(reply).toJson().toStdString();
         if (command.error) {
             EXPECT_EQ(ErrorNumber(reply), command.error) << "host " << i << ": " << shown;
         } else {
