@@ -36,6 +36,11 @@ struct Interleaving
     int notice = 0; // the text of the one notice the user gets meanwhile, if any
 };
 
+void PrintTo(const Interleaving &interleaving, std::ostream *os)
+{
+    *os << interleaving.name;
+}
+
 QString NetName()
 {
     return QStringLiteral("InterleaveNet");
@@ -132,40 +137,57 @@ protected:
 
 } // namespace
 
-// The hosts' lines arrive together and are served in turns, one line of each connection: one
-// host's release of its batch comes while the others still collect theirs. With `held`, they all
-// arrive while the user's work runs the event loop and are served once it has ended.
+// The hosts' commands interleave: each host sends a line and waits for its reply, in turns, as
+// hosts started together do; so one host releases its batch while the others still collect
+// theirs. With `held`, all their lines arrive while the user's work runs the event loop and are
+// served, one line of each connection in turn, once it has ended.
 TEST_P(HostsInterleaved, EachHostIsToldWhatItsOwnCommandDid)
 {
     const auto &[c, held] = GetParam();
     std::vector<std::unique_ptr<JsonLineClient>> hosts;
-    std::vector<QByteArray> lines;
+    std::vector<QList<QByteArray>> lines;
     for (const HostCommand &command : c.hosts) {
         hosts.push_back(std::make_unique<JsonLineClient>(true));
         ASSERT_TRUE(hosts.back()->Connect(m_name));
-        lines.push_back(SendLines(Create(*hosts.back()), command));
+        lines.push_back(SendLines(Create(*hosts.back()), command).split('\n'));
+        lines.back().removeLast(); // after the last '\n'
     }
     if (c.notice)
         DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(c.notice));
-    {
-        std::optional<platform::UserLoop> working;
-        if (held)
-            working.emplace();
+    std::vector<QJsonObject> last(hosts.size());
+    if (held) {
+        {
+            const platform::UserLoop working;
+            for (size_t i = 0; i < hosts.size(); ++i)
+                hosts[i]->SendRaw(lines[i].join('\n') + '\n');
+            for (size_t i = 0; i < hosts.size(); ++i)
+                EXPECT_TRUE(hosts[i]->ReadReply().contains("waiting")) << "host " << i;
+        }
         for (size_t i = 0; i < hosts.size(); ++i)
-            hosts[i]->SendRaw(lines[i]);
-        for (size_t i = 0; held && i < hosts.size(); ++i)
-            EXPECT_TRUE(hosts[i]->ReadReply().contains("waiting")) << "host " << i;
+            last[i] = ReadUpTo(*hosts[i], int(lines[i].size()));
+    } else {
+        for (qsizetype step = 0; step < 6; ++step) {
+            for (size_t i = 0; i < hosts.size(); ++i) {
+                if (step >= lines[i].size())
+                    continue;
+                hosts[i]->SendRaw(lines[i][step] + '\n');
+                const QJsonObject reply = ReadUpTo(*hosts[i], int(step + 1));
+                if (step + 1 == lines[i].size())
+                    last[i] = reply;
+                else
+                    EXPECT_TRUE(reply.contains("result")) << "host " << i << " line " << step + 1;
+            }
+        }
     }
 
     QStringList expectedDevices { "VARDEK 1" };
     for (size_t i = 0; i < hosts.size(); ++i) {
         const HostCommand &command = c.hosts[i];
-        const QJsonObject reply = ReadUpTo(*hosts[i], int(lines[i].count('\n')));
-        const std::string shown = QJsonDocument(reply).toJson().toStdString();
+        const std::string shown = QJsonDocument(last[i]).toJson().toStdString();
         if (command.error) {
-            EXPECT_EQ(ErrorNumber(reply), command.error) << "host " << i << ": " << shown;
+            EXPECT_EQ(ErrorNumber(last[i]), command.error) << "host " << i << ": " << shown;
         } else {
-            EXPECT_EQ(reply["result"].toObject()["opened"].toArray(),
+            EXPECT_EQ(last[i]["result"].toObject()["opened"].toArray(),
                 QJsonArray::fromStringList(command.opened))
                 << "host " << i << ": " << shown;
             expectedDevices += command.opened;
