@@ -351,6 +351,15 @@ TEST_F(Socket, RequestsWaitWhileTheUsersWorkRunsTheEventLoop)
         shell::kErrUnknownInstance);
 }
 
+namespace {
+
+QString Text(const QJsonObject &reply)
+{
+    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 // A window or a box of several lines that waits for the user is told on one line: the window's
 // title and what it says.
 TEST_F(Socket, AWaitingLineSaysOnOneLineWhatTheWindowSays)
@@ -373,7 +382,7 @@ TEST_F(Socket, AWaitingLineSaysOnOneLineWhatTheWindowSays)
                               { "method", c.method }, { "args", QJsonArray {} } })
                 .toJson(QJsonDocument::Compact)
             + '\n');
-        EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 3 }, { "waiting", c.waiting } }))
+        EXPECT_EQ(Text(m_client.ReadReply()), Text({ { "id", 3 }, { "waiting", c.waiting } }))
             << c.method;
         EXPECT_TRUE(m_client.ReadReply().contains("result")) << c.method;
     }
@@ -471,8 +480,7 @@ TEST_F(Socket, EveryMarkOfTheUsersWorkHoldsTheLinesThatArriveMeanwhile)
             QCoreApplication::processEvents();
             servedMeanwhile = m_client.socket().canReadLine();
         });
-        EXPECT_TRUE(told.contains("waiting"))
-            << c.mark << ": " << QJsonDocument(told).toJson().toStdString();
+        EXPECT_TRUE(told.contains("waiting")) << c.mark << ": " << Text(told).toStdString();
         EXPECT_FALSE(servedMeanwhile) << c.mark;
         EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 5 }, { "result", "fake" } }))
             << c.mark;
