@@ -8,6 +8,7 @@
 #include "shell/AutomationServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -53,13 +54,16 @@ void IdleAutomationServer(benchmark::State &state)
     QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
     TimerEvents events(&end);
     double cpu = 0;
+    double seconds = 0;
     for (auto _ : state) {
         end.start(ms);
+        QElapsedTimer wall;
+        wall.start();
         const double start = ProcessCpuSeconds();
         loop.exec();
         cpu += ProcessCpuSeconds() - start;
+        seconds += double(wall.nsecsElapsed()) / 1e9;
     }
-    const double seconds = double(state.iterations()) * ms / 1000.0;
     const double perSecond = double(events.count) / seconds;
     state.counters["wakeups_per_s"] = perSecond;
     state.counters["cpu_pct"] = 100.0 * cpu / seconds;
