@@ -266,7 +266,7 @@ QByteArray ResultLine(const QJsonValue &id, const QJsonValue &result)
         .toJson(QJsonDocument::Compact);
 }
 
-// The prompt on one line: a host prints it as one.
+// Title and prompt each on one line: a host prints the waiting line as one.
 QByteArray WaitingLine(const QJsonValue &id, const QString &title, const QString &prompt)
 {
     return QJsonDocument(QJsonObject { { "id", id },
