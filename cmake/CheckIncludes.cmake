@@ -1,7 +1,12 @@
-# cmake -DSOURCE_DIR=<src> -P CheckIncludes.cmake
+# cmake -DSOURCE_DIR=<src> [-DPROGRAM_DIR=<dir> -DPROGRAM_LINKS=a,b -DPROGRAM_HEADERS=x/y.h,...]
+#       -P CheckIncludes.cmake
 # Fails when a file under SOURCE_DIR/<folder>/ includes "<other>/..." of a higher layer, or of
 # another page folder. The page folders share one layer; the main window is the only layer above
 # them. Files directly in SOURCE_DIR sit above every layer.
+# A program beside SOURCE_DIR (PROGRAM_DIR) links only the libraries PROGRAM_LINKS: its files
+# include headers of those folders and, of other folders, only the header-only PROGRAM_HEADERS,
+# whose own includes keep the same rule.
+cmake_policy(SET CMP0057 NEW)
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 # platformwidgets sits above lns: the object server and the services it uses need no window
 # system.
@@ -57,6 +62,42 @@ foreach(file IN LISTS files)
         endif()
     endforeach()
 endforeach()
+if(DEFINED PROGRAM_DIR)
+    get_filename_component(PROGRAM_DIR "${PROGRAM_DIR}" ABSOLUTE)
+    get_filename_component(program "${PROGRAM_DIR}" NAME)
+    string(REPLACE "," ";" program_links "${PROGRAM_LINKS}")
+    string(REPLACE "," ";" program_headers "${PROGRAM_HEADERS}")
+    file(GLOB_RECURSE program_files RELATIVE ${PROGRAM_DIR} ${PROGRAM_DIR}/*.h ${PROGRAM_DIR}/*.cpp)
+    set(pending "")
+    foreach(file IN LISTS program_files)
+        list(APPEND pending "${program}/${file}")
+    endforeach()
+    set(seen "")
+    while(pending)
+        list(POP_FRONT pending file)
+        if(file IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${file})
+        if(file MATCHES "^${program}/(.*)$")
+            set(path ${PROGRAM_DIR}/${CMAKE_MATCH_1})
+        else()
+            set(path ${SOURCE_DIR}/${file})
+        endif()
+        file(STRINGS ${path} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
+        foreach(line IN LISTS lines)
+            string(REGEX MATCH "\"(([^/\"]+)/[^\"]*)\"" _ "${line}")
+            set(target ${CMAKE_MATCH_1})
+            if(CMAKE_MATCH_2 IN_LIST program_links)
+                continue()
+            elseif(target IN_LIST program_headers)
+                list(APPEND pending ${target})
+            else()
+                report("${file}: '${program}' reaches '${target}' of a library it does not link")
+            endif()
+        endforeach()
+    endwhile()
+endif()
 if(errors)
     message(FATAL_ERROR "${errors} includes against the layer order")
 endif()

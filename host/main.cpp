@@ -8,7 +8,7 @@
 #include "lns/XifFile.h"
 #include "platform/PlugInLog.h"
 #include "platform/Registry.h"
-#include "shell/AutomationServer.h"
+#include "shell/AutomationSocket.h"
 #include "shell/RegistryRegistration.h"
 
 #include <QCoreApplication>

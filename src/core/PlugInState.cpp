@@ -4,11 +4,6 @@
 
 namespace core {
 
-qint32 &gBatch()
-{
-    return CurrentSession().host.batch;
-}
-
 qint16 &gInstanceCount()
 {
     return CurrentSession().host.instanceCount;

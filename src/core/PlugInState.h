@@ -20,7 +20,6 @@ inline QString PlugInName()
 
 // State of the host automation class, shared by all its instances: accessors into the running
 // session (core/Session.h).
-qint32 &gBatch(); // the batch property; 0 processes each command at once
 qint16 &gInstanceCount(); // live LNSPlugInAPI instances
 lns::ObjectServer *&gObjectServer(); // the main window's LcaOS; null while no window exists
 bool &gServerOpen(); // the plug-in has opened the object server

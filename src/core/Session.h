@@ -39,7 +39,6 @@ public:
     // The host class (PlugInState.h).
     struct Host
     {
-        qint32 batch = 0;
         qint16 instanceCount = 0;
         lns::ObjectServer *objectServer = nullptr;
         bool serverOpen = false;

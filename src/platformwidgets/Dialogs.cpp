@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocumentFragment>
 
 namespace platformwidgets {
 
@@ -353,9 +354,33 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+namespace {
+
+// What a window says, as the host's waiting line tells it: the texts of the labels it shows, in
+// their order, kept short; the window's title when it has none.
+QString WindowText(const QDialog &dialog)
+{
+    QStringList texts;
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        QString text = label->text();
+        if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text))
+            text = QTextDocumentFragment::fromHtml(text).toPlainText();
+        text = text.simplified();
+        if (!text.isEmpty() && label->isVisibleTo(&dialog))
+            texts.append(text);
+    }
+    constexpr qsizetype kMost = 200;
+    const QString said = texts.join(u' ');
+    if (said.isEmpty())
+        return dialog.windowTitle();
+    return said.size() <= kMost ? said : said.left(kMost - 1) + QChar(0x2026);
+}
+
+} // namespace
+
 int ExecModal(QDialog &dialog)
 {
-    const Notice notice(QString(), dialog.windowTitle());
+    const Notice notice(dialog.windowTitle(), WindowText(dialog));
     return dialog.exec();
 }
 

@@ -42,7 +42,8 @@ QString InputBox(const QString &prompt, const QString &title = {}, const QString
 // The title of a message box or input box that names none. Returns the title it replaces.
 QString SetDefaultDialogTitle(const QString &title);
 
-// Every other modal window runs through here: QDialog::exec, with the notice of the dialogs below.
+// Every other modal window runs through here: QDialog::exec, with the notice of the dialogs below
+// (the window's title, and the texts of the labels it shows as its prompt).
 int ExecModal(QDialog &dialog);
 
 // Told when a message box, an input box, a file dialog or a window of ExecModal opens (open true)

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <cmath>
@@ -265,11 +266,13 @@ QByteArray ResultLine(const QJsonValue &id, const QJsonValue &result)
         .toJson(QJsonDocument::Compact);
 }
 
+// Title and prompt each on one line: a host prints the waiting line as one.
 QByteArray WaitingLine(const QJsonValue &id, const QString &title, const QString &prompt)
 {
-    return QJsonDocument(
-        QJsonObject {
-            { "id", id }, { "waiting", QJsonObject { { "title", title }, { "prompt", prompt } } } })
+    return QJsonDocument(QJsonObject { { "id", id },
+                             { "waiting",
+                                 QJsonObject { { "title", title.simplified() },
+                                     { "prompt", prompt.simplified() } } } })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -309,8 +312,9 @@ AutomationServer::AutomationServer(Factory factory, QObject *parent)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &AutomationServer::OnNewConnection);
-    // A failed accept closes the server without a signal: look for that now and then.
+    // Tries again while listening again fails.
     m_watch->setInterval(250);
+    m_watch->setSingleShot(true);
     connect(m_watch, &QTimer::timeout, this, &AutomationServer::KeepListening);
 }
 
@@ -374,7 +378,7 @@ bool AutomationServer::Listen(const QString &name)
     probe.connectToServer(name);
     if (probe.waitForConnected(1000)) {
         m_error = taken;
-        m_watch->stop();
+        m_nameTaken = true;
         return false;
     }
     QLocalServer::removeServer(name);
@@ -383,9 +387,24 @@ bool AutomationServer::Listen(const QString &name)
         return false;
     }
     m_name = name;
-    m_watch->start();
+    WatchTheListener();
     WatchTheUser();
     return true;
+}
+
+void AutomationServer::WatchTheListener()
+{
+    // A failed accept (the process is out of descriptors) closes the listening socket without a
+    // signal; the socket's notifier goes with it, and that is the sign to listen again. So an
+    // idle server wakes only when something arrives.
+    const auto notifiers = m_server->findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier *notifier : notifiers)
+        connect(notifier, &QObject::destroyed, this, &AutomationServer::KeepListening,
+            Qt::QueuedConnection);
+    if (notifiers.isEmpty()) { // a Qt that listens otherwise: look now and then
+        m_watch->setSingleShot(false);
+        m_watch->start();
+    }
 }
 
 void AutomationServer::WatchTheUser()
@@ -415,9 +434,13 @@ void AutomationServer::WatchTheUser()
 
 void AutomationServer::KeepListening()
 {
+    if (m_server->isListening())
+        return;
     // Until it works; it stops when another process took the name meanwhile.
-    if (!m_server->isListening() && Listen(m_name))
+    if (Listen(m_name))
         qWarning("Automation socket %s: listening again", qPrintable(m_name));
+    else if (!m_nameTaken)
+        m_watch->start();
 }
 
 void AutomationServer::OnNewConnection()

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "platform/Registry.h"
 #include "platformwidgets/Dialogs.h"
+#include "shell/AutomationSocket.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
@@ -14,8 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sys/un.h>
-#include <unistd.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -49,13 +43,15 @@ namespace shell {
 // SendCommand, and a put of batch, answer what their processing of the queue opened, devices
 // by name, LonMark objects as "device/object":
 //   {"id":5,"result":{"opened":["VARDEK 1"]}}
-// (empty when nothing new was opened: what was open already, refused or still queued is not in
-// it). A host opens many objects with batch 1, one SendCommand per object and batch 0: the queue
-// is processed once.
+// (empty when nothing new was opened: what was open already or still in a batch is not in it;
+// entries refused fail the request). A host opens many objects with batch 1, one SendCommand per
+// object and batch 0: the queue is processed once. Each instance's batch is its own: another
+// connection's put of batch 0 never processes the commands this one collects.
 //
 // While a request waits for the user (the plug-in shows a notice or asks something), the server
 // sends, before the reply, one line per dialog that opens:
 //   {"id":5,"waiting":{"title":"..","prompt":".."}}
+// (title and prompt each on one line; a window of its own tells the texts it shows as prompt).
 // It is no reply: the reply follows once the user has answered, however long that takes, so a
 // client waits on without a time-out after such a line. A request of another connection that
 // waits behind it for its turn gets the same line, with its own id, as soon as it is queued.
@@ -75,6 +71,7 @@ namespace shell {
 //
 // The server keeps listening: when accepting a connection fails (the process is out of file
 // descriptors, for example), the socket is closed; it is opened again as soon as that succeeds.
+// Idle, it wakes only when something arrives.
 // It starts to listen only where it can serve: a socket path longer than the system takes, or a
 // descriptor limit that leaves too few for a host's connection and its network, is refused with
 // the cause; the plug-in then ends with it and leaves the name to the next one.
@@ -111,48 +108,6 @@ public:
 // An instance of LNSPlugInAPI; destroying it releases the instance.
 std::unique_ptr<AutomationObject> CreatePlugInObject();
 
-// "<ProgID>-<uid>-<installation>" in $XDG_RUNTIME_DIR (private to the user), else in the
-// temporary folder. <installation> is a digest of the registry file's path: each installation
-// (registry, and the LonWorks folder it names) has a plug-in of its own, and a host reaches only
-// the plug-in of its own installation. Inline, so that the host finds the same name without the
-// plug-in's library.
-inline QString AutomationSocketName()
-{
-    const QByteArray registry
-        = QDir::cleanPath(QFileInfo(platform::Registry::filePath()).absoluteFilePath()).toUtf8();
-    const QString installation = QString::fromLatin1(
-        QCryptographicHash::hash(registry, QCryptographicHash::Sha256).toHex().left(16));
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QStringLiteral("%1/QTV52804.LNSPlugInAPI-%2-%3")
-        .arg(folder)
-        .arg(getuid())
-        .arg(installation);
-}
-
-// Why `name` cannot be the path of a local socket ("" when it can): a socket's address holds its
-// path and a terminating zero, and Qt's local sockets keep one byte more, so a path takes at
-// most sizeof(sockaddr_un::sun_path) - 2 bytes (106). Inline, for the host as well.
-inline QString SocketPathProblem(const QString &name)
-{
-    constexpr qsizetype most = sizeof(sockaddr_un::sun_path) - 2;
-    const qsizetype size = QFile::encodeName(name).size();
-    if (size <= most)
-        return {};
-    const bool runtime = !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR");
-    return QStringLiteral("the socket path %1 is %2 bytes long, but the system takes at most %3: "
-                          "set %4 to a shorter folder")
-        .arg(name)
-        .arg(size)
-        .arg(most)
-        .arg(runtime ? QStringLiteral("XDG_RUNTIME_DIR") : QStringLiteral("TMPDIR"));
-}
-
-// Descriptors a plug-in needs free to serve a host: its connection, a network database with its
-// log files, the window system's and the event loop's, with room to spare.
-inline constexpr int kDescriptorsToServe = 32;
-
 class AutomationServer : public QObject
 {
     Q_OBJECT
@@ -187,6 +142,7 @@ private:
     };
 
     void OnNewConnection();
+    void WatchTheListener();
     void KeepListening();
     void OnReadyRead(QLocalSocket *socket);
     void Serve();
@@ -203,7 +159,8 @@ private:
 
     Factory m_factory;
     QLocalServer *m_server;
-    QTimer *m_watch; // while listening: reopens the socket when a failed accept closed it
+    QTimer *m_watch; // tries again while listening again after a failed accept fails
+    bool m_nameTaken = false; // another process serves the name now: no more tries
     QString m_name;
     QString m_error;
     qint64 m_nextInstance = 1;

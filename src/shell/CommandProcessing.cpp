@@ -182,13 +182,13 @@ void ProcessQueuedCommands()
 
     // Duplicates and entries of another class.
     QList<CommandQueueEntry> kept { first };
-    bool mixed = false;
+    QStringList refused; // from the first entry of another class on
     bool duplicate = false;
-    for (qsizetype i = 1; i < gCommandQueue().size() && !mixed; ++i) {
+    for (qsizetype i = 1; i < gCommandQueue().size(); ++i) {
         const CommandQueueEntry &entry = gCommandQueue()[i];
-        if (entry.objectClassId != first.objectClassId) {
-            mixed = true;
-            break;
+        if (!refused.isEmpty() || entry.objectClassId != first.objectClassId) {
+            refused.append(entry.objectName);
+            continue;
         }
         const bool seen = std::any_of(kept.cbegin(), kept.cend(), [&](const CommandQueueEntry &k) {
             return k.objectName == entry.objectName && k.commandId == entry.commandId
@@ -202,6 +202,7 @@ void ProcessQueuedCommands()
     // The queue is clean before the notices wait for the user: a command that arrives meanwhile
     // must not meet these entries again.
     gCommandQueue() = kept;
+    const bool mixed = !refused.isEmpty();
     if (mixed)
         platformwidgets::MsgBox(
             core::GetResString(1207), platformwidgets::vbInformation, MessageTitle());
@@ -239,6 +240,14 @@ void ProcessQueuedCommands()
 
     if (!objects.isEmpty())
         DispatchCommand(*row, objects);
+    // The host that sent them hears that they were refused, not that they were open already.
+    if (mixed)
+        throw AutomationError(20004, core::PlugInName(),
+            QStringLiteral("Object type not supported for this command: the plug-in works on %1; "
+                           "refused: %2")
+                .arg(first.objectClassId == 7 ? QStringLiteral("devices")
+                                              : QStringLiteral("LonMark objects"),
+                    refused.join(QStringLiteral(", "))));
     if (!missing.isEmpty())
         throw AutomationError(20005, core::PlugInName(), core::GetResString(623));
 }

@@ -38,13 +38,14 @@ struct CommandQueueEntry
     QString objectName;
 };
 
-// Every accepted command of the process, in order. Entry 0 fixes whether the plug-in works on
-// devices (class 7) or LonMark objects.
+// Every accepted command of the session, in order; a batch joins it when it is released. Entry 0
+// fixes whether the plug-in works on devices (class 7) or LonMark objects.
 QList<CommandQueueEntry> &gCommandQueue();
 
 // Processes the whole queue: checks entry 0 against the command table, drops duplicates and
 // entries of another class, resolves every name and opens the objects. Throws AutomationError
-// 20003, 20004 (the rejected command leaves the queue) and 20005 (the entries whose names
+// 20003, 20004 (the rejected command leaves the queue; also, after the others are opened, for
+// entries of another class than entry 0, naming them) and 20005 (the entries whose names
 // resolve to nothing leave the queue; the others are still opened); LNS failures of opening
 // the objects pass on as AutomationError with the LNS number and description.
 void ProcessQueuedCommands();

@@ -15,6 +15,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 namespace shell {
 
@@ -149,14 +150,16 @@ void LNSPlugInAPI::SetFeatures(const std::shared_ptr<CFeatures> &features)
 
 qint32 LNSPlugInAPI::batch() const
 {
-    return core::gBatch();
+    return m_batch;
 }
 
 void LNSPlugInAPI::Setbatch(qint32 value)
 {
-    core::gBatch() = value;
-    if (value == 0)
-        AsAutomationError(ProcessQueuedCommands);
+    m_batch = value;
+    if (value != 0)
+        return;
+    gCommandQueue().append(std::exchange(m_batched, {}));
+    AsAutomationError(ProcessQueuedCommands);
 }
 
 void LNSPlugInAPI::SendAliasNames(const QString &objectName, const QString &aliasName)
@@ -166,9 +169,12 @@ void LNSPlugInAPI::SendAliasNames(const QString &objectName, const QString &alia
 
 void LNSPlugInAPI::SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName)
 {
+    if (m_batch != 0) {
+        m_batched.append({ commandId, objectClassId, objectName });
+        return;
+    }
     gCommandQueue().append({ commandId, objectClassId, objectName });
-    if (core::gBatch() == 0)
-        AsAutomationError(ProcessQueuedCommands);
+    AsAutomationError(ProcessQueuedCommands);
 }
 
 bool LNSPlugInAPI::Visible() const

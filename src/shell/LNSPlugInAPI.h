@@ -2,7 +2,9 @@
 
 #include "core/PlugInState.h"
 #include "shell/AutomationError.h"
+#include "shell/CommandProcessing.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -12,14 +14,16 @@ class CFeatures;
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
 // the state of the running session (PlugInState.h, core/Session.h), which EndPlugIn ends; only the
-// network interface name is per instance.
+// network interface name and the batch are per instance. Each host drives its own instance, so a
+// batch one host releases never takes the commands another host is still collecting.
 // Failures reach the caller as AutomationError; a member not listed as failing does not throw
 // AutomationError on its own (LNS or other errors of the command processing pass through as
 // AutomationError too, see CommandProcessing.h).
 //
 // Property pairs (get / put), in the order of the dispatch interface:
 //   Features()             / SetFeatures(list)            the feature list gFeatures()
-//   batch()                / Setbatch(value)              gBatch(); a put of 0 processes the queue
+//   batch()                / Setbatch(value)              per instance; a put of 0 processes the
+//                                                         queue with the batch's commands
 //   Visible()              / SetVisible(value)            the main window's visibility
 //   networkName()          / SetnetworkName(name)         opens server, network, first system
 //   NetworkInterfaceName() / SetNetworkInterfaceName(n)   per instance, no other effect
@@ -54,12 +58,13 @@ public:
     void SetFeatures(const std::shared_ptr<CFeatures> &features);
 
     qint32 batch() const;
-    // Throws what the command processing throws when value is 0.
+    // With 0 the commands this instance collected join the queue, which is processed. Throws what
+    // the command processing throws then.
     void Setbatch(qint32 value);
 
     void SendAliasNames(const QString &objectName, const QString &aliasName);
-    // Queues the command and, unless batch is set, processes the queue:
-    // 20003, 20004, 20005 and failures of the processing.
+    // While batch is set, keeps the command with this instance; else queues it and processes the
+    // queue: 20003, 20004, 20005 and failures of the processing.
     void SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName);
 
     bool Visible() const;
@@ -104,6 +109,8 @@ public:
 
 private:
     QString m_networkInterfaceName;
+    qint32 m_batch = 0;
+    QList<CommandQueueEntry> m_batched; // collected while m_batch is set; dropped with the instance
 };
 
 } // namespace shell

@@ -25,7 +25,7 @@ TEST(Session, PartsAndStateLiveExactlyAsLongAsTheSession)
     CountedPart::made = CountedPart::ended = 0;
 
     core::CurrentSession().part<CountedPart>().value = 5;
-    core::CurrentSession().host.batch = 3;
+    core::CurrentSession().host.registering = true;
     core::CurrentSession().host.lastSelectedKey = QStringLiteral("BSe00001");
     core::CurrentSession().aliasNames.append({ QStringLiteral("a/b"), QStringLiteral("Kitchen") });
     EXPECT_EQ(core::CurrentSession().part<CountedPart>().value, 5);
@@ -33,7 +33,7 @@ TEST(Session, PartsAndStateLiveExactlyAsLongAsTheSession)
 
     core::EndSession();
     EXPECT_EQ(CountedPart::ended, 1);
-    EXPECT_EQ(core::CurrentSession().host.batch, 0);
+    EXPECT_FALSE(core::CurrentSession().host.registering);
     EXPECT_EQ(core::CurrentSession().host.lastSelectedKey, "-1");
     EXPECT_TRUE(core::CurrentSession().aliasNames.isEmpty());
     EXPECT_EQ(CountedPart::made, 1); // not before it is asked for

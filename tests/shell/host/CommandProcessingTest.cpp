@@ -162,6 +162,7 @@ TEST_F(HostTest, ObjectCommandsAppendOnlyNewObjects)
     EXPECT_EQ(mainwindow::MainWindow()->ProgressValue(), 3);
 }
 
+// The host hears of the refusal, with what was refused.
 TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
 {
     OpenNetwork();
@@ -169,10 +170,12 @@ TEST_F(HostTest, MixedClassesAreDroppedFromTheFirstMixedEntryOn)
     api->Setbatch(1);
     api->SendCommand(13, 28, ObjectPath("Subsystem 1", "VARDEK 1", "BlindsController[0]"));
     api->SendCommand(13, 7, Device2()); // after the mixed one: dropped as well
-    EXPECT_EQ(shell::gCommandQueue().size(), 3);
+    EXPECT_EQ(shell::gCommandQueue().size(), 1); // the batch waits apart
 
     ExpectMessage(1207);
-    api->Setbatch(0);
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20004,
+        "Object type not supported for this command: the plug-in works on devices; refused: "
+            + ObjectPath("Subsystem 1", "VARDEK 1", "BlindsController[0]") + ", " + Device2());
     EXPECT_EQ(shell::gCommandQueue().size(), 1);
     EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 1" });
     EXPECT_TRUE(shell::gOpenedLonMarkObjects().isEmpty());
@@ -361,7 +364,7 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
     EXPECT_EQ(opened(send(7, DevicePath("Subsystem 2", "VARDEK 1"))), QStringList { "VARDEK 1" });
     EXPECT_EQ(shell::gOpenedDevices().size(), 2);
 
-    // Devices open already and an object: the object is refused, nothing is new.
+    // Devices open already and an object: the object is refused, and the host hears so.
     const int builds = treeCount;
     plugIn->Put("batch", 1);
     EXPECT_EQ(opened(send(7, Device1())), QStringList {});
@@ -369,7 +372,9 @@ TEST_F(HostTest, TheHostIsToldExactlyWhatACallOpened)
         QStringList {});
     ExpectMessage(1207);
     ExpectMessage(1233);
-    EXPECT_EQ(opened(plugIn->Put("batch", 0)), QStringList {});
+    EXPECT_AUTOMATION_ERROR(plugIn->Put("batch", 0), 20004,
+        "Object type not supported for this command: the plug-in works on devices; refused: "
+            + ObjectPath("Subsystem 1", "VARDEK 2", "BlindsController[0]"));
     EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
     EXPECT_TRUE(shell::gOpenedLonMarkObjects().isEmpty());
 

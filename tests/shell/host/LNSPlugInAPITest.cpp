@@ -291,8 +291,9 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
 {
     OpenNetwork();
     api->SendAliasNames("a/b", "Kitchen");
-    api->Setbatch(1);
     api->SendCommand(13, 7, Device1());
+    api->Setbatch(1);
+    api->SendCommand(13, 7, Device2());
     ASSERT_EQ(shell::gCommandQueue().size(), 1);
     ASSERT_NE(shell::gFeatures(), nullptr);
     ASSERT_FALSE(core::gStrings().isEmpty());
@@ -311,7 +312,6 @@ TEST_F(HostTest, EndingThePlugInEndsItsSessionWithEveryListAndTable)
     api.reset();
     ASSERT_EQ(endCount, 1);
     EXPECT_EQ(core::gInstanceCount(), 0);
-    EXPECT_EQ(core::gBatch(), 0);
     EXPECT_TRUE(shell::gCommandQueue().isEmpty());
     EXPECT_EQ(shell::gCommandTable()[0].commandId, 0);
     EXPECT_TRUE(core::gAliasNames().isEmpty());

@@ -1,15 +1,20 @@
 #include "shell/AutomationServer.h"
 
 #include "JsonLineClient.h"
+#include "core/CMouser.h"
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/AutomationError.h"
 #include "support/TestEnv.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLocalServer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -56,6 +61,22 @@ public:
         m_log.calls << method + QString::number(args.size());
         if (method == "Ask")
             return platformwidgets::MsgBox("Really?", platformwidgets::vbYesNo, "Fake");
+        if (method == "AskLines")
+            return platformwidgets::MsgBox(
+                "First line.\nSecond line.", platformwidgets::vbOKOnly, "Fake");
+        if (method == "Window") {
+            // A window of its own, as the motor search: what it shows, not its title, is told.
+            QDialog window;
+            window.setWindowTitle("Motor search");
+            auto *layout = new QVBoxLayout(&window);
+            layout->addWidget(new QLabel("Searching the motors\nof line 1."));
+            layout->addWidget(new QLabel);
+            auto *later = new QLabel("Press Esc to abort.");
+            later->setVisible(false);
+            layout->addWidget(later);
+            QTimer::singleShot(0, &window, &QDialog::accept);
+            return platformwidgets::ExecModal(window);
+        }
         if (method == "Hold") {
             // A notice the user takes his time with, told as a message box tells it.
             const platformwidgets::DialogNotifier notifier = platformwidgets::SetDialogNotifier({});
@@ -223,8 +244,11 @@ TEST_F(Socket, ListensAgainAfterAFailedAcceptClosedIt)
     ASSERT_FALSE(QFile::exists(m_name));
 
     const QDeadlineTimer deadline(5000);
-    while (!QFile::exists(m_name) && !deadline.hasExpired())
+    while (!QFile::exists(m_name) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // As the plug-in's event loop does on its way round (this test runs none).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     JsonLineClient late { true };
     ASSERT_TRUE(late.Connect(m_name));
     EXPECT_TRUE(late.Request({ { "op", "create" } }).contains("result"));
@@ -325,6 +349,143 @@ TEST_F(Socket, RequestsWaitWhileTheUsersWorkRunsTheEventLoop)
     EXPECT_EQ(m_log.live, 1);
     EXPECT_EQ(ErrorNumber(m_client.Request({ { "op", "release" }, { "instance", theirs } })),
         shell::kErrUnknownInstance);
+}
+
+namespace {
+
+QString Text(const QJsonObject &reply)
+{
+    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// A window or a box of several lines that waits for the user is told on one line: the window's
+// title and what it says.
+TEST_F(Socket, AWaitingLineSaysOnOneLineWhatTheWindowSays)
+{
+    const qint64 instance = Create(m_client);
+    const struct
+    {
+        const char *method;
+        QJsonObject waiting;
+    } cases[] = {
+        { "Window",
+            { { "title", "Motor search" }, { "prompt", "Searching the motors of line 1." } } },
+        { "AskLines", { { "title", "Fake" }, { "prompt", "First line. Second line." } } },
+    };
+    for (const auto &c : cases) {
+        if (QByteArray(c.method) == "AskLines")
+            platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK);
+        m_client.SendRaw(
+            QJsonDocument(QJsonObject { { "id", 3 }, { "op", "call" }, { "instance", instance },
+                              { "method", c.method }, { "args", QJsonArray {} } })
+                .toJson(QJsonDocument::Compact)
+            + '\n');
+        EXPECT_EQ(Text(m_client.ReadReply()), Text({ { "id", 3 }, { "waiting", c.waiting } }))
+            << c.method;
+        EXPECT_TRUE(m_client.ReadReply().contains("result")) << c.method;
+    }
+}
+
+namespace {
+
+using During = std::function<void()>;
+
+// Runs `during` when the first dialog opens, after the server has heard of it.
+class WhenADialogOpens
+{
+public:
+    explicit WhenADialogOpens(During during)
+        : m_previous(platformwidgets::SetDialogNotifier({}))
+    {
+        platformwidgets::SetDialogNotifier(
+            [this, during](const QString &title, const QString &prompt, bool open) {
+                if (m_previous)
+                    m_previous(title, prompt, open);
+                if (open && !std::exchange(m_ran, true))
+                    during();
+            });
+    }
+    ~WhenADialogOpens() { platformwidgets::SetDialogNotifier(m_previous); }
+
+private:
+    platformwidgets::DialogNotifier m_previous;
+    bool m_ran = false;
+};
+
+} // namespace
+
+// Each mark of the user's own work that runs the event loop holds a line that arrives while it is
+// up; the line is served once it is down.
+TEST_F(Socket, EveryMarkOfTheUsersWorkHoldsTheLinesThatArriveMeanwhile)
+{
+    using platformwidgets::DialogScript;
+    const qint64 instance = Create(m_client);
+    const struct
+    {
+        const char *mark;
+        std::function<void(const During &)> up;
+    } cases[] = {
+        { "busy lock",
+            [](const During &during) {
+                core::CMouser mouser;
+                mouser.SetBusy();
+                during();
+            } },
+        { "ExecModal",
+            [](const During &during) {
+                QDialog window;
+                QTimer::singleShot(0, &window, [&] {
+                    during();
+                    window.accept();
+                });
+                platformwidgets::ExecModal(window);
+            } },
+        { "file dialog",
+            [](const During &during) {
+                const WhenADialogOpens when(during);
+                DialogScript::expectOpenFileCancel();
+                platformwidgets::CommonDialog dialog;
+                dialog.DialogTitle = "Open";
+                dialog.ShowOpen();
+            } },
+        { "input box",
+            [](const During &during) {
+                const WhenADialogOpens when(during);
+                DialogScript::expectInputBox("");
+                platformwidgets::InputBox("Name?");
+            } },
+        { "DoEvents",
+            [](const During &during) {
+                QMetaObject::invokeMethod(qApp, during, Qt::QueuedConnection);
+                platform::DoEvents();
+            } },
+        { "message box",
+            [](const During &during) {
+                DialogScript::expectMsgBox(platformwidgets::vbOK, {}, during);
+                platformwidgets::MsgBox("Stop?");
+            } },
+    };
+    const QByteArray get = QJsonDocument(QJsonObject { { "id", 5 }, { "op", "get" },
+                                             { "instance", instance }, { "property", "Name" } })
+                               .toJson(QJsonDocument::Compact)
+        + '\n';
+    for (const auto &c : cases) {
+        QJsonObject told;
+        bool servedMeanwhile = true;
+        c.up([&] {
+            m_client.SendRaw(get);
+            told = m_client.ReadReply();
+            QCoreApplication::processEvents();
+            servedMeanwhile = m_client.socket().canReadLine();
+        });
+        EXPECT_TRUE(told.contains("waiting")) << c.mark << ": " << Text(told).toStdString();
+        EXPECT_FALSE(servedMeanwhile) << c.mark;
+        EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 5 }, { "result", "fake" } }))
+            << c.mark;
+        EXPECT_EQ(DialogScript::finish(), QStringList()) << c.mark;
+    }
 }
 
 // Never removes a socket that answers, even of a server that holds no lock; a socket file left by

@@ -1,0 +1,3 @@
+#include "lns/Lns.h"
+#include "shell/AutomationServer.h"
+#include "shell/Socket.h"
