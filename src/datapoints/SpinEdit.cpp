@@ -407,16 +407,17 @@ QString SpinEdit::TextCutToLength()
 void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
-    if (!m_pending)
+    // Typing over a refused text goes on with its entry.
+    if (!m_pending && !m_refused)
         emit EntryBegun();
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.
     if (!text.isEmpty())
         Validate();
-    emit Edited();
     if (!text.isEmpty() && text != m_previousText)
         emit TextChanged();
+    emit Edited();
 }
 
 bool SpinEdit::Commit()
@@ -457,7 +458,7 @@ bool SpinEdit::Commit()
     return true;
 }
 
-QString SpinEdit::RefusalText()
+QString SpinEdit::RefusalText(const QString &caption)
 {
     qint32 low = m_minValue;
     qint32 high = m_maxValue;
@@ -470,8 +471,8 @@ QString SpinEdit::RefusalText()
         else if (m_invalidValue == high && low < high)
             --high;
     }
-    return datapoints::RefusalText(
-        m_label->text(), m_text->text(), ValueToText(low), ValueToText(high), invalidText);
+    return datapoints::RefusalText(caption.isEmpty() ? m_label->text() : caption, m_text->text(),
+        ValueToText(low), ValueToText(high), invalidText);
 }
 
 bool SpinEdit::CommitAll(const QWidget *root)

@@ -99,8 +99,9 @@ public:
     bool IsRefused() const { return m_refused; }
     // A typed text waits for its commit.
     bool HasPendingEntry() const { return m_pending; }
-    // The status text for the entry shown when it is refused: caption, text and the values taken.
-    QString RefusalText();
+    // The status text for the entry shown when it is refused: caption (its own label when
+    // empty), text and the values taken.
+    QString RefusalText(const QString &caption = {});
     // Commits every spin edit inside root; false when any of them shows a refused entry.
     static bool CommitAll(const QWidget *root);
     // While one lives, SetText leaves an entry the user is typing alone: a monitored update
@@ -122,9 +123,10 @@ public:
 signals:
     void SpinChanged();
     void TextChanged();
-    // The user typed into the box; the text waits for its commit.
+    // The user typed into the box; the text waits for its commit. The last signal of a key.
     void Edited();
-    // The first key of an entry, before its Edited.
+    // The first key of an entry over a text the box took, before its Edited; a refused text
+    // typed over goes on with its entry.
     void EntryBegun();
     // An emptied box got its last text back: the entry changed nothing.
     void EntryDropped();
