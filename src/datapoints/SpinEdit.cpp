@@ -415,9 +415,10 @@ void SpinEdit::OnTyped()
     // Shown as it would be judged, but not converted before it is committed.
     if (!text.isEmpty())
         Validate();
+    emit Edited();
     if (!text.isEmpty() && text != m_previousText)
         emit TextChanged();
-    emit Edited();
+    emit EntryStep();
 }
 
 bool SpinEdit::Commit()
@@ -444,6 +445,7 @@ bool SpinEdit::Commit()
         ShowValid(false);
         emit TextChanged();
         emit Refused();
+        emit EntryStep();
         return false;
     }
     if (*value != m_upDown->Value()) {

@@ -123,7 +123,7 @@ public:
 signals:
     void SpinChanged();
     void TextChanged();
-    // The user typed into the box; the text waits for its commit. The last signal of a key.
+    // The user typed into the box; the text waits for its commit.
     void Edited();
     // The first key of an entry over a text the box took, before its Edited; a refused text
     // typed over goes on with its entry.
@@ -132,6 +132,8 @@ signals:
     void EntryDropped();
     // A committed entry was refused (it stays shown in red).
     void Refused();
+    // The last signal of a key of an entry and of its refusal: what they changed is done.
+    void EntryStep();
     // The text shown is a valid one again.
     void ShownValid();
 

@@ -53,8 +53,10 @@ public:
     // A key changed the text; the first of an entry keeps how the page stood.
     void Typed(const EntryMarks &page)
     {
-        if (!m_open)
+        if (!m_open) {
             m_before = page;
+            m_stepped = page.offers;
+        }
         m_open = true;
     }
     // The page has taken a step of the entry (a key, its refusal) with `offers` Write offers so

@@ -292,21 +292,19 @@ void PageSkeleton::Attach()
             entry.Typed(Marks());
             m_spinEntries.insert(edit, entry);
         });
-        // The last signal of a key: the page's steps for it are done.
-        connect(edit, &datapoints::SpinEdit::Edited, this, [this, edit] {
+        connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
             if (!m_busy)
                 EntryTyped();
-            m_spinEntries[edit].Stepped(m_writeOffers);
         });
+        connect(edit, &datapoints::SpinEdit::EntryStep, this,
+            [this, edit] { m_spinEntries[edit].Stepped(m_writeOffers); });
         connect(edit, &datapoints::SpinEdit::EntryDropped, this, [this, edit] {
             const std::optional<EntryMarks> before = m_spinEntries[edit].Restored(m_writeOffers);
             if (before && !m_busy)
                 PutBack(*before);
         });
-        connect(edit, &datapoints::SpinEdit::Refused, this, [this, edit] {
-            ShowRefusal(RefusalText(edit), edit);
-            m_spinEntries[edit].Stepped(m_writeOffers);
-        });
+        connect(edit, &datapoints::SpinEdit::Refused, this,
+            [this, edit] { ShowRefusal(RefusalText(edit), edit); });
         connect(edit, &datapoints::SpinEdit::ShownValid, this, [this, edit] { EntryMended(edit); });
     }
     Form_Load();
@@ -703,8 +701,9 @@ void PageSkeleton::LeaveBox(
     TakeEntry(box);
     if (!ValidateBox(box))
         return;
-    // Another window or a menu in front does not leave the box.
-    if (event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason)
+    // Another window or a menu in front does not leave the box, nor does the page going.
+    if (isVisible() && event.reason() != Qt::ActiveWindowFocusReason
+        && event.reason() != Qt::PopupFocusReason)
         ShowRefusal(refusal(), box.text);
     // A text that fails keeps the focus until it is mended.
     QMetaObject::invokeMethod(
