@@ -443,8 +443,8 @@ bool SpinEdit::Commit()
     if (!taken) {
         m_refused = true;
         ShowValid(false);
-        emit TextChanged();
         emit Refused();
+        emit TextChanged();
         emit EntryStep();
         return false;
     }

@@ -132,7 +132,8 @@ signals:
     void EntryDropped();
     // A committed entry was refused (it stays shown in red).
     void Refused();
-    // The last signal of a key of an entry and of its refusal: what they changed is done.
+    // The last signal of a key of an entry and of its refusal (whose first are Edited and
+    // Refused): what they changed is done.
     void EntryStep();
     // The text shown is a valid one again.
     void ShownValid();

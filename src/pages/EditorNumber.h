@@ -50,17 +50,22 @@ public:
         m_committed = text;
         m_open = false;
     }
-    // A key changed the text; the first of an entry keeps how the page stood.
+    // A step of the entry begins (a key changed the text, or it is refused): the first of an
+    // entry keeps how the page stood; a later one notes whether the page was edited otherwise
+    // since the entry's last step.
     void Typed(const EntryMarks &page)
     {
         if (!m_open) {
             m_before = page;
             m_stepped = page.offers;
+            m_otherEdits = false;
+        } else if (page.offers != m_stepped) {
+            m_otherEdits = true;
         }
         m_open = true;
     }
-    // The page has taken a step of the entry (a key, its refusal) with `offers` Write offers so
-    // far: what it changed up to there is the entry's own.
+    // The page has taken the step, with `offers` Write offers so far: what it changed in the
+    // step is the entry's own.
     void Stepped(quint64 offers) { m_stepped = offers; }
 
     enum class End {
@@ -82,12 +87,12 @@ public:
         return m_committed.isEmpty() ? End::Empty : End::Restore;
     }
     // The box shows Committed() again: the entry ends. How the page stood when it began, to be
-    // put back; nothing when no entry was open, or when the page was edited otherwise since its
-    // last step (`offers` is the page's count now).
+    // put back; nothing when no entry was open, or when the page was edited otherwise while it
+    // was (`offers` is the page's count now).
     std::optional<EntryMarks> Restored(quint64 offers)
     {
         const bool open = std::exchange(m_open, false);
-        if (!open || offers != m_stepped)
+        if (!open || m_otherEdits || offers != m_stepped)
             return std::nullopt;
         return m_before;
     }
@@ -97,6 +102,7 @@ private:
     bool m_open = false;
     EntryMarks m_before;
     quint64 m_stepped = 0;
+    bool m_otherEdits = false; // the page was edited otherwise between two steps
 };
 
 } // namespace pages

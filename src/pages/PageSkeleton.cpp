@@ -287,12 +287,10 @@ void PageSkeleton::Attach()
     // An emptied entry that got its last text back is no change: the page is put back as the
     // entry found it.
     for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>()) {
-        connect(edit, &datapoints::SpinEdit::EntryBegun, this, [this, edit] {
-            EditorEntry entry;
-            entry.Typed(Marks());
-            m_spinEntries.insert(edit, entry);
-        });
-        connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
+        connect(edit, &datapoints::SpinEdit::EntryBegun, this,
+            [this, edit] { m_spinEntries.insert(edit, EditorEntry()); });
+        connect(edit, &datapoints::SpinEdit::Edited, this, [this, edit] {
+            m_spinEntries[edit].Typed(Marks());
             if (!m_busy)
                 EntryTyped();
         });
@@ -303,8 +301,10 @@ void PageSkeleton::Attach()
             if (before && !m_busy)
                 PutBack(*before);
         });
-        connect(edit, &datapoints::SpinEdit::Refused, this,
-            [this, edit] { ShowRefusal(RefusalText(edit), edit); });
+        connect(edit, &datapoints::SpinEdit::Refused, this, [this, edit] {
+            m_spinEntries[edit].Typed(Marks());
+            ShowRefusal(RefusalText(edit), edit);
+        });
         connect(edit, &datapoints::SpinEdit::ShownValid, this, [this, edit] { EntryMended(edit); });
     }
     Form_Load();
@@ -699,10 +699,11 @@ void PageSkeleton::LeaveBox(
     EditorBox &box, const QFocusEvent &event, const std::function<QString()> &refusal)
 {
     TakeEntry(box);
-    if (!ValidateBox(box))
+    // A box the user did not type into is passed through.
+    if (!ValidateBox(box) || !box.entry.Open())
         return;
     // Another window or a menu in front does not leave the box, nor does the page going.
-    if (isVisible() && event.reason() != Qt::ActiveWindowFocusReason
+    if (!isHidden() && event.reason() != Qt::ActiveWindowFocusReason
         && event.reason() != Qt::PopupFocusReason)
         ShowRefusal(refusal(), box.text);
     // A text that fails keeps the focus until it is mended.
