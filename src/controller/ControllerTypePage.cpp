@@ -11,6 +11,8 @@ bool ControllerTypePage::WriteChanges()
 {
     if (!m_write)
         return false;
+    if (NothingChanged())
+        return true;
     const datapoints::LonMarkObjectList targets = TickedTargets();
     if (NothingTicked(targets))
         return false;

@@ -269,6 +269,7 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
     const qint32 count = Count();
     const qint32 total = qint32(lmObjects.size() + 1) * count;
     QSet<qint32> failed; // positions of items that did not convert or whose write failed
+    int written = 0;
     try {
         DeviceStates states(bSetTargetsOffline);
         oInvForm.SetStatusProgressRange(0, qint16(total));
@@ -288,7 +289,9 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
                 for (const CpPtr &cp : *TargetCps(*item, oDisplayed, target))
                     if (Matches(*cp, *item)) {
                         if (WriteCpRawValues(oInvForm, cp, qint16(i), iElementNumber)
-                            != WriteResult::Written)
+                            == WriteResult::Written)
+                            ++written;
+                        else
                             failed.insert(i);
                         break;
                     }
@@ -299,7 +302,9 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
             if (!failed.contains(i))
                 Item(i)->SetChanged(false);
         if (failed.isEmpty()) {
-            oInvForm.DisplayStatusText(core::GetResString(TextSent));
+            // Success is claimed only for what was sent.
+            oInvForm.DisplayStatusText(
+                core::GetResString(written > 0 ? TextSent : TextNothingChanged));
         } else {
             oInvForm.DisplayStatusText(m_commFailure && !m_databaseFailure.isEmpty()
                     ? m_databaseFailure

@@ -407,7 +407,8 @@ QString SpinEdit::TextCutToLength()
 void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
-    if (!m_pending)
+    // Typing over a refused text goes on with its entry.
+    if (!m_pending && !m_refused)
         emit EntryBegun();
     m_pending = true;
     m_refused = false;
@@ -417,6 +418,7 @@ void SpinEdit::OnTyped()
     emit Edited();
     if (!text.isEmpty() && text != m_previousText)
         emit TextChanged();
+    emit EntryStep();
 }
 
 bool SpinEdit::Commit()
@@ -441,8 +443,9 @@ bool SpinEdit::Commit()
     if (!taken) {
         m_refused = true;
         ShowValid(false);
-        emit TextChanged();
         emit Refused();
+        emit TextChanged();
+        emit EntryStep();
         return false;
     }
     if (*value != m_upDown->Value()) {
@@ -457,7 +460,7 @@ bool SpinEdit::Commit()
     return true;
 }
 
-QString SpinEdit::RefusalText()
+QString SpinEdit::RefusalText(const QString &caption)
 {
     qint32 low = m_minValue;
     qint32 high = m_maxValue;
@@ -470,8 +473,8 @@ QString SpinEdit::RefusalText()
         else if (m_invalidValue == high && low < high)
             --high;
     }
-    return datapoints::RefusalText(
-        m_label->text(), m_text->text(), ValueToText(low), ValueToText(high), invalidText);
+    return datapoints::RefusalText(caption.isEmpty() ? m_label->text() : caption, m_text->text(),
+        ValueToText(low), ValueToText(high), invalidText);
 }
 
 bool SpinEdit::CommitAll(const QWidget *root)

@@ -99,8 +99,9 @@ public:
     bool IsRefused() const { return m_refused; }
     // A typed text waits for its commit.
     bool HasPendingEntry() const { return m_pending; }
-    // The status text for the entry shown when it is refused: caption, text and the values taken.
-    QString RefusalText();
+    // The status text for the entry shown when it is refused: caption (its own label when
+    // empty), text and the values taken.
+    QString RefusalText(const QString &caption = {});
     // Commits every spin edit inside root; false when any of them shows a refused entry.
     static bool CommitAll(const QWidget *root);
     // While one lives, SetText leaves an entry the user is typing alone: a monitored update
@@ -124,12 +125,16 @@ signals:
     void TextChanged();
     // The user typed into the box; the text waits for its commit.
     void Edited();
-    // The first key of an entry, before its Edited.
+    // The first key of an entry over a text the box took, before its Edited; a refused text
+    // typed over goes on with its entry.
     void EntryBegun();
     // An emptied box got its last text back: the entry changed nothing.
     void EntryDropped();
     // A committed entry was refused (it stays shown in red).
     void Refused();
+    // The last signal of a key of an entry and of its refusal (whose first are Edited and
+    // Refused): what they changed is done.
+    void EntryStep();
     // The text shown is a valid one again.
     void ShownValid();
 

@@ -8,6 +8,7 @@ enum DataPointStatusText : int {
     TextSending = 932,
     TextSent = 933,
     TextSendError = 934,
+    TextNothingChanged = 1439, // nothing was written: no value was changed
     TextReading = 1007,
     TextRead = 1008,
     TextReadError = 1009,

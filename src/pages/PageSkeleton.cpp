@@ -5,6 +5,7 @@
 #include "core/IMainWindow.h"
 #include "core/ShellServices.h"
 #include "datapoints/SpinEdit.h"
+#include "datapoints/StatusTexts.h"
 #include "lns/Lns.h"
 #include "pages/EditorNumber.h"
 #include "platform/Geometry.h"
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -282,22 +284,27 @@ void PageSkeleton::Attach()
         = core::Window().MdiArea()->addSubWindow(this, Qt::SubWindow | Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A typed entry is a change to send once it is committed; Write is offered at once.
+    // An emptied entry that got its last text back is no change: the page is put back as the
+    // entry found it.
     for (datapoints::SpinEdit *edit : findChildren<datapoints::SpinEdit *>()) {
-        connect(edit, &datapoints::SpinEdit::EntryBegun, this, [this] {
-            m_writeBeforeEntry = m_writeEnabled;
-            m_cpsBeforeEntry = ChangedCpItems();
-            m_nvsBeforeEntry = ChangedNvItems();
-        });
-        connect(edit, &datapoints::SpinEdit::Edited, this, [this] {
+        connect(edit, &datapoints::SpinEdit::EntryBegun, this,
+            [this, edit] { m_spinEntries.insert(edit, EditorEntry()); });
+        connect(edit, &datapoints::SpinEdit::Edited, this, [this, edit] {
+            m_spinEntries[edit].Typed(Marks());
             if (!m_busy)
                 EntryTyped();
         });
-        connect(edit, &datapoints::SpinEdit::EntryDropped, this, [this] {
-            if (!m_busy)
-                EntryDropped();
+        connect(edit, &datapoints::SpinEdit::EntryStep, this,
+            [this, edit] { m_spinEntries[edit].Stepped(m_writeOffers); });
+        connect(edit, &datapoints::SpinEdit::EntryDropped, this, [this, edit] {
+            const std::optional<EntryMarks> before = m_spinEntries[edit].Restored(m_writeOffers);
+            if (before && !m_busy)
+                PutBack(*before);
         });
-        connect(edit, &datapoints::SpinEdit::Refused, this,
-            [this, edit] { ShowRefusal(RefusalText(edit), edit); });
+        connect(edit, &datapoints::SpinEdit::Refused, this, [this, edit] {
+            m_spinEntries[edit].Typed(Marks());
+            ShowRefusal(RefusalText(edit), edit);
+        });
         connect(edit, &datapoints::SpinEdit::ShownValid, this, [this, edit] { EntryMended(edit); });
     }
     Form_Load();
@@ -377,8 +384,8 @@ void PageSkeleton::Form_Load()
     btnRead->setToolTip(core::GetResString(827));
     btnReset->setToolTip(core::GetResString(1256));
     if (txtSteps) {
-        m_savedForeColor = txtSteps->palette().color(QPalette::Text);
-        m_savedBackColor = txtSteps->palette().color(QPalette::Base);
+        m_editor.fore = txtSteps->palette().color(QPalette::Text);
+        m_editor.back = txtSteps->palette().color(QPalette::Base);
         lblSteps->setToolTip(
             pages::RangeTooltip(spinSteps->Min(), spinSteps->Max(), core::gInvalidText()));
     }
@@ -463,6 +470,21 @@ bool PageSkeleton::NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targ
     return true;
 }
 
+bool PageSkeleton::NothingChanged()
+{
+    if (HasChangedItems())
+        return false;
+    SetWriteEnabled(false);
+    ShowNothingChanged();
+    return true;
+}
+
+void PageSkeleton::ShowNothingChanged()
+{
+    DisplayStatusText(core::GetResString(datapoints::TextNothingChanged));
+    ShowStatusError(false);
+}
+
 // ---- entry and buttons ----
 
 void PageSkeleton::OpenPage(
@@ -515,20 +537,29 @@ void PageSkeleton::ShowFailure(const QString &text)
     RestoreButtons();
 }
 
-void PageSkeleton::EntryDropped()
+EntryMarks PageSkeleton::Marks() const
+{
+    return { m_writeEnabled, ChangedCpItems(), ChangedNvItems(), m_writeOffers };
+}
+
+void PageSkeleton::PutBack(const EntryMarks &before)
 {
     // What the keys marked changed (a page may mark an entry before it is committed) is not.
     for (datapoints::DisplayedCpItem *item : ChangedCpItems())
-        if (!m_cpsBeforeEntry.contains(item))
+        if (!before.cps.contains(item))
             item->SetChanged(false);
     for (datapoints::DisplayedNvItem *item : ChangedNvItems())
-        if (!m_nvsBeforeEntry.contains(item))
+        if (!before.nvs.contains(item))
             item->SetChanged(false);
-    SetWriteEnabled(m_writeBeforeEntry);
+    SetWriteEnabled(before.writeOffered);
 }
 
 void PageSkeleton::SetWriteEnabled(bool enabled)
 {
+    // Every edit of the page offers Write: the count tells an entry that the page was edited
+    // otherwise since its last step.
+    if (enabled)
+        ++m_writeOffers;
     m_writeEnabled = enabled;
     btnWrite->setEnabled(enabled);
 }
@@ -564,10 +595,14 @@ void PageSkeleton::btnWrite_Click()
     const QPointer<QScrollArea> scroll = m_scroll;
     const int left = scroll ? scroll->horizontalScrollBar()->value() : 0;
     const int top = scroll ? scroll->verticalScrollBar()->value() : 0;
-    // An emptied box that gets its last text back may leave nothing to send.
+    // An emptied box that gets its last text back may leave nothing to send; then Write says so.
     const bool offered = m_writeEnabled;
-    if (CommitTypedEntries() && (m_writeEnabled || !offered))
-        WriteChanges();
+    if (CommitTypedEntries()) {
+        if (offered && !m_writeEnabled)
+            ShowNothingChanged();
+        else
+            WriteChanges();
+    }
     if (scroll) {
         scroll->horizontalScrollBar()->setValue(left);
         scroll->verticalScrollBar()->setValue(top);
@@ -592,49 +627,93 @@ bool PageSkeleton::CommitEditor()
 {
     if (!txtSteps)
         return true;
-    const bool taken = TakeEditorEntry();
+    const bool taken = TakeEntry(m_editor);
     const QString text = txtSteps->text();
-    const qint32 min = spinSteps->Min();
-    const qint32 max = spinSteps->Max();
     if (text == core::gInvalidText())
         return true;
     const std::optional<qint32> n = pages::EditorNumber(text);
-    if (!taken || !n || *n <= min || *n > max) {
-        ShowRefusal(datapoints::RefusalText(lblSteps->text(), text, QString::number(min + 1),
-                        QString::number(max), core::gInvalidText()),
-            txtSteps);
+    if (!taken || !Takes(m_editor, text) || !n) {
+        ShowRefusal(EditorRefusal(), txtSteps);
         return false;
     }
     // The box shows the whole number that is written, not a text that rounds to it.
     if (text != QString::number(*n)) {
         const QScopedValueRollback<bool> busy(m_busy, true);
         txtSteps->setText(QString::number(*n));
-        m_lastText = txtSteps->text();
-        m_editorEntry.Taken(m_lastText);
+        m_editor.lastText = txtSteps->text();
+        m_editor.entry.Taken(m_editor.lastText);
     }
     return true;
 }
 
-bool PageSkeleton::TakeEditorEntry()
+QString PageSkeleton::EditorRefusal() const
 {
-    const QString text = txtSteps->text();
-    if (!text.isEmpty()) {
-        if (EditorTakes(text))
-            m_editorEntry.Taken(text);
+    return datapoints::RefusalText(lblSteps->text(), txtSteps->text(),
+        QString::number(m_editor.low), QString::number(m_editor.high), core::gInvalidText());
+}
+
+bool PageSkeleton::Takes(const EditorBox &box, const QString &text) const
+{
+    const auto n = pages::EditorNumber(text);
+    return (n && *n >= box.low && *n <= box.high) || text == core::gInvalidText();
+}
+
+bool PageSkeleton::ValidateBox(EditorBox &box)
+{
+    // An emptied box has its committed text back before this, when there is one; the deleted
+    // entry never comes back.
+    const bool cancel = !Takes(box, box.text->text());
+    QPalette palette = box.text->palette();
+    palette.setColor(QPalette::Base, cancel ? kErrorBack : box.back);
+    palette.setColor(QPalette::Text, cancel ? kErrorText : box.fore);
+    box.text->setPalette(palette);
+    if (!cancel)
+        EntryMended(box.text);
+    return cancel;
+}
+
+bool PageSkeleton::TakeEntry(EditorBox &box)
+{
+    const QString text = box.text->text();
+    switch (box.entry.Take(text, Takes(box, text))) {
+    case EditorEntry::End::Taken:
+    case EditorEntry::End::Refused:
         return true;
-    }
-    if (m_editorEntry.committed.isEmpty())
+    case EditorEntry::End::Empty:
         return false;
-    const bool typing = m_editorEntry.typing;
-    m_lastText = m_editorEntry.committed;
-    txtSteps->setText(m_editorEntry.committed); // the up-down follows it
-    if (typing && HasEditorItem()) {
-        SetEditorItemChanged(m_editorEntry.changedBefore);
-        SetWriteEnabled(m_editorEntry.writeBefore);
+    case EditorEntry::End::Restore:
+        break;
     }
-    m_editorEntry.typing = false;
-    txtSteps_Validate();
+    // The entry ends before the text goes back, so what the box's handler marks then is undone.
+    const QString committed = box.entry.Committed();
+    const std::optional<EntryMarks> before = box.entry.Restored(m_writeOffers);
+    box.lastText = committed;
+    box.text->setText(committed); // the up-down follows it
+    if (before)
+        PutBack(*before);
+    ValidateBox(box);
     return true;
+}
+
+void PageSkeleton::LeaveBox(
+    EditorBox &box, const QFocusEvent &event, const std::function<QString()> &refusal)
+{
+    TakeEntry(box);
+    // A box the user did not type into is passed through.
+    if (!ValidateBox(box) || !box.entry.Open())
+        return;
+    // Another window or a menu in front does not leave the box, nor does the page going.
+    if (!isHidden() && event.reason() != Qt::ActiveWindowFocusReason
+        && event.reason() != Qt::PopupFocusReason)
+        ShowRefusal(refusal(), box.text);
+    // A text that fails keeps the focus until it is mended.
+    QMetaObject::invokeMethod(
+        box.text,
+        [edit = QPointer<QLineEdit>(box.text)] {
+            if (edit)
+                edit->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void PageSkeleton::ShowRefusal(const QString &text, const QObject *field)
@@ -667,6 +746,8 @@ bool PageSkeleton::WriteChanges()
 {
     if (!m_write)
         return false;
+    if (NothingChanged())
+        return true;
     // Nothing ticked writes nothing and keeps the changes.
     const QList<datapoints::LonMarkObjectPtr> targets = TickedTargets();
     if (NothingTicked(targets))
@@ -778,12 +859,13 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
 
 int PageSkeleton::Ask(const QString &prompt, int buttons, const QString &title)
 {
-    const QPointer<PageSkeleton> self(this);
     ++m_questions;
-    const int answer = platformwidgets::MsgBox(prompt, buttons, title);
-    if (self)
-        --m_questions;
-    return answer;
+    // Also when the box ends in a failure; not when the page went meanwhile.
+    const auto asked = qScopeGuard([self = QPointer<PageSkeleton>(this)] {
+        if (self)
+            --self->m_questions;
+    });
+    return platformwidgets::MsgBox(prompt, buttons, title);
 }
 
 // ---- status forwarders ----
@@ -929,10 +1011,15 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
     spinSteps->SetMin(min);
     spinSteps->SetMax(max);
     spinSteps->SetIncrement(1);
+    m_editor.text = txtSteps;
+    m_editor.spin = spinSteps;
+    m_editor.invalidStep = min;
+    m_editor.low = min + 1;
+    m_editor.high = max;
     // The caption's access key moves the focus to the text box (and is not shown as "&").
     lblSteps->setBuddy(txtSteps);
     txtSteps->installEventFilter(this);
-    connect(spinSteps, &datapoints::SpinUpDown::Stepping, this, [this] { TakeEditorEntry(); });
+    connect(spinSteps, &datapoints::SpinUpDown::Stepping, this, [this] { TakeEntry(m_editor); });
     connect(spinSteps, &datapoints::SpinUpDown::Change, this, [this] { spinSteps_Change(); });
     connect(txtSteps, &QLineEdit::textChanged, this, [this] { txtSteps_Change(); });
 }
@@ -940,12 +1027,6 @@ void PageSkeleton::NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, 
 bool PageSkeleton::HasEditorItem()
 {
     return (m_editorNvItem ? NvItems().Count() : CpItems().Count()) >= m_editorItem;
-}
-
-bool PageSkeleton::EditorItemChanged()
-{
-    return m_editorNvItem ? NvItems().Item(m_editorItem)->Changed()
-                          : CpItems().Item(m_editorItem)->Changed();
 }
 
 void PageSkeleton::SetEditorItemChanged(bool changed)
@@ -960,7 +1041,7 @@ void PageSkeleton::SetEditorText(const QString &text)
 {
     if (!txtSteps)
         return;
-    m_editorEntry.Taken(text);
+    m_editor.entry.Taken(text);
     txtSteps->setText(text);
 }
 
@@ -976,7 +1057,7 @@ void PageSkeleton::txtSteps_Change()
         return;
     // Keys make an entry; a text the page or the up-down puts in is what the box took.
     if (txtSteps->isModified() && HasEditorItem())
-        m_editorEntry.Typed(EditorItemChanged(), m_writeEnabled);
+        m_editor.entry.Typed(Marks());
     QString text = txtSteps->text();
     if (text.isEmpty() || !HasEditorItem())
         return;
@@ -989,7 +1070,7 @@ void PageSkeleton::txtSteps_Change()
         spinSteps->SetValue(min);
         txtSteps->setText(core::gInvalidText());
         m_busy = false;
-        text = m_lastText = core::gInvalidText();
+        text = m_editor.lastText = core::gInvalidText();
         SetWriteEnabled(m_write);
         SetEditorItemChanged();
     } else if (const auto n = pages::EditorNumber(text); n && *n >= min && *n <= max) {
@@ -997,40 +1078,22 @@ void PageSkeleton::txtSteps_Change()
         spinSteps->SetValue(*n);
         text = txtSteps->text();
     }
-    if (text != m_lastText) {
-        m_lastText = text;
+    if (text != m_editor.lastText) {
+        m_editor.lastText = text;
         SetWriteEnabled(m_write);
         SetEditorItemChanged();
     }
-    txtSteps_Validate();
-    if (!m_editorEntry.typing)
-        m_editorEntry.Taken(txtSteps->text());
-}
-
-bool PageSkeleton::EditorTakes(const QString &text) const
-{
-    const auto n = pages::EditorNumber(text);
-    return (n && *n > spinSteps->Min() && *n <= spinSteps->Max()) || text == core::gInvalidText();
-}
-
-bool PageSkeleton::txtSteps_Validate()
-{
-    // An emptied box has its committed text back before this, when there is one; the deleted
-    // entry never comes back.
-    const bool cancel = !EditorTakes(txtSteps->text());
-    QPalette palette = txtSteps->palette();
-    palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
-    palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
-    txtSteps->setPalette(palette);
-    if (!cancel)
-        EntryMended(txtSteps);
-    return cancel;
+    ValidateBox(m_editor);
+    if (m_editor.entry.Open())
+        m_editor.entry.Stepped(m_writeOffers);
+    else
+        m_editor.entry.Taken(txtSteps->text());
 }
 
 void PageSkeleton::txtSteps_KeyDown(int key)
 {
     // Each key ends the entry typed before it.
-    TakeEditorEntry();
+    TakeEntry(m_editor);
     const qint32 value = spinSteps->Value();
     if (key == Qt::Key_Up)
         spinSteps->SetValue(value < spinSteps->Max() ? value + 1 : spinSteps->Min());
@@ -1051,17 +1114,8 @@ bool PageSkeleton::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            TakeEditorEntry();
-            if (txtSteps_Validate()) {
-                // A text that fails keeps the focus until it is mended.
-                QMetaObject::invokeMethod(
-                    txtSteps,
-                    [edit = QPointer<QLineEdit>(txtSteps)] {
-                        if (edit)
-                            edit->setFocus();
-                    },
-                    Qt::QueuedConnection);
-            }
+            LeaveBox(
+                m_editor, *static_cast<QFocusEvent *>(event), [this] { return EditorRefusal(); });
         }
     }
     return QWidget::eventFilter(watched, event);

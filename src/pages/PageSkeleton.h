@@ -8,10 +8,13 @@
 #include "pages/EditorNumber.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class QFocusEvent;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -27,6 +30,19 @@ class SpinUpDown;
 } // namespace datapoints
 
 namespace pages {
+
+// A text box for a whole number with its up-down, as the page's editor and the key function
+// page's fields: the box takes low..high and the invalid text, and the up-down's invalidStep
+// stands for the invalid text.
+struct EditorBox
+{
+    QLineEdit *text = nullptr;
+    datapoints::SpinUpDown *spin = nullptr;
+    qint32 low = 0, high = 0, invalidStep = 0;
+    QString lastText; // the text last taken as the field's value
+    EditorEntry entry;
+    QColor fore, back; // the box's colours for a valid text
+};
 
 // What every property page and tool window repeats: the entry's steps, the Read, Write and Reset
 // buttons, the send-changes question, the status forwarders, the window events, the NV and CP
@@ -214,12 +230,25 @@ protected:
     virtual QString RefusalText(datapoints::SpinEdit *edit);
     // The user began an entry in a spin edit: Write is offered for it.
     virtual void EntryTyped() { SetWriteEnabled(m_write); }
-    // A spin edit's emptied entry got its last text back: Write and the items' Changed flags are
-    // as the entry found them.
-    virtual void EntryDropped();
-    // Every change of Write goes here, so a busy lock that ends cannot undo it.
+    // Every change of Write goes here, so a busy lock that ends cannot undo it; each offer is
+    // counted (Marks).
     void SetWriteEnabled(bool enabled);
     bool WriteOffered() const { return m_writeEnabled; }
+    // How the page stands for an entry that begins; PutBack undoes what an entry changed since:
+    // an item it marked is unmarked, and Write is as it was.
+    EntryMarks Marks() const;
+    void PutBack(const EntryMarks &before);
+    quint64 WriteOffers() const { return m_writeOffers; }
+    // An editor box's common steps. Whether the box takes `text`; its colours for the text it
+    // shows (true when it is refused); its entry ended: an emptied box gets its last text back
+    // and the page how the entry found it (false when it is empty with nothing to go back to).
+    bool Takes(const EditorBox &box, const QString &text) const;
+    bool ValidateBox(EditorBox &box);
+    bool TakeEntry(EditorBox &box);
+    // The box is left: its entry ends, and a text it refuses is named by `refusal` in the status
+    // line and keeps the focus until it is mended.
+    void LeaveBox(
+        EditorBox &box, const QFocusEvent &event, const std::function<QString()> &refusal);
     void ShowPage(bool visible);
     // Places the controls of a laid-out page at once while its window is not shown (a shown one
     // lays itself out); the entry and the load event do it.
@@ -244,6 +273,9 @@ protected:
     QList<datapoints::LonMarkObjectPtr> TickedTargets() const;
     // True when none of `targets` is ticked: the status line says that nothing was written.
     bool NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targets);
+    // True when no item is changed: Write goes off and the status line says that nothing was
+    // written.
+    bool NothingChanged();
 
     datapoints::LonMarkObjectPtr m_lmObj;
     bool m_write = false;
@@ -262,18 +294,15 @@ private:
     void NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, bool nvItem);
     void RestoreButtons();
     void ShowFailure(const QString &text);
+    void ShowNothingChanged();
     void spinSteps_Change();
     void txtSteps_Change();
-    bool txtSteps_Validate();
-    bool EditorTakes(const QString &text) const;
     // The text-box editor's entry: false (and says so) when it is refused.
     bool CommitEditor();
-    // The editor's text as committed; an emptied box gets the committed text back, and the page
-    // the state its entry found. False when it is empty with nothing to go back to.
-    bool TakeEditorEntry();
+    // The status text for the editor's text when it is refused.
+    QString EditorRefusal() const;
     void txtSteps_KeyDown(int key);
     bool HasEditorItem();
-    bool EditorItemChanged();
     void SetEditorItemChanged(bool changed = true);
     QList<datapoints::DisplayedCpItem *> ChangedCpItems() const;
     QList<datapoints::DisplayedNvItem *> ChangedNvItems() const;
@@ -291,16 +320,12 @@ private:
     qint16 m_editorItem = 1;
     bool m_editorNvItem = false;
     bool m_writeEnabled = false;
-    QString m_lastText;
-    EditorEntry m_editorEntry;
-    // Write, and the items marked changed, when a spin edit's entry began.
-    bool m_writeBeforeEntry = false;
-    QList<datapoints::DisplayedCpItem *> m_cpsBeforeEntry;
-    QList<datapoints::DisplayedNvItem *> m_nvsBeforeEntry;
+    quint64 m_writeOffers = 0;
+    EditorBox m_editor;
+    // The entries of the spin edits, each from its first key after a text it took.
+    QHash<const QObject *, EditorEntry> m_spinEntries;
     QString m_refusal; // the refusal shown, and its field
     QPointer<const QObject> m_refusalField;
-    QColor m_savedForeColor;
-    QColor m_savedBackColor;
 };
 
 } // namespace pages

@@ -21,8 +21,6 @@ namespace {
 
 QPointer<formSensorTastenfunktion> gKeyFunction;
 
-const QColor kErrorBack(255, 0, 0);
-const QColor kErrorText(255, 255, 255);
 // Row captions: up key, key released, down key.
 constexpr int kRowTexts[] = { 1169, 1171, 1170 };
 // The column captions of each row: function, setting, rotation.
@@ -93,6 +91,8 @@ QHBoxLayout *formSensorTastenfunktion::SetUpEditor(
     // The values the text box takes: the up-down range without the invalid step.
     e.low = invalidStep == min ? min + 1 : min;
     e.high = invalidStep == max ? max - 1 : max;
+    e.fore = e.text->palette().color(QPalette::Text);
+    e.back = e.text->palette().color(QPalette::Base);
     e.text->installEventFilter(this);
     connect(e.spin, &datapoints::SpinUpDown::Stepping, this, [this, &e] { TakeEntry(e); });
     connect(e.spin, &datapoints::SpinUpDown::Change, this, [this, &e] { Spin_Change(e); });
@@ -131,8 +131,6 @@ void formSensorTastenfunktion::Form_Load()
         cbo->addItems(names);
         cbo->setCurrentIndex(-1);
     }
-    m_savedForeColor = rotation[0].text->palette().color(QPalette::Text);
-    m_savedBackColor = rotation[0].text->palette().color(QPalette::Base);
     for (int row = 0; row < kRows; ++row)
         for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] })
             if (!core::gInvalidText().isEmpty())
@@ -200,31 +198,39 @@ bool formSensorTastenfunktion::WriteChanges()
     // one with the values it takes, the focus goes to it, and nothing is written.
     for (int row = 0; row < kRows; ++row) {
         for (Editor *e : { &setting[size_t(row)], &rotation[size_t(row)] }) {
-            const bool taken = TakeEntry(*e);
-            const QString text = e->text->text();
-            if (taken && Takes(*e, text))
+            if (TakeEntry(*e) && Takes(*e, e->text->text()))
                 continue;
-            const QString caption
-                = core::GetResString(e == &setting[size_t(row)] ? 88 : 89).remove(QLatin1Char('&'));
-            // The typed text goes in last, so nothing in it is taken for a placeholder.
-            ShowRefusal(text.isEmpty()
-                    ? datapoints::RefusalText(
-                        lblSensorFunction[size_t(row)]->text() + QStringLiteral(", ") + caption,
-                        text, {}, {})
-                    : core::GetResString(1399,
-                        { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(),
-                            QStringLiteral("%2"), caption, QStringLiteral("%4"),
-                            QString::number(e->low), QStringLiteral("%5"), QString::number(e->high),
-                            QStringLiteral("%6"), core::gInvalidText(), QStringLiteral("%3"),
-                            text }),
-                e->text);
-            SetWriteEnabled(m_write);
+            ShowRefusal(RefusalOf(*e), e->text);
+            if (!WriteOffered())
+                SetWriteEnabled(m_write);
             e->text->setFocus(Qt::OtherFocusReason);
             return false;
         }
     }
     ShowAsWritten();
     return pages::PageSkeleton::WriteChanges();
+}
+
+QString formSensorTastenfunktion::RefusalOf(const Editor &e) const
+{
+    for (int row = 0; row < kRows; ++row) {
+        if (&e != &setting[size_t(row)] && &e != &rotation[size_t(row)])
+            continue;
+        const QString text = e.text->text();
+        const QString caption
+            = core::GetResString(&e == &setting[size_t(row)] ? 88 : 89).remove(QLatin1Char('&'));
+        if (text.isEmpty())
+            return datapoints::RefusalText(
+                lblSensorFunction[size_t(row)]->text() + QStringLiteral(", ") + caption, text, {},
+                {});
+        // The typed text goes in last, so nothing in it is taken for a placeholder.
+        return core::GetResString(1399,
+            { QStringLiteral("%1"), lblSensorFunction[size_t(row)]->text(), QStringLiteral("%2"),
+                caption, QStringLiteral("%4"), QString::number(e.low), QStringLiteral("%5"),
+                QString::number(e.high), QStringLiteral("%6"), core::gInvalidText(),
+                QStringLiteral("%3"), text });
+    }
+    return {};
 }
 
 void formSensorTastenfunktion::ShowAsWritten()
@@ -274,7 +280,7 @@ void formSensorTastenfunktion::Text_Change(Editor &e)
         return;
     // Keys make an entry; a text the page or the up-down puts in is what the box took.
     if (e.text->isModified() && CpItems().Count() > 0)
-        e.entry.Typed(CpItems().Item(1)->Changed(), WriteOffered());
+        e.entry.Typed(Marks());
     QString text = e.text->text();
     if (text.isEmpty() || CpItems().Count() == 0)
         return;
@@ -293,57 +299,17 @@ void formSensorTastenfunktion::Text_Change(Editor &e)
         e.lastText = text;
         MarkChanged();
     }
-    Text_Validate(e);
-    if (!e.entry.typing)
+    ValidateBox(e);
+    if (e.entry.Open())
+        e.entry.Stepped(WriteOffers());
+    else
         e.entry.Taken(e.text->text());
-}
-
-bool formSensorTastenfunktion::Takes(const Editor &e, const QString &text) const
-{
-    const auto n = pages::EditorNumber(text);
-    return (n && *n >= e.low && *n <= e.high) || text == core::gInvalidText();
 }
 
 void formSensorTastenfunktion::ShowText(Editor &e, const QString &text)
 {
     e.entry.Taken(text);
     e.text->setText(text);
-}
-
-bool formSensorTastenfunktion::TakeEntry(Editor &e)
-{
-    const QString text = e.text->text();
-    if (!text.isEmpty()) {
-        if (Takes(e, text))
-            e.entry.Taken(text);
-        return true;
-    }
-    if (e.entry.committed.isEmpty())
-        return false;
-    const bool typing = e.entry.typing;
-    e.lastText = e.entry.committed;
-    e.text->setText(e.entry.committed); // the up-down follows it
-    if (typing && CpItems().Count() > 0) {
-        CpItems().Item(1)->SetChanged(e.entry.changedBefore);
-        SetWriteEnabled(e.entry.writeBefore);
-    }
-    e.entry.typing = false;
-    Text_Validate(e);
-    return true;
-}
-
-bool formSensorTastenfunktion::Text_Validate(Editor &e)
-{
-    // An emptied box has its committed text back before this, when there is one; the deleted
-    // entry never comes back.
-    const bool cancel = !Takes(e, e.text->text());
-    QPalette palette = e.text->palette();
-    palette.setColor(QPalette::Base, cancel ? kErrorBack : m_savedBackColor);
-    palette.setColor(QPalette::Text, cancel ? kErrorText : m_savedForeColor);
-    e.text->setPalette(palette);
-    if (!cancel)
-        EntryMended(e.text);
-    return cancel;
 }
 
 void formSensorTastenfunktion::Text_KeyDown(Editor &e, int key)
@@ -383,17 +349,8 @@ bool formSensorTastenfunktion::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (editor && event->type() == QEvent::FocusOut) {
-        TakeEntry(*editor);
-        if (Text_Validate(*editor)) {
-            // A text that fails keeps the focus until it is mended.
-            QMetaObject::invokeMethod(
-                editor->text,
-                [edit = QPointer<QLineEdit>(editor->text)] {
-                    if (edit)
-                        edit->setFocus();
-                },
-                Qt::QueuedConnection);
-        }
+        LeaveBox(*editor, *static_cast<QFocusEvent *>(event),
+            [this, editor] { return RefusalOf(*editor); });
     }
     return pages::PageSkeleton::eventFilter(watched, event);
 }

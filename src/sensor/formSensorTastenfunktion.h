@@ -22,14 +22,7 @@ public:
     static constexpr int kRows = sensor::KeyFunctionRow::kRows;
     // One editor of a row: the text box with its up-down; the up-down's invalidStep stands for
     // "no value" and shows the invalid text.
-    struct Editor
-    {
-        QLineEdit *text = nullptr;
-        datapoints::SpinUpDown *spin = nullptr;
-        qint32 low = 0, high = 0, invalidStep = 0;
-        QString lastText;
-        pages::EditorEntry entry;
-    };
+    using Editor = pages::EditorBox;
 
     std::array<QLabel *, 15> lblSensorFunction {}; // 0-2 row captions, 3-8 and 12-14 columns
     std::array<QComboBox *, kRows> cboSensorFunction {};
@@ -58,11 +51,8 @@ private:
     void cboSensorFunction_Click();
     void Spin_Change(Editor &e);
     void Text_Change(Editor &e);
-    bool Text_Validate(Editor &e);
-    bool Takes(const Editor &e, const QString &text) const;
-    // The editor's text as committed; an emptied box gets the committed text back, and the page
-    // the state its entry found. False when it is empty with nothing to go back to.
-    bool TakeEntry(Editor &e);
+    // The status text for the editor's text when it is refused.
+    QString RefusalOf(const Editor &e) const;
     // The page puts a text into the editor: what the box took.
     void ShowText(Editor &e, const QString &text);
     void Text_KeyDown(Editor &e, int key);
@@ -74,8 +64,6 @@ private:
     std::array<sensor::KeyFunctionRow, kRows> m_rows {};
     qint16 m_firstBlockItem = 2;
     qint16 m_firstNvIndex = 4;
-    QColor m_savedForeColor;
-    QColor m_savedBackColor;
 };
 
 } // namespace sensor

@@ -258,6 +258,13 @@ void formTime::Form_Load()
             [this, e = s.edit] { Rule_Change(e); });
         connect(s.edit, &datapoints::SpinEdit::TextChanged, this,
             [this, e = s.edit] { Rule_Change(e); });
+        // An emptied entry that got its last text back leaves the field as the entry found it.
+        connect(s.edit, &datapoints::SpinEdit::EntryBegun, this,
+            [this, e = s.edit] { m_editedAtEntry.insert(e, m_edited.contains(e)); });
+        connect(s.edit, &datapoints::SpinEdit::EntryDropped, this, [this, e = s.edit] {
+            if (!m_editedAtEntry.value(e, true))
+                m_edited.remove(e);
+        });
     }
     cmdSummerWinter_Click(); // the page opens with the section collapsed
 }
@@ -616,6 +623,16 @@ std::optional<DaylightSavingRule> formTime::EditedRule() const
         }
     }
     return rule;
+}
+
+QString formTime::RefusalText(datapoints::SpinEdit *edit)
+{
+    // A date field is named with its side, as the rule's refusal names it.
+    for (const QGroupBox *side : { fraBegin, fraEnd })
+        if (side->isAncestorOf(edit))
+            if (const auto *label = edit->findChild<QLabel *>(QStringLiteral("Label1")))
+                return edit->RefusalText(side->title() + QStringLiteral(", ") + label->text());
+    return pages::PageSkeleton::RefusalText(edit);
 }
 
 void formTime::ShowRuleRefusal(const DaylightSavingRule::DateFault &fault)

@@ -3,6 +3,7 @@
 #include "pages/PageSkeleton.h"
 #include "sensor/ClockCodecs.h"
 
+#include <QHash>
 #include <QSet>
 
 class QCheckBox;
@@ -84,6 +85,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A rule the device would not take writes nothing: the status line names its field.
     bool WriteChanges() override;
+    QString RefusalText(datapoints::SpinEdit *edit) override;
 
 private:
     friend class pages::PageSkeleton;
@@ -107,6 +109,7 @@ private:
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset
     QSet<QWidget *> m_edited; // rule fields the user changed since the rule was shown
+    QHash<QWidget *, bool> m_editedAtEntry; // whether a field was edited when its entry began
     bool m_dayNumbers = false;
     bool m_expanded = true; // the daylight-saving section shows
     bool m_showing = false; // the page fills its own controls

@@ -204,6 +204,18 @@ TEST_F(ControllerCps, WritesAllElementsToEveryTickedTarget)
     EXPECT_EQ(ObjectCp(1, "BlindsController[3]", "FacadeDirection")->RawValue(), "\x01\x02");
 }
 
+// A write with no item changed sends nothing and says so; it never claims a send.
+TEST_F(ControllerCps, NothingChangedWritesNothingAndSaysSo)
+{
+    channel().ClearCallLog();
+    EXPECT_TRUE(items.SendChangedCpItems(
+        page, Object(0, "BlindsController[0]"), { Object(0, "BlindsController[0]") }));
+    EXPECT_EQ(Calls(), QStringList());
+    EXPECT_EQ(page.statusTexts,
+        QStringList({ "Send data . . .", "Nothing was written: no value was changed." }));
+    EXPECT_EQ(page.errorShown, 0);
+}
+
 TEST_F(CpItems, NvOwnedCpsAreWrittenToTheTargetsNvWithTheSameMemberIndex)
 {
     datapoints::DisplayedCpItems items;

@@ -220,9 +220,10 @@ TEST_F(EmptiedEntriesTest, AnEmptiedFieldWritesNothingTheUserDidNotType)
     }
 }
 
-// After a Read, a box typed over and emptied, or only emptied, gets back the value read in its
-// normal colours, and that is no change: Write stays as the Read left it, the status line too,
-// and nothing is sent.
+// After a Read, a box typed over and emptied, only emptied, or refused and then emptied, gets back
+// the value read in its normal colours, and that is no change: Write and the items' changes stay
+// as the Read left them, and nothing is sent. The status line stays too, but for a refusal, which
+// goes once the box shows a valid text, and a Write pressed, which says that nothing was written.
 TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
 {
     SetPacked(NvCp(4, "SendHeartbeat"), QStringLiteral("28"));
@@ -248,20 +249,27 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
         const char *box;
         const char *shown; // the value read
         const char *typed;
+        const char *refused;
         const char *expand = nullptr;
     } cases[] = {
-        { "BSeSndHrtbt00000", "formSteps", "txtSteps", "40", "50" },
-        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps", "40", "50" },
-        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)", "30", "70" },
-        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtRotation(1)", "Invalid", "45" },
-        { "NodUhrzeit00000", "formTime", "SpinEditDeltaTime", "60", "40", "cmdSummerWinter" },
-        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue2", "10", "17" },
-        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "50", "45" },
-        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "10", "30" },
-        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "0", "12" },
-        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "50", "30" },
-        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "40", "30" },
+        { "BSeSndHrtbt00000", "formSteps", "txtSteps", "40", "50", "255" },
+        { "BCoEinstellungenFassade00000", "formFacadeDir", "txtSteps", "40", "50", "360" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtSetting(0)", "30", "70",
+            "101" },
+        { "BSeTastenfunktion00000", "formSensorTastenfunktion", "txtRotation(1)", "Invalid", "45",
+            "200" },
+        { "NodUhrzeit00000", "formTime", "SpinEditDeltaTime", "60", "40", "7000",
+            "cmdSummerWinter" },
+        { "BCoTypeInput00000200000", "formControllerInState", "SpinEditValue2", "10", "17",
+            "7000" },
+        { "BCoTypeOutput00000200000", "formControllerOutState", "SpinEditSetting", "50", "45",
+            "150" },
+        { "BCoTypeRecHB00000000", "formControllerRecHb", "SpinEditWind0", "10", "30", "300" },
+        { "BAcTiming00000", "formActrTiming", "SpinEditTimingBreak", "0", "12", "40" },
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "50", "30", "150" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "40", "30", "300" },
     };
+    const std::string nothingWritten = "Nothing was written: no value was changed.";
     QApplication::setActiveWindow(mainwindow::MainWindow()); // a click on Write leaves the box
     for (const auto &c : cases) {
         QWidget *page = Open(c.node, c.page, c.expand);
@@ -272,35 +280,80 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxGetsBackTheValueReadAndIsNoChange)
         ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
         ASSERT_EQ(box->text().toStdString(), c.shown) << c.box;
         const bool writeBefore = write->isEnabled();
-        const QString statusBefore = Status();
         Channel().ClearCallLog();
-        // Write as its access key presses it (the focus stays in the box), Return, Write clicked.
-        for (const int way : { 0, 1, 2 }) {
+        // Write as its access key presses it (the focus stays in the box), Return, Write clicked;
+        // after a refusal, Tab and Write pressed.
+        for (const int way : { 0, 1, 2, 3, 4 }) {
             const std::string what = std::string(c.page) + " " + c.box
                 + (way == 0        ? ": typed over, emptied, Write pressed"
                         : way == 1 ? ": emptied, Return"
-                                   : ": emptied, Write clicked");
+                        : way == 2 ? ": emptied, Write clicked"
+                        : way == 3 ? ": refused, emptied, Tab"
+                                   : ": refused, emptied, Write pressed");
+            const std::string statusAtStart = Status().toStdString();
             if (way == 0)
                 ui::Type(box, QLatin1String(c.typed));
+            if (way >= 3) {
+                ui::Type(box, QLatin1String(c.refused));
+                QTest::keyClick(box, Qt::Key_Tab);
+                QCoreApplication::processEvents(); // a refused box takes the focus back
+                EXPECT_NE(Status().toStdString(), statusAtStart) << what;
+                EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 0, 0)) << what;
+            }
             ui::Type(box, QString());
-            if (way == 0)
+            if (way == 0 || way == 4)
                 write->click();
             else if (way == 1)
                 QTest::keyClick(box, Qt::Key_Return);
-            else
+            else if (way == 2)
                 ui::ClickOn(write);
+            else
+                QTest::keyClick(box, Qt::Key_Tab);
             EXPECT_EQ(box->text().toStdString(), c.shown) << what;
             EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 0, 0)) << what;
             EXPECT_EQ(write->isEnabled(), writeBefore) << what;
-            EXPECT_EQ(Status().toStdString(), statusBefore.toStdString()) << what;
+            EXPECT_EQ(Status().toStdString(),
+                way == 0 || way == 4 ? nothingWritten
+                    : way == 3       ? ""
+                                     : statusAtStart)
+                << what;
             EXPECT_EQ(Writes().join(' ').toStdString(), "") << what;
         }
+        // Leaving the page asks nothing: no item is left changed.
+        ui::Select(QStringLiteral("NodVersion00000"));
         mainwindow::MainWindow()->InitForms();
     }
 }
 
-// A box with nothing read has no text to go back to: emptied, it is refused as empty, and
-// leaving it does not bring back the entry that was deleted.
+// A refused entry emptied after another field of the page was edited gets its last text back and
+// leaves that edit to be sent.
+TEST_F(EmptiedEntriesTest, AnEmptiedRefusedEntryLeavesAnotherFieldsEditToSend)
+{
+    SetPacked(Cp(13, "DaylightSavingRule"), kPreset);
+    QApplication::setActiveWindow(mainwindow::MainWindow()); // Tab moves the focus
+    QWidget *page = Open("NodUhrzeit00000", "formTime", "cmdSummerWinter");
+    ASSERT_NE(page, nullptr);
+    QLineEdit *shift = Box(page, "SpinEditDeltaTime");
+    QLineEdit *month = Box(page, "SpinEditBeginMonth");
+    auto *write = page->findChild<QPushButton *>(QStringLiteral("btnWrite"));
+    for (const auto &[box, text] :
+        { std::pair(shift, "7000"), std::pair(month, "4"), std::pair(shift, "") }) {
+        ui::Type(box, QLatin1String(text));
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    EXPECT_EQ(shift->text(), "60");
+    EXPECT_EQ(month->text(), "4");
+    ASSERT_TRUE(write->isEnabled());
+    Channel().ClearCallLog();
+    ui::ClickOn(write);
+    EXPECT_EQ(Status(), core::GetResString(933));
+    const QString written = Packed(Cp(13, "DaylightSavingRule"));
+    EXPECT_NE(written, kPreset);
+    EXPECT_EQ(written.left(8), kPreset.left(8)); // the shift as read
+}
+
+// A box with nothing read has no text to go back to: emptied, it is refused as empty when it is
+// left as on Return, and leaving it does not bring back the entry that was deleted.
 TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
 {
     const struct
@@ -329,6 +382,11 @@ TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
         Channel().ClearCallLog();
         ui::Type(box, QStringLiteral("50"));
         ui::Type(box, QString());
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents(); // the refused box takes the focus back
+        EXPECT_EQ(Status().toStdString(), c.status) << c.box << ": left";
+        EXPECT_EQ(QApplication::focusWidget(), box) << c.box;
+        mainwindow::MainWindow()->SetStatusBarText(QString(), 1);
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_EQ(Status().toStdString(), c.status) << c.box;
         EXPECT_TRUE(Writes().isEmpty()) << c.box;
@@ -554,8 +612,13 @@ TEST_F(EmptiedEntriesTest, ARefusedEntryIsNamedWithItsValuesUntilItIsMended)
         { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "150",
             "(setting): 150 is not a value from 0 to 100 (or Invalid); nothing was written.",
             "30" },
+        // Each side of the rule has a month: the refusal names the side.
         { "NodUhrzeit00000", "formTime", "SpinEditBeginMonth", "13",
-            "Month: 13 is not a value from 1 to 12; nothing was written.", "4", "cmdSummerWinter" },
+            "Begin Summer time, Month: 13 is not a value from 1 to 12; nothing was written.", "4",
+            "cmdSummerWinter" },
+        { "NodUhrzeit00000", "formTime", "SpinEditEndMonth", "14",
+            "End Summer time, Month: 14 is not a value from 1 to 12; nothing was written.", "10",
+            "cmdSummerWinter" },
     };
     for (const auto &c : cases) {
         QWidget *page = Open(c.node, c.page, c.expand);

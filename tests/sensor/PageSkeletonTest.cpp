@@ -277,6 +277,17 @@ TEST_F(HeartbeatPage, TheQuestionOutlivesWhatRunsWhileItIsUp)
     }
 }
 
+// A question that ends in a failure is not left open: the page can go afterwards.
+TEST_F(HeartbeatPage, AQuestionEndedByAFailureIsNotLeftOpen)
+{
+    OpenPage();
+    Type(page->txtSteps, "45");
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206),
+        [] { throw std::runtime_error("the box failed"); });
+    EXPECT_THROW(page->CustomQueryUnload(3), std::runtime_error);
+    EXPECT_FALSE(page->QuestionOpen());
+}
+
 TEST_F(HeartbeatPage, YesWithAFailedWriteKeepsThePageAndTheChange)
 {
     OpenPage();

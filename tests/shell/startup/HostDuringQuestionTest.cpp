@@ -183,8 +183,9 @@ TEST_P(HostDuringQuestion, ADeviceCommandWaitsForTheAnswerAndIsServedAfterIt)
     EXPECT_EQ(DevicesInTree(), QStringList({ "VARDEK 1", "VARDEK 2" }));
     EXPECT_EQ(ui::Packed(heartbeat), QLatin1String(c.heartbeat));
     EXPECT_EQ(page && page->isVisibleTo(mainwindow::MainWindow()), c.pageKept);
-    if (c.pageKept)
+    if (c.pageKept) {
         EXPECT_EQ(page->txtSteps->text(), "45");
+    }
     EXPECT_EQ(endCount, 0);
 }
 
