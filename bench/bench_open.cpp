@@ -126,9 +126,10 @@ void StatusTexts(benchmark::State &state)
     QCoreApplication::processEvents();
     QStringList texts;
     for (int i = 0; i < kTexts; ++i)
-        texts << (i % 2 ? QStringLiteral("VARDEK %1").arg(i)
-                        : core::GetResString(1436).arg(QStringLiteral("VARDEK %1").arg(i))
-                    + QStringLiteral(" ") + core::GetResString(1434));
+        texts << (i % 2 ? QStringLiteral("Device VARDEK %1: reading").arg(i)
+                        : QStringLiteral("Device VARDEK %1: verifying the SMI motors. Nothing was "
+                                         "written: no object is selected in the object list view.")
+                              .arg(i));
     double cpu = 0;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
