@@ -145,12 +145,6 @@ public:
         return { frame, fontMetrics().height() + frame };
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
-    // Whether the text is shown whole.
-    bool Fits() const
-    {
-        Measure();
-        return m_fits;
-    }
 
 protected:
     bool event(QEvent *event) override
@@ -184,6 +178,12 @@ protected:
     }
 
 private:
+    // Whether the text is shown whole.
+    bool Fits() const
+    {
+        Measure();
+        return m_fits;
+    }
     QRect Room() const
     {
         return contentsRect().marginsRemoved({ margin(), margin(), margin(), margin() });
