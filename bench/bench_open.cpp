@@ -114,6 +114,38 @@ void OpenDevicesOneCommandEach(benchmark::State &state)
 }
 BENCHMARK(OpenDevicesOneCommandEach)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The status line as long work drives it: a text at every step, short ones and long ones that
+// end in an ellipsis. With `painted` the events run after each text (the line lays out and
+// paints); without, the texts follow each other as while devices open. No goal: CPU per text.
+void StatusTexts(benchmark::State &state)
+{
+    const bool painted = state.range(0) != 0;
+    constexpr int kTexts = 1000;
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    window->show();
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts << (i % 2 ? QStringLiteral("Device VARDEK %1: reading").arg(i)
+                        : QStringLiteral("Device VARDEK %1: verifying the SMI motors. Nothing was "
+                                         "written: no object is selected in the object list view.")
+                              .arg(i));
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        for (const QString &text : std::as_const(texts)) {
+            window->SetStatusBarText(text, 1, 0);
+            if (painted)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        cpu += ProcessCpuSeconds() - start;
+    }
+    state.counters["us_per_text"] = 1e6 * cpu / double(state.iterations()) / kTexts;
+    window->hide();
+}
+BENCHMARK(StatusTexts)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -405,6 +405,8 @@ SmiRunEnd VerifyMotors(const SmiLink &link, const QString &deviceName, SmiMotorT
             search.LinesRefused() ? 1416 : 1330, { QStringLiteral("%1"), deviceName }));
     else if (end == SmiRunEnd::NoAnswer)
         notes.prepend(search.NoAnswerText());
+    if (end != SmiRunEnd::Done && hooks.failed)
+        hooks.failed(end == SmiRunEnd::Aborted ? core::GetResString(453) : notes.first());
     if (!notes.isEmpty())
         platformwidgets::MsgBox(
             core::GetResString(1339) + u'\n' + notes.join(u'\n'), platformwidgets::vbExclamation);

@@ -337,17 +337,27 @@ void formContactSet::cmdVerifyData_Click()
             self->DisplayStatusProgress(qint16(done));
     };
     SmiMotorTable table = *m_table;
-    const actuator::SmiRunEnd end
-        = actuator::VerifyMotors(link, device, table, { [self](const SmiMotorTable &found) {
-              if (self)
-                  self->MotorTableEdited(found, true);
-          } });
+    actuator::VerificationHooks hooks;
+    hooks.tableChanged = [self](const SmiMotorTable &found) {
+        if (self)
+            self->MotorTableEdited(found, true);
+    };
+    // Behind the report and after it, the status line says what ended the run.
+    hooks.failed = [self](const QString &text) {
+        if (!self)
+            return;
+        self->DisplayStatusText(text);
+        self->ShowStatusError(true);
+    };
+    const actuator::SmiRunEnd end = actuator::VerifyMotors(link, device, table, hooks);
     if (!self)
         return;
-    DisplayStatusProgress(end == actuator::SmiRunEnd::Done ? qint16(SmiMotorTable::kSlots + 1) : 0);
     cmdVerifyData->setText(core::GetResString(137));
-    // The run tells its findings in its messages; the line no longer says it runs.
-    DisplayStatusText(core::GetResString(903));
+    if (end == actuator::SmiRunEnd::Done) {
+        DisplayStatusProgress(qint16(SmiMotorTable::kSlots + 1));
+        // The run tells its findings in its messages; the line no longer says it runs.
+        DisplayStatusText(core::GetResString(903));
+    }
     m_busy = false;
     m_verifying = false;
 }

@@ -293,12 +293,12 @@ void CImpExpConfig::ImportDeviceConfigFromFile(
                 pages::PageSkeleton::MessageTitle());
         } else if (report.complete()) {
             Status(core::GetResString(1243));
+            main.SetProgressbarValue(32000);
         } else {
             // An import that left something out is no success.
             Status(core::GetResString(1417));
             main.ShowStatusError(true);
         }
-        main.SetProgressbarValue(32000);
         if (!report.complete())
             Warn(Text(1249, QDir::toNativeSeparators(path)) + OtherDeviceType(file, *device)
                     + ProblemDetails(report),

@@ -142,6 +142,7 @@ void LoadLanguage()
     platformwidgets::SetDefaultDialogTitle(GetResString(850,
         { QStringLiteral("%1"), QStringLiteral("QTV52804"), QStringLiteral("%2"),
             QStringLiteral("9FFFB20C0A1B0401") }));
+    platformwidgets::SetFileDialogTexts({ GetResString(1440), GetResString(1441) });
 }
 
 QString LanguageFileText(const QByteArray &bytes)

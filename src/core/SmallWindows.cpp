@@ -6,6 +6,7 @@
 #include "core/PlugInState.h"
 #include "platform/Settings.h"
 #include "platform/Timing.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ formMsg::formMsg(QWidget *parent)
     setWindowTitle(PlugInName());
     LocaliseForm(this);
     m_lblMsg->setText(GetResString(1258));
+    platformwidgets::WidenForTitle(this, m_lblMsg);
     m_chkShowErrorMsg->setChecked(
         platform::GetSetting(kSection, kMsgIfCommFailure, QStringLiteral("1"))
         != QLatin1String("0"));

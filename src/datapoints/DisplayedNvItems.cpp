@@ -388,7 +388,6 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
             } else {
                 allRead = false;
                 finalText = TextReadError;
-                oInvForm.ShowStatusError(true);
             }
             oInvForm.DisplayStatusProgress(++progress);
         }
@@ -396,6 +395,9 @@ bool DisplayedNvItems::ReadNvItems(INvForm &oInvForm, qint16 iSingleItem)
         if (m_commFailure)
             finalText = TextReadError;
         oInvForm.DisplayStatusText(StatusText(finalText));
+        // After its text: the error picture goes with the text it is shown for.
+        if (!allRead)
+            oInvForm.ShowStatusError(true);
     } catch (const std::exception &e) {
         core::LogFailure("NV read", e);
         allRead = false;

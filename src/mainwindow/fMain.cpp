@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +38,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 
 namespace mainwindow {
 
@@ -119,6 +121,8 @@ bool IsShown(const QWidget *w)
 
 // A status panel's text. It takes the room the progress bar and the picture leave, so a long text
 // never runs under them: a text longer than that room ends in "…", and its tooltip holds it whole.
+// Long work sets a text at every step: the text is measured only when it or the width changed,
+// its size never moves the status bar's layout, and the tooltip is worked out when asked for.
 class StatusPanel : public QLabel
 {
 public:
@@ -129,41 +133,77 @@ public:
     }
     void SetText(const QString &text)
     {
+        if (text == this->text())
+            return;
         setText(text);
-        UpdateToolTip();
+        m_measured = false;
     }
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+    // One line, whatever the text: the panel takes the width its layout gives it.
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * (frameWidth() + margin());
+        return { frame, fontMetrics().height() + frame };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            const auto *help = static_cast<QHelpEvent *>(event);
+            if (Fits())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(event);
+    }
     void resizeEvent(QResizeEvent *event) override
     {
         QLabel::resizeEvent(event);
-        UpdateToolTip();
+        m_measured = false;
     }
     void paintEvent(QPaintEvent *event) override
     {
-        if (text().isEmpty() || Fits()) {
+        if (Fits()) {
             QLabel::paintEvent(event);
             return;
         }
         QPainter painter(this);
         drawFrame(&painter);
-        const QRect room
-            = contentsRect().marginsRemoved({ margin(), margin(), margin(), margin() });
-        const QString shown
-            = fontMetrics().elidedText(text().simplified(), Qt::ElideRight, room.width());
-        style()->drawItemText(&painter, room,
-            QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(), shown,
-            foregroundRole());
+        style()->drawItemText(&painter, Room(),
+            QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+            m_shown, foregroundRole());
     }
 
 private:
+    // Whether the text is shown whole.
     bool Fits() const
     {
-        const QSize need = fontMetrics().size(0, text()) + QSize(2 * margin(), 2 * margin());
-        return need.width() <= contentsRect().width() && need.height() <= contentsRect().height();
+        Measure();
+        return m_fits;
     }
-    void UpdateToolTip() { setToolTip(text().isEmpty() || Fits() ? QString() : text()); }
+    QRect Room() const
+    {
+        return contentsRect().marginsRemoved({ margin(), margin(), margin(), margin() });
+    }
+    void Measure() const
+    {
+        if (m_measured)
+            return;
+        m_measured = true;
+        const QRect room = Room();
+        const QSize need = text().isEmpty() ? QSize() : fontMetrics().size(0, text());
+        m_fits = need.width() <= room.width() && need.height() <= room.height();
+        m_shown = m_fits
+            ? QString()
+            : fontMetrics().elidedText(text().simplified(), Qt::ElideRight, room.width());
+    }
+
+    mutable bool m_measured = false;
+    mutable bool m_fits = true;
+    mutable QString m_shown; // the text cut to the room, when it does not fit
 };
 
 // Said where something that is not built yet is asked for all the same.
@@ -552,13 +592,32 @@ void fMain::SetStatusBarText(const QString &text, qint16 panel, qint16)
 {
     if (panel < 1 || panel > 3)
         return;
-    if (panel == 2)
+    if (panel == 1) {
+        // The failure shown now, written again, stays one; any other text is none.
+        SetStatus(text, !text.isEmpty() && text == m_errorText);
+        return;
+    }
+    if (panel == 2) {
         m_progress->hide();
-    if (panel < 3)
-        static_cast<StatusPanel *>(m_panels[panel - 1])->SetText(text);
-    else
-        m_panels[panel - 1]->setText(text);
+        static_cast<StatusPanel *>(m_panels[1])->SetText(text);
+    } else {
+        m_panels[2]->setText(text);
+    }
     m_panels[panel - 1]->show();
+}
+
+void fMain::SetStatus(const QString &text, bool failure)
+{
+    static_cast<StatusPanel *>(m_panels[0])->SetText(text);
+    m_panels[0]->show();
+    if (failure) {
+        m_errorText = text;
+        SetStatusPicture(3);
+        return;
+    }
+    m_errorText.clear();
+    if (m_statusPicture == 3)
+        SetStatusPicture(2);
 }
 
 void fMain::SetProgressbarRange(qint16 min, qint16 max)
@@ -608,15 +667,15 @@ void fMain::SetStatusPicture(int picture)
 
 void fMain::ShowStatusError(bool bError)
 {
+    // The picture belongs to the text shown now, and stays while that text does.
+    SetStatus(m_panels[0]->text(), bError);
     if (!bError) {
-        m_errorText.clear();
         SetStatusPicture(2);
         return;
     }
-    // The picture belongs to the text shown now, and stays while that text does.
-    m_errorText = m_panels[0]->text();
-    SetStatusPicture(3);
+    // A failure ends what the bar showed; with the timer stopped a full bar would stay full.
     m_timer1->stop();
+    m_progress->setValue(m_progress->minimum());
     platform::DoEvents();
 }
 
@@ -683,12 +742,10 @@ void fMain::LcaOS_NvUpdate(qint32 tag, const QVariant &value, lns::UpdateInfo *u
 
 void fMain::LcaOS_MonitorError(qint32, qint32)
 {
-    SetStatusPicture(3);
-    if (!m_timer1->isActive()) {
+    // The error picture comes with its text, also while the timer runs.
+    SetStatus(core::GetResString(1270), true);
+    if (!m_timer1->isActive())
         m_timer1->start(500);
-        SetStatusBarText(core::GetResString(1270), 1, 0);
-        m_errorText = core::GetResString(1270);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -126,6 +126,9 @@ private:
     void ReadShowErrorMsg();
     bool AskSaveChangedView(datapoints::INvForm *page);
     void SetStatusPicture(int picture);
+    // The one place panel 1's text is set, with its picture: the error picture stands beside a
+    // failure's text only.
+    void SetStatus(const QString &text, bool failure);
     // Panel 1 still shows the text the error picture was set for.
     bool ErrorTextShown() const;
     void DisableWhatIsNotBuilt();

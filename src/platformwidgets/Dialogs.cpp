@@ -166,20 +166,15 @@ int TitleWidth(const QString &title)
     return fm.horizontalAdvance(title) + 8 * fm.height();
 }
 
-// A box takes its width from its layout: `line`, a widget as wide as the box inside its
-// margins, carries the title's width.
-void WidenForTitle(QDialog *box, QWidget *line)
+FileDialogTexts &Texts()
 {
-    if (!line)
-        return;
-    const QStyle *style = box->style();
-    const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box)
-        + style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, box);
-    int width = TitleWidth(box->windowTitle());
-    if (const QScreen *screen = box->screen()) // a title longer than the screen stays cut
-        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
-    line->setMinimumWidth(width - margins);
+    static FileDialogTexts texts { QStringLiteral("The folder \"%1\" does not exist."),
+        QStringLiteral("\"%1\" does not exist. Create the file?") };
+    return texts;
 }
+
+// A message box over `parent`, as wide as its title needs.
+int ShowMsgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title);
 
 bool HaveWidgets(const QString &prompt)
 {
@@ -270,9 +265,27 @@ QWidget *DialogParent()
 
 } // namespace
 
+void WidenForTitle(QDialog *box, QWidget *line)
+{
+    if (!line)
+        return;
+    const QStyle *style = box->style();
+    const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box)
+        + style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, box);
+    int width = TitleWidth(box->windowTitle());
+    if (const QScreen *screen = box->screen()) // a title longer than the screen stays cut
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    line->setMinimumWidth(width - margins);
+}
+
 QString SetDefaultDialogTitle(const QString &title)
 {
     return std::exchange(DefaultTitle(), title);
+}
+
+FileDialogTexts SetFileDialogTexts(FileDialogTexts texts)
+{
+    return std::exchange(Texts(), std::move(texts));
 }
 
 DialogNotifier SetDialogNotifier(DialogNotifier notifier)
@@ -297,7 +310,13 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
     }
     if (!HaveWidgets(prompt))
         return CancelAnswer(buttons);
+    return ShowMsgBox(DialogParent(), prompt, buttons, title);
+}
 
+namespace {
+
+int ShowMsgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title)
+{
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
     case vbCritical:
@@ -313,7 +332,7 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         icon = QMessageBox::Information;
         break;
     }
-    QMessageBox box(icon, WindowTitle(title), prompt, QMessageBox::NoButton, DialogParent());
+    QMessageBox box(icon, WindowTitle(title), prompt, QMessageBox::NoButton, parent);
     const QList<int> answers = Buttons(buttons);
     for (int answer : answers)
         box.addButton(ToQt(answer));
@@ -336,6 +355,8 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
     }
     return CancelAnswer(buttons);
 }
+
+} // namespace
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
@@ -435,15 +456,15 @@ void CommonDialog::Show(bool save)
         while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             const QFileInfo info(dialog.selectedFiles().first());
             if ((Flags & cdlOFNPathMustExist) && !info.absoluteDir().exists()) {
-                QMessageBox::warning(&dialog, DialogTitle,
-                    QStringLiteral("The folder \"%1\" does not exist.").arg(info.absolutePath()));
+                ShowMsgBox(&dialog,
+                    Texts().folderMissing.arg(QDir::toNativeSeparators(info.absolutePath())),
+                    vbOKOnly | vbExclamation, DialogTitle);
                 continue;
             }
             if (save && (Flags & cdlOFNCreatePrompt) && !info.exists()
-                && QMessageBox::question(&dialog, DialogTitle,
-                       QStringLiteral("\"%1\" does not exist.\nCreate the file?")
-                           .arg(info.fileName()))
-                    != QMessageBox::Yes) {
+                && ShowMsgBox(&dialog, Texts().createFile.arg(info.fileName()),
+                       vbYesNo | vbQuestion, DialogTitle)
+                    != vbYes) {
                 continue;
             }
             chosen = info.absoluteFilePath();

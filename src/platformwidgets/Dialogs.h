@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace platformwidgets {
 
@@ -41,6 +42,19 @@ QString InputBox(const QString &prompt, const QString &title = {}, const QString
 
 // The title of a message box or input box that names none. Returns the title it replaces.
 QString SetDefaultDialogTitle(const QString &title);
+
+// The texts of the file dialog's own boxes in the user's language: `folderMissing` ("%1" the
+// folder) and `createFile` ("%1" the file's name). Returns the texts they replace.
+struct FileDialogTexts
+{
+    QString folderMissing;
+    QString createFile;
+};
+FileDialogTexts SetFileDialogTexts(FileDialogTexts texts);
+
+// Makes `box` as wide as its title with the frame's buttons needs, as far as the screen allows:
+// `line`, a widget as wide as the box inside its margins, carries that width.
+void WidenForTitle(QDialog *box, QWidget *line);
 
 // Every other modal window runs through here: QDialog::exec, with the notice of the dialogs below
 // (the window's title, and the texts of the labels it shows as its prompt).

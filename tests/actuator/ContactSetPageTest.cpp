@@ -10,6 +10,7 @@
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
 #include "shell/LNSPlugInAPI.h"
+#include "support/FullDisk.h"
 #include "support/Harness.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <optional>
 
 using actuator::SmiMotorTable;
 using platformwidgets::DialogScript;
@@ -730,6 +732,52 @@ TEST_F(ContactSetTest, VerificationTellsNoAnswerAndStopsOnEscape)
     EXPECT_FALSE(page->MotorTableChanged());
     EXPECT_EQ(lns::SmiBusOf(*Device(1)).motors[1].address, -1);
     EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
+}
+
+// A verification that did not finish says what ended it beside the error picture, behind its
+// report and after it, with the bar at 0: no motor answering, and a disk too full to take the
+// request. Motor information on the same bus does the same.
+TEST_F(ContactSetTest, AVerificationThatFailedEndsWithItsFailure)
+{
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    actuator::formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    const struct
+    {
+        const char *name;
+        bool silent, diskFull;
+    } cases[] = { { "no motor answers", true, false }, { "the disk is full", false, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lns::SmiBus bus;
+        bus.motors = { { 0x0012ABC1, 2, 1 } };
+        bus.silent = c.silent;
+        lns::SetSmiBus(*Device(1), bus);
+        window->SetStatusBarText(QString(), 1, 0);
+        window->ShowStatusError(false);
+        QString behind;
+        int pictureBehind = 0;
+        DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1339), [&] {
+            behind = window->StatusText(1);
+            pictureBehind = window->StatusPicture();
+        });
+        {
+            std::optional<FullDisk> full;
+            if (c.diskFull)
+                full.emplace();
+            page->cmdVerifyData->click();
+        }
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+        EXPECT_FALSE(behind.isEmpty());
+        EXPECT_NE(behind, core::GetResString(1436).arg("VARDEK 1"));
+        EXPECT_EQ(pictureBehind, 3);
+        EXPECT_EQ(window->StatusText(1), behind);
+        EXPECT_EQ(window->StatusPicture(), 3);
+        EXPECT_EQ(window->ProgressValue(), 0);
+        if (c.diskFull)
+            EXPECT_TRUE(behind.contains(core::GetResString(1426))) << behind.toStdString();
+    }
 }
 
 // Another window wrote a channel this one shows unchanged: Write sends only the channel this

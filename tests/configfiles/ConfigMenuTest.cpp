@@ -362,6 +362,7 @@ TEST_F(ConfigMenuTest, TheImportsResultStaysAfterTheTreeIsBuiltAgain)
         if (window->StatusTimerInterval() > 0)
             window->Timer1_Timer();
         EXPECT_EQ(window->StatusPicture() == 3, c.error);
+        EXPECT_EQ(window->ProgressValue(), 0); // the rebuild's full bar goes, a failure or not
     }
 }
 

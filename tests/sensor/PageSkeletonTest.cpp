@@ -328,6 +328,27 @@ TEST_F(HeartbeatPage, NothingTickedWritesNothingAndSaysSo)
     }
 }
 
+// A refused entry left for a block's info pane (No drops it): the line says "Ready" beside the
+// idle picture; the refusal's error picture went with its text.
+TEST_F(HeartbeatPage, LeavingARefusalForTheInfoPaneEndsItsErrorPicture)
+{
+    OpenDevices(1);
+    Press("BAcTiming00000");
+    auto *timing = ui::Page<QWidget>("formActrTiming");
+    ASSERT_NE(timing, nullptr);
+    auto *spin = timing->findChild<datapoints::SpinEdit *>("SpinEditTimingDelay");
+    ASSERT_NE(spin, nullptr);
+    ui::Type(spin->findChild<QLineEdit *>("Text1"), "99"); // above 38.1 s
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    ASSERT_EQ(window->StatusPicture(), 3);
+    DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1206));
+    Press("BAc00000");
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    EXPECT_EQ(tree::gSelectedNode(), "BAc00000");
+    EXPECT_EQ(window->StatusText(1), core::GetResString(903));
+    EXPECT_NE(window->StatusPicture(), 3);
+}
+
 TEST_F(HeartbeatPage, AWriteFailingOnOneTargetIsAFailure)
 {
     OpenPage();

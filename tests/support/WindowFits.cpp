@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QTextDocument>
+#include <QToolTip>
 #include <cstdlib>
 
 namespace fits {
@@ -72,13 +74,36 @@ QSize TextSize(const QWidget *w, const QString &text)
     return w->fontMetrics().size(Qt::TextShowMnemonic, text);
 }
 
+// The main window's status panels end a text longer than their room in "…" and hold it whole in
+// their tooltip, which they work out when it is asked for.
+bool IsStatusPanel(const QLabel *label)
+{
+    return label->objectName().startsWith(QLatin1String("StatusBar1("));
+}
+
+bool ToolTipHoldsText(QLabel *label)
+{
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QCoreApplication::sendEvent(label, &help);
+    const bool whole = QToolTip::isVisible() && QToolTip::text() == label->text();
+    QToolTip::hideText();
+    return whole;
+}
+
 void CheckText(QWidget *w, QStringList &faults, const QString &where)
 {
     QSize need;
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (label->text().isEmpty())
             return;
-        if (label->wordWrap()) {
+        if (IsStatusPanel(label)) {
+            const int frame = 2 * (label->frameWidth() + label->margin());
+            need = label->fontMetrics().size(0, label->text()) + QSize(frame, frame);
+            if ((need.width() > w->width() || need.height() > w->height())
+                && ToolTipHoldsText(label))
+                return;
+        } else if (label->wordWrap()) {
             const int height = label->heightForWidth(label->width());
             if (height > label->height())
                 faults << where
@@ -86,12 +111,9 @@ void CheckText(QWidget *w, QStringList &faults, const QString &where)
                               .arg(height)
                               .arg(label->height());
             return;
+        } else {
+            need = label->sizeHint();
         }
-        need = label->sizeHint();
-        // A line that cannot hold its text may show it cut when its tooltip holds all of it.
-        if ((need.width() > w->width() || need.height() > w->height())
-            && label->toolTip() == label->text())
-            return;
     } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
         if (check->text().isEmpty())
             return;
@@ -278,7 +300,7 @@ void CheckTitle(QWidget *window, QStringList &faults)
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics fm(font);
-    const int need = fm.horizontalAdvance(window->windowTitle()) + 6 * fm.height();
+    const int need = fm.horizontalAdvance(window->windowTitle()) + 8 * fm.height();
     if (need > window->width())
         faults << Name(window)
                 + QStringLiteral(": title \"%1\" needs %2 px, has %3")

@@ -23,7 +23,7 @@ namespace fits {
 //   bar whose far end does not show the content's far edge;
 // - two scroll bars of one direction drawn over each other;
 // - a dialog narrower than its title with the frame's buttons.
-// A label whose text is cut is readable when its tooltip holds the whole text.
+// A status panel whose text is cut is readable when its tooltip holds the whole text.
 QStringList WindowFaults(QWidget *window);
 
 } // namespace fits

@@ -11,6 +11,7 @@
 #include "controllerfile/ControllerDescriptionFile.h"
 #include "controllerfile/ControllerMatrix.h"
 #include "core/BaseRes.h"
+#include "core/SmallWindows.h"
 #include "datapoints/SpinEdit.h"
 #include "platform/Settings.h"
 #include "platformwidgets/Dialogs.h"
@@ -22,8 +23,10 @@
 #include "support/WindowFits.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,9 +34,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -276,6 +281,72 @@ TEST_P(WindowFitsTest, MessageBoxTitlesAreWhole)
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// The communication-failure notice shows its title whole.
+TEST_P(WindowFitsTest, TheCommunicationFailureNoticeShowsItsTitleWhole)
+{
+    CheckModal<core::formMsg>(QStringLiteral("communication-failure notice"), [] {
+        core::formMsg notice;
+        platformwidgets::ExecModal(notice);
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The file dialog's own boxes, as Edit > save device configuration shows them for a name typed
+// into a folder that does not exist and for a new file: their titles whole, their texts in the
+// user's language.
+TEST_P(WindowFitsTest, TheFileDialogsBoxesShowTheirTitlesWholeInTheLanguage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct
+    {
+        const char *how;
+        QString typed;
+        QString prompt;
+    } cases[] = {
+        { "a folder that does not exist", folder.filePath(QStringLiteral("none/VARDEK 1.KDC")),
+            core::GetResString(1440).arg(QDir::toNativeSeparators(folder.filePath("none"))) },
+        { "a new file", folder.filePath(QStringLiteral("VARDEK 1.KDC")),
+            core::GetResString(1441).arg(QStringLiteral("VARDEK 1.KDC")) },
+    };
+    platformwidgets::DialogScript::setEnabled(false);
+    for (const auto &c : cases) {
+        QStringList prompts;
+        int shown = 0;
+        QTimer poll; // the file dialog takes the name, then goes when its box was answered
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                prompts << box->text();
+                Check(box, QLatin1String(c.how));
+                box->close();
+            } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (++shown > 1 || !name) {
+                    files->reject();
+                    return;
+                }
+                name->setText(c.typed);
+                static_cast<QDialog *>(files)->accept(); // public there
+            }
+        });
+        poll.start();
+        platformwidgets::CommonDialog dialog;
+        dialog.DialogTitle = core::GetResString(999) + QStringLiteral(" [VARDEK 1]");
+        dialog.InitDir = folder.path();
+        dialog.DefaultExt = QStringLiteral(".KDC");
+        dialog.Flags = 0x20280A; // as the export asks: the folder must exist, a new file is asked
+        dialog.ShowSave();
+        poll.stop();
+        EXPECT_EQ(prompts, QStringList { c.prompt }) << c.how;
+    }
+    platformwidgets::DialogScript::setEnabled(true);
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WindowFitsTest, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int> &info) {
         return std::string(info.param == 0 ? "English" : "German");
@@ -293,6 +364,50 @@ protected:
 };
 
 } // namespace
+
+// A label cut short is a fault, also when its tooltip holds its text (only the status panels end
+// a long text in "…"); a dialog needs its title's width and eight line heights for the frame.
+TEST(WindowFaults, FindCutLabelsAndTitles)
+{
+    const QFontMetrics title = [] {
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        return QFontMetrics(font);
+    }();
+    const struct
+    {
+        const char *fault;
+        std::function<QWidget *()> build;
+    } cases[] = {
+        { "needs",
+            [] {
+                auto *window = new QWidget;
+                auto *label
+                    = new QLabel(QStringLiteral("A text far longer than its label"), window);
+                label->setToolTip(label->text());
+                label->setGeometry(0, 0, 40, 30);
+                window->resize(200, 50);
+                return window;
+            } },
+        { "title",
+            [&] {
+                auto *dialog = new QDialog;
+                dialog->setWindowTitle(QStringLiteral("Save device configuration [VARDEK 1]"));
+                dialog->resize(
+                    title.horizontalAdvance(dialog->windowTitle()) + 7 * title.height(), 50);
+                return dialog;
+            } },
+    };
+    for (const auto &c : cases) {
+        const std::unique_ptr<QWidget> window(c.build());
+        window->setObjectName(QStringLiteral("fixture"));
+        window->show();
+        QCoreApplication::processEvents();
+        const QStringList found = fits::WindowFaults(window.get());
+        EXPECT_TRUE(found.join(u'\n').contains(QLatin1String(c.fault)))
+            << c.fault << ": " << found.join(u'\n').toStdString();
+    }
+}
 
 // The faults a view's scroll bars can hide: a control they cannot bring into view, a thumb that
 // does not move the content, a second bar drawn over the view's own.

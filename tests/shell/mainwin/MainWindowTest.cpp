@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "core/IMainWindow.h"
 #include "platform/Settings.h"
 #include "shell/TypeRecords.h"
 #include "tree/NodeKeys.h"
@@ -279,12 +280,13 @@ TEST_F(MainWindowTest, StatusServicesAndTimer)
     window->ShowProgressInStatusBar(true);
     EXPECT_FALSE(bar->isHidden());
 
-    // Two monitor errors: the text is written once, the timer armed for 500 ms.
+    // Two monitor errors: the timer armed for 500 ms by the first; each shows its text beside
+    // the error picture.
     emit window->LcaOS->MonitorError(3, 1);
     EXPECT_EQ(window->StatusText(1), core::GetResString(1270));
     window->SetStatusBarText("other", 1, 0);
     emit window->LcaOS->MonitorError(3, 1);
-    EXPECT_EQ(window->StatusText(1), "other");
+    EXPECT_EQ(window->StatusText(1), core::GetResString(1270));
     EXPECT_EQ(window->StatusPicture(), 3);
     EXPECT_EQ(window->StatusTimerInterval(), 500);
     window->ShowStatusError(true);
@@ -334,6 +336,51 @@ TEST_F(MainWindowTest, AnErrorsPictureStaysAsLongAsItsText)
     window->ShowStatusPollActive(true);
     window->Timer1_Timer();
     EXPECT_EQ(window->StatusPicture(), 2);
+}
+
+// The text and its picture are set together: a text that is no error never stands beside the
+// error picture, whoever writes it and whatever the timer does; a failure ends with its text,
+// the error picture and the bar at 0.
+TEST_F(MainWindowTest, ATextAndItsPictureGoTogether)
+{
+    window->Activate();
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        QString text;
+        int picture;
+    } cases[] = {
+        { "ready", [&] { window->SetStatusBarText(core::GetResString(903), 1, 0); },
+            core::GetResString(903), 2 },
+        { "through the window's link", [] { core::Window().SetStatusBarText("Reading", 1); },
+            "Reading", 2 },
+        { "an empty line", [&] { window->SetStatusBarText(QString(), 1, 0); }, QString(), 2 },
+        { "while polling",
+            [&] {
+                window->ShowStatusPollActive(true);
+                window->SetStatusBarText("Reading", 1, 0);
+            },
+            "Reading", 2 },
+        { "the failure written again", [&] { window->SetStatusBarText("Convert error", 1, 0); },
+            "Convert error", 3 },
+        { "a monitor error", [&] { emit window->LcaOS->MonitorError(3, 1); },
+            core::GetResString(1270), 3 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetProgressbarRange(0, 10);
+        window->SetProgressbarValue(10);
+        window->SetStatusBarText("Convert error", 1, 0);
+        window->ShowStatusError(true);
+        EXPECT_EQ(window->StatusPicture(), 3);
+        EXPECT_EQ(window->ProgressValue(), 0); // a full bar with the timer stopped stays full
+        c.write();
+        EXPECT_EQ(window->StatusText(1), c.text);
+        EXPECT_EQ(window->StatusPicture() == 3, c.picture == 3);
+        window->ShowStatusError(false);
+        window->Timer1_Timer();
+    }
 }
 
 TEST_F(MainWindowTest, NvUpdateGoesToVisiblePagesUnlessBusy)
