@@ -243,7 +243,7 @@ TEST_F(HeartbeatPage, EveryWayOfLeavingAsksAboutWhatIsNotSent)
     }
 }
 
-// What runs while the page's question is up (a host command once did) may unload the pages or
+// What runs while the page's question is up (a host command, say) may unload the pages or
 // delete the asking one: the main window's unload leaves the asking page, whose answer still
 // acts; a page deleted outright is not touched after its question.
 TEST_F(HeartbeatPage, TheQuestionOutlivesWhatRunsWhileItIsUp)
