@@ -85,42 +85,7 @@ protected:
     // The lines `lns-host open` (visible) or `lns-host send` writes for one device.
     static QByteArray Lines(qint64 instance, const QString &device, bool visible = false)
     {
-        const auto put = [&](const char *property, const QJsonValue &value) {
-            return QJsonObject { { "op", "put" }, { "instance", instance },
-                { "property", property }, { "value", value } };
-        };
-        QList<QJsonObject> lines { { { "op", "create" } }, put("networkName", NetName()) };
-        if (visible)
-            lines.append(put("Visible", true));
-        lines.append(put("batch", 1));
-        lines.append({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
-            { "args", QJsonArray { 13, 7, device } } });
-        lines.append(put("batch", 0));
-        QByteArray bytes;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            lines[i]["id"] = int(i + 1);
-            bytes += QJsonDocument(lines[i]).toJson(QJsonDocument::Compact) + '\n';
-        }
-        return bytes;
-    }
-
-    // Sends the lines and reads up to the reply of the last one; waiting lines included.
-    static QList<QJsonObject> Exchange(JsonLineClient &client, const QByteArray &lines)
-    {
-        client.SendRaw(lines);
-        return ReadUpToReply(client, int(lines.count('\n')));
-    }
-    static QList<QJsonObject> ReadUpToReply(JsonLineClient &client, int lastId)
-    {
-        QList<QJsonObject> read;
-        for (;;) {
-            const QJsonObject reply = client.ReadReply();
-            if (reply.isEmpty())
-                return read;
-            read.append(reply);
-            if (!reply.contains("waiting") && reply["id"] == lastId)
-                return read;
-        }
+        return HostCommandLines(instance, NetName(), { device }, { .visible = visible });
     }
 
     // Object `index` of opened device `device`, as the session has it now.

@@ -71,41 +71,7 @@ protected:
     // The lines `lns-host send` writes for one device, on the instance it gets.
     static QByteArray SendLines(qint64 instance, const QString &device)
     {
-        QList<QJsonObject> lines;
-        lines.append({ { "op", "create" } });
-        lines.append({ { "op", "put" }, { "instance", instance }, { "property", "networkName" },
-            { "value", NetName() } });
-        lines.append(
-            { { "op", "put" }, { "instance", instance }, { "property", "batch" }, { "value", 1 } });
-        lines.append({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
-            { "args", QJsonArray { 13, 7, device } } });
-        lines.append(
-            { { "op", "put" }, { "instance", instance }, { "property", "batch" }, { "value", 0 } });
-        QByteArray bytes;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            lines[i]["id"] = int(i + 1);
-            bytes += QJsonDocument(lines[i]).toJson(QJsonDocument::Compact) + '\n';
-        }
-        return bytes;
-    }
-
-    // Sends the lines and reads up to the reply of the last one; waiting lines included.
-    static QList<QJsonObject> Exchange(JsonLineClient &client, const QByteArray &lines)
-    {
-        client.SendRaw(lines);
-        return ReadUpToReply(client, lines.count('\n'));
-    }
-    static QList<QJsonObject> ReadUpToReply(JsonLineClient &client, int lastId)
-    {
-        QList<QJsonObject> read;
-        for (;;) {
-            const QJsonObject reply = client.ReadReply();
-            if (reply.isEmpty())
-                return read;
-            read.append(reply);
-            if (!reply.contains("waiting") && reply["id"] == lastId)
-                return read;
-        }
+        return HostCommandLines(instance, NetName(), { device });
     }
 
     static QStringList DevicesInTree()

@@ -85,21 +85,11 @@ protected:
     // The lines `lns-host send` writes after its instance was made, ids 1 to n.
     static QByteArray SendLines(qint64 instance, const HostCommand &command)
     {
-        const auto put = [&](const char *property, const QJsonValue &value) {
-            return QJsonObject { { "op", "put" }, { "instance", instance },
-                { "property", property }, { "value", value } };
-        };
-        QList<QJsonObject> lines { put("networkName", NetName()), put("batch", 1) };
+        QStringList paths;
         for (const QString &name : command.names)
-            lines.append({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
-                { "args", QJsonArray { 13, command.classId, PathOf(name) } } });
-        lines.append(put("batch", 0));
-        QByteArray bytes;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            lines[i]["id"] = int(i + 1);
-            bytes += QJsonDocument(lines[i]).toJson(QJsonDocument::Compact) + '\n';
-        }
-        return bytes;
+            paths << PathOf(name);
+        return HostCommandLines(
+            instance, NetName(), paths, { .create = false, .classId = command.classId });
     }
 
     static qint64 Create(JsonLineClient &client)
@@ -110,16 +100,14 @@ protected:
     // Every reply up to that of the last line; the last is returned, the others must be results.
     static QJsonObject ReadUpTo(JsonLineClient &client, int lastId)
     {
-        for (;;) {
-            const QJsonObject reply = client.ReadReply();
-            if (reply.isEmpty())
-                return {};
+        for (const QJsonObject &reply : ReadUpToReply(client, lastId)) {
             if (reply.contains("waiting"))
                 continue;
             if (reply["id"] == lastId)
                 return reply;
             EXPECT_TRUE(reply.contains("result")) << QJsonDocument(reply).toJson().toStdString();
         }
+        return {};
     }
 
     static QJsonObject Send(JsonLineClient &client, const HostCommand &command)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -67,4 +68,63 @@ private:
 inline qint32 ErrorNumber(const QJsonObject &reply)
 {
     return reply.value("error").toObject().value("number").toInt(-1);
+}
+
+// How `lns-host` writes one command: `create` makes its instance first, `visible` shows the
+// window (as `open` does), and each name goes as command 13 of class `classId`.
+struct HostLineOptions
+{
+    bool create = true;
+    bool visible = false;
+    qint16 classId = 7;
+};
+
+// The lines `lns-host` writes for one command on `instance`, ids from 1: the network, Visible,
+// then the names in one batch.
+inline QByteArray HostCommandLines(qint64 instance, const QString &network,
+    const QStringList &names, const HostLineOptions &options = {})
+{
+    const auto put = [&](const char *property, const QJsonValue &value) {
+        return QJsonObject { { "op", "put" }, { "instance", instance }, { "property", property },
+            { "value", value } };
+    };
+    QList<QJsonObject> lines;
+    if (options.create)
+        lines.append({ { "op", "create" } });
+    lines.append(put("networkName", network));
+    if (options.visible)
+        lines.append(put("Visible", true));
+    lines.append(put("batch", 1));
+    for (const QString &name : names)
+        lines.append({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
+            { "args", QJsonArray { 13, options.classId, name } } });
+    lines.append(put("batch", 0));
+    QByteArray bytes;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        lines[i]["id"] = int(i + 1);
+        bytes += QJsonDocument(lines[i]).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return bytes;
+}
+
+// Every line read up to the reply of line `lastId`, waiting lines included; fewer when the
+// replies stop.
+inline QList<QJsonObject> ReadUpToReply(JsonLineClient &client, int lastId)
+{
+    QList<QJsonObject> read;
+    for (;;) {
+        const QJsonObject reply = client.ReadReply();
+        if (reply.isEmpty())
+            return read;
+        read.append(reply);
+        if (!reply.contains("waiting") && reply["id"] == lastId)
+            return read;
+    }
+}
+
+// Sends the lines and reads up to the reply of the last one.
+inline QList<QJsonObject> Exchange(JsonLineClient &client, const QByteArray &lines)
+{
+    client.SendRaw(lines);
+    return ReadUpToReply(client, int(lines.count('\n')));
 }
