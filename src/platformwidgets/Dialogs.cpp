@@ -173,9 +173,6 @@ FileDialogTexts &Texts()
     return texts;
 }
 
-// A message box over `parent`, as wide as its title needs.
-int ShowMsgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title);
-
 bool HaveWidgets(const QString &prompt)
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -263,6 +260,48 @@ QWidget *DialogParent()
     return nullptr;
 }
 
+// A message box over `parent`, as wide as its title needs.
+int ShowMsgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (buttons & 0x70) {
+    case vbCritical:
+        icon = QMessageBox::Critical;
+        break;
+    case vbQuestion:
+        icon = QMessageBox::Question;
+        break;
+    case vbExclamation:
+        icon = QMessageBox::Warning;
+        break;
+    case vbInformation:
+        icon = QMessageBox::Information;
+        break;
+    }
+    QMessageBox box(icon, WindowTitle(title), prompt, QMessageBox::NoButton, parent);
+    const QList<int> answers = Buttons(buttons);
+    for (int answer : answers)
+        box.addButton(ToQt(answer));
+    const int defaultIndex = std::min<int>((buttons >> 8) & 3, answers.size() - 1);
+    box.setDefaultButton(ToQt(answers.at(defaultIndex)));
+    WidenForTitle(&box, box.findChild<QDialogButtonBox *>());
+    // Escape gives the answer that commits to nothing: Cancel, else No (a question asked with
+    // Yes and No only), else the only button. Abort, Retry and Ignore all act, so there it does
+    // nothing.
+    EscapeBlocker blocker;
+    if (answers.contains(vbCancel) || answers.contains(vbNo) || answers.size() == 1)
+        box.setEscapeButton(ToQt(CancelAnswer(buttons)));
+    else
+        box.installEventFilter(&blocker);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (int answer : answers) {
+        if (ToQt(answer) == clicked)
+            return answer;
+    }
+    return CancelAnswer(buttons);
+}
+
 } // namespace
 
 void WidenForTitle(QDialog *box, QWidget *line)
@@ -312,51 +351,6 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         return CancelAnswer(buttons);
     return ShowMsgBox(DialogParent(), prompt, buttons, title);
 }
-
-namespace {
-
-int ShowMsgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title)
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (buttons & 0x70) {
-    case vbCritical:
-        icon = QMessageBox::Critical;
-        break;
-    case vbQuestion:
-        icon = QMessageBox::Question;
-        break;
-    case vbExclamation:
-        icon = QMessageBox::Warning;
-        break;
-    case vbInformation:
-        icon = QMessageBox::Information;
-        break;
-    }
-    QMessageBox box(icon, WindowTitle(title), prompt, QMessageBox::NoButton, parent);
-    const QList<int> answers = Buttons(buttons);
-    for (int answer : answers)
-        box.addButton(ToQt(answer));
-    const int defaultIndex = std::min<int>((buttons >> 8) & 3, answers.size() - 1);
-    box.setDefaultButton(ToQt(answers.at(defaultIndex)));
-    WidenForTitle(&box, box.findChild<QDialogButtonBox *>());
-    // Escape gives the answer that commits to nothing: Cancel, else No (a question asked with
-    // Yes and No only), else the only button. Abort, Retry and Ignore all act, so there it does
-    // nothing.
-    EscapeBlocker blocker;
-    if (answers.contains(vbCancel) || answers.contains(vbNo) || answers.size() == 1)
-        box.setEscapeButton(ToQt(CancelAnswer(buttons)));
-    else
-        box.installEventFilter(&blocker);
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (int answer : answers) {
-        if (ToQt(answer) == clicked)
-            return answer;
-    }
-    return CancelAnswer(buttons);
-}
-
-} // namespace
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {

@@ -1,7 +1,7 @@
 // Host commands that reach a plug-in whose opener has left, as `lns-host open` leaves once the
 // window is up: the pages and windows the user kept open go on with the session they were
 // opened in.
-#include "JsonLineClient.h"
+#include "ServedPlugIn.h"
 #include "controller/fControllerMatrixView.h"
 #include "controller/formControllerTransitState.h"
 #include "controllerfile/ControllerDescriptionFile.h"
@@ -34,7 +34,7 @@ namespace {
 
 // Three devices in "Subsystem 1"; the plug-in serves a socket of its own. The opener hands over
 // VARDEK 1, makes the window visible and leaves; each send comes on a connection of its own.
-class HostCommandsAfterTheOpenerLeft : public PlugInTest
+class HostCommandsAfterTheOpenerLeft : public ServedPlugInTest
 {
 protected:
     static QString NetName() { return QStringLiteral("KeptNet"); }
@@ -53,13 +53,10 @@ protected:
 
     void SetUp() override
     {
-        PlugInTest::SetUp();
+        ServedPlugInTest::SetUp();
+        if (HasFatalFailure())
+            return;
         RestoreSuiteNetwork(NetName());
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        ASSERT_TRUE(m_dir.isValid());
-        m_server.emplace(shell::CreatePlugInObject);
-        ASSERT_TRUE(m_server->Listen(m_name)) << m_server->errorString().toStdString();
         JsonLineClient opener(true);
         ASSERT_TRUE(opener.Connect(m_name));
         for (const QJsonObject &reply : Exchange(opener, Lines(m_instance++, DevicePath(1), true)))
@@ -76,10 +73,7 @@ protected:
     void TearDown() override
     {
         delete controller::fControllerMatrixView::Loaded();
-        if (mainwindow::LoadedMainWindow())
-            mainwindow::LoadedMainWindow()->InitForms();
-        m_server.reset();
-        PlugInTest::TearDown();
+        ServedPlugInTest::TearDown();
     }
 
     // The lines `lns-host open` (visible) or `lns-host send` writes for one device.
@@ -117,9 +111,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir m_dir;
-    QString m_name = m_dir.filePath("socket");
-    std::optional<shell::AutomationServer> m_server;
     qint64 m_instance = 1; // the next one the server makes
 };
 

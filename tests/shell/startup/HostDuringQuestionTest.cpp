@@ -1,5 +1,5 @@
 // Host commands that reach the automation socket while the user answers a page's question.
-#include "JsonLineClient.h"
+#include "ServedPlugIn.h"
 #include "core/BaseRes.h"
 #include "lns/Lns.h"
 #include "mainwindow/fMain.h"
@@ -31,7 +31,7 @@ struct Answer
     bool pageKept;
 };
 
-class HostDuringQuestion : public PlugInTest, public ::testing::WithParamInterface<Answer>
+class HostDuringQuestion : public ServedPlugInTest, public ::testing::WithParamInterface<Answer>
 {
 protected:
     static QString NetName() { return QStringLiteral("QuestionNet"); }
@@ -49,23 +49,12 @@ protected:
 
     void SetUp() override
     {
-        PlugInTest::SetUp();
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        ASSERT_TRUE(m_dir.isValid());
-        m_server.emplace(shell::CreatePlugInObject);
-        ASSERT_TRUE(m_server->Listen(m_name)) << m_server->errorString().toStdString();
+        ServedPlugInTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_host.Connect(m_name));
         for (const QJsonObject &reply : Exchange(m_host, SendLines(m_instance++, DevicePath(1))))
             ASSERT_TRUE(reply.contains("result")) << QJsonDocument(reply).toJson().toStdString();
-    }
-
-    void TearDown() override
-    {
-        if (mainwindow::LoadedMainWindow())
-            mainwindow::LoadedMainWindow()->InitForms();
-        m_server.reset();
-        PlugInTest::TearDown();
     }
 
     // The lines `lns-host send` writes for one device, on the instance it gets.
@@ -94,9 +83,6 @@ protected:
             ->Item(QStringLiteral("SendHeartbeat"));
     }
 
-    QTemporaryDir m_dir;
-    QString m_name = m_dir.filePath("socket");
-    std::optional<shell::AutomationServer> m_server;
     JsonLineClient m_host { true };
     qint64 m_instance = 1; // the next one the server makes
 };

@@ -1,6 +1,6 @@
 // Several hosts whose commands reach the automation socket at once: each is told what its own
 // command did.
-#include "JsonLineClient.h"
+#include "ServedPlugIn.h"
 #include "core/BaseRes.h"
 #include "mainwindow/fMain.h"
 #include "platform/Settings.h"
@@ -46,7 +46,7 @@ QString NetName()
     return QStringLiteral("InterleaveNet");
 }
 
-class HostsInterleaved : public PlugInTest,
+class HostsInterleaved : public ServedPlugInTest,
                          public ::testing::WithParamInterface<std::tuple<Interleaving, bool>>
 {
 protected:
@@ -62,24 +62,13 @@ protected:
 
     void SetUp() override
     {
-        PlugInTest::SetUp();
-        platform::SaveSetting(
-            QStringLiteral("Optionen"), QStringLiteral("MsgIfCommFailure"), QStringLiteral("0"));
-        ASSERT_TRUE(m_dir.isValid());
-        m_server.emplace(shell::CreatePlugInObject);
-        ASSERT_TRUE(m_server->Listen(m_name)) << m_server->errorString().toStdString();
+        ServedPlugInTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The opener opens VARDEK 1 and stays, as a host holding the plug-in.
         ASSERT_TRUE(m_opener.Connect(m_name));
         const QJsonObject reply = Send(m_opener, HostCommand { 7, { "VARDEK 1" }, {} });
         ASSERT_EQ(reply["result"].toObject()["opened"].toArray(), QJsonArray { "VARDEK 1" });
-    }
-
-    void TearDown() override
-    {
-        if (mainwindow::LoadedMainWindow())
-            mainwindow::LoadedMainWindow()->InitForms();
-        m_server.reset();
-        PlugInTest::TearDown();
     }
 
     // The lines `lns-host send` writes after its instance was made, ids 1 to n.
@@ -117,9 +106,6 @@ protected:
         return ReadUpTo(client, int(lines.count('\n')));
     }
 
-    QTemporaryDir m_dir;
-    QString m_name = m_dir.filePath("socket");
-    std::optional<shell::AutomationServer> m_server;
     JsonLineClient m_opener { true };
 };
 
