@@ -10,13 +10,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -444,4 +447,86 @@ TEST(PlugInProcess, ASocketPathTooLongIsNamedAsTheCause)
         EXPECT_TRUE(err.contains("bytes long") && err.contains("XDG_RUNTIME_DIR"))
             << program << ": " << err.toStdString();
     }
+}
+
+// Without XDG_RUNTIME_DIR the socket lives in a folder of the user's own in the temporary folder.
+// One that others may enter or write is refused by the host, before it starts or asks anything,
+// and by the plug-in, which does not serve there.
+TEST(PlugInProcess, ASocketFolderThatIsNotTheUsersOwnIsRefusedByBothEnds)
+{
+    for (const int mode : { 0777, 0755 }) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid());
+        const QString folder = temp.filePath(QStringLiteral("vardek-%1").arg(getuid()));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", temp.path());
+        const QString refused = QStringLiteral("the folder %1 of the plug-in's socket is not this "
+                                               "user's own (its mode is 0%2, not 0700)")
+                                    .arg(folder)
+                                    .arg(mode, 0, 8);
+        for (const auto &[program, args] :
+            { std::pair<const char *, QStringList> {
+                  "lns-host", { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
+                { "lns-host", { "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
+                { "vardek-plugin", { "-Embedding" } } }) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(Program(program), args);
+            ASSERT_TRUE(process.waitForFinished(60000)) << program;
+            EXPECT_EQ(process.exitCode(), 1) << program;
+            const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_TRUE(err.contains(refused)) << program << ": " << err.toStdString();
+        }
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "something took the name";
+    }
+}
+
+// A socket that a process of another user listens on is not this user's plug-in: the host
+// refuses it before it sends a request (run as root, the listener turns into user 65534).
+TEST(PlugInProcess, AHostRefusesASocketServedByAnotherUser)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "only root can listen as another user";
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    const QByteArray name = QFile::encodeName(shell::AutomationSocketName());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+    ::unlink(name.constData());
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        // It takes what it is sent and hangs up.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0
+            || ::listen(fd, 8) != 0 || ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        for (;;) {
+            const int connection = ::accept(fd, nullptr, nullptr);
+            char byte = 0;
+            if (::read(connection, &byte, 1) < 0) { }
+            ::close(connection);
+        }
+    }
+    ASSERT_GT(stranger, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    QString err;
+    const int status
+        = listening ? RunHost({ "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" }, &err) : -1;
+    ::kill(stranger, SIGKILL);
+    ::waitpid(stranger, nullptr, 0);
+    ::unlink(name.constData());
+    ASSERT_TRUE(listening);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.contains("is served by a process of user id 65534, not of this user (0)"))
+        << err.toStdString();
 }
