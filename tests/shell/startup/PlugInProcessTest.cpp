@@ -1,4 +1,5 @@
 #include "JsonLineClient.h"
+#include "platform/PlugInLog.h"
 #include "shell/AutomationServer.h"
 
 #include <QDeadlineTimer>
@@ -317,6 +318,57 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
     // The host writes only the line of the start; the rest is the plug-in's.
     EXPECT_TRUE(logged.mid(logged.indexOf("lns-host starts")).contains("vardek.lns"))
         << logged.toStdString();
+}
+
+// The plug-in a host started keeps its log bounded as it writes it: its first message past the
+// bound moves the log aside and goes to a new one.
+TEST(PlugInProcess, ThePlugInMovesItsLogAsideAsItWritesPastTheBound)
+{
+    QString err;
+    ASSERT_EQ(RunHost({ "create-network", "LogNet", "--devices", "1" }, &err), 0)
+        << err.toStdString();
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0);
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    struct Ending
+    {
+        ~Ending()
+        {
+            EXPECT_TRUE(EndServingPlugIn());
+            QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db")).removeRecursively();
+        }
+    } ending;
+
+    // Just at the bound, the host keeps it and adds the line of the start.
+    QTemporaryDir state;
+    const QString log = state.filePath("vardek/plugin.log");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).path()));
+    {
+        QFile full(log);
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        full.write(QByteArray(int(platform::kPlugInLogBound), 'x'));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("QT_LOGGING_RULES", "vardek.*.debug=true");
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(Program("lns-host"), { "open", "LogNet", "--device", "Subsystem 1/VARDEK 1" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+
+    QFile aside(log + ".1");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the log was not moved aside";
+    const QByteArray before = aside.readAll();
+    EXPECT_TRUE(before.startsWith(QByteArray(int(platform::kPlugInLogBound), 'x')));
+    // Its first message went over the bound; what followed is in the new log.
+    const QByteArray started = before.mid(before.indexOf("lns-host starts"));
+    EXPECT_TRUE(started.contains("vardek.")) << started.toStdString();
+    QFile current(log);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_LT(current.size(), platform::kPlugInLogBound);
 }
 
 // A state folder the host cannot make is named, with the system's cause (run as root, no mode
