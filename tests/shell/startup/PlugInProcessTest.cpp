@@ -13,6 +13,7 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -372,8 +373,9 @@ TEST(PlugInProcess, ThePlugInMovesItsLogAsideAsItWritesPastTheBound)
 }
 
 // A state folder the host cannot make is named, with the system's cause (run as root, no mode
-// stops it: a link to nothing is in its place).
-TEST(PlugInProcess, AHostNamesTheStateFolderItCannotMake)
+// stops it: a link to nothing is in its place); a log that is no regular file (a FIFO, which
+// nothing reads) is refused at once.
+TEST(PlugInProcess, AHostNamesTheLogItCannotOpen)
 {
     QProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
@@ -381,19 +383,48 @@ TEST(PlugInProcess, AHostNamesTheStateFolderItCannotMake)
     ASSERT_EQ(registration.exitCode(), 0);
     ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
 
-    QTemporaryDir state;
-    ASSERT_TRUE(QFile::link(state.filePath("nowhere"), state.filePath("vardek")));
-    QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_STATE_HOME", state.path());
-    host.setProcessEnvironment(environment);
-    host.start(Program("lns-host"), { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
-    ASSERT_TRUE(host.waitForFinished(60000));
-    EXPECT_EQ(host.exitCode(), 1);
-    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
-    EXPECT_TRUE(err.contains("cannot make the folder " + state.filePath("vardek") + ": "
-        + QString::fromLocal8Bit(strerror(EEXIST))))
-        << err.toStdString();
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &state)> make;
+        std::function<QString(const QString &state)> error;
+    } cases[] = {
+        { "a link to nothing in the folder's place",
+            [](const QString &state) {
+                ASSERT_TRUE(QFile::link(state + "/nowhere", state + "/vardek"));
+            },
+            [](const QString &state) {
+                return "cannot make the folder " + state
+                    + "/vardek: " + QString::fromLocal8Bit(strerror(EEXIST));
+            } },
+        { "a FIFO in the log's place",
+            [](const QString &state) {
+                ASSERT_TRUE(QDir(state).mkdir("vardek"));
+                ASSERT_EQ(
+                    ::mkfifo(QFile::encodeName(state + "/vardek/plugin.log").constData(), 0600), 0);
+            },
+            [](const QString &state) {
+                return "cannot write the plug-in's log " + state
+                    + "/vardek/plugin.log: it is not a regular file";
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir state;
+        c.make(state.path());
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", state.path());
+        host.setProcessEnvironment(environment);
+        host.start(Program("lns-host"), { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
+        const bool ended = host.waitForFinished(60000);
+        if (!ended)
+            host.kill();
+        ASSERT_TRUE(ended) << "the host hangs";
+        EXPECT_EQ(host.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.error(state.path()))) << err.toStdString();
+    }
 }
 
 // A plug-in that cannot start (here: no window system it knows) is reported as ended at once,
