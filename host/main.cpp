@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -345,18 +346,40 @@ struct PlugInFailure
 class PlugInConnection
 {
 public:
-    // A socket path the system cannot take is named as the cause, not as a plug-in gone quiet.
+    // A socket path the system cannot take is named as the cause, not as a plug-in gone quiet;
+    // a socket in a folder that is not the user's own is not used.
     static void CheckSocketPath()
     {
-        const QString problem = shell::SocketPathProblem(shell::AutomationSocketName());
+        const QString name = shell::AutomationSocketName();
+        QString problem = shell::SocketPathProblem(name);
+        if (problem.isEmpty())
+            problem = shell::SocketFolderProblem(name, false);
         if (!problem.isEmpty())
             throw PlugInFailure { problem };
     }
 
+    // Whoever listens there must be a process of this user: another user's would hear every
+    // request and could answer in the plug-in's name.
     bool Connect()
     {
-        m_socket.connectToServer(shell::AutomationSocketName());
-        return m_socket.waitForConnected(2000);
+        const QString name = shell::AutomationSocketName();
+        m_socket.connectToServer(name);
+        if (!m_socket.waitForConnected(2000))
+            return false;
+        ucred peer = {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size)
+            != 0)
+            throw PlugInFailure { QStringLiteral("cannot tell who serves %1: %2")
+                                      .arg(name, QString::fromLocal8Bit(strerror(errno))) };
+        if (peer.uid != getuid())
+            throw PlugInFailure { QStringLiteral(
+                "the socket %1 is served by a process of user id %2, not of this user (%3): "
+                "refused, it is not this user's plug-in")
+                                      .arg(name)
+                                      .arg(peer.uid)
+                                      .arg(getuid()) };
+        return true;
     }
 
     // Commands go only to a plug-in that serves this host's LonWorks folder.

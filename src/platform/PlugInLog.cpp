@@ -49,10 +49,23 @@ bool SameFile(const struct stat &a, const QString &path)
         && a.st_ino == b.st_ino;
 }
 
+constexpr int kNotAFile = -2;
+
+// -1 with errno, or kNotAFile for something in the log's place that is no regular file. Opened
+// without waiting: a FIFO there would hold the opening until something reads it.
 int OpenLog(const QString &path)
 {
-    return ::open(
-        QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int log = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (log < 0)
+        return errno == ENXIO ? kNotAFile : -1; // a FIFO nobody reads, or a socket
+    struct stat info = {};
+    if (::fstat(log, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(log);
+        return kNotAFile;
+    }
+    ::fcntl(log, F_SETFL, ::fcntl(log, F_GETFL) & ~O_NONBLOCK);
+    return log;
 }
 
 QtMessageHandler g_previous = nullptr;
@@ -93,12 +106,16 @@ int OpenPlugInLog(QString &error)
                     .arg(path, SystemError(errno));
         return -1;
     }
-    // A log another made readable to others becomes private; what a link leads to stays as it is.
+    // A log another made readable to others becomes private.
     const int log = OpenLog(path);
+    if (log == kNotAFile) {
+        error = QStringLiteral("cannot write the plug-in's log %1: it is not a regular file")
+                    .arg(path);
+        return -1;
+    }
     struct stat opened = {};
     if (log < 0 || ::fstat(log, &opened) != 0
-        || (S_ISREG(opened.st_mode) && (opened.st_mode & 0777) != 0600
-            && ::fchmod(log, 0600) != 0)) {
+        || ((opened.st_mode & 0777) != 0600 && ::fchmod(log, 0600) != 0)) {
         error
             = QStringLiteral("cannot write the plug-in's log %1: %2").arg(path, SystemError(errno));
         if (log >= 0)

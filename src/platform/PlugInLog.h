@@ -15,7 +15,8 @@ QString PlugInLogPath();
 
 // The log opened for appending (close on exec), for the host to hand to the plug-in it starts:
 // the folders it lacks are made, the log's own folder and the log made private also when they
-// exist. -1 when that fails, with `error` naming the folder or file and the system's cause.
+// exist. -1 when that fails, with `error` naming the folder or file and the system's cause, and
+// at once when something else than a regular file (a FIFO, a device) takes the log's place.
 int OpenPlugInLog(QString &error);
 
 // In the plug-in: when its standard error is the log (or the one moved aside) and has grown

@@ -337,6 +337,8 @@ bool AutomationServer::Listen(const QString &name)
 {
     const QString taken = QStringLiteral("another plug-in process already serves %1").arg(name);
     m_error = SocketPathProblem(name);
+    if (m_error.isEmpty())
+        m_error = SocketFolderProblem(name, true);
     if (!m_error.isEmpty())
         return false;
     // Started with too few, it would take every host's connection and serve none of them. Only

@@ -121,8 +121,9 @@ public:
     // Listens on name, reachable by this user only, and holds "<name>.lock" for as long as it
     // lives, so one process serves a name. A stale socket of a dead server is removed, never one
     // that answers: false when another server holds the name or answers there, the name is too
-    // long for a socket, at the first listening fewer than kDescriptorsToServe descriptors can
-    // still be opened, or listening fails (errorString()).
+    // long for a socket, its folder is not this user's own (SocketFolderProblem; a missing one
+    // is made), at the first listening fewer than kDescriptorsToServe descriptors can still be
+    // opened, or listening fails (errorString()).
     bool Listen(const QString &name);
     QString errorString() const { return m_error; }
 

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +109,49 @@ TEST(PlugInLog, AFolderThatCannotBeMadeIsNamedWithItsCause)
         EXPECT_EQ(error,
             "cannot make the folder " + state + c.folder + ": "
                 + QString::fromLocal8Bit(strerror(EEXIST)));
+    }
+}
+
+// Something else than a regular file in the log's place is refused at once: a FIFO that nobody
+// reads would hold the opening (and the host's open) for ever.
+TEST(PlugInLog, WhatIsNotARegularFileIsRefusedAtOnce)
+{
+    const struct
+    {
+        const char *what;
+        bool link; // the log is a link to the FIFO
+        bool read; // something holds the FIFO open for reading
+    } cases[] = { { "a FIFO nobody reads", false, false }, { "a FIFO being read", false, true },
+        { "a link to a FIFO", true, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temp;
+        const ScopedEnv env("XDG_STATE_HOME", temp.path());
+        const QString path = platform::PlugInLogPath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        const QString fifo = c.link ? temp.filePath("fifo") : path;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(fifo, path));
+        }
+        const int reader
+            = c.read ? ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        QString error;
+        auto opening
+            = std::async(std::launch::async, [&error] { return platform::OpenPlugInLog(error); });
+        if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the opening waits for a reader";
+            const int unblock = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+            opening.wait();
+            ::close(unblock);
+        }
+        const int log = opening.get();
+        if (reader >= 0)
+            ::close(reader);
+        if (log >= 0)
+            ::close(log);
+        EXPECT_EQ(log, -1);
+        EXPECT_EQ(error, "cannot write the plug-in's log " + path + ": it is not a regular file");
     }
 }
 

@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -536,8 +538,94 @@ TEST(SocketName, OnePerRegistryFileInTheRuntimeFolder)
         const ScopedEnv other("LONWORKS_REGISTRY", c.registry);
         EXPECT_EQ(shell::AutomationSocketName() == first, c.same) << c.registry;
     }
+    // Without it, a folder of the user's own in the temporary folder, which is everybody's.
     const ScopedEnv none("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(QFileInfo(shell::AutomationSocketName()).path(), QDir::tempPath());
+    EXPECT_EQ(QFileInfo(shell::AutomationSocketName()).path(),
+        QStringLiteral("%1/vardek-%2").arg(QDir::tempPath()).arg(getuid()));
+}
+
+// The plug-in listens only in a folder of the user's own, 0700, so that no other user can put a
+// socket in its place; a missing folder is made so. Runs as root, a folder of another user too.
+TEST(SocketName, AFolderThatIsNotTheUsersOwnIsRefused)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &folder, const QString &beside)> make;
+        const char *why; // "" when the plug-in listens
+        bool runtime = false; // the folder is $XDG_RUNTIME_DIR
+        bool rootOnly = false;
+    } cases[] = {
+        { "open to all",
+            [](const QString &folder, const QString &) {
+                ASSERT_TRUE(QDir().mkdir(folder));
+                ::chmod(QFile::encodeName(folder).constData(), 0777);
+            },
+            "its mode is 0777, not 0700" },
+        { "readable by others",
+            [](const QString &folder, const QString &) {
+                ASSERT_TRUE(QDir().mkdir(folder));
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+            },
+            "its mode is 0755, not 0700" },
+        { "the runtime folder readable by others",
+            [](const QString &folder, const QString &) {
+                ASSERT_TRUE(QDir().mkdir(folder));
+                ::chmod(QFile::encodeName(folder).constData(), 0755);
+            },
+            "its mode is 0755, not 0700", true },
+        { "a link to a private folder",
+            [](const QString &folder, const QString &beside) {
+                ASSERT_TRUE(QDir().mkdir(beside));
+                ::chmod(QFile::encodeName(beside).constData(), 0700);
+                ASSERT_TRUE(QFile::link(beside, folder));
+            },
+            "it is a symbolic link" },
+        { "another user's",
+            [](const QString &folder, const QString &) {
+                ASSERT_TRUE(QDir().mkdir(folder));
+                ::chmod(QFile::encodeName(folder).constData(), 0700);
+                ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+            },
+            "it belongs to user id 65534", false, true },
+        { "missing: made private", [](const QString &, const QString &) {}, "" },
+        { "the runtime folder as a link, as the session names it",
+            [](const QString &folder, const QString &beside) {
+                ASSERT_TRUE(QDir().mkdir(beside));
+                ::chmod(QFile::encodeName(beside).constData(), 0700);
+                ASSERT_TRUE(QFile::link(beside, folder));
+            },
+            "", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootOnly && getuid() != 0)
+            continue;
+        QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid());
+        const QString runtimeFolder = temp.filePath("runtime");
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime ? runtimeFolder : QString());
+        const ScopedEnv tmp("TMPDIR", temp.path());
+        const QString name = shell::AutomationSocketName();
+        const QString folder = QFileInfo(name).path();
+        ASSERT_EQ(folder,
+            c.runtime ? runtimeFolder : temp.filePath(QStringLiteral("vardek-%1").arg(getuid())));
+        c.make(folder, temp.filePath("elsewhere"));
+
+        shell::AutomationServer server([] { return std::unique_ptr<shell::AutomationObject>(); });
+        const bool listens = server.Listen(name);
+        if (*c.why == '\0') {
+            EXPECT_TRUE(listens) << server.errorString().toStdString();
+            struct stat info = {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0700u);
+            continue;
+        }
+        EXPECT_FALSE(listens);
+        EXPECT_TRUE(server.errorString().contains("is not this user's own (" + QString(c.why)))
+            << server.errorString().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(name + ".lock")) << "it took the name";
+    }
 }
 
 // A local socket's path takes at most 106 bytes; a longer one is refused with its cause before

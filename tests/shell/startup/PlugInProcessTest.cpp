@@ -1,4 +1,5 @@
 #include "JsonLineClient.h"
+#include "platform/PlugInLog.h"
 #include "shell/AutomationServer.h"
 
 #include <QDeadlineTimer>
@@ -10,13 +11,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,9 +321,61 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
         << logged.toStdString();
 }
 
+// The plug-in a host started keeps its log bounded as it writes it: its first message past the
+// bound moves the log aside and goes to a new one.
+TEST(PlugInProcess, ThePlugInMovesItsLogAsideAsItWritesPastTheBound)
+{
+    QString err;
+    ASSERT_EQ(RunHost({ "create-network", "LogNet", "--devices", "1" }, &err), 0)
+        << err.toStdString();
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0);
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    struct Ending
+    {
+        ~Ending()
+        {
+            EXPECT_TRUE(EndServingPlugIn());
+            QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db")).removeRecursively();
+        }
+    } ending;
+
+    // Just at the bound, the host keeps it and adds the line of the start.
+    QTemporaryDir state;
+    const QString log = state.filePath("vardek/plugin.log");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).path()));
+    {
+        QFile full(log);
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        full.write(QByteArray(int(platform::kPlugInLogBound), 'x'));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", state.path());
+    environment.insert("QT_LOGGING_RULES", "vardek.*.debug=true");
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(Program("lns-host"), { "open", "LogNet", "--device", "Subsystem 1/VARDEK 1" });
+    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+
+    QFile aside(log + ".1");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the log was not moved aside";
+    const QByteArray before = aside.readAll();
+    EXPECT_TRUE(before.startsWith(QByteArray(int(platform::kPlugInLogBound), 'x')));
+    // Its first message went over the bound; what followed is in the new log.
+    const QByteArray started = before.mid(before.indexOf("lns-host starts"));
+    EXPECT_TRUE(started.contains("vardek.")) << started.toStdString();
+    QFile current(log);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    EXPECT_LT(current.size(), platform::kPlugInLogBound);
+}
+
 // A state folder the host cannot make is named, with the system's cause (run as root, no mode
-// stops it: a link to nothing is in its place).
-TEST(PlugInProcess, AHostNamesTheStateFolderItCannotMake)
+// stops it: a link to nothing is in its place); a log that is no regular file (a FIFO, which
+// nothing reads) is refused at once.
+TEST(PlugInProcess, AHostNamesTheLogItCannotOpen)
 {
     QProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
@@ -326,19 +383,48 @@ TEST(PlugInProcess, AHostNamesTheStateFolderItCannotMake)
     ASSERT_EQ(registration.exitCode(), 0);
     ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
 
-    QTemporaryDir state;
-    ASSERT_TRUE(QFile::link(state.filePath("nowhere"), state.filePath("vardek")));
-    QProcess host;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_STATE_HOME", state.path());
-    host.setProcessEnvironment(environment);
-    host.start(Program("lns-host"), { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
-    ASSERT_TRUE(host.waitForFinished(60000));
-    EXPECT_EQ(host.exitCode(), 1);
-    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
-    EXPECT_TRUE(err.contains("cannot make the folder " + state.filePath("vardek") + ": "
-        + QString::fromLocal8Bit(strerror(EEXIST))))
-        << err.toStdString();
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &state)> make;
+        std::function<QString(const QString &state)> error;
+    } cases[] = {
+        { "a link to nothing in the folder's place",
+            [](const QString &state) {
+                ASSERT_TRUE(QFile::link(state + "/nowhere", state + "/vardek"));
+            },
+            [](const QString &state) {
+                return "cannot make the folder " + state
+                    + "/vardek: " + QString::fromLocal8Bit(strerror(EEXIST));
+            } },
+        { "a FIFO in the log's place",
+            [](const QString &state) {
+                ASSERT_TRUE(QDir(state).mkdir("vardek"));
+                ASSERT_EQ(
+                    ::mkfifo(QFile::encodeName(state + "/vardek/plugin.log").constData(), 0600), 0);
+            },
+            [](const QString &state) {
+                return "cannot write the plug-in's log " + state
+                    + "/vardek/plugin.log: it is not a regular file";
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir state;
+        c.make(state.path());
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", state.path());
+        host.setProcessEnvironment(environment);
+        host.start(Program("lns-host"), { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
+        const bool ended = host.waitForFinished(60000);
+        if (!ended)
+            host.kill();
+        ASSERT_TRUE(ended) << "the host hangs";
+        EXPECT_EQ(host.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.error(state.path()))) << err.toStdString();
+    }
 }
 
 // A plug-in that cannot start (here: no window system it knows) is reported as ended at once,
@@ -444,4 +530,86 @@ TEST(PlugInProcess, ASocketPathTooLongIsNamedAsTheCause)
         EXPECT_TRUE(err.contains("bytes long") && err.contains("XDG_RUNTIME_DIR"))
             << program << ": " << err.toStdString();
     }
+}
+
+// Without XDG_RUNTIME_DIR the socket lives in a folder of the user's own in the temporary folder.
+// One that others may enter or write is refused by the host, before it starts or asks anything,
+// and by the plug-in, which does not serve there.
+TEST(PlugInProcess, ASocketFolderThatIsNotTheUsersOwnIsRefusedByBothEnds)
+{
+    for (const int mode : { 0777, 0755 }) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid());
+        const QString folder = temp.filePath(QStringLiteral("vardek-%1").arg(getuid()));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("TMPDIR", temp.path());
+        const QString refused = QStringLiteral("the folder %1 of the plug-in's socket is not this "
+                                               "user's own (its mode is 0%2, not 0700)")
+                                    .arg(folder)
+                                    .arg(mode, 0, 8);
+        for (const auto &[program, args] :
+            { std::pair<const char *, QStringList> {
+                  "lns-host", { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
+                { "lns-host", { "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
+                { "vardek-plugin", { "-Embedding" } } }) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(Program(program), args);
+            ASSERT_TRUE(process.waitForFinished(60000)) << program;
+            EXPECT_EQ(process.exitCode(), 1) << program;
+            const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_TRUE(err.contains(refused)) << program << ": " << err.toStdString();
+        }
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "something took the name";
+    }
+}
+
+// A socket that a process of another user listens on is not this user's plug-in: the host
+// refuses it before it sends a request (run as root, the listener turns into user 65534).
+TEST(PlugInProcess, AHostRefusesASocketServedByAnotherUser)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "only root can listen as another user";
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    const QByteArray name = QFile::encodeName(shell::AutomationSocketName());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+    ::unlink(name.constData());
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        // It takes what it is sent and hangs up.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0
+            || ::listen(fd, 8) != 0 || ::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        for (;;) {
+            const int connection = ::accept(fd, nullptr, nullptr);
+            char byte = 0;
+            if (::read(connection, &byte, 1) < 0) { }
+            ::close(connection);
+        }
+    }
+    ASSERT_GT(stranger, 0);
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    QString err;
+    const int status
+        = listening ? RunHost({ "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" }, &err) : -1;
+    ::kill(stranger, SIGKILL);
+    ::waitpid(stranger, nullptr, 0);
+    ::unlink(name.constData());
+    ASSERT_TRUE(listening);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.contains("is served by a process of user id 65534, not of this user (0)"))
+        << err.toStdString();
 }
