@@ -239,6 +239,39 @@ TEST_F(Host, AWriteIsKeptWhenItsProcessEndsRightAfterIt)
     EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
 }
 
+// Programs that open, write and close one network at the same time, over and over, may wait for
+// each other but never fail each other: each write is done, and kept.
+TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
+{
+    constexpr int kWriters = 4, kWrites = 25;
+    ASSERT_EQ(
+        RunHost({ "create-network", "HostNet", "--devices", QString::number(kWriters) }).exitCode,
+        0);
+    const auto request
+        = [](int writer, int n) { return QString::asprintf("7F%02X%02X", writer, n); };
+    QProcess writers[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        QStringList args = { "HostNet", QString("Subsystem 1/VARDEK %1").arg(w + 1), "nviService" };
+        for (int n = 0; n < kWrites; ++n)
+            args << request(w, n);
+        writers[w].start(QCoreApplication::applicationDirPath() + "/lns-write-nv", args);
+    }
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    }
+    lns::NetworkDb db(QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    for (int w = 0; w < kWriters; ++w) {
+        QStringList written;
+        for (int n = 0; n < kWrites; ++n)
+            written << "automaton " + request(w, n) + QString("00").repeated(17);
+        const int device
+            = db.Value("SELECT id FROM devices WHERE name=?", { QString("VARDEK %1").arg(w + 1) })
+                  .toInt();
+        EXPECT_EQ(lns::ReceivedServiceRequests(db, device), written) << "VARDEK " << w + 1;
+    }
+}
+
 TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
 {
     ASSERT_EQ(
