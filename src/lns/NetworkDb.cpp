@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -87,6 +88,14 @@ const char *const kDeviceTables[] = {
     "INTEGER, wrong_byte INTEGER, stale INTEGER, refuse INTEGER, last_reply BLOB)",
     kServiceRequests,
 };
+
+// The table a statement of the schema makes; empty for other statements.
+QString TableName(const char *sql)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?(\\w+)\\("));
+    return create.match(QLatin1String(sql)).captured(1);
+}
 
 std::atomic<int> g_connections { 0 };
 std::atomic<qint64> g_commits { 0 };
@@ -275,11 +284,24 @@ int NetworkDb::StoredSchema(sqlite3 *handle) const
         sqlite3_finalize(statement);
         return value;
     };
-    if (const qint64 version = value("PRAGMA user_version").value_or(0); version != 0)
-        return int(std::clamp<qint64>(version, INT_MIN, INT_MAX));
-    if (!value("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
-        return 0;
-    return value("SELECT value FROM meta WHERE key='schema'").value_or(0) == 1 ? 1 : 0;
+    int version
+        = int(std::clamp<qint64>(value("PRAGMA user_version").value_or(0), INT_MIN, INT_MAX));
+    if (version == 0 && value("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
+        version = value("SELECT value FROM meta WHERE key='schema'").value_or(0) == 1 ? 1 : 0;
+    // A later version is refused as such. An earlier one or this one is known by its tables,
+    // which every version held from its start: another program's file may carry any number.
+    if (version < 1 || version > kSchema)
+        return version;
+    QStringList tables;
+    for (const char *sql : kTables)
+        tables << TableName(sql);
+    if (version >= 2)
+        for (const char *sql : kDeviceTables)
+            tables << TableName(sql);
+    tables.removeAll(QString());
+    const QByteArray held = "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('"
+        + tables.join(QStringLiteral("','")).toLatin1() + "')";
+    return value(held.constData()).value_or(0) == tables.size() ? version : 0;
 }
 
 void NetworkDb::CheckSchema(int schema) const
