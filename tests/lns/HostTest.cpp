@@ -1,6 +1,7 @@
 #include "LnsFixture.h"
 
 #include <QDeadlineTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -119,6 +120,47 @@ TEST_F(Host, AKilledCreationLeavesNoHalfNetwork)
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     // Nothing of the killed attempt is left beside the network.
     EXPECT_EQ(db.entryList({ "HostNet*" }, QDir::Files), QStringList { "HostNet.sqlite" });
+}
+
+// Killed once its network was complete but while it still held the name's claim, the host leaves
+// the claim; any listing clears it away, and the network stays.
+TEST_F(Host, AClaimLeftByAKilledCreatorIsCleared)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const QDir db(lns::ObjectServer::DatabaseFolder());
+    const QString claim = db.filePath(".hostnet.claim");
+    // The claim as its holder wrote it, of a process that is gone.
+    QByteArray held;
+    {
+        QLockFile own(claim);
+        ASSERT_TRUE(own.tryLock(0));
+        QFile file(claim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        held = file.readAll();
+    }
+    QProcess gone;
+    gone.start(QCoreApplication::applicationDirPath() + "/lns-host", { "list" });
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(60000));
+    QFile left(claim);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    left.write(QByteArray::number(pid) + held.mid(held.indexOf('\n')));
+    left.close();
+
+    // The claim of a creator at work stays.
+    QLockFile working(db.filePath(".hostnet2.claim"));
+    ASSERT_TRUE(working.tryLock(0));
+
+    const Result listed = RunHost({ "list" });
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains("HostNet")) << listed.out.toStdString();
+    EXPECT_EQ(db.entryList({ ".hostnet*", "HostNet*" }, QDir::Files | QDir::Hidden),
+        QStringList({ ".hostnet2.claim", "HostNet.sqlite" }));
+    working.unlock();
+    const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
 }
 
 // Two hosts at once creating names that differ only in letter case: one of them gets the name.
