@@ -336,8 +336,9 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
             EXPECT_TRUE(e.description().contains(c.error)) << e.description().toStdString();
         }
         for (const QString &file : files)
-            if (file.startsWith(QLatin1String(c.file)))
+            if (file.startsWith(QLatin1String(c.file))) {
                 EXPECT_TRUE(read(file) == before.value(file)) << file.toStdString() << " changed";
+            }
     }
     EXPECT_EQ(folder.entryList(QDir::Files), files);
     for (const auto &c : cases)
