@@ -24,6 +24,8 @@ const QString kDbSuffix = QStringLiteral(".sqlite");
 // A network being built: "<name>.sqlite.part-<pid of its creator>", with SQLite's companions.
 const QString kPartMark = QStringLiteral(".sqlite.part-");
 const char *const kCompanions[] = { "", "-wal", "-shm", "-journal" };
+// The lock of a name being checked and taken: ".<case-folded name>.claim".
+const QString kClaimSuffix = QStringLiteral(".claim");
 
 void RemoveDatabaseFiles(const QString &path)
 {
@@ -45,6 +47,15 @@ void RemoveDeadCreatorsFiles(const QDir &dir)
         if (ok && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
             QFile::remove(dir.filePath(file));
     }
+    // A creator killed while it held a name's claim, as once its network was complete, leaves the
+    // claim: a dead holder's claim is taken over and let go, which removes it.
+    for (const QString &file :
+        dir.entryList({ QStringLiteral(".*") + kClaimSuffix }, QDir::Files | QDir::Hidden)) {
+        QLockFile claim(dir.filePath(file));
+        claim.setStaleLockTime(0);
+        if (claim.tryLock(0))
+            claim.unlock();
+    }
 }
 
 // Names are unique without regard to case, across processes: whoever checks and takes a name
@@ -53,7 +64,7 @@ class NameClaim
 {
 public:
     NameClaim(const QDir &dir, const QString &name)
-        : m_lock(dir.filePath(u'.' + name.toCaseFolded() + QStringLiteral(".claim")))
+        : m_lock(dir.filePath(u'.' + name.toCaseFolded() + kClaimSuffix))
     {
         m_lock.setStaleLockTime(0); // only a dead holder's lock is stale
         errno = 0;

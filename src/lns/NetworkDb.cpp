@@ -6,10 +6,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -87,9 +89,28 @@ const char *const kDeviceTables[] = {
     kServiceRequests,
 };
 
+// The table a statement of the schema makes; empty for other statements.
+QString TableName(const char *sql)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?(\\w+)\\("));
+    return create.match(QLatin1String(sql)).captured(1);
+}
+
 std::atomic<int> g_connections { 0 };
 std::atomic<qint64> g_commits { 0 };
 std::atomic<qint64> g_lastCommit { -1 }; // the fault hook's end; -1: none
+
+// Makes the companion file `path` of the database `database` as a new empty file, with the
+// database's permissions as SQLite gives them; false when it exists already or cannot be made.
+bool MakeEmptyCompanion(const QString &path, const QString &database)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.setPermissions(QFileInfo(database).permissions());
+    return true;
+}
 
 // Binds as the query layer does: a null text or byte array is NULL.
 int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
@@ -263,11 +284,24 @@ int NetworkDb::StoredSchema(sqlite3 *handle) const
         sqlite3_finalize(statement);
         return value;
     };
-    if (const qint64 version = value("PRAGMA user_version").value_or(0); version != 0)
-        return int(std::clamp<qint64>(version, INT_MIN, INT_MAX));
-    if (!value("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
-        return 0;
-    return value("SELECT value FROM meta WHERE key='schema'").value_or(0) == 1 ? 1 : 0;
+    int version
+        = int(std::clamp<qint64>(value("PRAGMA user_version").value_or(0), INT_MIN, INT_MAX));
+    if (version == 0 && value("SELECT 1 FROM sqlite_master WHERE type='table' AND name='meta'"))
+        version = value("SELECT value FROM meta WHERE key='schema'").value_or(0) == 1 ? 1 : 0;
+    // A later version is refused as such. An earlier one or this one is known by its tables,
+    // which every version held from its start: another program's file may carry any number.
+    if (version < 1 || version > kSchema)
+        return version;
+    QStringList tables;
+    for (const char *sql : kTables)
+        tables << TableName(sql);
+    if (version >= 2)
+        for (const char *sql : kDeviceTables)
+            tables << TableName(sql);
+    tables.removeAll(QString());
+    const QByteArray held = "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('"
+        + tables.join(QStringLiteral("','")).toLatin1() + "')";
+    return value(held.constData()).value_or(0) == tables.size() ? version : 0;
 }
 
 void NetworkDb::CheckSchema(int schema) const
@@ -290,45 +324,81 @@ int NetworkDb::FirstLook() const
     // nothing to recover, and the connection itself may look.
     const auto pending
         = [&](const char *suffix) { return QFileInfo(m_path + QLatin1String(suffix)).size() > 0; };
-    if (!pending("-journal") && !pending("-wal"))
-        return -1;
-    // A reading connection: it leaves a hot journal alone (SQLITE_READONLY_ROLLBACK) and reads a
-    // WAL as it is. An existing shared memory file stays untouched; without one, SQLite makes
-    // one to read the WAL, which goes again when the file is refused.
     const QString shm = m_path + QStringLiteral("-shm");
-    const bool hadShm = QFileInfo::exists(shm);
     const QByteArray uri
         = "file:" + QUrl::toPercentEncoding(QFileInfo(m_path).absoluteFilePath(), "/")
-        + (hadShm ? "?mode=ro&readonly_shm=1" : "?mode=ro");
-    sqlite3 *look = nullptr;
-    int schema = 0;
-    try {
-        const int result = sqlite3_open_v2(
+        + "?mode=ro&readonly_shm=1";
+    // The WAL and shared memory file of a network in use come and go with the processes that use
+    // it: the last to close removes them, possibly while this one opens its look, and the next
+    // to open makes them again. A look that could not read is tried again from the start.
+    constexpr int kAttempts = 20;
+    bool made = false;
+    for (int attempt = 1;; ++attempt) {
+        if (!pending("-journal") && !pending("-wal"))
+            return -1;
+        // The look reads the WAL without writing to a shared memory file: an existing one may be
+        // another's, in use. Without one it gets an empty one made here, which goes again only
+        // when the file is refused (nobody of ours uses a file that is not a network database).
+        made = MakeEmptyCompanion(shm, m_path) || made;
+        const auto refuse = [&](sqlite3 *look) {
+            sqlite3_close_v2(look);
+            if (made)
+                QFile::remove(shm);
+        };
+        sqlite3 *look = nullptr;
+        int result = sqlite3_open_v2(
             uri.constData(), &look, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (result != SQLITE_OK)
-            Fail(QStringLiteral("open"),
-                look ? QString::fromUtf8(sqlite3_errmsg(look))
-                     : QString::fromUtf8(sqlite3_errstr(result)),
-                result);
-        sqlite3_extended_result_codes(look, 1);
-        sqlite3_busy_timeout(look, 5000);
+        if (result == SQLITE_OK) {
+            sqlite3_extended_result_codes(look, 1);
+            sqlite3_busy_timeout(look, 5000);
+            result = sqlite3_exec(look, "PRAGMA user_version", nullptr, nullptr, nullptr);
+            if (result != SQLITE_OK)
+                result = sqlite3_extended_errcode(look);
+        }
         // Network databases never use a rollback journal: one left to recover is another's.
-        if (sqlite3_exec(look, "PRAGMA user_version", nullptr, nullptr, nullptr) != SQLITE_OK
-            && sqlite3_extended_errcode(look) == SQLITE_READONLY_ROLLBACK)
+        if (result == SQLITE_READONLY_ROLLBACK) {
+            refuse(look);
             throw LnsError(Err::Database,
                 QStringLiteral("%1 is not a network database of this version: a writer that did "
                                "not finish left its rollback journal")
                     .arg(m_path));
-        schema = StoredSchema(look);
-        CheckSchema(schema);
-    } catch (...) {
+        }
+        if (result != SQLITE_OK) {
+            const QString error = look ? QString::fromUtf8(sqlite3_errmsg(look))
+                                       : QString::fromUtf8(sqlite3_errstr(result));
+            // What the file holds is no database: nothing of ours reads it.
+            const int primary = result & 0xFF;
+            if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+                refuse(look);
+                Fail(QStringLiteral("PRAGMA user_version"), error, result);
+            }
+            sqlite3_close_v2(look);
+            // A companion that went or came while the look opened; a lock held longer than the
+            // busy timeout is no such passing state.
+            const bool passing = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR
+                || primary == SQLITE_PROTOCOL || primary == SQLITE_READONLY;
+            if (passing && attempt < kAttempts) {
+                QThread::msleep(attempt);
+                continue;
+            }
+            Fail(QStringLiteral("PRAGMA user_version"), error, result);
+        }
+        int schema = 0;
+        try {
+            schema = StoredSchema(look);
+        } catch (...) {
+            sqlite3_close_v2(look);
+            throw;
+        }
+        try {
+            CheckSchema(schema);
+        } catch (...) {
+            refuse(look);
+            throw;
+        }
         sqlite3_close_v2(look);
-        if (!hadShm)
-            QFile::remove(shm);
-        throw;
+        return schema;
     }
-    sqlite3_close_v2(look);
-    return schema;
 }
 
 void NetworkDb::Migrate(int from)

@@ -118,7 +118,8 @@ private:
     // Throws Err::Database for the statement or step `what` that failed with SQLite's `error` and
     // result code, naming its cause; logs it.
     [[noreturn]] void Fail(const QString &what, const QString &error, int result = 0) const;
-    // The version of the database on `handle`; 0 when it is none of ours.
+    // The version of the database on `handle`; 0 when it is none of ours: one of an earlier
+    // version or this one holds every table that version had. Only reads.
     int StoredSchema(sqlite3 *handle) const;
     // Refuses a database of a later version or none of ours.
     void CheckSchema(int schema) const;

@@ -1,6 +1,7 @@
 #include "LnsFixture.h"
 
 #include <QDeadlineTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -121,6 +122,47 @@ TEST_F(Host, AKilledCreationLeavesNoHalfNetwork)
     EXPECT_EQ(db.entryList({ "HostNet*" }, QDir::Files), QStringList { "HostNet.sqlite" });
 }
 
+// Killed once its network was complete but while it still held the name's claim, the host leaves
+// the claim; any listing clears it away, and the network stays.
+TEST_F(Host, AClaimLeftByAKilledCreatorIsCleared)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const QDir db(lns::ObjectServer::DatabaseFolder());
+    const QString claim = db.filePath(".hostnet.claim");
+    // The claim as its holder wrote it, of a process that is gone.
+    QByteArray held;
+    {
+        QLockFile own(claim);
+        ASSERT_TRUE(own.tryLock(0));
+        QFile file(claim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        held = file.readAll();
+    }
+    QProcess gone;
+    gone.start(QCoreApplication::applicationDirPath() + "/lns-host", { "list" });
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(60000));
+    QFile left(claim);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    left.write(QByteArray::number(pid) + held.mid(held.indexOf('\n')));
+    left.close();
+
+    // The claim of a creator at work stays.
+    QLockFile working(db.filePath(".hostnet2.claim"));
+    ASSERT_TRUE(working.tryLock(0));
+
+    const Result listed = RunHost({ "list" });
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains("HostNet")) << listed.out.toStdString();
+    EXPECT_EQ(db.entryList({ ".hostnet*", "HostNet*" }, QDir::Files | QDir::Hidden),
+        QStringList({ ".hostnet2.claim", "HostNet.sqlite" }));
+    working.unlock();
+    const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
+    EXPECT_NE(again.exitCode, 0);
+    EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
+}
+
 // Two hosts at once creating names that differ only in letter case: one of them gets the name.
 TEST_F(Host, OfTwoCreatorsOfOneNameInTwoCasesOneWins)
 {
@@ -237,6 +279,39 @@ TEST_F(Host, AWriteIsKeptWhenItsProcessEndsRightAfterIt)
     EXPECT_EQ(lns::ReceivedServiceRequests(db, device),
         QStringList({ "automaton 7F0A0B" + padding, "automaton 7F0C0D" + padding }));
     EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
+}
+
+// Programs that open, write and close one network at the same time, over and over, may wait for
+// each other but never fail each other: each write is done, and kept.
+TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
+{
+    constexpr int kWriters = 4, kWrites = 25;
+    ASSERT_EQ(
+        RunHost({ "create-network", "HostNet", "--devices", QString::number(kWriters) }).exitCode,
+        0);
+    const auto request
+        = [](int writer, int n) { return QString::asprintf("7F%02X%02X", writer, n); };
+    QProcess writers[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        QStringList args = { "HostNet", QString("Subsystem 1/VARDEK %1").arg(w + 1), "nviService" };
+        for (int n = 0; n < kWrites; ++n)
+            args << request(w, n);
+        writers[w].start(QCoreApplication::applicationDirPath() + "/lns-write-nv", args);
+    }
+    for (QProcess &writer : writers) {
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    }
+    lns::NetworkDb db(QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    for (int w = 0; w < kWriters; ++w) {
+        QStringList written;
+        for (int n = 0; n < kWrites; ++n)
+            written << "automaton " + request(w, n) + QString("00").repeated(17);
+        const int device
+            = db.Value("SELECT id FROM devices WHERE name=?", { QString("VARDEK %1").arg(w + 1) })
+                  .toInt();
+        EXPECT_EQ(lns::ReceivedServiceRequests(db, device), written) << "VARDEK " << w + 1;
+    }
 }
 
 TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)

@@ -264,6 +264,12 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
     const auto crashed = [&](const QString &file, const QStringList &left) {
         LeaveAsACrash(folder.filePath(file), left);
     };
+    // Another program's file that carries a number of ours.
+    const auto numbered = [&](int version) {
+        return [&, version](const QString &f) {
+            sqlite(f, { "CREATE TABLE t(x)", QString("PRAGMA user_version=%1").arg(version) });
+        };
+    };
     const struct
     {
         const char *file;
@@ -287,6 +293,18 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
                         "INSERT INTO meta VALUES('name', 'Later')", "PRAGMA user_version=99" });
             },
             "later version" },
+        // Another program's files whose number or meta table looks like ours.
+        { "Version1.sqlite", numbered(1), "is not a network database" },
+        { "Version2.sqlite", numbered(2), "is not a network database" },
+        { "Version3.sqlite", numbered(3), "is not a network database" },
+        { "OtherMeta.sqlite",
+            [&](const QString &f) {
+                sqlite(f,
+                    { "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                        "INSERT INTO meta VALUES('schema', '1')",
+                        "INSERT INTO meta VALUES('name', 'Other')" });
+            },
+            "is not a network database" },
         { "Journal.sqlite", [&](const QString &f) { crashed(f, { "-journal" }); },
             "is not a network database" },
         { "Wal.sqlite",
@@ -318,8 +336,9 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
             EXPECT_TRUE(e.description().contains(c.error)) << e.description().toStdString();
         }
         for (const QString &file : files)
-            if (file.startsWith(QLatin1String(c.file)))
+            if (file.startsWith(QLatin1String(c.file))) {
                 EXPECT_TRUE(read(file) == before.value(file)) << file.toStdString() << " changed";
+            }
     }
     EXPECT_EQ(folder.entryList(QDir::Files), files);
     for (const auto &c : cases)
