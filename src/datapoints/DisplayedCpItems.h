@@ -96,6 +96,9 @@ public:
     // Asks the page whether its values may be replaced, then reads the named items of oRead and
     // shows them. False when the page said no or a read failed.
     bool ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oRead);
+    // What the status line named as the failure of the network database in the last read or
+    // send ("Network database error: disk full"); empty when it had none.
+    const QString &DatabaseFailure() const { return m_databaseFailure; }
     // With whole reads an array CP is read in one transaction, and its elements reach DisplayValue
     // one by one, cut from that value; by default each element is a read of its own.
     void SetWholeValueReads(bool bWhole) { m_wholeValueReads = bWhole; }
