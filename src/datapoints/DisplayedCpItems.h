@@ -88,8 +88,9 @@ public:
     // failures reach the caller as lns::LnsError.
     bool AttachNames(const LonMarkObjectPtr &oLmObj);
     // Writes every changed named item to the matching CP of every target: all elements at once
-    // (iElementNumber -1) or that one element in "RAW". False when a value did not convert or a
-    // write failed; those items stay changed, the others are cleared.
+    // (iElementNumber -1) or that one element in "RAW". False when a value did not convert, a
+    // write failed, or no target has a matching CP for a changed item; those items stay changed,
+    // the others are cleared.
     bool SendChangedCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oDisplayed,
         const LonMarkObjectList &lmObjects, qint16 iElementNumber = -1,
         bool bSetTargetsOffline = true);
