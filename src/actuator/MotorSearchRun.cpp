@@ -14,14 +14,22 @@ QString Text(int id, const QString &value = {})
                           : core::GetResString(id, { QStringLiteral("%1"), value });
 }
 
-// One device; false when Esc ended the run.
-bool SearchDevice(const datapoints::LonMarkObjectPtr &object, const MotorSearchLink &link)
+QString DeviceFailedText()
+{
+    return Text(451) + QStringLiteral(". ") + Text(443);
+}
+
+// One device; false when Esc ended the run. `deviceFailed` is set when the device failed.
+bool SearchDevice(
+    const datapoints::LonMarkObjectPtr &object, const MotorSearchLink &link, bool &deviceFailed)
 {
     const auto say = [&](const QString &text, ReportColour colour = ReportColour::Black) {
         link.report(text, colour);
     };
-    const auto failed
-        = [&] { say(Text(451) + QStringLiteral(". ") + Text(443), ReportColour::Red); };
+    const auto failed = [&] {
+        deviceFailed = true;
+        say(DeviceFailedText(), ReportColour::Red);
+    };
     const auto device = lns::DeviceOfObject(object);
     say({});
     say(Text(441, device->Name()), ReportColour::Blue);
@@ -107,18 +115,19 @@ bool SearchDevice(const datapoints::LonMarkObjectPtr &object, const MotorSearchL
 MotorSearchEnd SearchMotorsOfDevices(
     const QList<datapoints::LonMarkObjectPtr> &objects, const MotorSearchLink &link)
 {
+    bool anyFailed = false;
     for (const datapoints::LonMarkObjectPtr &object : objects) {
         if (!object)
             continue;
         try {
-            if (!SearchDevice(object, link))
+            if (!SearchDevice(object, link, anyFailed))
                 return MotorSearchEnd::Aborted;
         } catch (const std::exception &) {
-            link.report(core::GetResString(451) + QStringLiteral(". ") + core::GetResString(443),
-                ReportColour::Red);
+            anyFailed = true;
+            link.report(DeviceFailedText(), ReportColour::Red);
         }
     }
-    return MotorSearchEnd::Done;
+    return anyFailed ? MotorSearchEnd::Failed : MotorSearchEnd::Done;
 }
 
 } // namespace actuator

@@ -23,11 +23,13 @@ struct MotorSearchLink
     std::function<void(const QString &text, ReportColour colour)> report;
 };
 
-enum class MotorSearchEnd { Done, Aborted };
+// Failed: every device was searched, and one or more of them failed (reported as such).
+enum class MotorSearchEnd { Done, Failed, Aborted };
 
 // Searches the device of every object in turn (null entries are skipped). A device that does
 // not answer, or whose table cannot be read or stored, is reported and left as it was; the run
-// goes on with the next. Esc ends the whole run without storing the device being searched.
+// goes on with the next and ends Failed. Esc ends the whole run without storing the device being
+// searched.
 MotorSearchEnd SearchMotorsOfDevices(
     const QList<datapoints::LonMarkObjectPtr> &objects, const MotorSearchLink &link);
 

@@ -150,11 +150,16 @@ void fSearchMotors::cmdSearch_Click()
     };
     const actuator::MotorSearchEnd end = actuator::SearchMotorsOfDevices(objects, link);
     AppendReport({}, actuator::ReportColour::Black);
-    if (end == actuator::MotorSearchEnd::Done) {
-        AppendReport(core::GetResString(452), actuator::ReportColour::Black);
+    if (end != actuator::MotorSearchEnd::Aborted) {
+        // A device that failed makes the whole search a failure; its line above says which.
+        const bool failed = end == actuator::MotorSearchEnd::Failed;
+        AppendReport(core::GetResString(452),
+            failed ? actuator::ReportColour::Red : actuator::ReportColour::Black);
         RefreshContactSet();
         // The page's read does not outshine how the search ended.
         core::Window().SetStatusBarText(core::GetResString(452), 1);
+        if (failed)
+            core::Window().ShowStatusError(true);
     } else {
         AppendReport(core::GetResString(453), actuator::ReportColour::Red);
     }

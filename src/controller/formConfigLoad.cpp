@@ -205,26 +205,36 @@ bool formConfigLoad::WriteChanges()
             for (int i = 0; i < 4; ++i)
                 CpItems().Item(i + 1)->SetChanged(chkWriteDefault[i]->isChecked());
             bool ok = false;
+            QString cause; // what the block's message names as the cause, if known
             try {
                 // The block claims no type while its CPs change: an interruption never leaves
                 // it naming a type whose CPs it does not hold.
                 datapoints::WithdrawMatrixClaim(target);
                 // Only a block that takes the transition conditions carries the type: without
                 // them its name would stand for transitions it does not have.
-                ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true)
+                ok = CpItems().SendChangedCpItems(*this, m_lmObj, { target }, -1, true);
+                if (!ok)
+                    cause = CpItems().DatabaseFailure();
+                ok = ok
                     && (!chkWriteDefault[1]->isChecked()
                         || controllerfile::StoreControllerDescription(
                             core::gSystem(), type, { target }));
             } catch (const std::exception &e) {
                 // Said below for this block; the others are written all the same.
                 core::LogFailure("writing a controller description", e);
+                cause = core::FailureText(e);
+                // The CPs' success text does not stand for a block that failed.
+                DisplayStatusText(cause);
+                ShowStatusError(true);
                 ok = false;
             }
             if (!ok) {
                 allOk = false;
-                platformwidgets::MsgBox(
-                    core::GetResString(kTextNotWritten, { controllerfile::ObjectTitle(target) }),
-                    16);
+                QString text = core::GetResString(
+                    kTextNotWritten, { QStringLiteral("%1"), controllerfile::ObjectTitle(target) });
+                if (!cause.isEmpty())
+                    text += u'\n' + cause;
+                platformwidgets::MsgBox(text, 16);
             }
         }
         for (int i = 0; i < 4; ++i)

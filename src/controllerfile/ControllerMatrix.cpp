@@ -143,26 +143,22 @@ StoredType CompareWithStoredTypes(const std::shared_ptr<lns::System> &system,
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const datapoints::LonMarkObjectList &targets)
 {
-    try {
-        switch (datapoints::StoreMatrixRecord(
-            *system, { description.Identity, description.Inputs, description.States })) {
-        case datapoints::MatrixStoreResult::StoredDifferently:
-            Critical(core::GetResString(TextTypeRecordDiffers));
-            return false;
-        case datapoints::MatrixStoreResult::NoFreeSlot:
-            Critical(core::GetResString(TextTypeRecordsFull));
-            return false;
-        case datapoints::MatrixStoreResult::Added:
-        case datapoints::MatrixStoreResult::AlreadyStored:
-            break;
-        }
-        for (const datapoints::LonMarkObjectPtr &target : targets)
-            if (target)
-                datapoints::SetMatrixClaim(target, description.Identity);
-        return true;
-    } catch (const lns::LnsError &) {
+    switch (datapoints::StoreMatrixRecord(
+        *system, { description.Identity, description.Inputs, description.States })) {
+    case datapoints::MatrixStoreResult::StoredDifferently:
+        Critical(core::GetResString(TextTypeRecordDiffers));
         return false;
+    case datapoints::MatrixStoreResult::NoFreeSlot:
+        Critical(core::GetResString(TextTypeRecordsFull));
+        return false;
+    case datapoints::MatrixStoreResult::Added:
+    case datapoints::MatrixStoreResult::AlreadyStored:
+        break;
     }
+    for (const datapoints::LonMarkObjectPtr &target : targets)
+        if (target)
+            datapoints::SetMatrixClaim(target, description.Identity);
+    return true;
 }
 
 namespace {
@@ -202,6 +198,7 @@ void WriteDescriptionIntoBlock(const std::shared_ptr<lns::System> &system,
     datapoints::WithdrawMatrixClaim(object);
     for (const auto &[cp, bytes] : values)
         cp->SetRawValues(0, cp->Dimension(), bytes);
+    // A failure of the object server passes on with its cause; the block's claim stays withdrawn.
     if (!StoreControllerDescription(system, file.TypeDescription(), { object }))
         throw lns::LnsError(
             lns::Err::InvalidValue, QStringLiteral("the type records could not be stored"));

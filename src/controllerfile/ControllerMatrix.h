@@ -82,8 +82,9 @@ struct ControllerTypeDescription
 // Stores a controller type (StoreMatrixRecord) and then claims it on every target (empty slots
 // skipped): the caller has written the targets' CPs before. A type record is added only when the
 // system holds none with equal entries. Nothing is changed when the system holds the identity with
-// other entries (text 40) or when all 100 record numbers are taken (text 41). False then, or when
-// the object server fails (no message: the caller reports it).
+// other entries (text 40) or when all 100 record numbers are taken (text 41); false then. A failure
+// of the object server throws lns::LnsError with its cause, for the caller to report; the targets'
+// claims set before it stay set.
 bool StoreControllerDescription(const std::shared_ptr<lns::System> &system,
     const ControllerTypeDescription &description, const datapoints::LonMarkObjectList &targets);
 

@@ -269,6 +269,8 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
     const qint32 count = Count();
     const qint32 total = qint32(lmObjects.size() + 1) * count;
     QSet<qint32> failed; // positions of items that did not convert or whose write failed
+    QSet<qint32> matched; // positions of items some target has a matching CP for
+    QSet<qint32> unmatched; // changed items that none has
     int written = 0;
     try {
         DeviceStates states(bSetTargetsOffline);
@@ -288,6 +290,7 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
                 // The target's CP is found by type, not by name.
                 for (const CpPtr &cp : *TargetCps(*item, oDisplayed, target))
                     if (Matches(*cp, *item)) {
+                        matched.insert(i);
                         if (WriteCpRawValues(oInvForm, cp, qint16(i), iElementNumber)
                             == WriteResult::Written)
                             ++written;
@@ -298,13 +301,23 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
             }
         }
         states.Leave();
+        // A change that no target has a value for went nowhere: it stays changed, like a failed
+        // one, and is not taken for "nothing changed".
+        for (qint32 i = 1; i <= count; ++i) {
+            const Ptr item = Item(i);
+            if (item->Changed() && !item->Name().isEmpty() && !matched.contains(i))
+                unmatched.insert(i);
+        }
         for (qint32 i = 1; i <= count; ++i)
-            if (!failed.contains(i))
+            if (!failed.contains(i) && !unmatched.contains(i))
                 Item(i)->SetChanged(false);
-        if (failed.isEmpty()) {
+        if (failed.isEmpty() && unmatched.isEmpty()) {
             // Success is claimed only for what was sent.
             oInvForm.DisplayStatusText(
                 core::GetResString(written > 0 ? TextSent : TextNothingChanged));
+        } else if (failed.isEmpty()) {
+            oInvForm.DisplayStatusText(core::GetResString(TextNoMatchingTarget));
+            oInvForm.ShowStatusError(true);
         } else {
             oInvForm.DisplayStatusText(m_commFailure && !m_databaseFailure.isEmpty()
                     ? m_databaseFailure
@@ -319,7 +332,7 @@ bool DisplayedCpItems::SendChangedCpItems(INvForm &oInvForm, const LonMarkObject
     }
     if (m_commFailure)
         ShowCommFailureMsg();
-    return failed.isEmpty();
+    return failed.isEmpty() && unmatched.isEmpty();
 }
 
 void DisplayedCpItems::NoteDatabaseFailure(const std::exception &e)

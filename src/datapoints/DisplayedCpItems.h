@@ -88,14 +88,18 @@ public:
     // failures reach the caller as lns::LnsError.
     bool AttachNames(const LonMarkObjectPtr &oLmObj);
     // Writes every changed named item to the matching CP of every target: all elements at once
-    // (iElementNumber -1) or that one element in "RAW". False when a value did not convert or a
-    // write failed; those items stay changed, the others are cleared.
+    // (iElementNumber -1) or that one element in "RAW". False when a value did not convert, a
+    // write failed, or no target has a matching CP for a changed item; those items stay changed,
+    // the others are cleared.
     bool SendChangedCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oDisplayed,
         const LonMarkObjectList &lmObjects, qint16 iElementNumber = -1,
         bool bSetTargetsOffline = true);
     // Asks the page whether its values may be replaced, then reads the named items of oRead and
     // shows them. False when the page said no or a read failed.
     bool ReadCpItems(INvForm &oInvForm, const LonMarkObjectPtr &oRead);
+    // What the status line named as the failure of the network database in the last read or
+    // send ("Network database error: disk full"); empty when it had none.
+    const QString &DatabaseFailure() const { return m_databaseFailure; }
     // With whole reads an array CP is read in one transaction, and its elements reach DisplayValue
     // one by one, cut from that value; by default each element is a read of its own.
     void SetWholeValueReads(bool bWhole) { m_wholeValueReads = bWhole; }

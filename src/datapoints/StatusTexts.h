@@ -9,6 +9,7 @@ enum DataPointStatusText : int {
     TextSent = 933,
     TextSendError = 934,
     TextNothingChanged = 1439, // nothing was written: no value was changed
+    TextNoMatchingTarget = 1442, // the change was not written: no target has a value for it
     TextReading = 1007,
     TextRead = 1008,
     TextReadError = 1009,

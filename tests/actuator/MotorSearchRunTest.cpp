@@ -209,7 +209,7 @@ TEST_F(MotorSearchRun, ADeviceThatDoesNotAnswerIsReportedAndTheNextSearched)
         Bus(1).silent = !wrongByte;
         Bus(1).wrongByte = wrongByte;
         Bus(2).motors = { { 0x00000042, 1, 3 } };
-        EXPECT_EQ(Search({ Channel(1), nullptr, Channel(2) }), MotorSearchEnd::Done);
+        EXPECT_EQ(Search({ Channel(1), nullptr, Channel(2) }), MotorSearchEnd::Failed);
         EXPECT_EQ(report.mid(0, 3), QStringList({ "black: ", Header(1), Failed() }));
         EXPECT_EQ(report.mid(3, 2), QStringList({ "black: ", Header(2) }));
         EXPECT_FALSE(HasRecord(1));
@@ -222,7 +222,7 @@ TEST_F(MotorSearchRun, ADamagedTableIsReportedAndNotOverwritten)
     const auto record = devices[0]->Extensions()->Add(SmiMotorTable::ExtensionKey());
     record->SetValue1(QString(215, u' '));
     Bus(1).motors = { { 0x00001234, 2, 1 } };
-    EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Done);
+    EXPECT_EQ(Search({ Channel(1) }), MotorSearchEnd::Failed);
     EXPECT_EQ(report, QStringList({ "black: ", Header(1), Failed() }));
     EXPECT_EQ(devices[0]->Extensions()->Item(SmiMotorTable::ExtensionKey())->Value1().size(), 215);
 }

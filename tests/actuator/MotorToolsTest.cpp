@@ -220,6 +220,46 @@ TEST_F(MotorToolsTest, TheReportShowsWholeLinesAndTheStatusLineWhatRuns)
         });
 }
 
+// A search in which a ticked device failed (no answer, or replies that do not echo) ends as a
+// failure: the report's last line says it is finished, and the status line ends with it beside
+// the error picture. The next search without the fault ends without it.
+TEST_F(MotorToolsTest, ASearchInWhichADeviceFailedEndsWithTheErrorPicture)
+{
+    struct Case
+    {
+        int failing;
+        bool wrongByte;
+    };
+    for (const Case c : { Case { 2, false }, Case { 1, true } }) {
+        SCOPED_TRACE(testing::Message() << "VARDEK " << c.failing);
+        const int good = 3 - c.failing;
+        lns::SmiBus fault, fine;
+        fault.silent = !c.wrongByte;
+        fault.wrongByte = c.wrongByte;
+        fine.motors = { { 0x00000042, 1, 3 } };
+        lns::SetSmiBus(*Device(c.failing), fault);
+        lns::SetSmiBus(*Device(good), fine);
+        ui::Select(QStringLiteral("BAcBehangparameter00000"));
+        ui::Tick(1, true);
+        ui::Tick(7, true);
+        FromEditMenu<actuator::fSearchMotors>(
+            "menSearchMotorsOfDevices", [&](actuator::fSearchMotors *w) {
+                w->cmdSearch->click();
+                const QString report = w->rtbSearchReport->toPlainText();
+                EXPECT_TRUE(report.contains(core::GetResString(451))) << report.toStdString();
+                EXPECT_TRUE(report.trimmed().endsWith(core::GetResString(452)));
+                EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(452));
+                EXPECT_EQ(mainwindow::MainWindow()->StatusPicture(), 3);
+
+                lns::SetSmiBus(*Device(c.failing), fine);
+                w->cmdSearch->click();
+                EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(452));
+                EXPECT_NE(mainwindow::MainWindow()->StatusPicture(), 3);
+            });
+        EXPECT_EQ(Stored(good), QStringList({ "1: 3 1 00000042" }));
+    }
+}
+
 // Esc stops the search and does not close the window, and the device is not stored; the next
 // search stores it and the open contact-set page shows the table.
 TEST_F(MotorToolsTest, EscStopsTheSearchAndTheContactSetPageShowsTheNextResult)

@@ -239,7 +239,7 @@ TEST_F(AutomatonPagesTest, LoaderNamesAFailedBlockAndStillTypesTheOthers)
         Tick(row, row == 1 || row == 7 || row == 13);
     Channel().SetOffline(*shell::gOpenedDevices().at(1), true);
     platformwidgets::DialogScript::expectMsgBox(
-        platformwidgets::vbOK, core::GetResString(1397, { "VARDEK 2\\BlindsController[0]" }));
+        platformwidgets::vbOK, core::GetResString(1397, { "%1", "VARDEK 2\\BlindsController[0]" }));
     ui::ClickOn(loader->btnWrite);
     EXPECT_TRUE(loader->btnWrite->isEnabled()); // the user may repeat the write
     QCoreApplication::processEvents();

@@ -482,7 +482,7 @@ TEST_F(DescriptionValidationTest, TheSampleFileChecksValidatesAndStores)
 // there, so an edit of another field leaves those bytes as they are.
 TEST(DescriptionFile, TheSamplesInputsHoldWhatTheirKindsFix)
 {
-    for (const QString path : { QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI"),
+    for (const QString &path : { QStringLiteral(VARDEK_DEVICES_DIR "/SunBlind.INI"),
              QStringLiteral(CONTROLLER_TEST_DATA "/Sunshade.INI") }) {
         const auto file = controllerfile::ControllerDescription::Load(path);
         const QStringList entries = file.TypeDescription().Inputs.split(QLatin1Char('\\'));

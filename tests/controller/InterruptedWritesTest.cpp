@@ -4,9 +4,12 @@
 #include "controller/formConfigLoad.h"
 #include "controllerfile/AutomatonCp.h"
 #include "controllerfile/ControllerDescriptionFile.h"
+#include "controllerfile/ControllerMatrix.h"
+#include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "lns/NetworkDb.h"
 #include "sensor/SensorFixture.h"
+#include "support/FullDisk.h"
 #include "support/TestDialogs.h"
 
 #include <QCheckBox>
@@ -80,9 +83,12 @@ protected:
             cps << QString::fromLatin1(CpOf(device, *cp)->RawValue().toHex().toUpper());
         return cps;
     }
-    // Both blocks run the old type, then `write` runs, ended after `steps` transactions when
+    // How a write is cut short after its first transactions: the process ends there, or the
+    // disk is full from there on.
+    enum class Cut { ProcessEnds, DiskFull };
+    // Both blocks run the old type, then `write` runs, cut after `steps` transactions when
     // steps >= 0. Gives the transactions it made.
-    template <class Write> qint64 RunEndedAfter(int steps, Write write)
+    template <class Write> qint64 RunEndedAfter(int steps, Write write, Cut cut = Cut::ProcessEnds)
     {
         // The old type as its write leaves it.
         ClearTypes();
@@ -98,9 +104,14 @@ protected:
             datapoints::SetMatrixClaim(Object(d, 7), type.Identity);
         }
         const qint64 start = lns::NetworkDb::Commits();
-        lns::NetworkDb::EndChangesAfter(steps);
-        write();
-        lns::NetworkDb::EndChangesAfter(-1);
+        if (cut == Cut::DiskFull && steps >= 0) {
+            const FullDisk full([end = start + steps] { return lns::NetworkDb::Commits() >= end; });
+            write();
+        } else {
+            lns::NetworkDb::EndChangesAfter(steps);
+            write();
+            lns::NetworkDb::EndChangesAfter(-1);
+        }
         return lns::NetworkDb::Commits() - start;
     }
     // A block is true when it claims no type, or a stored type whose CPs it holds.
@@ -198,4 +209,72 @@ TEST_F(InterruptedWritesTest, ALoaderPageWriteEndedAfterAnyStepLeavesNoFalseClai
     EXPECT_EQ(core::GetMatrixExtension(Object(2, 7)),
         controllerfile::ControllerDescription::Load(kOld).Identity());
     Report("description loader page", tally);
+}
+
+// The disk fills up after any step of the tool's write: the error names the full disk, as
+// load-description prints it, and the block is left as it was or claiming no type.
+TEST_F(InterruptedWritesTest, TheToolsWriteOnADiskThatFillsUpNamesTheFullDisk)
+{
+    Tally tally;
+    QString failure, cause;
+    const auto write = [&] {
+        failure.clear();
+        cause.clear();
+        try {
+            controllerfile::WriteDescriptionIntoBlock(
+                core::gSystem(), Object(1, 7), controllerfile::ControllerDescription::Load(kNew));
+        } catch (const lns::LnsError &e) {
+            failure = e.description();
+            cause = e.cause();
+        }
+    };
+    for (int steps = 0; steps < 8; ++steps) {
+        RunEndedAfter(steps, write, Cut::DiskFull);
+        ++tally.steps;
+        Check(tally, steps);
+        EXPECT_EQ(cause, lns::kDiskFull)
+            << "after " << steps << " steps: " << failure.toStdString();
+        EXPECT_TRUE(failure.contains(lns::kDiskFull)) << failure.toStdString();
+    }
+    EXPECT_EQ(tally.falseClaims, 0);
+    Report("load-description on a full disk", tally);
+}
+
+// On the loader page the message that names the block names the full disk too, and the status
+// line ends with it beside the error picture, after whichever step the disk filled up.
+TEST_F(InterruptedWritesTest, ALoaderPageWriteOnADiskThatFillsUpNamesTheFullDisk)
+{
+    const QString diskFull
+        = core::GetResString(1425, { QStringLiteral("%1"), core::GetResString(1426) });
+    Tally tally;
+    QString status;
+    int picture = 0;
+    const auto write = [&] {
+        ui::Select("BCoTypeFile00000");
+        auto *loader = ui::Page<controller::formConfigLoad>("formConfigLoad");
+        ASSERT_NE(loader, nullptr);
+        platformwidgets::DialogScript::expectOpenFile(kNew);
+        ui::ClickOn(loader->btnSelect);
+        for (int row = 1; row <= 12; ++row)
+            ui::Tick(row, row == 1);
+        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK,
+            core::GetResString(
+                1397, { QStringLiteral("%1"), controllerfile::ObjectTitle(Object(1, 7)) })
+                + u'\n' + diskFull);
+        ui::ClickOn(loader->btnWrite);
+        status = mainwindow::MainWindow()->StatusText(1);
+        picture = mainwindow::MainWindow()->StatusPicture();
+    };
+    for (int steps = 0; steps < 8; ++steps) {
+        SCOPED_TRACE(testing::Message() << "disk full after " << steps << " steps");
+        RunEndedAfter(steps, write, Cut::DiskFull);
+        EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+        EXPECT_EQ(status, diskFull);
+        EXPECT_EQ(picture, 3);
+        ++tally.steps;
+        Check(tally, steps);
+        QCoreApplication::processEvents(); // the tree's rebuild
+    }
+    EXPECT_EQ(tally.falseClaims, 0);
+    Report("description loader page on a full disk", tally);
 }

@@ -216,6 +216,46 @@ TEST_F(ControllerCps, NothingChangedWritesNothingAndSaysSo)
     EXPECT_EQ(page.errorShown, 0);
 }
 
+// A change that none of the ticked targets has a value for is not written: it is named as such
+// beside the error picture and stays changed, so a later Write can still take it. One target
+// that has the value is enough.
+TEST_F(ControllerCps, AChangeNoTargetHasAValueForIsNamedAndStaysChanged)
+{
+    const QString notWritten = QStringLiteral(
+        "The change was not written: the selected devices have no matching value for it.");
+    struct Case
+    {
+        QStringList targets;
+        bool written;
+    };
+    const Case cases[] = {
+        { { "BlindsSwitch[0]" }, false }, // a switch has no facade direction
+        { { "BlindsSwitch[0]", "BlindsSwitch[1]" }, false },
+        { { "BlindsSwitch[0]", "BlindsController[0]" }, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.targets.join(", ").toStdString());
+        datapoints::LonMarkObjectList targets;
+        for (const QString &name : c.targets)
+            targets.push_back(Object(1, name.toLatin1().constData()));
+        ObjectCp(1, "BlindsController[0]", "FacadeDirection")->SetRawValues(0, 1, "\x7F\xFF");
+        items.Item(1)->SetChanged(true);
+        page.hex = { { { 1, 0 }, "0102" } };
+        page.statusTexts.clear();
+        page.errorShown = 0;
+        channel().ClearCallLog();
+
+        EXPECT_EQ(
+            items.SendChangedCpItems(page, Object(0, "BlindsController[0]"), targets), c.written);
+        EXPECT_EQ(page.statusTexts.last(), c.written ? "Data sent successfully" : notWritten);
+        EXPECT_EQ(page.errorShown > 0, !c.written);
+        EXPECT_EQ(items.Item(1)->Changed(), !c.written);
+        EXPECT_EQ(Calls().size(), c.written ? 1 : 0);
+        EXPECT_EQ(ObjectCp(1, "BlindsController[0]", "FacadeDirection")->RawValue(),
+            c.written ? QByteArray("\x01\x02") : QByteArray("\x7F\xFF"));
+    }
+}
+
 TEST_F(CpItems, NvOwnedCpsAreWrittenToTheTargetsNvWithTheSameMemberIndex)
 {
     datapoints::DisplayedCpItems items;

@@ -115,7 +115,7 @@ TEST_F(ShippedLanguageFiles, NumberEveryLineAndMatchEachOther)
     const QStringList english = RawLines("Lang_00.txt");
     const QStringList german = RawLines("Lang_01.txt");
     EXPECT_EQ(english.size(), german.size());
-    EXPECT_EQ(english.size(), 1441); // numbered up to the last text kept for coming pages
+    EXPECT_EQ(english.size(), 1442); // numbered up to the last text kept for coming pages
     for (const QStringList *lines : { &english, &german }) {
         for (int n = 1; n <= lines->size(); ++n) {
             const QString &line = lines->at(n - 1);

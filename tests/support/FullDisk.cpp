@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<bool> g_full { false };
+std::function<bool()> g_when; // empty: full at once
 sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_vfs;
 
@@ -30,7 +31,7 @@ int Close(sqlite3_file *f)
 
 int Write(sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset)
 {
-    if (g_full)
+    if (g_full && (!g_when || g_when()))
         return SQLITE_FULL;
     sqlite3_file *real = Of(f)->real();
     return real->pMethods->xWrite(real, data, amount, offset);
@@ -83,9 +84,17 @@ FullDisk::FullDisk()
     g_full = true;
 }
 
+FullDisk::FullDisk(std::function<bool()> full)
+{
+    Install();
+    g_when = std::move(full);
+    g_full = true;
+}
+
 FullDisk::~FullDisk()
 {
     g_full = false;
+    g_when = nullptr;
 }
 
 void FullDisk::Install()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // A full disk for the network databases of the test process. The tests' start-up puts a VFS
 // before SQLite's default one that hands every call on unchanged; while a FullDisk lives, every
 // write to a database file and its companions fails as SQLite's own VFS fails on a full disk
@@ -8,6 +10,8 @@ class FullDisk
 {
 public:
     FullDisk();
+    // The disk fills up on the way: writes fail once `full` is true (asked at every write).
+    explicit FullDisk(std::function<bool()> full);
     ~FullDisk();
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
