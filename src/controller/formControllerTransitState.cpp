@@ -193,7 +193,8 @@ void formControllerTransitState::btnRead_Click()
         rows << QString::number(row);
     if (!rows.isEmpty())
         DisplayStatusText(
-            core::GetResString(kTextSkippedRows, { rows.join(QStringLiteral(", ")) }));
+            core::GetResString(
+                kTextSkippedRows, { QStringLiteral("%1"), rows.join(QStringLiteral(", ")) }));
 }
 
 void formControllerTransitState::DisplayValue(

@@ -405,7 +405,9 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(graph->Layout().Nodes.size(), 3);
     EXPECT_EQ(graph->Layout().SkippedRows, QList<int>({ 1 }));
-    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1398, { "1" }));
+    // The text names the rows, its placeholder filled in.
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(1398, { "%1", "1" }));
+    EXPECT_FALSE(mainwindow::MainWindow()->StatusText(1).contains(QStringLiteral("%1")));
 
     // Keyboard: the next box, Enter for its state, Space for the transition into it.
     graph->fraPaint->setFocus();
