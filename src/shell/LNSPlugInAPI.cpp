@@ -140,13 +140,9 @@ LNSPlugInAPI::LNSPlugInAPI()
     core::gLanguage() = ok ? language : 0;
     if (core::gInstanceCount() == 0) {
         InitCommandTable();
-        // A visible window outlives the host's instances (lns-host leaves once it is shown) and
-        // holds the session: its pages and windows keep the objects of the open server and
-        // network, so a later host's instance goes on with them instead of opening them anew.
-        if (!WindowHoldsSession()) {
-            core::gServerOpen() = false;
-            core::gNetworkOpen() = false;
-        }
+        // The server and network flags stay: a session is only ended by EndPlugIn, which clears
+        // them, and a visible window that outlived the host's instances (lns-host leaves once it
+        // is shown) holds the session, whose pages and windows keep the open network's objects.
         // The window comes first: the type records are read through its object server.
         core::gObjectServer() = core::Window().ObjectServer();
         InitFeatures(core::gObjectServer());
