@@ -103,6 +103,32 @@ bool WindowHoldsSession()
     return window && window->isVisible();
 }
 
+// Objects of the open network are in the window's lists: its tree, pages and windows use them.
+bool WindowHoldsObjects()
+{
+    return core::gNetworkOpen() && core::gNetwork()
+        && (!gOpenedDevices().isEmpty() || !gOpenedLonMarkObjects().isEmpty());
+}
+
+// A failure of the network database is told by its cause, as the window tells it.
+AutomationError CannotOpen(const QString &name, const std::exception &e)
+{
+    const auto *lnsError = dynamic_cast<const lns::LnsError *>(&e);
+    const QString cause = !lnsError   ? QString::fromLocal8Bit(e.what())
+        : lnsError->cause().isEmpty() ? lnsError->description()
+                                      : lnsError->cause();
+    return AutomationError(20006, core::PlugInName(),
+        QStringLiteral("Cannot open the network %1: %2").arg(name, cause));
+}
+
+AutomationError AnotherNetwork(const QString &name)
+{
+    return AutomationError(20006, core::PlugInName(),
+        QStringLiteral("Cannot open the network %1: the window holds objects of the network %2; "
+                       "close the window before naming another network")
+            .arg(name, core::gNetworkName()));
+}
+
 } // namespace
 
 LNSPlugInAPI::LNSPlugInAPI()
@@ -114,13 +140,9 @@ LNSPlugInAPI::LNSPlugInAPI()
     core::gLanguage() = ok ? language : 0;
     if (core::gInstanceCount() == 0) {
         InitCommandTable();
-        // A visible window outlives the host's instances (lns-host leaves once it is shown) and
-        // holds the session: its pages and windows keep the objects of the open server and
-        // network, so a later host's instance goes on with them instead of opening them anew.
-        if (!WindowHoldsSession()) {
-            core::gServerOpen() = false;
-            core::gNetworkOpen() = false;
-        }
+        // The server and network flags stay: a session is only ended by EndPlugIn, which clears
+        // them, and a visible window that outlived the host's instances (lns-host leaves once it
+        // is shown) holds the session, whose pages and windows keep the open network's objects.
         // The window comes first: the type records are read through its object server.
         core::gObjectServer() = core::Window().ObjectServer();
         InitFeatures(core::gObjectServer());
@@ -158,7 +180,9 @@ void LNSPlugInAPI::Setbatch(qint32 value)
     m_batch = value;
     if (value != 0)
         return;
-    gCommandQueue().append(std::exchange(m_batched, {}));
+    const QList<CommandQueueEntry> batched = std::exchange(m_batched, {});
+    CheckNetworkNamed();
+    gCommandQueue().append(batched);
     AsAutomationError(ProcessQueuedCommands);
 }
 
@@ -173,8 +197,17 @@ void LNSPlugInAPI::SendCommand(qint32 commandId, qint16 objectClassId, const QSt
         m_batched.append({ commandId, objectClassId, objectName });
         return;
     }
+    CheckNetworkNamed();
     gCommandQueue().append({ commandId, objectClassId, objectName });
     AsAutomationError(ProcessQueuedCommands);
+}
+
+void LNSPlugInAPI::CheckNetworkNamed() const
+{
+    if (m_refusedNetwork)
+        throw AutomationError(20006, core::PlugInName(),
+            QStringLiteral("Command refused: the network %1 named before is not open")
+                .arg(*m_refusedNetwork));
 }
 
 bool LNSPlugInAPI::Visible() const
@@ -198,9 +231,27 @@ QString LNSPlugInAPI::networkName() const
 void LNSPlugInAPI::SetnetworkName(const QString &name)
 {
     BusyPointer busy;
-    if (name == core::gNetworkName() && core::gNetworkOpen())
+    if (name == core::gNetworkName() && core::gNetworkOpen()) {
+        m_refusedNetwork.reset();
         return;
+    }
+    // Until it is open, this instance's commands are not for the network that is.
+    m_refusedNetwork = name;
     lns::ObjectServer *server = core::Window().ObjectServer();
+    // The window's objects stay with their network: neither another network nor a failure to open
+    // one may take them away or let the queue's names be found anew elsewhere.
+    if (WindowHoldsObjects()) {
+        std::shared_ptr<lns::Network> named;
+        try {
+            named = server->Networks()->Item(name);
+        } catch (const std::exception &e) {
+            throw CannotOpen(name, e);
+        }
+        if (named != core::gNetwork())
+            throw AnotherNetwork(name);
+        m_refusedNetwork.reset(); // the same network in another letter case
+        return;
+    }
     core::gObjectServer() = server;
     try {
         const bool remote = server->Remote();
@@ -241,16 +292,11 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         }
         core::gNetworkOpen() = true;
         core::gSystem()->SetNumericSetting(200);
+        m_refusedNetwork.reset();
     } catch (const std::exception &e) {
         // Nothing of the old network may stay in use: commands would act on its system.
         ForgetNetwork();
-        // A failure of the network database is told by its cause, as the window tells it.
-        const auto *lnsError = dynamic_cast<const lns::LnsError *>(&e);
-        const QString cause = !lnsError   ? QString::fromLocal8Bit(e.what())
-            : lnsError->cause().isEmpty() ? lnsError->description()
-                                          : lnsError->cause();
-        throw AutomationError(20006, core::PlugInName(),
-            QStringLiteral("Cannot open the network %1: %2").arg(name, cause));
+        throw CannotOpen(name, e);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace shell {
 
@@ -59,19 +60,24 @@ public:
 
     qint32 batch() const;
     // With 0 the commands this instance collected join the queue, which is processed. Throws what
-    // the command processing throws then.
+    // the command processing throws then; after a failed networkName put of this instance, drops
+    // them and fails with 20006.
     void Setbatch(qint32 value);
 
     void SendAliasNames(const QString &objectName, const QString &aliasName);
     // While batch is set, keeps the command with this instance; else queues it and processes the
-    // queue: 20003, 20004, 20005 and failures of the processing.
+    // queue: 20003, 20004, 20005 and failures of the processing; 20006 after a failed
+    // networkName put of this instance.
     void SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName);
 
     bool Visible() const;
     void SetVisible(bool value);
 
     QString networkName() const;
-    // 20006 "Cannot open the network <name>: <cause>" when opening fails.
+    // 20006 "Cannot open the network <name>: <cause>" when opening fails. While the window holds
+    // objects of the open network, a name that is not found fails so, and another network's name
+    // fails with 20006 naming both; either leaves the open network and the window's objects as
+    // they are. Until this instance's put succeeds again, its commands fail with 20006.
     void SetnetworkName(const QString &name);
 
     QString NetworkInterfaceName() const;
@@ -108,7 +114,12 @@ public:
     void SetName(const QString &value);
 
 private:
+    // 20006 when this instance's last networkName put failed: its commands are not for the
+    // network that is open.
+    void CheckNetworkNamed() const;
+
     QString m_networkInterfaceName;
+    std::optional<QString> m_refusedNetwork; // the name of the last networkName put, if it failed
     qint32 m_batch = 0;
     QList<CommandQueueEntry> m_batched; // collected while m_batch is set; dropped with the instance
 };

@@ -129,31 +129,39 @@ TEST_F(HostTest, NetworkNameOpensServerNetworkAndFirstSystem)
     EXPECT_EQ(core::gSystem(), system);
 }
 
-TEST_F(HostTest, FailedNetworkNameForgetsTheOldNetwork)
+// The open network's objects stay in use: a name that cannot be opened changes nothing, and the
+// instance that named it sends no command until it names a network that is open.
+TEST_F(HostTest, AFailedNetworkNameKeepsTheNetworkOfTheOpenedObjects)
 {
     OpenNetwork();
     api->SendCommand(13, 7, Device1());
     ASSERT_EQ(shell::gOpenedDevices().size(), 1);
+    const auto network = core::gNetwork();
+    const auto system = core::gSystem();
+    const auto devices = shell::gOpenedDevices();
 
     EXPECT_AUTOMATION_ERROR(api->SetnetworkName("Missing"), 20006,
         "Cannot open the network Missing: Networks: no network named \"Missing\"");
-    EXPECT_EQ(api->networkName(), "");
-    EXPECT_FALSE(core::gNetworkOpen());
-    EXPECT_FALSE(core::gNetwork());
-    EXPECT_FALSE(core::gSystem());
-    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_EQ(api->networkName(), NetName());
+    EXPECT_TRUE(core::gNetworkOpen());
+    EXPECT_EQ(core::gNetwork(), network);
+    EXPECT_EQ(core::gSystem(), system);
+    EXPECT_TRUE(system->IsOpen());
+    EXPECT_EQ(shell::gOpenedDevices(), devices);
     EXPECT_EQ(mainwindow::MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
-    // No command reaches the old system now; the refused ones are forgotten, so with the network
-    // open again only what the host sends then is opened.
-    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20005, core::GetResString(623));
-    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
-    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
-    OpenNetwork();
-    api->Setbatch(0);
-    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20006,
+        "Command refused: the network Missing named before is not open");
+    api->Setbatch(1);
     api->SendCommand(13, 7, Device2());
-    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 2" });
+    EXPECT_AUTOMATION_ERROR(
+        api->Setbatch(0), 20006, "Command refused: the network Missing named before is not open");
+    EXPECT_EQ(shell::gOpenedDevices(), devices);
+    EXPECT_EQ(shell::gCommandQueue().size(), 1);
+
+    OpenNetwork();
+    api->SendCommand(13, 7, Device2());
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
 }
 
 // The host learns why a network could not be opened: a failure of the network database by its
@@ -360,7 +368,7 @@ TEST_F(HostTest, AVisibleWindowOutlivesTheLastInstanceAndTheNextOneStartsAgain)
 }
 
 // The visible window holds what it shows: the next host's instance goes on with the open server
-// and network, so the objects of its pages stay usable; another network named opens beside it.
+// and network, so the objects of its pages stay usable; another network named is refused.
 TEST_F(HostTest, AVisibleWindowHoldsItsSessionForTheNextInstance)
 {
     const QString other = QStringLiteral("HostNetOther");
@@ -383,8 +391,11 @@ TEST_F(HostTest, AVisibleWindowHoldsItsSessionForTheNextInstance)
     api.reset();
 
     api = std::make_unique<shell::LNSPlugInAPI>();
-    api->SetnetworkName(other);
-    EXPECT_EQ(core::gNetworkName(), other);
+    EXPECT_AUTOMATION_ERROR(api->SetnetworkName(other), 20006,
+        "Cannot open the network HostNetOther: the window holds objects of the network HostNet; "
+        "close the window before naming another network");
+    EXPECT_EQ(core::gNetworkName(), NetName());
+    EXPECT_EQ(core::gNetwork(), network);
     EXPECT_TRUE(network->IsOpen());
     EXPECT_EQ(lns::DeviceOfObject(*shown)->Name(), "VARDEK 1");
 

@@ -128,3 +128,20 @@ inline QList<QJsonObject> Exchange(JsonLineClient &client, const QByteArray &lin
     client.SendRaw(lines);
     return ReadUpToReply(client, int(lines.count('\n')));
 }
+
+// As `lns-host` runs the lines: one at a time, stopping at the first error. Every line read.
+inline QList<QJsonObject> ExchangeUntilError(JsonLineClient &client, const QByteArray &lines)
+{
+    QList<QJsonObject> read;
+    int id = 0;
+    for (const QByteArray &line : lines.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        client.SendRaw(line + '\n');
+        const QList<QJsonObject> replies = ReadUpToReply(client, ++id);
+        read += replies;
+        if (replies.isEmpty() || replies.last().contains("error"))
+            break;
+    }
+    return read;
+}

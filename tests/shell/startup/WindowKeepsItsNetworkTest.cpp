@@ -1,0 +1,235 @@
+// A window that holds devices of one network keeps them, and that network, whatever network a
+// later host names. The opener leaves once the window is up, as `lns-host open` does; every send
+// is a connection of its own.
+#include "ServedPlugIn.h"
+#include "core/BaseRes.h"
+#include "core/PlugInState.h"
+#include "lns/Lns.h"
+#include "mainwindow/fMain.h"
+#include "platformwidgets/Dialogs.h"
+#include "sensor/formSteps.h"
+#include "shell/OpenedObjects.h"
+#include "support/Harness.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Demo has five devices, Other three of the same names; the window holds all five of Demo.
+class AWindowKeepsItsNetwork : public ServedPlugInTest
+{
+protected:
+    static QString Demo() { return QStringLiteral("KeepDemo"); }
+    static QString Other() { return QStringLiteral("KeepOther"); }
+    static QString Device(int n) { return "Subsystem 1/VARDEK " + QString::number(n); }
+    static QStringList Devices(int count)
+    {
+        QStringList names;
+        for (int n = 1; n <= count; ++n)
+            names << "VARDEK " + QString::number(n);
+        return names;
+    }
+
+    static void SetUpTestSuite()
+    {
+        core::LoadLanguage();
+        BuildSuiteNetwork(Demo(), { { "Subsystem 1", Devices(5) } });
+        BuildSuiteNetwork(Other(), { { "Subsystem 1", Devices(3) } });
+    }
+    static void TearDownTestSuite()
+    {
+        RemoveSuiteNetwork(Demo());
+        RemoveSuiteNetwork(Other());
+    }
+
+    void SetUp() override
+    {
+        ServedPlugInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RestoreSuiteNetwork(Demo());
+        RestoreSuiteNetwork(Other());
+        ASSERT_EQ(Opened(Run(Demo(), 1, true)), QJsonArray { "VARDEK 1" });
+        ASSERT_TRUE(mainwindow::MainWindow()->isVisible());
+        for (int n = 2; n <= 5; ++n)
+            ASSERT_EQ(Opened(Run(Demo(), n)), QJsonArray { "VARDEK " + QString::number(n) });
+    }
+
+    // The lines of one `lns-host open` (visible) or `send` for one device.
+    QByteArray Lines(const QString &network, int device, bool visible = false)
+    {
+        return HostCommandLines(m_instance++, network, { Device(device) }, { .visible = visible });
+    }
+
+    // Every line one host run read; its connection is gone when this returns. Run as `lns-host`
+    // does, it stops at the first error; `goesOn` sends every line whatever the replies.
+    QList<QJsonObject> Replies(const QByteArray &lines, bool goesOn = false)
+    {
+        JsonLineClient host(true);
+        EXPECT_TRUE(host.Connect(m_name));
+        const QList<QJsonObject> read
+            = goesOn ? Exchange(host, lines) : ExchangeUntilError(host, lines);
+        host.socket().disconnectFromServer();
+        const QDeadlineTimer deadline(5000);
+        while (core::gInstanceCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(core::gInstanceCount(), 0);
+        return read;
+    }
+    // The reply that ended one host run.
+    QJsonObject Run(const QString &network, int device, bool visible = false)
+    {
+        const QList<QJsonObject> read = Replies(Lines(network, device, visible));
+        return read.isEmpty() ? QJsonObject() : read.last();
+    }
+    static QJsonValue Opened(const QJsonObject &reply)
+    {
+        return reply["result"].toObject()["opened"];
+    }
+    // A send of a device that is open already: the opening tells the user it is dropped.
+    QJsonObject RunAgain(int device)
+    {
+        platformwidgets::DialogScript::expectMsgBox(
+            platformwidgets::vbOK, core::GetResString(1233));
+        const QJsonObject reply = Run(Demo(), device);
+        EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+        return reply;
+    }
+    // The window's devices by name, and whether they are still the objects `held`.
+    static QStringList HeldNames()
+    {
+        QStringList names;
+        for (const auto &device : std::as_const(shell::gOpenedDevices()))
+            names << device->Name();
+        return names;
+    }
+    static bool StillHeld(const QList<std::shared_ptr<lns::AppDevice>> &held)
+    {
+        return shell::gOpenedDevices() == held;
+    }
+
+    // VARDEK 1's heartbeat interval as the session has it.
+    static std::shared_ptr<lns::ConfigProperty> HeartbeatCp()
+    {
+        return shell::gOpenedDevices()
+            .at(0)
+            ->Interface()
+            ->NetworkVariables()
+            ->Item(5)
+            ->ConfigProperties()
+            ->Item(QStringLiteral("SendHeartbeat"));
+    }
+    // VARDEK 1's heartbeat interval in the database of `network`, read apart from the plug-in.
+    static QString HeartbeatIn(const QString &network)
+    {
+        lns::ObjectServer reader;
+        reader.Open();
+        const auto opened = reader.Networks()->Item(network);
+        opened->Open();
+        const auto device = opened->Systems()
+                                ->Item(1)
+                                ->Subsystems()
+                                ->Item(QStringLiteral("Subsystem 1"))
+                                ->AppDevices()
+                                ->Item(QStringLiteral("VARDEK 1"));
+        const QString hex
+            = ui::Packed(device->Interface()->NetworkVariables()->Item(5)->ConfigProperties()->Item(
+                QStringLiteral("SendHeartbeat")));
+        opened->Close();
+        reader.Close();
+        return hex;
+    }
+
+    qint64 m_instance = 1; // the next one the server makes
+};
+
+struct Refusal
+{
+    const char *name;
+    const char *network;
+    bool goesOn; // a host that sends its further lines after the refusal
+    const char *description;
+};
+
+void PrintTo(const Refusal &refusal, std::ostream *os)
+{
+    *os << refusal.name;
+}
+
+class ANetworkNamedBeside : public AWindowKeepsItsNetwork,
+                            public ::testing::WithParamInterface<Refusal>
+{
+};
+
+} // namespace
+
+// A send naming another network, or one that cannot be opened, is refused; the window goes on
+// with its own network, devices and page, and the next send tells only what it opened.
+TEST_P(ANetworkNamedBeside, IsRefusedAndTheWindowGoesOnWithItsOwn)
+{
+    const Refusal &c = GetParam();
+    ui::SetPacked(HeartbeatCp(), "1E");
+    const QString otherBefore = HeartbeatIn(Other());
+    ui::Select("BSeSndHrtbt00000");
+    QPointer<sensor::formSteps> page = ui::Page<sensor::formSteps>("formSteps");
+    ASSERT_NE(page, nullptr);
+    ui::Type(page->txtSteps, "41");
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    const auto devices = shell::gOpenedDevices();
+    const QString caption = window->windowTitle();
+
+    const QList<QJsonObject> replies = Replies(Lines(c.network, 2), c.goesOn);
+    ASSERT_GE(replies.size(), 2);
+    const QJsonObject put = replies[1]; // networkName
+    EXPECT_EQ(ErrorNumber(put), 20006);
+    EXPECT_EQ(put["error"].toObject()["description"].toString(), QString(c.description));
+    EXPECT_EQ(ErrorNumber(replies.last()), 20006) << "the batch of the refused network is refused";
+    for (const QJsonObject &reply : replies)
+        EXPECT_TRUE(Opened(reply).toArray().isEmpty());
+    EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+
+    EXPECT_EQ(core::gNetworkName(), Demo());
+    EXPECT_EQ(HeldNames(), Devices(5));
+    EXPECT_TRUE(StillHeld(devices));
+    EXPECT_EQ(window->windowTitle(), caption);
+    ASSERT_TRUE(page && page->isVisibleTo(window));
+    ui::ClickOn(page->btnWrite);
+    EXPECT_NE(window->StatusPicture(), 3) << window->StatusText(1).toStdString();
+    EXPECT_EQ(HeartbeatIn(Demo()), "29");
+    EXPECT_EQ(HeartbeatIn(Other()), otherBefore);
+
+    EXPECT_EQ(Opened(RunAgain(3)), QJsonArray());
+    EXPECT_EQ(HeldNames(), Devices(5));
+    EXPECT_EQ(endCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, ANetworkNamedBeside,
+    ::testing::Values(
+        Refusal { "AnotherNetwork", "KeepOther", false,
+            "Cannot open the network KeepOther: the window holds objects of the network "
+            "KeepDemo; close the window before naming another network" },
+        Refusal { "AnotherNetworkByAHostThatGoesOn", "KeepOther", true,
+            "Cannot open the network KeepOther: the window holds objects of the network "
+            "KeepDemo; close the window before naming another network" },
+        Refusal { "NoSuchNetwork", "Nonet", false,
+            "Cannot open the network Nonet: Networks: no network named \"Nonet\"" },
+        Refusal { "NoSuchNetworkByAHostThatGoesOn", "Nonet", true,
+            "Cannot open the network Nonet: Networks: no network named \"Nonet\"" }),
+    [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+// The open network's name in another letter case is that network: nothing is refused.
+TEST_F(AWindowKeepsItsNetwork, ItsOwnNameInAnotherCaseIsItsNetwork)
+{
+    const auto devices = shell::gOpenedDevices();
+    platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(1233));
+    const QJsonObject reply = Run(Demo().toLower(), 2);
+    EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+    EXPECT_TRUE(reply.contains("result")) << QJsonDocument(reply).toJson().toStdString();
+    EXPECT_EQ(Opened(reply), QJsonArray());
+    EXPECT_EQ(core::gNetworkName(), Demo());
+    EXPECT_EQ(HeldNames(), Devices(5));
+    EXPECT_TRUE(StillHeld(devices));
+}
