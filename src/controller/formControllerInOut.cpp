@@ -387,7 +387,7 @@ bool formControllerInOut::WriteChanges()
         if (NvItems().Count() > 8 + box && NvItems().Item(qint16(8 + box))->Changed()
             && !ValidateScene(box == 0 ? txtScene0 : txtScene1))
             return false;
-    if (NothingChanged())
+    if (EndWriteIfNothingChanged())
         return true;
     const datapoints::LonMarkObjectList targets = TickedTargets();
     if (NothingTicked(targets))
