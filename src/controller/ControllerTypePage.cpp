@@ -11,7 +11,7 @@ bool ControllerTypePage::WriteChanges()
 {
     if (!m_write)
         return false;
-    if (NothingChanged())
+    if (EndWriteIfNothingChanged())
         return true;
     const datapoints::LonMarkObjectList targets = TickedTargets();
     if (NothingTicked(targets))

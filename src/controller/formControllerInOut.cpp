@@ -387,7 +387,7 @@ bool formControllerInOut::WriteChanges()
         if (NvItems().Count() > 8 + box && NvItems().Item(qint16(8 + box))->Changed()
             && !ValidateScene(box == 0 ? txtScene0 : txtScene1))
             return false;
-    if (NothingChanged())
+    if (EndWriteIfNothingChanged())
         return true;
     const datapoints::LonMarkObjectList targets = TickedTargets();
     if (NothingTicked(targets))
@@ -491,13 +491,13 @@ void formControllerInOut::DisplayValue(const QString &strValue, qint16 iItem, qi
             lux->SetText(datapoints::DecodeRecordBrightness(hex));
             azimuth->SetText(datapoints::DecodeRecordAngle2(hex));
             elevation->SetText(datapoints::DecodeRecordAngle1(hex));
-            const auto text = [](datapoints::SpinEdit *spin) {
-                return [spin] { return spin->GetTextValue(); };
+            const auto field = [](const char *mask, datapoints::SpinEdit *spin) {
+                return pages::BytesAsRead::Field { QLatin1String(mask),
+                    [spin] { return spin->GetTextValue(); }, spin->ShownForValue() };
             };
             m_luxAstroRead[iItem - 6].Take(hex,
-                { { QStringLiteral("FFFF00000000"), text(lux) },
-                    { QStringLiteral("0000FFFF0000"), text(elevation) },
-                    { QStringLiteral("00000000FFFF"), text(azimuth) } });
+                { field("FFFF00000000", lux), field("0000FFFF0000", elevation),
+                    field("00000000FFFF", azimuth) });
             break;
         }
         case 8:

@@ -441,6 +441,9 @@ QList<pages::BytesAsRead::Field> formControllerInState::KindFields() const
     };
     const auto text
         = [](datapoints::SpinEdit *spin) { return [spin] { return spin->GetTextValue(); }; };
+    const auto spinField = [&text](const QString &mask, datapoints::SpinEdit *spin) {
+        return pages::BytesAsRead::Field { mask, text(spin), spin->ShownForValue() };
+    };
     const auto checked = [](std::initializer_list<QAbstractButton *> buttons) {
         return [buttons = QList<QAbstractButton *>(buttons)] {
             QString state;
@@ -465,12 +468,12 @@ QList<pages::BytesAsRead::Field> formControllerInState::KindFields() const
     if (!KindHandled(kind))
         return fields;
     if (kind != InputKind::Fixed)
-        fields.append({ mask(0, 1), text(SpinEditNvSel) });
+        fields.append(spinField(mask(0, 1), SpinEditNvSel));
     const bool timesEdited = kind == InputKind::Generic || SharedInputBase(kind) >= 0
         || kind == InputKind::WindowState;
     if (timesEdited) {
-        fields.append({ mask(14, 1), text(SpinEditDelay) });
-        fields.append({ mask(15, 1), text(SpinEditFade) });
+        fields.append(spinField(mask(14, 1), SpinEditDelay));
+        fields.append(spinField(mask(15, 1), SpinEditFade));
         fields.append({ mask(18, 1, 0x0C), checked({ optDelaySec, optDelayMin }) });
     }
     if (timesEdited || kind == InputKind::Fixed)
@@ -478,10 +481,10 @@ QList<pages::BytesAsRead::Field> formControllerInState::KindFields() const
     int values = 0;
     switch (kind) {
     case InputKind::Generic:
-        fields.append({ mask(1, 1, 0xE0), text(SpinEditLength) });
+        fields.append(spinField(mask(1, 1, 0xE0), SpinEditLength));
         fields.append({ mask(1, 1, 0x10), checked({ chkSigned }) });
-        fields.append({ mask(1, 1, 0x0F), text(SpinEditIndex) });
-        fields.append({ mask(18, 1, 0xF0), text(SpinEditMode) });
+        fields.append(spinField(mask(1, 1, 0x0F), SpinEditIndex));
+        fields.append(spinField(mask(18, 1, 0xF0), SpinEditMode));
         values = 3;
         break;
     case InputKind::WindSpeed:
@@ -499,10 +502,11 @@ QList<pages::BytesAsRead::Field> formControllerInState::KindFields() const
     case InputKind::Scene:
     case InputKind::SceneB:
         // Function and number share both values.
-        fields.append({ mask(2, 8), [this] {
-                           return SpinEditValue[0]->GetTextValue() + u'\n'
-                               + SpinEditValue[1]->GetTextValue();
-                       } });
+        fields.append({ mask(2, 8),
+            [this] {
+                return SpinEditValue[0]->GetTextValue() + u'\n' + SpinEditValue[1]->GetTextValue();
+            },
+            SpinEditValue[0]->ShownForValue() + u'\n' + SpinEditValue[1]->ShownForValue() });
         break;
     case InputKind::TimeOfDay:
         fields.append({ mask(2, 8), times({ 0, 1 }, true) });
@@ -518,7 +522,7 @@ QList<pages::BytesAsRead::Field> formControllerInState::KindFields() const
         break;
     }
     for (int i = 0; i < values; ++i)
-        fields.append({ mask(2 + 4 * i, 4), text(SpinEditValue[i]) });
+        fields.append(spinField(mask(2 + 4 * i, 4), SpinEditValue[i]));
     return fields;
 }
 

@@ -320,6 +320,7 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
     using Field = pages::BytesAsRead::Field;
     const auto text
         = [](datapoints::SpinEdit *spin) { return [spin] { return spin->GetTextValue(); }; };
+    const auto shown = [](datapoints::SpinEdit *spin) { return spin->ShownForValue(); };
     const auto usedBy = [this](int option) {
         return [this, option] {
             return SelectedOption() == m_optionRead || SelectedOption() == option;
@@ -330,25 +331,27 @@ void formControllerOutState::DisplayValue(const QString &strValue, qint16 iItem,
             [this] { return QString::number(SelectedOption()); } },
         { QStringLiteral("000000000000FF0000"),
             [this] { return QString::number(chkHand->checkState()); } },
-        { QStringLiteral("0000000000000000FF"), text(SpinEditDelay) },
+        { QStringLiteral("0000000000000000FF"), text(SpinEditDelay), shown(SpinEditDelay) },
     };
     if (m_kind == controllerfile::OutputKind::Raw) {
         fields << Field { QStringLiteral("0000FFFFFFFF000000"),
             [this] { return txtOutValue->text().toUpper(); } };
     } else {
         fields << Field { QStringLiteral("0000FF000000000000"),
-            [this] { return txtStateEdit->text(); }, usedBy(OptLearnScene) };
+            [this] { return txtStateEdit->text(); }, {}, usedBy(OptLearnScene) };
     }
     const bool setting = m_kind == controllerfile::OutputKind::Setting;
     if (setting || m_kind == controllerfile::OutputKind::Switch) {
-        fields << Field { QStringLiteral("0000FF000000000000"),
-            text(setting ? SpinEditFunction : SpinEditValue), usedBy(OptDriveCommand) }
-               << Field { QStringLiteral("000000FF0000000000"),
-                      text(setting ? SpinEditSetting : SpinEditState), usedBy(OptDriveCommand) };
+        datapoints::SpinEdit *first = setting ? SpinEditFunction : SpinEditValue;
+        datapoints::SpinEdit *second = setting ? SpinEditSetting : SpinEditState;
+        fields << Field { QStringLiteral("0000FF000000000000"), text(first), shown(first),
+            usedBy(OptDriveCommand) }
+               << Field { QStringLiteral("000000FF0000000000"), text(second), shown(second),
+                      usedBy(OptDriveCommand) };
     }
     if (setting)
         fields << Field { QStringLiteral("00000000FFFF000000"), text(SpinEditRotation),
-            usedBy(OptDriveCommand) };
+            shown(SpinEditRotation), usedBy(OptDriveCommand) };
     m_asRead.Take(strValue, fields);
 }
 

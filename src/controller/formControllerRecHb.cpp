@@ -164,7 +164,8 @@ void formControllerRecHb::DisplayValue(const QString &strValue, qint16 iItem, qi
     m_showing = showing;
     // Bytes: time code, next state.
     m_asRead[iElement].Take(strValue,
-        { { QStringLiteral("FF00"), [spin] { return spin->GetTextValue(); } },
+        { { QStringLiteral("FF00"), [spin] { return spin->GetTextValue(); },
+              spin->ShownForValue() },
             { QStringLiteral("00FF"),
                 [combo] { return QString::number(combo->currentIndex()); } } });
 }

@@ -156,15 +156,23 @@ void SpinEdit::SetClientReference(IConvert *oConvertInterface)
 
 void SpinEdit::SetText(const QString &strText)
 {
-    if (m_pending && s_keepTypedEntries > 0)
+    if (m_pending && s_keepTypedEntries > 0) {
+        m_setBehindEntry = strText;
         return;
+    }
     PutText(strText);
+}
+
+QString SpinEdit::ShownForValue() const
+{
+    return m_pending && m_setBehindEntry ? *m_setBehindEntry : m_text->text();
 }
 
 void SpinEdit::PutText(const QString &text)
 {
     m_pending = false;
     m_refused = false;
+    m_setBehindEntry.reset();
     ++m_setting;
     // A text the box shows already is taken anew all the same: it may have been typed, or a range
     // set since may have moved the spin value away from it.
@@ -408,8 +416,10 @@ void SpinEdit::OnTyped()
 {
     const QString text = TextCutToLength();
     // Typing over a refused text goes on with its entry.
-    if (!m_pending && !m_refused)
+    if (!m_pending && !m_refused) {
+        m_setBehindEntry.reset();
         emit EntryBegun();
+    }
     m_pending = true;
     m_refused = false;
     // Shown as it would be judged, but not converted before it is committed.
@@ -428,8 +438,9 @@ bool SpinEdit::Commit()
     m_pending = false;
     const QString text = m_text->text();
     if (text.isEmpty()) {
-        // An emptied box gets its last text back.
-        PutText(m_previousText);
+        // An emptied box gets its last text back: a text the page set meanwhile, else the one
+        // it showed before the entry.
+        PutText(m_setBehindEntry.value_or(m_previousText));
         emit EntryDropped();
         return true;
     }

@@ -94,6 +94,9 @@ public:
     void SetEditHeight(qint16 iHeight);
     void Enable(bool bEnable = true);
 
+    // The text the box shows for its value: its text, but while a typed entry waits in front of
+    // a text the page set since (a monitored update), that text. Never the waiting entry.
+    QString ShownForValue() const;
     // Converts a typed text still pending; false when the text shown is a refused entry.
     bool Commit();
     bool IsRefused() const { return m_refused; }
@@ -176,6 +179,7 @@ private:
     int m_setting = 0; // a text set by the page or the control, not typed
     bool m_pending = false; // a typed text waits for its commit
     bool m_refused = false; // the text shown is a typed entry that was refused
+    std::optional<QString> m_setBehindEntry; // set by the page while a typed entry waited
     QString m_accessKey;
     QSize m_alignedSize; // the size AlignLabel gave; a resize to it keeps that layout
     static inline int s_keepTypedEntries = 0;

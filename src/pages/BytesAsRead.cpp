@@ -36,7 +36,7 @@ void BytesAsRead::Take(const QString &hex, const QList<Field> &fields)
     for (const Field &f : fields) {
         const QByteArray mask = Bytes(f.mask);
         if (mask.size() == m_bytes.size())
-            m_fields.append({ mask, f.text, f.used, f.text() });
+            m_fields.append({ mask, f.text, f.used, f.shown ? *f.shown : f.text() });
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <utility>
+
+class QObject;
 
 namespace datapoints {
 class DisplayedCpItem;
@@ -22,14 +25,15 @@ std::optional<qint32> EditorNumber(const QString &text);
 QString RangeTooltip(qint32 min, qint32 max, const QString &invalidText);
 
 // How a page stands as far as an entry in one of its boxes can change it: whether Write is
-// offered, the items marked changed, and the page's count of Write offers so far (every edit of
-// the page offers Write).
+// offered, the items marked changed, the page's count of Write offers so far (every edit of
+// the page offers Write), and the fields it counts as edited when it writes only those.
 struct EntryMarks
 {
     bool writeOffered = false;
     QList<datapoints::DisplayedCpItem *> cps;
     QList<datapoints::DisplayedNvItem *> nvs;
     quint64 offers = 0;
+    QSet<const QObject *> editedFields;
 };
 
 // What a box last took and the entry typed over it. An entry begins with the first key after a
@@ -43,6 +47,8 @@ public:
     const QString &Committed() const { return m_committed; }
     // Keys changed the text since it was taken.
     bool Open() const { return m_open; }
+    // How the page stood when the last entry began.
+    const EntryMarks &Began() const { return m_before; }
 
     // The box took `text`: the entry ends.
     void Taken(const QString &text)

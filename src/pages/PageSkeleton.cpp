@@ -297,9 +297,15 @@ void PageSkeleton::Attach()
         connect(edit, &datapoints::SpinEdit::EntryStep, this,
             [this, edit] { m_spinEntries[edit].Stepped(m_writeOffers); });
         connect(edit, &datapoints::SpinEdit::EntryDropped, this, [this, edit] {
-            const std::optional<EntryMarks> before = m_spinEntries[edit].Restored(m_writeOffers);
+            EditorEntry &entry = m_spinEntries[edit];
+            const bool editedBefore = entry.Began().editedFields.contains(edit);
+            const std::optional<EntryMarks> before = entry.Restored(m_writeOffers);
             if (before && !m_busy)
                 PutBack(*before);
+            // The field shows its text from before the entry, also when the page was edited
+            // otherwise meanwhile.
+            if (!editedBefore)
+                ForgetEdit(edit);
         });
         connect(edit, &datapoints::SpinEdit::Refused, this, [this, edit] {
             m_spinEntries[edit].Typed(Marks());
@@ -470,7 +476,7 @@ bool PageSkeleton::NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targ
     return true;
 }
 
-bool PageSkeleton::NothingChanged()
+bool PageSkeleton::EndWriteIfNothingChanged()
 {
     if (HasChangedItems())
         return false;
@@ -539,7 +545,7 @@ void PageSkeleton::ShowFailure(const QString &text)
 
 EntryMarks PageSkeleton::Marks() const
 {
-    return { m_writeEnabled, ChangedCpItems(), ChangedNvItems(), m_writeOffers };
+    return { m_writeEnabled, ChangedCpItems(), ChangedNvItems(), m_writeOffers, EditedFields() };
 }
 
 void PageSkeleton::PutBack(const EntryMarks &before)
@@ -658,18 +664,18 @@ bool PageSkeleton::Takes(const EditorBox &box, const QString &text) const
     return (n && *n >= box.low && *n <= box.high) || text == core::gInvalidText();
 }
 
-bool PageSkeleton::ValidateBox(EditorBox &box)
+bool PageSkeleton::ColourBoxForItsText(EditorBox &box)
 {
     // An emptied box has its committed text back before this, when there is one; the deleted
     // entry never comes back.
-    const bool cancel = !Takes(box, box.text->text());
+    const bool taken = Takes(box, box.text->text());
     QPalette palette = box.text->palette();
-    palette.setColor(QPalette::Base, cancel ? kErrorBack : box.back);
-    palette.setColor(QPalette::Text, cancel ? kErrorText : box.fore);
+    palette.setColor(QPalette::Base, taken ? box.back : kErrorBack);
+    palette.setColor(QPalette::Text, taken ? box.fore : kErrorText);
     box.text->setPalette(palette);
-    if (!cancel)
+    if (taken)
         EntryMended(box.text);
-    return cancel;
+    return taken;
 }
 
 bool PageSkeleton::TakeEntry(EditorBox &box)
@@ -691,7 +697,7 @@ bool PageSkeleton::TakeEntry(EditorBox &box)
     box.text->setText(committed); // the up-down follows it
     if (before)
         PutBack(*before);
-    ValidateBox(box);
+    ColourBoxForItsText(box);
     return true;
 }
 
@@ -700,7 +706,7 @@ void PageSkeleton::LeaveBox(
 {
     TakeEntry(box);
     // A box the user did not type into is passed through.
-    if (!ValidateBox(box) || !box.entry.Open())
+    if (ColourBoxForItsText(box) || !box.entry.Open())
         return;
     // Another window or a menu in front does not leave the box, nor does the page going.
     if (!isHidden() && event.reason() != Qt::ActiveWindowFocusReason
@@ -746,7 +752,7 @@ bool PageSkeleton::WriteChanges()
 {
     if (!m_write)
         return false;
-    if (NothingChanged())
+    if (EndWriteIfNothingChanged())
         return true;
     // Nothing ticked writes nothing and keeps the changes.
     const QList<datapoints::LonMarkObjectPtr> targets = TickedTargets();
@@ -1083,7 +1089,7 @@ void PageSkeleton::txtSteps_Change()
         SetWriteEnabled(m_write);
         SetEditorItemChanged();
     }
-    ValidateBox(m_editor);
+    ColourBoxForItsText(m_editor);
     if (m_editor.entry.Open())
         m_editor.entry.Stepped(m_writeOffers);
     else

@@ -230,6 +230,12 @@ protected:
     virtual QString RefusalText(datapoints::SpinEdit *edit);
     // The user began an entry in a spin edit: Write is offered for it.
     virtual void EntryTyped() { SetWriteEnabled(m_write); }
+    // A page that writes only the fields the user edited names them here; an entry keeps which
+    // of them were edited when it began (EntryMarks).
+    virtual QSet<const QObject *> EditedFields() const { return {}; }
+    // An emptied entry of `field`, not edited when the entry began, got its text back: the page
+    // counts the field as not edited again.
+    virtual void ForgetEdit(const QObject *field) { Q_UNUSED(field); }
     // Every change of Write goes here, so a busy lock that ends cannot undo it; each offer is
     // counted (Marks).
     void SetWriteEnabled(bool enabled);
@@ -239,11 +245,12 @@ protected:
     EntryMarks Marks() const;
     void PutBack(const EntryMarks &before);
     quint64 WriteOffers() const { return m_writeOffers; }
-    // An editor box's common steps. Whether the box takes `text`; its colours for the text it
-    // shows (true when it is refused); its entry ended: an emptied box gets its last text back
-    // and the page how the entry found it (false when it is empty with nothing to go back to).
+    // An editor box's common steps. Whether the box takes `text`; the box coloured for the text
+    // it shows, red when it refuses it (true when it takes it, which mends a refusal named for
+    // it); its entry ended: an emptied box gets its last text back and the page how the entry
+    // found it (false when it is empty with nothing to go back to).
     bool Takes(const EditorBox &box, const QString &text) const;
-    bool ValidateBox(EditorBox &box);
+    bool ColourBoxForItsText(EditorBox &box);
     bool TakeEntry(EditorBox &box);
     // The box is left: its entry ends, and a text it refuses is named by `refusal` in the status
     // line and keeps the focus until it is mended.
@@ -273,9 +280,9 @@ protected:
     QList<datapoints::LonMarkObjectPtr> TickedTargets() const;
     // True when none of `targets` is ticked: the status line says that nothing was written.
     bool NothingTicked(const QList<datapoints::LonMarkObjectPtr> &targets);
-    // True when no item is changed: Write goes off and the status line says that nothing was
-    // written.
-    bool NothingChanged();
+    // When no item is changed, Write goes off and the status line says that nothing was written;
+    // true then.
+    bool EndWriteIfNothingChanged();
 
     datapoints::LonMarkObjectPtr m_lmObj;
     bool m_write = false;

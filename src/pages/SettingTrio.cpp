@@ -80,12 +80,12 @@ bool SettingTrio::Show(const QString &hex, bool strict, bool *valid)
     Function->SetText(texts->function);
     Setting->SetText(texts->setting);
     Rotation->SetText(texts->rotation);
-    const auto text
-        = [](datapoints::SpinEdit *edit) { return [edit] { return edit->GetTextValue(); }; };
+    const auto field = [](const char *mask, datapoints::SpinEdit *edit) {
+        return BytesAsRead::Field { QLatin1String(mask), [edit] { return edit->GetTextValue(); },
+            edit->ShownForValue() };
+    };
     m_shown.Take(hex,
-        { { QStringLiteral("FF000000"), text(Function) },
-            { QStringLiteral("00FF0000"), text(Setting) },
-            { QStringLiteral("0000FFFF"), text(Rotation) } });
+        { field("FF000000", Function), field("00FF0000", Setting), field("0000FFFF", Rotation) });
     return true;
 }
 

@@ -40,8 +40,8 @@ public:
     // Shows an 8-digit value; strict shows an out-of-range setting or rotation as invalid. False
     // (nothing shown) for a value that is not 8 hex digits; valid tells a value outside the codes.
     bool Show(const QString &hex, bool strict, bool *valid = nullptr);
-    // The shown positions as 8 hex digits; a field whose text is still the one shown for the value
-    // last shown gives that value's bits.
+    // The shown positions as 8 hex digits; a field whose text is still the one the value last
+    // shown decoded to gives that value's bits.
     QString Hex() const;
     // Puts a command into the fields: function code, invalid setting, rotation text (empty: the
     // invalid text). The command is sent whole.

@@ -299,7 +299,7 @@ void formSensorTastenfunktion::Text_Change(Editor &e)
         e.lastText = text;
         MarkChanged();
     }
-    ValidateBox(e);
+    ColourBoxForItsText(e);
     if (e.entry.Open())
         e.entry.Stepped(WriteOffers());
     else

@@ -258,13 +258,6 @@ void formTime::Form_Load()
             [this, e = s.edit] { Rule_Change(e); });
         connect(s.edit, &datapoints::SpinEdit::TextChanged, this,
             [this, e = s.edit] { Rule_Change(e); });
-        // An emptied entry that got its last text back leaves the field as the entry found it.
-        connect(s.edit, &datapoints::SpinEdit::EntryBegun, this,
-            [this, e = s.edit] { m_editedAtEntry.insert(e, m_edited.contains(e)); });
-        connect(s.edit, &datapoints::SpinEdit::EntryDropped, this, [this, e = s.edit] {
-            if (!m_editedAtEntry.value(e, true))
-                m_edited.remove(e);
-        });
     }
     cmdSummerWinter_Click(); // the page opens with the section collapsed
 }

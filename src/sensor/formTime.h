@@ -3,7 +3,6 @@
 #include "pages/PageSkeleton.h"
 #include "sensor/ClockCodecs.h"
 
-#include <QHash>
 #include <QSet>
 
 class QCheckBox;
@@ -86,6 +85,10 @@ protected:
     // A rule the device would not take writes nothing: the status line names its field.
     bool WriteChanges() override;
     QString RefusalText(datapoints::SpinEdit *edit) override;
+    // Only the rule fields the user edited go into the rule; an emptied entry that got its last
+    // text back leaves its field as the entry found it.
+    QSet<const QObject *> EditedFields() const override { return m_edited; }
+    void ForgetEdit(const QObject *field) override { m_edited.remove(field); }
 
 private:
     friend class pages::PageSkeleton;
@@ -108,8 +111,7 @@ private:
 
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset
-    QSet<QWidget *> m_edited; // rule fields the user changed since the rule was shown
-    QHash<QWidget *, bool> m_editedAtEntry; // whether a field was edited when its entry began
+    QSet<const QObject *> m_edited; // rule fields the user changed since the rule was shown
     bool m_dayNumbers = false;
     bool m_expanded = true; // the daylight-saving section shows
     bool m_showing = false; // the page fills its own controls

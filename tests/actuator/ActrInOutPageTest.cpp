@@ -198,6 +198,39 @@ TEST_F(ActrInOutPageTest, MonitoringShowsUpdatesWithoutMarkingThemAndKeepsEdits)
     EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
+// An entry still being typed when a monitored update arrives is written as typed; the fields not
+// typed in give the update's bytes, also when the update repeats the bytes read.
+TEST_F(ActrInOutPageTest, AnEntryTypedWhileMonitoredIsWrittenAsTyped)
+{
+    const struct
+    {
+        const char *edit;
+        const char *typed, *update;
+        bool withReturn;
+        const char *written;
+    } cases[] = {
+        { "SpinEditSetting", "30", "0364FF83", true, "033CFF83" },
+        { "SpinEditSetting", "30", "0364FF83", false, "033CFF83" },
+        { "SpinEditSetting", "30", "03FF7FFF", true, "033C7FFF" },
+        { "SpinEditSetting", "30", "03FF7FFF", false, "033C7FFF" },
+        { "SpinEditRotation", "-12.5", "0364FF83", false, "0364FD8F" },
+    };
+    for (const auto &c : cases) {
+        SetNv(1, 40, QStringLiteral("03FF7FFF"));
+        auto *page = Open();
+        ASSERT_NE(page, nullptr);
+        page->chkAllAutoPoll->click();
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(spin, nullptr) << c.edit;
+        TypeThroughUpdateAndWrite(spin, page->btnWrite, 40, QLatin1String(c.typed),
+            QLatin1String(c.update), c.withReturn);
+        EXPECT_EQ(NvHex(1, 40), QLatin1String(c.written))
+            << c.edit << " " << c.update << " return " << c.withReturn;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
 // The operate pages share the spin edits' rule: a number typed key by key goes out as typed on
 // Return; a refused one is shown as typed, in red, and nothing goes out.
 TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)

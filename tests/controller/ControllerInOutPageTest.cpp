@@ -254,6 +254,59 @@ TEST_F(ControllerInOutPageTest, MonitoringShowsUpdatesUntilSwitchedOff)
     EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
 }
 
+// An entry still being typed when a monitored update arrives is an edit of the update's value:
+// it is written as typed, and the fields not typed in give the update's bytes. The stand-in's
+// poll reports a value also when it did not change, so an update with the bytes read counts too.
+TEST_F(ControllerInOutPageTest, AnEntryTypedWhileMonitoredIsWrittenAsTyped)
+{
+    const struct
+    {
+        const char *edit;
+        int nv;
+        const char *read, *typed, *update;
+        bool withReturn;
+        const char *written;
+    } cases[] = {
+        { "SpinEditLux0", 28, "01F408CAEE6C", "3", "0BB80960F000", true, "05DC0960F000" },
+        { "SpinEditLux0", 28, "01F408CAEE6C", "3", "0BB80960F000", false, "05DC0960F000" },
+        { "SpinEditLux0", 28, "01F408CAEE6C", "3", "01F408CAEE6C", true, "05DC08CAEE6C" },
+        { "SpinEditLux0", 28, "01F408CAEE6C", "3", "01F408CAEE6C", false, "05DC08CAEE6C" },
+        { "SpinEditSetting", 10, "03FF7FFF", "30", "0364FF83", true, "033CFF83" },
+        { "SpinEditSetting", 10, "03FF7FFF", "30", "0364FF83", false, "033CFF83" },
+        { "SpinEditSetting", 10, "03FF7FFF", "30", "03FF7FFF", false, "033C7FFF" },
+    };
+    for (const auto &c : cases) {
+        SetNv(1, c.nv, QLatin1String(c.read));
+        auto *page = Open();
+        ASSERT_NE(page, nullptr);
+        page->chkAllAutoPoll->click();
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(spin, nullptr) << c.edit;
+        TypeThroughUpdateAndWrite(spin, page->btnWrite, c.nv, QLatin1String(c.typed),
+            QLatin1String(c.update), c.withReturn);
+        EXPECT_EQ(NvHex(1, c.nv), QLatin1String(c.written))
+            << c.edit << " " << c.update << " return " << c.withReturn;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
+// A box emptied while an update arrives gets the update's text back, not the one it showed
+// before: a write of another field of the value keeps the update's bytes in it.
+TEST_F(ControllerInOutPageTest, AnEntryEmptiedWhileMonitoredGetsTheUpdateBack)
+{
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    page->chkAllAutoPoll->click();
+    TypeThroughUpdateAndWrite(
+        page->SpinEditLux0, page->btnWrite, 28, QString(), QStringLiteral("0BB80960F000"), false);
+    EXPECT_EQ(page->SpinEditLux0->GetTextValue(), "6");
+    EXPECT_FALSE(page->NvItems().Item(6)->Changed());
+    Enter(page->SpinEditElev0, "30");
+    page->btnWrite->click();
+    EXPECT_EQ(NvHex(1, 28), "0BB805DCF000");
+}
+
 TEST_F(ControllerInOutPageTest, RowsOfTheInputsInUseAreBold)
 {
     // Input 0 watches nviLuxAstro1 (29), input 1 nviScene0 (32), input 2 the manual pseudo

@@ -52,12 +52,30 @@ TEST(BytesAsRead, AnUnusedFieldFollowsTheEncoding)
     bool used = true;
     pages::BytesAsRead read;
     read.Take(QStringLiteral("A51B"),
-        { { QStringLiteral("FF00"), [] { return QStringLiteral("read"); },
+        { { QStringLiteral("FF00"), [] { return QStringLiteral("read"); }, QStringLiteral("read"),
               [&used] { return used; } },
             { QStringLiteral("00FF"), [] { return QStringLiteral("read"); } } });
     EXPECT_EQ(read.Keep(QStringLiteral("0000")), "A51B");
     used = false;
     EXPECT_EQ(read.Keep(QStringLiteral("0000")), "001B");
+}
+
+// The text shown for the bytes is the decoder's: a box that still holds the user's entry when
+// the value is taken (a monitored update) holds an edit, written as typed.
+TEST(BytesAsRead, TheTextShownIsTheDecodersNotTheBoxs)
+{
+    QString box = QStringLiteral("typed");
+    pages::BytesAsRead read;
+    read.Take(QStringLiteral("A51B"),
+        { { QStringLiteral("FF00"), [&box] { return box; }, QStringLiteral("read") },
+            { QStringLiteral("00FF"), [] { return QStringLiteral("read"); },
+                QStringLiteral("read") } });
+    EXPECT_FALSE(read.Untouched(0));
+    EXPECT_TRUE(read.Untouched(1));
+    EXPECT_EQ(read.Keep(QStringLiteral("0300")), "031B");
+    // The entry put back to the decoder's text is no edit.
+    box = QStringLiteral("read");
+    EXPECT_EQ(read.Keep(QStringLiteral("0300")), "A51B");
 }
 
 TEST(BytesAsRead, MasksCoverTheirBytes)

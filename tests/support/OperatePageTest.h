@@ -12,6 +12,8 @@
 #include "shell/OpenedObjects.h"
 #include "support/Harness.h"
 
+#include <QPushButton>
+
 class OperatePageTest : public PlugInTest
 {
 protected:
@@ -95,5 +97,20 @@ protected:
         platform::AdvanceVirtualTime(2000);
         mainwindow::MainWindow()->LcaOS->RunDuePolls();
         QCoreApplication::processEvents();
+    }
+    // On a monitored page: `typed` typed key by key into `spin`, the device's NV `nv` (of device
+    // 1) reported as `update` by a poll while the entry waits, then Return when asked and the
+    // page's Write. The entry stays shown through the update.
+    static void TypeThroughUpdateAndWrite(datapoints::SpinEdit *spin, QPushButton *write, int nv,
+        const QString &typed, const QString &update, bool withReturn)
+    {
+        auto *box = spin->findChild<QLineEdit *>("Text1");
+        ui::Type(box, typed);
+        SetNv(1, nv, update);
+        Poll();
+        EXPECT_EQ(spin->GetTextValue(), typed) << "the entry through the update";
+        if (withReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+        write->click(); // after Return the page has sent it already, and Write is off
     }
 };
