@@ -70,7 +70,7 @@ private:
         qint16 item;
         QString invalidText; // empty: the common invalid text
         actuator::ShownValue shown;
-        QString label;
+        QString label {};
         bool setUp = false;
     };
     const Bound *Find(int tag) const;

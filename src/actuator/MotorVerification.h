@@ -117,7 +117,7 @@ struct VerificationHooks
     // Called after the table took the found state or a new motor.
     std::function<void(const SmiMotorTable &table)> tableChanged;
     // Called when the run did not finish, before its report, with what ended it.
-    std::function<void(const QString &text)> failed;
+    std::function<void(const QString &text)> failed {};
 };
 
 // The verification run of the assignment page: probes, slot check, unknown-motor probe, the
