@@ -14,6 +14,27 @@ IMainWindow *&Installed()
 
 } // namespace
 
+PassingStatus::PassingStatus()
+    : m_quiet(Window().StatusShowsFailure())
+    , m_shownAt(Window().StatusChanges())
+{
+}
+
+void PassingStatus::Show(const QString &text)
+{
+    if (m_quiet)
+        return;
+    IMainWindow &window = Window();
+    window.SetStatusBarText(text, 1);
+    m_shownAt = window.StatusChanges();
+}
+
+void PassingStatus::End(const QString &text)
+{
+    if (!m_quiet && Window().StatusChanges() == m_shownAt)
+        Window().SetStatusBarText(text, 1);
+}
+
 IMainWindow &Window()
 {
     static IMainWindow none;

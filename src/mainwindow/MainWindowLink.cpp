@@ -59,6 +59,18 @@ QString MainWindowLink::StatusBarText(qint16 panel) const
     return window ? window->StatusText(panel) : QString();
 }
 
+quint64 MainWindowLink::StatusChanges() const
+{
+    const fMain *window = LoadedMainWindow();
+    return window ? window->StatusChanges() : 0;
+}
+
+bool MainWindowLink::StatusShowsFailure() const
+{
+    const fMain *window = LoadedMainWindow();
+    return window && window->StatusPicture() == 3 && window->ErrorTextShown();
+}
+
 void MainWindowLink::SetProgressbarRange(qint16 min, qint16 max)
 {
     if (fMain *window = LoadedMainWindow())

@@ -519,8 +519,11 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
     if (key.isEmpty())
         return;
     BusyScope busy(this);
-    // What the last node's page said is not about this one.
-    SetStatusBarText(core::GetResString(903), 1, 0);
+    // What the last node's page said is not about this one. The selection of a rebuild is not
+    // the user's: the rebuild says what stands (a failure of the user's work stays).
+    const tree::ftree *rebuilt = tree::LoadedTreeWindow();
+    if (!rebuilt || !rebuilt->Rebuilding())
+        SetStatusBarText(core::GetResString(903), 1, 0);
     try {
         if (tree::ftree *tree = tree::LoadedTreeWindow())
             tree->KeepDestinationColumns({ core::GetResString(904), core::GetResString(905) });
@@ -608,6 +611,7 @@ void fMain::SetStatusBarText(const QString &text, qint16 panel, qint16)
 
 void fMain::SetStatus(const QString &text, bool failure)
 {
+    ++m_statusChanges;
     static_cast<StatusPanel *>(m_panels[0])->SetText(text);
     m_panels[0]->show();
     if (failure) {

@@ -73,6 +73,10 @@ public:
     int ProgressMaximum() const;
     // 1 polling, 2 idle, 3 error.
     int StatusPicture() const { return m_statusPicture; }
+    // Panel 1 still shows the text the error picture was set for.
+    bool ErrorTextShown() const;
+    // How often panel 1's text has been set.
+    quint64 StatusChanges() const { return m_statusChanges; }
     // 0 while the status timer is stopped.
     int StatusTimerInterval() const;
     // The status timer's tick.
@@ -129,8 +133,6 @@ private:
     // The one place panel 1's text is set, with its picture: the error picture stands beside a
     // failure's text only.
     void SetStatus(const QString &text, bool failure);
-    // Panel 1 still shows the text the error picture was set for.
-    bool ErrorTextShown() const;
     void DisableWhatIsNotBuilt();
 
     QMdiArea *m_mdi;
@@ -139,6 +141,7 @@ private:
     QTimer *m_timer1;
     int m_statusPicture = 2;
     QString m_errorText; // what panel 1 said when the error picture was set
+    quint64 m_statusChanges = 0;
     QPixmap m_statusPixmaps[3];
     bool m_bBusy = false;
     bool m_AllowConfigImport = false;
