@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
@@ -906,6 +907,18 @@ void fMain::menPopReference_Click()
 
 void fMain::closeEvent(QCloseEvent *event)
 {
+    // Work that runs the event loop (a verification, an import, a host command opening devices)
+    // would go on in an ended session: it is stopped as Esc stops it, and the window closes once
+    // that work has returned to the event loop.
+    if (platform::UserLoopRunning()) {
+        event->ignore();
+        if (!std::exchange(m_closeAsked, true)) {
+            platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+            CloseWhenWorkEnds();
+        }
+        return;
+    }
+    m_closeAsked = false;
     core::CMouser mouser;
     mouser.SetBusy(nullptr);
     if (!core::gRegistering()) {
@@ -928,6 +941,30 @@ void fMain::closeEvent(QCloseEvent *event)
     mouser.ReleaseLinks();
     event->accept();
     shell::EndPlugIn();
+}
+
+void fMain::CloseWhenWorkEnds()
+{
+    const QPointer<fMain> self(this);
+    platform::WhenUserLoopsEnd([self] {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!self || LoadedMainWindow() != self)
+                    return; // the session ended meanwhile
+                if (!platform::UserLoopRunning()) {
+                    self->close();
+                    return;
+                }
+                // Posted from a loop that still runs: told again, as work may discard a press
+                // from before its own start.
+                platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+                self->CloseWhenWorkEnds();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 fMain *MainWindow()

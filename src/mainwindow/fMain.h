@@ -134,6 +134,8 @@ private:
     // failure's text only.
     void SetStatus(const QString &text, bool failure);
     void DisableWhatIsNotBuilt();
+    // Closes the window once the user's work that runs the event loop has returned to it.
+    void CloseWhenWorkEnds();
 
     QMdiArea *m_mdi;
     QLabel *m_panels[3];
@@ -144,6 +146,7 @@ private:
     quint64 m_statusChanges = 0;
     QPixmap m_statusPixmaps[3];
     bool m_bBusy = false;
+    bool m_closeAsked = false; // a close waits for running work to end
     bool m_AllowConfigImport = false;
     bool m_AllowConfigExport = false;
     bool m_AllowMotorSearch = false;
