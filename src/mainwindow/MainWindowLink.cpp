@@ -65,10 +65,11 @@ quint64 MainWindowLink::StatusChanges() const
     return window ? window->StatusChanges() : 0;
 }
 
-bool MainWindowLink::StatusShowsFailure() const
+bool MainWindowLink::StatusShowsResult() const
 {
     const fMain *window = LoadedMainWindow();
-    return window && window->StatusPicture() == 3 && window->ErrorTextShown();
+    return window
+        && ((window->StatusPicture() == 3 && window->ErrorTextShown()) || window->ResultShown());
 }
 
 void MainWindowLink::SetProgressbarRange(qint16 min, qint16 max)

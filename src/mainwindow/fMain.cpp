@@ -818,6 +818,7 @@ void fMain::menEditSaveConfig_Click()
     QList<std::shared_ptr<lns::AppDevice>> devices;
     if (tree::GetSelectedDevices(devices)) {
         configfiles::CImpExpConfig().ExportDeviceConfigToFile(devices);
+        KeepResultShown();
         ShowStatusPollActive(true);
     }
 }
@@ -833,6 +834,7 @@ void fMain::menEditSaveCurrent_Click()
         if (!AskSaveChangedView(page))
             return;
         configfiles::CImpExpConfig().ExportDisplayedDataToFile(page, objects);
+        KeepResultShown();
         ShowStatusPollActive(true);
     }
 }
@@ -842,17 +844,12 @@ void fMain::menEditImportConfig_Click()
     if (!m_AllowConfigImport)
         return;
     configfiles::CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
-    const QString result = StatusText(1);
-    const bool failed = m_statusPicture == 3;
+    // What the import did is what the user wants to read: the rebuild's passing texts leave it
+    // (and its picture) alone. Whatever else the rebuild has to say stays.
+    KeepResultShown();
     shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     shell::RebuildTree();
-    // The rebuild ends in "Ready": what the import did is what the user wants to read. Whatever
-    // else the rebuild has to say stays.
-    if (StatusText(1) == core::GetResString(903))
-        SetStatusBarText(result, 1, 0);
-    if (failed)
-        ShowStatusError(true);
 }
 
 void fMain::menSearchMotorsOfDevices_Click()

@@ -777,8 +777,9 @@ TEST_F(ContactSetTest, AVerificationThatFailedEndsWithItsFailure)
         EXPECT_EQ(window->StatusText(1), behind);
         EXPECT_EQ(window->StatusPicture(), 3);
         EXPECT_EQ(window->ProgressValue(), 0);
-        if (c.diskFull)
+        if (c.diskFull) {
             EXPECT_TRUE(behind.contains(core::GetResString(1426))) << behind.toStdString();
+        }
     }
 }
 
