@@ -41,6 +41,12 @@ public:
     virtual void SetStatusBarText(const QString &, qint16 /*panel*/) { }
     // What a text panel shows now, whoever set it.
     virtual QString StatusBarText(qint16 /*panel*/) const { return {}; }
+    // Counts every setting of panel 1's text, by anyone: work that showed a text of its own
+    // tells by it whether that text still stands.
+    virtual quint64 StatusChanges() const { return 0; }
+    // Panel 1 shows a result that is the user's to read: a failure beside the error picture, or
+    // what the user's own command ended with, until anything else is shown.
+    virtual bool StatusShowsResult() const { return false; }
     virtual void SetProgressbarRange(qint16 /*min*/, qint16 /*max*/) { }
     virtual void SetProgressbarValue(qint16) { }
     virtual void ShowStatusError(bool) { }
@@ -67,6 +73,31 @@ public:
     // follows), and whether it shows any node.
     virtual void RebuildTree() { }
     virtual bool TreeHasNodes() const { return false; }
+};
+
+// The status texts of work that passes through (the host's devices opening, the tree rebuilt):
+// they stay out of the way of a result that stands (a failure beside the error picture, or what
+// the user's own command ended with), which is the user's to read, and the closing text replaces
+// only this work's own text, never one that someone else set meanwhile. What passing work shows
+// within other passing work (a page the rebuild closes) counts as the outer work's own text.
+class PassingStatus
+{
+public:
+    PassingStatus();
+    ~PassingStatus();
+    PassingStatus(const PassingStatus &) = delete;
+    PassingStatus &operator=(const PassingStatus &) = delete;
+    void Show(const QString &text);
+    void End(const QString &text);
+    // Passing work runs now.
+    static bool Running();
+
+private:
+    void Set(const QString &text);
+
+    PassingStatus *m_outer; // the passing work this one runs within
+    bool m_quiet; // a result stood when the work began
+    quint64 m_shownAt; // StatusChanges() when this work began or last showed its text
 };
 
 // The installed main window, or the default that does nothing.

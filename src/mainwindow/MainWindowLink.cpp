@@ -59,6 +59,19 @@ QString MainWindowLink::StatusBarText(qint16 panel) const
     return window ? window->StatusText(panel) : QString();
 }
 
+quint64 MainWindowLink::StatusChanges() const
+{
+    const fMain *window = LoadedMainWindow();
+    return window ? window->StatusChanges() : 0;
+}
+
+bool MainWindowLink::StatusShowsResult() const
+{
+    const fMain *window = LoadedMainWindow();
+    return window
+        && ((window->StatusPicture() == 3 && window->ErrorTextShown()) || window->ResultShown());
+}
+
 void MainWindowLink::SetProgressbarRange(qint16 min, qint16 max)
 {
     if (fMain *window = LoadedMainWindow())

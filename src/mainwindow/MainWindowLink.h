@@ -20,6 +20,8 @@ public:
 
     void SetStatusBarText(const QString &text, qint16 panel) override;
     QString StatusBarText(qint16 panel) const override;
+    quint64 StatusChanges() const override;
+    bool StatusShowsResult() const override;
     void SetProgressbarRange(qint16 min, qint16 max) override;
     void SetProgressbarValue(qint16 value) override;
     void ShowStatusError(bool error) override;

@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
+#include "platformwidgets/InputState.h"
 #include "shell/CommandProcessing.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
@@ -519,8 +520,11 @@ void fMain::ShowPropertyChild(bool &bWrite, bool &bRead)
     if (key.isEmpty())
         return;
     BusyScope busy(this);
-    // What the last node's page said is not about this one.
-    SetStatusBarText(core::GetResString(903), 1, 0);
+    // What the last node's page said is not about this one. The selection of a rebuild is not
+    // the user's: the rebuild says what stands (a failure of the user's work stays).
+    const tree::ftree *rebuilt = tree::LoadedTreeWindow();
+    if (!rebuilt || !rebuilt->Rebuilding())
+        SetStatusBarText(core::GetResString(903), 1, 0);
     try {
         if (tree::ftree *tree = tree::LoadedTreeWindow())
             tree->KeepDestinationColumns({ core::GetResString(904), core::GetResString(905) });
@@ -608,6 +612,7 @@ void fMain::SetStatusBarText(const QString &text, qint16 panel, qint16)
 
 void fMain::SetStatus(const QString &text, bool failure)
 {
+    ++m_statusChanges;
     static_cast<StatusPanel *>(m_panels[0])->SetText(text);
     m_panels[0]->show();
     if (failure) {
@@ -813,6 +818,7 @@ void fMain::menEditSaveConfig_Click()
     QList<std::shared_ptr<lns::AppDevice>> devices;
     if (tree::GetSelectedDevices(devices)) {
         configfiles::CImpExpConfig().ExportDeviceConfigToFile(devices);
+        KeepResultShown();
         ShowStatusPollActive(true);
     }
 }
@@ -828,6 +834,7 @@ void fMain::menEditSaveCurrent_Click()
         if (!AskSaveChangedView(page))
             return;
         configfiles::CImpExpConfig().ExportDisplayedDataToFile(page, objects);
+        KeepResultShown();
         ShowStatusPollActive(true);
     }
 }
@@ -837,17 +844,12 @@ void fMain::menEditImportConfig_Click()
     if (!m_AllowConfigImport)
         return;
     configfiles::CImpExpConfig().ImportDeviceConfigFromFile(tree::gSelectedLonMarkObject());
-    const QString result = StatusText(1);
-    const bool failed = m_statusPicture == 3;
+    // What the import did is what the user wants to read: the rebuild's passing texts leave it
+    // (and its picture) alone. Whatever else the rebuild has to say stays.
+    KeepResultShown();
     shell::InitFeatures();
     // Clears the tree, builds it again and selects its first node.
     shell::RebuildTree();
-    // The rebuild ends in "Ready": what the import did is what the user wants to read. Whatever
-    // else the rebuild has to say stays.
-    if (StatusText(1) == core::GetResString(903))
-        SetStatusBarText(result, 1, 0);
-    if (failed)
-        ShowStatusError(true);
 }
 
 void fMain::menSearchMotorsOfDevices_Click()
@@ -902,6 +904,18 @@ void fMain::menPopReference_Click()
 
 void fMain::closeEvent(QCloseEvent *event)
 {
+    // Work that runs the event loop (a verification, an import, a host command opening devices)
+    // would go on in an ended session: it is stopped as Esc stops it, and the window closes once
+    // that work has returned to the event loop.
+    if (platform::UserLoopRunning()) {
+        event->ignore();
+        if (!std::exchange(m_closeAsked, true)) {
+            platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+            CloseWhenWorkEnds();
+        }
+        return;
+    }
+    m_closeAsked = false;
     core::CMouser mouser;
     mouser.SetBusy(nullptr);
     if (!core::gRegistering()) {
@@ -924,6 +938,30 @@ void fMain::closeEvent(QCloseEvent *event)
     mouser.ReleaseLinks();
     event->accept();
     shell::EndPlugIn();
+}
+
+void fMain::CloseWhenWorkEnds()
+{
+    const QPointer<fMain> self(this);
+    platform::WhenUserLoopsEnd([self] {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!self || LoadedMainWindow() != self)
+                    return; // the session ended meanwhile
+                if (!platform::UserLoopRunning()) {
+                    self->close();
+                    return;
+                }
+                // Posted from a loop that still runs: told again, as work may discard a press
+                // from before its own start.
+                platformwidgets::LatchKeyPress(platformwidgets::VK_ESCAPE);
+                self->CloseWhenWorkEnds();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 fMain *MainWindow()

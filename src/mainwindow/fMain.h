@@ -73,6 +73,13 @@ public:
     int ProgressMaximum() const;
     // 1 polling, 2 idle, 3 error.
     int StatusPicture() const { return m_statusPicture; }
+    // Panel 1 still shows the text the error picture was set for.
+    bool ErrorTextShown() const;
+    // How often panel 1's text has been set.
+    quint64 StatusChanges() const { return m_statusChanges; }
+    // Panel 1 still shows what the user's last configuration-file command ended with, success or
+    // failure: nothing has set its text since.
+    bool ResultShown() const { return m_resultAt == m_statusChanges; }
     // 0 while the status timer is stopped.
     int StatusTimerInterval() const;
     // The status timer's tick.
@@ -129,9 +136,12 @@ private:
     // The one place panel 1's text is set, with its picture: the error picture stands beside a
     // failure's text only.
     void SetStatus(const QString &text, bool failure);
-    // Panel 1 still shows the text the error picture was set for.
-    bool ErrorTextShown() const;
     void DisableWhatIsNotBuilt();
+    // What panel 1 says now is the result of the user's command and stands against the passing
+    // texts of a rebuild or a host command, until anything sets the text again.
+    void KeepResultShown() { m_resultAt = m_statusChanges; }
+    // Closes the window once the user's work that runs the event loop has returned to it.
+    void CloseWhenWorkEnds();
 
     QMdiArea *m_mdi;
     QLabel *m_panels[3];
@@ -139,8 +149,11 @@ private:
     QTimer *m_timer1;
     int m_statusPicture = 2;
     QString m_errorText; // what panel 1 said when the error picture was set
+    quint64 m_statusChanges = 0;
+    quint64 m_resultAt = ~quint64(0); // m_statusChanges when a result was shown; none yet
     QPixmap m_statusPixmaps[3];
     bool m_bBusy = false;
+    bool m_closeAsked = false; // a close waits for running work to end
     bool m_AllowConfigImport = false;
     bool m_AllowConfigExport = false;
     bool m_AllowMotorSearch = false;

@@ -38,6 +38,7 @@
 #include <QStyleOptionFrame>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace pages {
 
@@ -939,11 +940,23 @@ void PageSkeleton::closeEvent(QCloseEvent *event)
     {
         core::CMouser mouser;
         mouser.SetBusy(this);
-        DisplayStatusText(core::GetResString(1239));
+        // Closed by passing work (the tree built again for a host command), the closing texts
+        // are that work's: they leave a result that stands alone. Closed otherwise, the page
+        // clears the line.
+        std::optional<core::PassingStatus> passing;
+        if (core::PassingStatus::Running())
+            passing.emplace();
+        const auto show = [&](const QString &text) {
+            if (passing)
+                passing->Show(text);
+            else
+                DisplayStatusText(text);
+        };
+        show(core::GetResString(1239));
         // Closing goes on whatever the items say.
         Guard("closing", [&] { ClearItems(); });
         DisplayStatusProgress(0);
-        DisplayStatusText(QString());
+        show(QString());
     }
     event->accept();
     hide();

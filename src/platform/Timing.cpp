@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,7 @@ std::atomic<bool> g_virtual { false };
 std::atomic<quint32> g_virtualClock { 0 };
 int g_userLoops = 0; // the event loop is the main thread's
 std::function<void()> g_userLoopsEnded;
+std::vector<std::function<void()>> g_whenLoopsEnd;
 
 } // namespace
 
@@ -44,8 +46,12 @@ UserLoop::UserLoop()
 
 UserLoop::~UserLoop()
 {
-    if (--g_userLoops == 0 && g_userLoopsEnded)
+    if (--g_userLoops != 0)
+        return;
+    if (g_userLoopsEnded)
         g_userLoopsEnded();
+    for (const auto &call : std::exchange(g_whenLoopsEnd, {}))
+        call();
 }
 
 bool UserLoopRunning()
@@ -56,6 +62,14 @@ bool UserLoopRunning()
 std::function<void()> SetUserLoopsEndedHook(std::function<void()> hook)
 {
     return std::exchange(g_userLoopsEnded, std::move(hook));
+}
+
+void WhenUserLoopsEnd(std::function<void()> call)
+{
+    if (g_userLoops > 0)
+        g_whenLoopsEnd.push_back(std::move(call));
+    else
+        call();
 }
 
 void DoEvents()

@@ -31,6 +31,9 @@ public:
 bool UserLoopRunning();
 // Called whenever the last running UserLoop has ended. Returns the hook it replaces.
 std::function<void()> SetUserLoopsEndedHook(std::function<void()> hook);
+// Calls `call` once, right after the last running UserLoop has ended (still on the stack of the
+// work that ran it: post what must run from the event loop); at once when none runs.
+void WhenUserLoopsEnd(std::function<void()> call);
 
 // Virtual time, for tests: no test waits for real. The virtual clock keeps its value when
 // virtual time is turned off and on again.

@@ -54,6 +54,12 @@ int VirtualButton(Qt::MouseButton button)
     }
 }
 
+void ReleaseAll()
+{
+    for (int vk : { VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_RETURN, VK_ESCAPE, VK_SPACE })
+        SetKeyDown(vk, false);
+}
+
 class InputStateFilter : public QObject
 {
 public:
@@ -80,8 +86,14 @@ public:
         }
         case QEvent::ApplicationDeactivate:
             // Releases outside the application never reach us.
-            for (int vk : { VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_RETURN, VK_ESCAPE, VK_SPACE })
-                SetKeyDown(vk, false);
+            ReleaseAll();
+            break;
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            // A modal window came or went: a release meant for a window it blocks is dropped
+            // before it reaches the application, so a key would stay down. A press seen before
+            // still counts once.
+            ReleaseAll();
             break;
         default:
             break;

@@ -1,5 +1,6 @@
 #include "shell/AutomationServer.h"
 
+#include "core/IMainWindow.h"
 #include "lns/Lns.h"
 #include "platform/Registry.h"
 #include "platform/Timing.h"
@@ -466,9 +467,11 @@ void AutomationServer::OnReadyRead(QLocalSocket *socket)
 
 void AutomationServer::TellQueued(QLocalSocket *serving)
 {
-    // Without a dialog, the user's long work pumps events.
-    static const OpenDialog working { -1, {},
-        QStringLiteral("busy with work the user started; the request follows") };
+    // Without a dialog, the user's long work pumps events: the host reads what the window says
+    // of it.
+    OpenDialog working { -1, {}, core::Window().StatusBarText(1) };
+    if (working.prompt.trimmed().isEmpty())
+        working.prompt = QStringLiteral("busy with work the user started; the request follows");
     OpenDialog dialog = m_dialogs.empty() ? working : m_dialogs.back();
     if (dialog.title.isEmpty())
         dialog.title = core::PlugInName();

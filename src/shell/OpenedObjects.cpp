@@ -86,6 +86,7 @@ void ProcessDeviceCommand(
 {
     core::IMainWindow &window = core::Window();
     window.Load();
+    core::PassingStatus status;
     const auto m = qint16(devices.size());
     window.SetProgressbarRange(0, m);
     window.SetProgressbarValue(0);
@@ -101,7 +102,7 @@ void ProcessDeviceCommand(
         for (qint16 i = 0; i < m; ++i) {
             const QString name = devices[i]->Name();
             window.SetProgressbarValue(i);
-            window.SetStatusBarText(core::GetResString(1229, { QStringLiteral("%1"), name }), 1);
+            status.Show(core::GetResString(1229, { QStringLiteral("%1"), name }));
             opened.append(devices[i]);
             const qint32 handle = devices[i]->Handle();
             if (!before.contains(handle)) {
@@ -117,7 +118,7 @@ void ProcessDeviceCommand(
     }
     gOpenedDevices() = std::move(opened);
     window.SetProgressbarValue(m);
-    window.SetStatusBarText(core::GetResString(903), 1);
+    status.End(core::GetResString(903));
     RebuildTree();
 }
 
@@ -126,6 +127,7 @@ void ProcessLonMarkObjectCommand(
 {
     core::IMainWindow &window = core::Window();
     window.Load();
+    core::PassingStatus status;
     window.SetProgressbarRange(0, qint16(objects.size()));
     window.SetProgressbarValue(0);
     bool added = false;
@@ -135,7 +137,7 @@ void ProcessLonMarkObjectCommand(
         try {
             const QString name = object->Name();
             window.SetProgressbarValue(i);
-            window.SetStatusBarText(core::GetResString(1228, { QStringLiteral("%1"), name }), 1);
+            status.Show(core::GetResString(1228, { QStringLiteral("%1"), name }));
             const qint32 handle = DeviceHandle(*object);
             // The whole list is compared, so an object named twice in new commands opens once.
             for (const auto &open : std::as_const(gOpenedLonMarkObjects())) {
@@ -154,7 +156,7 @@ void ProcessLonMarkObjectCommand(
         }
     }
     window.SetProgressbarValue(qint16(gOpenedLonMarkObjects().size()));
-    window.SetStatusBarText(core::GetResString(903), 1);
+    status.End(core::GetResString(903));
     if (added)
         RebuildTree();
 }

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -318,7 +319,8 @@ void ftree::UpdateTree()
     core::IMainWindow &window = core::Window();
     window.SetProgressbarRange(0, qint16(LastQueuePosition() + 1));
     window.SetProgressbarValue(0);
-    window.SetStatusBarText(core::GetResString(1230), 1);
+    core::PassingStatus status;
+    status.Show(core::GetResString(1230));
 
     // A rebuild mostly hands out the nodes the tree shows already: those items stay and take
     // the new texts, so only what changed is made or removed. New nodes grow apart from the
@@ -368,12 +370,14 @@ void ftree::UpdateTree()
 
     qint16 button = 1, shift = 0;
     float x = 500, y = 100;
-    const bool left = trvObjects_MouseDown(button, shift, x, y);
+    {
+        const QScopedValueRollback rebuilding(m_rebuilding, true);
+        trvObjects_MouseDown(button, shift, x, y);
+    }
     window.SetProgressbarValue(10000);
-    // A page that stays (Cancel, or its write failed on the way out) keeps what the status line
-    // says of it; only the rebuild's own text gives way.
-    if (left || window.StatusBarText(1) == core::GetResString(1230))
-        window.SetStatusBarText(core::GetResString(903), 1);
+    // What the user's work or a page said meanwhile (a failed import, a write on the way out
+    // that failed) stays; only the rebuild's own text gives way.
+    status.End(core::GetResString(903));
     SetTreeViewBackColor(trvObjects, 16777215);
 }
 

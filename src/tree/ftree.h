@@ -46,6 +46,8 @@ public:
 
     // Tree building.
     void UpdateTree();
+    // A rebuild runs: the page its selection opens leaves the status line to it.
+    bool Rebuilding() const { return m_rebuilding; }
     QTreeWidgetItem *Node(const QString &key) const;
     static QString NodeKey(const QTreeWidgetItem *item);
 
@@ -95,6 +97,7 @@ private:
     void SetDropHighlight(QTreeWidgetItem *item);
 
     bool m_busy = false;
+    bool m_rebuilding = false;
     int m_deviceColumnWidth = 0; // the device column's last width in pixels; 0 until first shown
     QHash<const QWidget *, QRect> m_twips;
     QHash<QString, QTreeWidgetItem *> m_nodes;

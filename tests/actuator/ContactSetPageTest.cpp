@@ -7,6 +7,7 @@
 #include "datapoints/SmallTables.h"
 #include "lns/SmiBus.h"
 #include "platform/Settings.h"
+#include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/InputState.h"
 #include "shell/LNSPlugInAPI.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -779,6 +781,49 @@ TEST_F(ContactSetTest, AVerificationThatFailedEndsWithItsFailure)
             EXPECT_TRUE(behind.contains(core::GetResString(1426))) << behind.toStdString();
         }
     }
+}
+
+// The main window's close box while a verification runs: the run stops as Esc stops it, with
+// its texts, and the window closes once the run has returned to the event loop; the session is
+// never ended under the run.
+TEST_F(ContactSetTest, ClosingTheWindowDuringAVerificationStopsTheRunFirst)
+{
+    ShowMainWindow();
+    ASSERT_FALSE(actuator::WriteSmiMotorTable(Device(1), ThreeMotors()));
+    lns::SmiBus bus;
+    bus.motors = { { 0x0012ABC1, 2, 1 }, { 0x00777777, 3, 2 } };
+    lns::SetSmiBus(*Device(1), bus);
+    actuator::formContactSet *page = Open(1);
+    ASSERT_NE(page, nullptr);
+    const QPointer<mainwindow::fMain> window = mainwindow::MainWindow();
+    bool closed = false, refused = false, endedUnderTheRun = false;
+    int pumps = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!window || mainwindow::LoadedMainWindow() != window || shell::gOpenedDevices().isEmpty())
+            endedUnderTheRun = true;
+        // The run discards a press from before it: the close comes with its later pumps.
+        if (closed || page->cmdVerifyData->text() != core::GetResString(455) || ++pumps < 2)
+            return;
+        closed = true;
+        refused = !window->close();
+        endedUnderTheRun = endedUnderTheRun || endCount != 0 || !core::gNetwork();
+    });
+    during.start(0);
+    DialogScript::expectMsgBox(platformwidgets::vbOK, core::GetResString(453));
+    page->cmdVerifyData->click();
+    during.stop();
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(refused) << "the close waits for the run";
+    EXPECT_FALSE(endedUnderTheRun);
+    EXPECT_EQ(endCount, 0);
+    EXPECT_EQ(page->cmdVerifyData->text(), core::GetResString(137));
+
+    QCoreApplication::processEvents(); // back in the event loop
+    EXPECT_EQ(endCount, 1);
+    EXPECT_EQ(mainwindow::LoadedMainWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Another window wrote a channel this one shows unchanged: Write sends only the channel this

@@ -366,6 +366,85 @@ TEST_F(ConfigMenuTest, TheImportsResultStaysAfterTheTreeIsBuiltAgain)
     }
 }
 
+// A host command served after the user's command from the Edit menu opens its device and builds
+// the tree again (closing the page shown): what the user's command ended with stands, success or
+// failure, with its picture. The user's next step replaces it, and a rebuild then ends in "Ready"
+// as before.
+TEST_F(ConfigMenuTest, AHostCommandLeavesTheResultOfTheUsersCommandStanding)
+{
+    Open(1);
+    Press(kFacade);
+    platformwidgets::DialogScript::expectSaveFile(File("dev1.KDC"));
+    Choose("menEditSaveConfig");
+    platformwidgets::DialogScript::finish();
+    QByteArray bad = Read("dev1.KDC");
+    const qsizetype at = bad.indexOf(FacadeKey() + ' ');
+    ASSERT_GE(at, 0);
+    Write("bad.KDC", bad.insert(at + FacadeKey().size() + 1, "AB"));
+
+    const struct
+    {
+        const char *name;
+        const char *item;
+        std::function<void()> dialogs;
+        int status;
+        int picture;
+        int host; // the device a host command opens; 0: only the rebuild it ends with
+    } cases[] = {
+        { "device configuration saved", "menEditSaveConfig",
+            [&] { platformwidgets::DialogScript::expectSaveFile(File("dev1.KDC")); }, 1004, 2,
+            2 },
+        { "current view saved", "menEditSaveCurrent",
+            [&] { platformwidgets::DialogScript::expectSaveFile(File("view.KDC")); }, 1004, 2,
+            0 },
+        { "saving stopped at the dialog", "menEditSaveConfig",
+            [] {
+                platformwidgets::DialogScript::expectSaveFileCancel();
+                platformwidgets::DialogScript::expectMsgBox(
+                    platformwidgets::vbYes, core::GetResString(1002));
+            },
+            1003, 2, 0 },
+        { "imported", "menEditImportConfig",
+            [&] { platformwidgets::DialogScript::expectOpenFile(File("dev1.KDC")); }, 1243, 2,
+            0 },
+        { "imported incompletely", "menEditImportConfig",
+            [&] {
+                platformwidgets::DialogScript::expectOpenFile(File("bad.KDC"));
+                platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK,
+                    core::GetResString(1249).arg(File("bad.KDC")));
+            },
+            1417, 3, 3 },
+    };
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    const auto settle = [window] {
+        if (window->StatusTimerInterval() > 0)
+            window->Timer1_Timer();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(kFacade);
+        c.dialogs();
+        Choose(c.item);
+        EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+        ASSERT_EQ(Status(), core::GetResString(c.status));
+
+        if (c.host)
+            api->SendCommand(13, 7, DevicePath(c.host)); // held until the user's command ended
+        else
+            shell::RebuildTree();
+        settle();
+        EXPECT_EQ(Status(), core::GetResString(c.status));
+        EXPECT_EQ(window->StatusPicture(), c.picture);
+
+        Press(tree::ftree::NodeKey(Tree()->trvObjects->topLevelItem(0)));
+        EXPECT_EQ(Status(), core::GetResString(903));
+        shell::RebuildTree();
+        settle();
+        EXPECT_EQ(Status(), core::GetResString(903));
+        EXPECT_EQ(window->StatusPicture(), 2);
+    }
+}
+
 TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
 {
     Open(2);

@@ -1,6 +1,9 @@
 #include "platformwidgets/InputState.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -82,4 +85,41 @@ TEST(AsyncKeyState, TheApplicationFilterTracksKeysAndMouseButtons)
     EXPECT_EQ(GetAsyncKeyState(VK_RBUTTON), 0);
     EXPECT_EQ(GetAsyncKeyState(VK_MBUTTON), 0);
     EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
+}
+
+// Esc tapped on a window whose key handler opens a modal question: the release goes to the
+// window the question blocks, and Qt drops it before the application's filter sees it. Once the
+// question is gone, Esc is not held (every search would end at once), and the tap still counts
+// once. The same for a mouse button whose release the opening box took.
+TEST(AsyncKeyState, AModalWindowLetsGoOfWhatItsOpeningSwallowed)
+{
+    InstallInputStateFilter();
+    ResetInputState();
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow *handle = window.windowHandle();
+
+    QTest::keyPress(handle, Qt::Key_Escape); // through the window system, as the user's key
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QDialog question(&window);
+    question.setModal(true);
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    QTest::keyRelease(handle, Qt::Key_Escape); // blocked: never delivered
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    question.close();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 1) << "not held, but the tap is seen once";
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & kDown, 0);
+
+    // Without a modal window nothing is let go.
+    QTest::keyPress(handle, Qt::Key_Escape);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), kDownAndPressed);
+    QTest::keyRelease(handle, Qt::Key_Escape);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    ResetInputState();
 }

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <optional>
 
 TEST_F(TreeTest, DeviceModeBuildsBothDevicesAndSelectsTheFirstNode)
 {
@@ -303,4 +304,48 @@ TEST_F(TreeTest, AFailedBuildAndAFailedSelectionAreLogged)
     Press("Dev00000");
     EXPECT_EQ(warnings.messages().filter("tree node selection failed: no unloading").size(), 1)
         << warnings.messages().join('\n').toStdString();
+}
+
+// A rebuild (a host command served after the user's work, or the rebuild alone) leaves a failure
+// that stands beside the error picture for the user to read; it replaces only its own
+// "Initialize display" text, not one that the page it opens set meanwhile.
+TEST_F(TreeTest, ARebuildReplacesOnlyItsOwnStatusText)
+{
+    OpenDevices({ DevA() });
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    const QString failure = core::GetResString(1417);
+    const QString pageSays = QStringLiteral("what the page says");
+    const struct
+    {
+        const char *what;
+        bool failed; // the status line shows the failure when the rebuild begins
+        bool pageSets; // the page the rebuild opens sets its own text
+        std::function<void()> rebuild;
+        QString text;
+        int picture;
+    } cases[] = {
+        { "a failure, then the rebuild", true, false, [] { core::Window().RebuildTree(); },
+            failure, 3 },
+        { "a failure, then a host command", true, false, [this] { OpenDevices({ DevB() }); },
+            failure, 3 },
+        { "the rebuild alone", false, false, [] { core::Window().RebuildTree(); },
+            core::GetResString(903), 2 },
+        { "a host command alone", false, false, [this] { OpenDevices({ DevA2() }); },
+            core::GetResString(903), 2 },
+        { "the page opened says something", false, true, [] { core::Window().RebuildTree(); },
+            pageSays, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->SetStatusBarText(c.failed ? failure : core::GetResString(1004), 1, 0);
+        window->ShowStatusError(c.failed);
+        std::optional<ScopedPageEntry> page;
+        if (c.pageSets)
+            page.emplace(QStringLiteral("Dev"), [&](shell::PageArgs &) {
+                core::Window().SetStatusBarText(pageSays, 1);
+            });
+        c.rebuild();
+        EXPECT_EQ(window->StatusText(1), c.text);
+        EXPECT_EQ(window->StatusPicture(), c.picture);
+    }
 }

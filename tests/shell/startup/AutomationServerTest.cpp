@@ -2,6 +2,7 @@
 
 #include "JsonLineClient.h"
 #include "core/CMouser.h"
+#include "core/IMainWindow.h"
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/AutomationError.h"
@@ -351,6 +352,40 @@ TEST_F(Socket, RequestsWaitWhileTheUsersWorkRunsTheEventLoop)
     EXPECT_EQ(m_log.live, 1);
     EXPECT_EQ(ErrorNumber(m_client.Request({ { "op", "release" }, { "instance", theirs } })),
         shell::kErrUnknownInstance);
+}
+
+// Held behind the user's long work, a request is told what the window's status line says of it
+// (as "verifying the SMI motors"); with nothing there, that the user's work runs.
+TEST_F(Socket, AWaitingLineBehindLongWorkSaysWhatTheWindowSays)
+{
+    struct StatusOnly : core::IMainWindow
+    {
+        QString text;
+        QString StatusBarText(qint16 panel) const override { return panel == 1 ? text : QString(); }
+    } window;
+    core::IMainWindow *installed = core::SetWindow(&window);
+    const qint64 instance = Create(m_client);
+    for (const QString &status : { QStringLiteral("Device VARDEK 1: verifying the SMI motors"),
+             QString() }) {
+        SCOPED_TRACE(status.toStdString());
+        window.text = status;
+        QJsonObject told;
+        {
+            const platform::UserLoop working;
+            m_client.SendRaw(QJsonDocument(QJsonObject { { "id", 3 }, { "op", "get" },
+                                               { "instance", instance }, { "property", "Name" } })
+                                 .toJson(QJsonDocument::Compact)
+                + '\n');
+            told = m_client.ReadReply();
+        }
+        const QString prompt = told["waiting"].toObject()["prompt"].toString();
+        if (status.isEmpty())
+            EXPECT_TRUE(prompt.startsWith("busy")) << prompt.toStdString();
+        else
+            EXPECT_EQ(prompt, status);
+        EXPECT_EQ(m_client.ReadReply(), QJsonObject({ { "id", 3 }, { "result", "fake" } }));
+    }
+    core::SetWindow(installed);
 }
 
 namespace {
