@@ -403,10 +403,17 @@ public:
         int timeout = 120000;
         for (;;) {
             while (!m_socket.canReadLine()) {
-                if (!m_socket.waitForReadyRead(timeout))
-                    throw PlugInFailure {
-                        QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
-                    };
+                if (m_socket.waitForReadyRead(timeout))
+                    continue;
+                // A plug-in whose window the user closed while this request waited hangs up.
+                if (m_socket.error() == QLocalSocket::PeerClosedError
+                    || m_socket.state() == QLocalSocket::UnconnectedState)
+                    throw PlugInFailure { QStringLiteral(
+                        "the plug-in ended before it answered (its window was closed, or it "
+                        "stopped); the request may not have been carried out") };
+                throw PlugInFailure {
+                    QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
+                };
             }
             const QJsonObject reply = QJsonDocument::fromJson(m_socket.readLine()).object();
             if (reply.contains("waiting")) {

@@ -570,46 +570,81 @@ TEST(PlugInProcess, ASocketFolderThatIsNotTheUsersOwnIsRefusedByBothEnds)
 
 // A socket that a process of another user listens on is not this user's plug-in: the host
 // refuses it before it sends a request (run as root, the listener turns into user 65534).
-TEST(PlugInProcess, AHostRefusesASocketServedByAnotherUser)
+namespace {
+
+// A listener at the plug-in's socket name in a child process, as user `uid` (-1: this user),
+// that reads each connection's first line and hangs up without an answer; -1 when it could not
+// listen. The caller kills it and removes the name.
+pid_t ForkSilentListener(int uid = -1)
 {
-    if (getuid() != 0)
-        GTEST_SKIP() << "only root can listen as another user";
-    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
     const QByteArray name = QFile::encodeName(shell::AutomationSocketName());
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
     ::unlink(name.constData());
     int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t stranger = ::fork();
-    if (stranger == 0) {
-        // It takes what it is sent and hangs up.
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t listener = ::fork();
+    if (listener == 0) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0
+            || (uid >= 0
+                && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
             || ::listen(fd, 8) != 0 || ::write(ready[1], "x", 1) != 1)
             ::_exit(1);
         for (;;) {
             const int connection = ::accept(fd, nullptr, nullptr);
             char byte = 0;
-            if (::read(connection, &byte, 1) < 0) { }
+            while (::read(connection, &byte, 1) == 1 && byte != '\n') { }
             ::close(connection);
         }
     }
-    ASSERT_GT(stranger, 0);
     ::close(ready[1]);
     char byte = 0;
-    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    const bool listening = listener > 0 && ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
+    if (!listening && listener > 0) {
+        ::kill(listener, SIGKILL);
+        ::waitpid(listener, nullptr, 0);
+    }
+    return listening ? listener : -1;
+}
+
+void EndListener(pid_t listener)
+{
+    ::kill(listener, SIGKILL);
+    ::waitpid(listener, nullptr, 0);
+    ::unlink(QFile::encodeName(shell::AutomationSocketName()).constData());
+}
+
+} // namespace
+
+TEST(PlugInProcess, AHostRefusesASocketServedByAnotherUser)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "only root can listen as another user";
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    const pid_t stranger = ForkSilentListener(65534);
+    ASSERT_GT(stranger, 0);
     QString err;
-    const int status
-        = listening ? RunHost({ "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" }, &err) : -1;
-    ::kill(stranger, SIGKILL);
-    ::waitpid(stranger, nullptr, 0);
-    ::unlink(name.constData());
-    ASSERT_TRUE(listening);
+    const int status = RunHost({ "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" }, &err);
+    EndListener(stranger);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(err.contains("is served by a process of user id 65534, not of this user (0)"))
         << err.toStdString();
+}
+
+// A plug-in that hangs up before it answers (its window closed while the request waited) is
+// named as ended, not as a plug-in that stays silent.
+TEST(PlugInProcess, AHostNamesAPlugInThatEndedBeforeItAnswered)
+{
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    const pid_t plugIn = ForkSilentListener();
+    ASSERT_GT(plugIn, 0);
+    QString err;
+    const int status = RunHost({ "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" }, &err);
+    EndListener(plugIn);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.contains("the plug-in ended before it answered")) << err.toStdString();
 }
