@@ -352,6 +352,72 @@ TEST_F(EmptiedEntriesTest, AnEmptiedRefusedEntryLeavesAnotherFieldsEditToSend)
     EXPECT_EQ(written.left(8), kPreset.left(8)); // the shift as read
 }
 
+// On the clock page only the rule fields the user edited go into the rule. A field emptied after
+// another field was edited (at once, or after a refused or a valid text was typed into it) gets
+// its text back and no longer counts as edited: the Write sends the other field's edit, and the
+// emptied field keeps the device's bytes, also where the page could not write back what it shows.
+TEST_F(EmptiedEntriesTest, AnEmptiedRuleFieldIsNotWrittenBesideAnotherFieldsEdit)
+{
+    const struct
+    {
+        const char *device;
+        const char *edited; // typed into, and left unsent
+        const char *typed;
+        const char *emptied; // never edited before it is emptied
+        const char *refused;
+        const char *typedOver; // taken, but not committed before the box is emptied
+        const char *written;
+    } cases[] = {
+        // A shift of 17476 minutes, above what the page writes.
+        { "000FFFFF020200003A00020000AA00", "SpinEditBeginMonth", "4", "SpinEditDeltaTime", "7000",
+            "50", "000FFFFF020200004A00020000AA00" },
+        // A begin month of 13, beside a shift of 40 minutes.
+        { "00000E1002020000DA00020000AA00", "SpinEditDeltaTime", "40", "SpinEditBeginMonth", "14",
+            "5", "0000096002020000DA00020000AA00" },
+    };
+    QApplication::setActiveWindow(mainwindow::MainWindow()); // Tab and a click leave the box
+    for (const auto &c : cases) {
+        // The emptied entry ends with Tab or with the click on Write; it may be refused or typed
+        // over first.
+        for (const int way : { 0, 1, 2, 3 }) {
+            const std::string what = std::string(c.emptied) + " of " + c.device
+                + (way == 0        ? ": emptied, Tab"
+                        : way == 1 ? ": emptied, Write clicked"
+                        : way == 2 ? ": refused, emptied, Tab"
+                                   : ": typed over, emptied, Write clicked");
+            SetPacked(Cp(13, "DaylightSavingRule"), QLatin1String(c.device));
+            QWidget *page = Open("NodUhrzeit00000", "formTime", "cmdSummerWinter");
+            ASSERT_NE(page, nullptr) << what;
+            ui::ClickOn(page->findChild<QPushButton *>(QStringLiteral("btnRead")));
+            QLineEdit *edited = Box(page, c.edited);
+            QLineEdit *emptied = Box(page, c.emptied);
+            auto *write = page->findChild<QPushButton *>(QStringLiteral("btnWrite"));
+            const QString shown = emptied->text();
+            ui::Type(edited, QLatin1String(c.typed));
+            QTest::keyClick(edited, Qt::Key_Tab);
+            ASSERT_EQ(Packed(Cp(13, "DaylightSavingRule")).toStdString(), c.device)
+                << what << ": nothing is written yet";
+            if (way == 2) {
+                ui::Type(emptied, QLatin1String(c.refused));
+                QTest::keyClick(emptied, Qt::Key_Tab);
+                QCoreApplication::processEvents(); // a refused box takes the focus back
+            }
+            if (way == 3)
+                ui::Type(emptied, QLatin1String(c.typedOver));
+            ui::Type(emptied, QString());
+            if (way == 0 || way == 2)
+                QTest::keyClick(emptied, Qt::Key_Tab);
+            ASSERT_TRUE(write->isEnabled()) << what;
+            ui::ClickOn(write); // leaving a box still being typed in, then Write
+            EXPECT_EQ(emptied->text(), shown) << what;
+            EXPECT_EQ(Status(), core::GetResString(933)) << what;
+            EXPECT_EQ(Packed(Cp(13, "DaylightSavingRule")).toStdString(), c.written) << what;
+            ui::Select(QStringLiteral("NodVersion00000")); // nothing left to send: no question
+            mainwindow::MainWindow()->InitForms();
+        }
+    }
+}
+
 // A box with nothing read has no text to go back to: emptied, it is refused as empty when it is
 // left as on Return, and leaving it does not bring back the entry that was deleted.
 TEST_F(EmptiedEntriesTest, AnEmptiedBoxWithNothingReadIsRefusedAsEmpty)
