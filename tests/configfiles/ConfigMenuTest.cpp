@@ -500,6 +500,10 @@ struct SendQuestionCase
     const char *heartbeat; // the device's bytes afterwards
     bool pageKept;
 };
+void PrintTo(const SendQuestionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SendQuestionTest : public ConfigMenuTest,
                          public ::testing::WithParamInterface<SendQuestionCase>
