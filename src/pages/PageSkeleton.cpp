@@ -57,6 +57,29 @@ QPushButton *Button(QWidget *parent, const char *name, int tag)
     return button;
 }
 
+// The status line as the last send question's answer left it: the main window and its count of
+// status changes then. The window is the main thread's.
+struct AnswerShown
+{
+    QPointer<QWidget> window;
+    quint64 changes = 0;
+};
+
+AnswerShown &LastAnswer()
+{
+    static AnswerShown shown;
+    return shown;
+}
+
+// The line still says what a send question's answer did (the write's result): nothing has set
+// it since, in the same main window.
+bool LineShowsAnswer()
+{
+    const AnswerShown &shown = LastAnswer();
+    return shown.window && shown.window == core::Window().Widget()
+        && shown.changes == core::Window().StatusChanges();
+}
+
 } // namespace
 
 PageSkeleton::PageSkeleton(const QString &name, QWidget *parent)
@@ -854,9 +877,12 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
     if (!self)
         return false;
     switch (answer) {
-    case platformwidgets::vbYes:
+    case platformwidgets::vbYes: {
         // A failed write keeps the page and its changes, so nothing typed is lost.
-        return CommitTypedEntries() && WriteChanges();
+        const bool sent = CommitTypedEntries() && WriteChanges();
+        LastAnswer() = { core::Window().Widget(), core::Window().StatusChanges() };
+        return sent;
+    }
     case platformwidgets::vbCancel:
         return false;
     default:
@@ -942,11 +968,15 @@ void PageSkeleton::closeEvent(QCloseEvent *event)
         mouser.SetBusy(this);
         // Closed by passing work (the tree built again for a host command), the closing texts
         // are that work's: they leave a result that stands alone. Closed otherwise, the page
-        // clears the line.
+        // clears the line. What the answer to the send question did just before (the write's
+        // result) is what the user reads after the page went: the closing says nothing over it.
+        const bool answered = LineShowsAnswer();
         std::optional<core::PassingStatus> passing;
         if (core::PassingStatus::Running())
             passing.emplace();
         const auto show = [&](const QString &text) {
+            if (answered)
+                return;
             if (passing)
                 passing->Show(text);
             else

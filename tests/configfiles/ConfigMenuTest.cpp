@@ -3,7 +3,9 @@
 #include "configfiles/CImpExpConfig.h"
 #include "configfiles/DeviceConfigFile.h"
 #include "datapoints/MatrixRecords.h"
+#include "datapoints/StatusTexts.h"
 #include "sensor/SensorFixture.h"
+#include "sensor/formSteps.h"
 #include "shell/PageDispatch.h"
 #include "shell/TypeRecords.h"
 
@@ -482,5 +484,124 @@ TEST_F(ConfigMenuTest, TheCurrentViewGoesToOneFilePerTickedTarget)
         EXPECT_FALSE(view.Lines().join('\n').contains("Extension ["));
     }
 }
+
+// The page leaves while a result stands, as a host's send is served (its rebuild asks the send
+// question), as the user selects another node or as the page closes: the line ends saying what
+// happened. A write the answer made says its own result; without one, what stood stays.
+struct SendQuestionCase
+{
+    const char *name;
+    enum Standing { Nothing, SavedView, FailedWrite } standing;
+    enum Leave { HostSend, OtherNode, OwnClose } leave;
+    int answer;
+    bool offline; // the device refuses the answer's write
+    int status;
+    int picture;
+    const char *heartbeat; // the device's bytes afterwards
+    bool pageKept;
+};
+void PrintTo(const SendQuestionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SendQuestionTest : public ConfigMenuTest,
+                         public ::testing::WithParamInterface<SendQuestionCase>
+{
+protected:
+    // The heartbeat interval of sensor 0 of VARDEK 1, on the page "BSeSndHrtbt00000".
+    static std::shared_ptr<lns::ConfigProperty> Heartbeat() { return NvCp(1, 4, "SendHeartbeat"); }
+};
+
+TEST_P(SendQuestionTest, TheLineEndsSayingWhatHappened)
+{
+    using platformwidgets::DialogScript;
+    const SendQuestionCase &c = GetParam();
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    Open(1);
+    SetPacked(Heartbeat(), "1E");
+    Press("BSeSndHrtbt00000");
+    QPointer<sensor::formSteps> page = Page<sensor::formSteps>("formSteps");
+    ASSERT_NE(page, nullptr);
+    switch (c.standing) {
+    case SendQuestionCase::Nothing:
+        Type(page->txtSteps, "41");
+        break;
+    case SendQuestionCase::SavedView:
+        DialogScript::expectSaveFile(File("view.KDC"));
+        Choose("menEditSaveCurrent");
+        Type(page->txtSteps, "41");
+        ASSERT_EQ(Status(), core::GetResString(1004));
+        break;
+    case SendQuestionCase::FailedWrite:
+        Type(page->txtSteps, "41");
+        Channel().SetOffline(*shell::gOpenedDevices().at(0), true);
+        ui::ClickOn(page->btnWrite);
+        Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
+        ASSERT_EQ(Status(), core::GetResString(datapoints::TextSendError));
+        ASSERT_EQ(window->StatusPicture(), 3);
+        break;
+    }
+    ASSERT_EQ(Packed(Heartbeat()), "1E");
+
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), c.offline);
+    DialogScript::expectMsgBox(c.answer, core::GetResString(1206));
+    switch (c.leave) {
+    case SendQuestionCase::HostSend:
+        api->SendCommand(13, 7, DevicePath(2));
+        break;
+    case SendQuestionCase::OtherNode:
+        Press("BSeTastenfunktion00000");
+        break;
+    case SendQuestionCase::OwnClose:
+        page->parentWidget()->close();
+        break;
+    }
+    Channel().SetOffline(*shell::gOpenedDevices().at(0), false);
+    EXPECT_EQ(DialogScript::finish(), QStringList());
+    if (window->StatusTimerInterval() > 0)
+        window->Timer1_Timer();
+    EXPECT_EQ(Status(), core::GetResString(c.status));
+    EXPECT_EQ(window->StatusPicture(), c.picture);
+    EXPECT_EQ(Packed(Heartbeat()), QLatin1String(c.heartbeat));
+    EXPECT_EQ(page && page->isVisibleTo(window), c.pageKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandingAndAnswer, SendQuestionTest,
+    ::testing::Values(
+        SendQuestionCase { "NothingYes", SendQuestionCase::Nothing, SendQuestionCase::HostSend,
+            platformwidgets::vbYes, false, datapoints::TextSent, 2, "29", false },
+        SendQuestionCase { "NothingNo", SendQuestionCase::Nothing, SendQuestionCase::HostSend,
+            platformwidgets::vbNo, false, 903, 2, "1E", false },
+        SendQuestionCase { "SavedViewYes", SendQuestionCase::SavedView, SendQuestionCase::HostSend,
+            platformwidgets::vbYes, false, datapoints::TextSent, 2, "29", false },
+        SendQuestionCase { "SavedViewNo", SendQuestionCase::SavedView, SendQuestionCase::HostSend,
+            platformwidgets::vbNo, false, 1004, 2, "1E", false },
+        SendQuestionCase { "SavedViewYesRefused", SendQuestionCase::SavedView,
+            SendQuestionCase::HostSend, platformwidgets::vbYes, true, datapoints::TextSendError, 3,
+            "1E", true },
+        SendQuestionCase { "FailedWriteYes", SendQuestionCase::FailedWrite,
+            SendQuestionCase::HostSend, platformwidgets::vbYes, false, datapoints::TextSent, 2,
+            "29", false },
+        SendQuestionCase { "FailedWriteNo", SendQuestionCase::FailedWrite,
+            SendQuestionCase::HostSend, platformwidgets::vbNo, false, datapoints::TextSendError, 3,
+            "1E", false },
+        SendQuestionCase { "FailedWriteYesRefused", SendQuestionCase::FailedWrite,
+            SendQuestionCase::HostSend, platformwidgets::vbYes, true, datapoints::TextSendError, 3,
+            "1E", true },
+        // The user's selection: the page it opens speaks for itself.
+        SendQuestionCase { "SelectedSavedViewYes", SendQuestionCase::SavedView,
+            SendQuestionCase::OtherNode, platformwidgets::vbYes, false, datapoints::TextRead, 2,
+            "29", false },
+        SendQuestionCase { "SelectedFailedWriteNo", SendQuestionCase::FailedWrite,
+            SendQuestionCase::OtherNode, platformwidgets::vbNo, false, datapoints::TextRead, 2,
+            "1E", false },
+        SendQuestionCase { "ClosedSavedViewYes", SendQuestionCase::SavedView,
+            SendQuestionCase::OwnClose, platformwidgets::vbYes, false, datapoints::TextSent, 2,
+            "29", false },
+        SendQuestionCase { "ClosedFailedWriteYes", SendQuestionCase::FailedWrite,
+            SendQuestionCase::OwnClose, platformwidgets::vbYes, false, datapoints::TextSent, 2,
+            "29", false }),
+    [](const ::testing::TestParamInfo<SendQuestionCase> &info) { return info.param.name; });
 
 } // namespace
