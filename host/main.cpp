@@ -342,6 +342,36 @@ struct PlugInFailure
     QString text;
 };
 
+// The plug-in the host started: its process and where its messages of this start begin.
+struct StartedPlugIn
+{
+    pid_t pid = 0;
+    QString log;
+    qint64 logStart = 0;
+};
+
+// What the plug-in wrote to its log since it was started, for a plug-in that ended or did not
+// answer: it names what it could not do, as a network it could not open.
+QString PlugInMessages(const StartedPlugIn &started)
+{
+    constexpr qint64 kShown = 4000;
+    QFile file(started.log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 from = std::max(started.logStart, file.size() - kShown);
+    file.seek(from);
+    return QString::fromLocal8Bit(file.readAll()).trimmed();
+}
+
+// The plug-in's messages since `started`, as the end of a report; none when there are none.
+QString MessagesSuffix(const StartedPlugIn &started)
+{
+    const QString messages = PlugInMessages(started);
+    return messages.isEmpty()
+        ? QString()
+        : QStringLiteral("; its messages (%1):\n%2").arg(started.log, messages);
+}
+
 // A connection to the plug-in's automation socket, one request and one reply at a time.
 class PlugInConnection
 {
@@ -386,34 +416,50 @@ public:
     void CheckInstallation()
     {
         const QString mine = QDir::cleanPath(platform::LonWorksPath());
-        const QString theirs
-            = Request({ { "op", "installation" } }).toObject().value("lonWorksPath").toString();
+        const QString theirs = Request(
+            { { "op", "installation" } }, QStringLiteral("tell which LonWorks folder it serves"))
+                                   .toObject()
+                                   .value("lonWorksPath")
+                                   .toString();
         if (theirs.isEmpty() || QDir::cleanPath(theirs) != mine)
             throw PlugInFailure { QStringLiteral(
                 "the plug-in at %1 serves the LonWorks folder \"%2\", not this host's \"%3\"")
                                       .arg(shell::AutomationSocketName(), theirs, mine) };
     }
 
-    QJsonValue Request(QJsonObject request)
+    // The plug-in this host started, whose messages a report of a request it did not answer
+    // shows.
+    void SetStarted(const StartedPlugIn &started) { m_started = started; }
+
+    // `asked` says what the request asks the plug-in to do ("open the network ..."), for the
+    // report of a request it does not answer.
+    QJsonValue Request(QJsonObject request, const QString &asked)
     {
         request["id"] = ++m_id;
         m_socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
         // The plug-in may work for a while (opening a network, building the tree); while it waits
         // for the user it says so, and then it takes as long as the user does.
-        int timeout = 120000;
+        constexpr int kAnswerSeconds = 120;
+        int timeout = kAnswerSeconds * 1000;
         for (;;) {
             while (!m_socket.canReadLine()) {
                 if (m_socket.waitForReadyRead(timeout))
                     continue;
+                // What it was doing, and what it said meanwhile, as a network it could not open.
+                const QString said = m_started
+                    ? MessagesSuffix(*m_started)
+                    : QStringLiteral("; its messages are in %1").arg(platform::PlugInLogPath());
                 // A plug-in whose window the user closed while this request waited hangs up.
                 if (m_socket.error() == QLocalSocket::PeerClosedError
                     || m_socket.state() == QLocalSocket::UnconnectedState)
                     throw PlugInFailure { QStringLiteral(
-                        "the plug-in ended before it answered (its window was closed, or it "
-                        "stopped); the request may not have been carried out") };
-                throw PlugInFailure {
-                    QStringLiteral("no answer from the plug-in: %1").arg(m_socket.errorString())
-                };
+                        "the plug-in ended before it answered the request to %1 (its window was "
+                        "closed, or it stopped); the request may not have been carried out%2")
+                                              .arg(asked, said) };
+                throw PlugInFailure { QStringLiteral(
+                    "the plug-in did not answer within %1 s the request to %2%3")
+                                          .arg(kAnswerSeconds)
+                                          .arg(asked, said) };
             }
             const QJsonObject reply = QJsonDocument::fromJson(m_socket.readLine()).object();
             if (reply.contains("waiting")) {
@@ -438,14 +484,7 @@ public:
 private:
     QLocalSocket m_socket;
     qint64 m_id = 0;
-};
-
-// The plug-in the host started: its process and where its messages of this start begin.
-struct StartedPlugIn
-{
-    pid_t pid = 0;
-    QString log;
-    qint64 logStart = 0;
+    std::optional<StartedPlugIn> m_started;
 };
 
 // Starts the plug-in for automation in a session of its own, so that it outlives the host, with
@@ -495,18 +534,6 @@ StartedPlugIn StartPlugIn(const QString &program)
     return started;
 }
 
-// What the plug-in wrote to its log since it was started, for a plug-in that ended at once.
-QString PlugInMessages(const StartedPlugIn &started)
-{
-    constexpr qint64 kShown = 4000;
-    QFile file(started.log);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 from = std::max(started.logStart, file.size() - kShown);
-    file.seek(from);
-    return QString::fromLocal8Bit(file.readAll()).trimmed();
-}
-
 // How the plug-in the host started has ended; "" while it runs.
 QString EndOfPlugIn(pid_t pid)
 {
@@ -553,20 +580,29 @@ bool ParseCommands(const QStringList &args, Commands &out)
 // there are. Returns what the plug-in opened.
 QStringList SendCommands(PlugInConnection &plugIn, const Commands &commands, bool show)
 {
-    const QJsonValue instance = plugIn.Request({ { "op", "create" } })["instance"];
-    const auto put = [&](const char *property, const QJsonValue &value) {
+    // A plug-in's first instance reads the controller types of every network, one after another.
+    const QJsonValue instance = plugIn.Request({ { "op", "create" } },
+        QStringLiteral("create an instance (the first one reads the controller types of every "
+                       "network in %1)")
+            .arg(QDir::toNativeSeparators(lns::ObjectServer::DatabaseFolder())))["instance"];
+    const auto put = [&](const char *property, const QJsonValue &value, const QString &asked) {
         return plugIn.Request({ { "op", "put" }, { "instance", instance }, { "property", property },
-            { "value", value } });
+                                  { "value", value } },
+            asked);
     };
-    put("networkName", commands.network);
+    put("networkName", commands.network,
+        QStringLiteral("open the network \"%1\"").arg(commands.network));
     if (show)
-        put("Visible", true);
-    put("batch", 1);
+        put("Visible", true, QStringLiteral("show its window"));
+    put("batch", 1, QStringLiteral("begin a batch of commands"));
     for (const QString &name : commands.names)
         plugIn.Request({ { "op", "call" }, { "instance", instance }, { "method", "SendCommand" },
-            { "args", QJsonArray { 13, commands.classId, name } } });
+                           { "args", QJsonArray { 13, commands.classId, name } } },
+            QStringLiteral("take the command for \"%1\"").arg(name));
+    const QJsonValue done = put("batch", 0,
+        QStringLiteral("open what the commands name in the network \"%1\"").arg(commands.network));
     QStringList opened;
-    for (const QJsonValue &object : put("batch", 0)["opened"].toArray())
+    for (const QJsonValue &object : done["opened"].toArray())
         opened << object.toString();
     // Closing the connection releases the instance; the visible plug-in stays.
     return opened;
@@ -641,6 +677,7 @@ int Open(const QStringList &args)
             }
             if (!connected)
                 throw PlugInFailure { QStringLiteral("%1 does not answer").arg(program) };
+            plugIn.SetStarted(started);
         }
         plugIn.CheckInstallation();
         ReportOpened(commands, SendCommands(plugIn, commands, true));

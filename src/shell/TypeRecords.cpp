@@ -114,12 +114,18 @@ void ReadSystem(const std::shared_ptr<lns::System> &system, QList<ControllerType
     }
 }
 
-template <class F> void IgnoringErrors(F &&step)
+template <class F> void IgnoringErrors(F &&step, const QString &network = {})
 {
     try {
         step();
     } catch (const std::exception &e) {
-        core::LogFailure("type record step", e);
+        // A network that cannot be read is named, so its owner learns why its types are missing.
+        const QByteArray where = network.isNull()
+            ? QByteArrayLiteral("type record step")
+            : QStringLiteral("reading the type records of the network \"%1\"")
+                  .arg(network)
+                  .toUtf8();
+        core::LogFailure(where.constData(), e);
     }
 }
 
@@ -146,14 +152,17 @@ void ReadTypeRecords(lns::ObjectServer *server)
             }
 
         if (openNetwork) {
-            IgnoringErrors([&] { ReadSystem(openNetwork->Systems()->Item(1), records); });
+            IgnoringErrors(
+                [&] { ReadSystem(openNetwork->Systems()->Item(1), records); }, openNetwork->Name());
         } else {
             for (const auto &network : networks) {
-                IgnoringErrors([&] {
-                    network->Open();
-                    ReadSystem(network->Systems()->Item(1), records);
-                });
-                IgnoringErrors([&] { network->Close(); });
+                IgnoringErrors(
+                    [&] {
+                        network->Open();
+                        ReadSystem(network->Systems()->Item(1), records);
+                    },
+                    network->Name());
+                IgnoringErrors([&] { network->Close(); }, network->Name());
             }
         }
 

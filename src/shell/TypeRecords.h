@@ -47,7 +47,8 @@ QList<ControllerTypeRecord> &gTypeRecords();
 // Rebuilds gTypeRecords() through the plug-in's object server. When a network is open, only its
 // first system is read; otherwise every network is opened, its first system read and the
 // network closed again. The server and the networks are left open or closed as they were found.
-// Nothing is reported: a network or record that cannot be read adds no records.
+// Nothing is reported to the user: a network or record that cannot be read adds no records, and
+// the others still count; a network that cannot be read is named in the log with the cause.
 void ReadTypeRecords();
 // The same through the given server (null: no records).
 void ReadTypeRecords(lns::ObjectServer *server);

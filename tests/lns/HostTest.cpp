@@ -1,4 +1,5 @@
 #include "LnsFixture.h"
+#include "support/BadNetworks.h"
 
 #include <QDeadlineTimer>
 #include <QLockFile>
@@ -89,6 +90,31 @@ TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
     const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
+}
+
+// Networks that cannot be opened (not a database, a later version, another program's file, one
+// another program keeps locked) are each named with their cause; the rest are listed, also one
+// another process writes to meanwhile, and the status says that not all could be.
+TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const NetworksBeside beside;
+
+    const Result listed = RunHost({ "list" });
+    EXPECT_EQ(listed.exitCode, 1) << listed.err.toStdString();
+    for (const QString &name : { QString("HostNet"), QString("BesideWritten") }) {
+        const qsizetype at = listed.out.indexOf("Network \"" + name + "\"\n");
+        ASSERT_GE(at, 0) << listed.out.toStdString();
+        const qsizetype next = listed.out.indexOf("Network \"", at + 1);
+        EXPECT_TRUE(listed.out.mid(at, next < 0 ? -1 : next - at).contains("Device \"VARDEK 1\""))
+            << name.toStdString() << ": " << listed.out.toStdString();
+    }
+    for (const BesideNetwork &network : beside.networks()) {
+        SCOPED_TRACE(network.name.toStdString());
+        const QRegularExpression named("lns-host: network \"" + network.name + "\": [^\n]*"
+            + QRegularExpression::escape(network.cause));
+        EXPECT_EQ(listed.err.contains(named), !network.cause.isEmpty()) << listed.err.toStdString();
+    }
 }
 
 // Killed at some moment while it adds devices, the host leaves the network whole or not at all.

@@ -1,6 +1,7 @@
 #include "JsonLineClient.h"
 #include "platform/PlugInLog.h"
 #include "shell/AutomationServer.h"
+#include "support/BadNetworks.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -208,6 +210,83 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
 
     QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db"))
         .removeRecursively(); // the network goes with the test
+}
+
+// Networks that cannot be opened beside the one the host opens hold back neither the plug-in's
+// start nor its window: the start names each in the log with its cause and reads the controller
+// types of the others, also of one another process writes to meanwhile.
+TEST(PlugInProcess, ANetworkThatCannotBeOpenedHoldsBackNoOtherAtTheStart)
+{
+    QProcess registration;
+    registration.start(Program("vardek-plugin"), { "/regplugin" });
+    ASSERT_TRUE(registration.waitForFinished(30000));
+    ASSERT_EQ(registration.exitCode(), 0);
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    const QString identity = QStringLiteral("9FFFB20C0A1B0401\\22003\\Beside\\1\\1.0\\");
+    BuildNetwork("StartNet", { { "Subsystem 1", { "VARDEK 1" } } }, [&](lns::Network &network) {
+        AddExtension(network.Systems()->Item(1)->Extensions(), "HELVOR_Matrix_2", identity + "x");
+    });
+    struct Ending
+    {
+        ~Ending()
+        {
+            EXPECT_TRUE(EndServingPlugIn());
+            RemoveNetworkFiles("StartNet");
+        }
+    } ending;
+    const NetworksBeside beside(identity);
+
+    // The start, as a host begins it: the first instance's feature list holds the types of the
+    // networks that could be read.
+    {
+        QProcess started;
+        started.start(Program("vardek-plugin"), { "-Embedding" });
+        ASSERT_TRUE(started.waitForStarted(10000));
+        JsonLineClient plugIn(false);
+        const QDeadlineTimer deadline(20000);
+        while (!plugIn.Connect(shell::AutomationSocketName()) && !deadline.hasExpired()
+            && started.state() == QProcess::Running)
+            started.waitForFinished(50);
+        const qint64 instance
+            = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+        ASSERT_GT(instance, 0);
+        QStringList profiles;
+        for (const QJsonValue &row : plugIn
+                                         .Request({ { "op", "get" }, { "instance", instance },
+                                             { "property", "Features" } })["result"]
+                                         .toArray())
+            if (!profiles.contains(row["ProfileName"].toString()))
+                profiles << row["ProfileName"].toString();
+        EXPECT_EQ(profiles, QStringList({ "", identity, identity + "x" }));
+        plugIn.Request({ { "op", "release" }, { "instance", instance } });
+        EXPECT_TRUE(started.waitForFinished(20000));
+    }
+
+    // As a host opens the healthy network: its window shows.
+    QString err;
+    ASSERT_EQ(RunHost({ "open", "StartNet", "--device", "Subsystem 1/VARDEK 1" }, &err), 0)
+        << err.toStdString();
+    JsonLineClient plugIn(false);
+    ASSERT_TRUE(plugIn.Connect(shell::AutomationSocketName()));
+    const qint64 instance
+        = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+    ASSERT_GT(instance, 0);
+    EXPECT_EQ(plugIn.Request({ { "op", "get" }, { "instance", instance },
+                  { "property", "Visible" } })["result"],
+        true);
+    plugIn.Request({ { "op", "release" }, { "instance", instance } });
+
+    // Its log names each network that could not be opened, with the cause.
+    QFile log(platform::PlugInLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray all = log.readAll();
+    const QString start = QString::fromLocal8Bit(all.mid(all.lastIndexOf("lns-host starts")));
+    for (const BesideNetwork &network : beside.networks()) {
+        SCOPED_TRACE(network.name.toStdString());
+        const QRegularExpression named(
+            "network \"" + network.name + "\"[^\n]*" + QRegularExpression::escape(network.cause));
+        EXPECT_EQ(start.contains(named), !network.cause.isEmpty()) << start.toStdString();
+    }
 }
 
 // A host writing into a pipe (`lns-host open ... | cat`, `$(lns-host open ...)`) is done when it
@@ -573,9 +652,10 @@ TEST(PlugInProcess, ASocketFolderThatIsNotTheUsersOwnIsRefusedByBothEnds)
 namespace {
 
 // A listener at the plug-in's socket name in a child process, as user `uid` (-1: this user),
-// that reads each connection's first line and hangs up without an answer; -1 when it could not
-// listen. The caller kills it and removes the name.
-pid_t ForkSilentListener(int uid = -1)
+// that reads each connection's first line and hangs up without an answer (with `firstAnswer`, it
+// answers that line so and hangs up at the next); -1 when it could not listen. The caller kills it
+// and removes the name.
+pid_t ForkSilentListener(int uid = -1, const QByteArray &firstAnswer = {})
 {
     const QByteArray name = QFile::encodeName(shell::AutomationSocketName());
     sockaddr_un address {};
@@ -597,6 +677,10 @@ pid_t ForkSilentListener(int uid = -1)
             const int connection = ::accept(fd, nullptr, nullptr);
             char byte = 0;
             while (::read(connection, &byte, 1) == 1 && byte != '\n') { }
+            if (!firstAnswer.isEmpty()
+                && ::write(connection, firstAnswer.constData(), size_t(firstAnswer.size()))
+                    == firstAnswer.size())
+                while (::read(connection, &byte, 1) == 1 && byte != '\n') { }
             ::close(connection);
         }
     }
@@ -647,4 +731,28 @@ TEST(PlugInProcess, AHostNamesAPlugInThatEndedBeforeItAnswered)
     EndListener(plugIn);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(err.contains("the plug-in ended before it answered")) << err.toStdString();
+}
+
+// A plug-in that ends while the host waits for its answer is reported with what the host asked of
+// it: here the instance whose creation reads the controller types of every network.
+TEST(PlugInProcess, AHostNamesWhatItAskedOfAPlugInThatDidNotAnswer)
+{
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    const QByteArray installation
+        = QJsonDocument(
+              QJsonObject { { "id", 1 },
+                  { "result", QJsonObject { { "lonWorksPath", platform::LonWorksPath() } } } })
+              .toJson(QJsonDocument::Compact)
+        + '\n';
+    const pid_t plugIn = ForkSilentListener(-1, installation);
+    ASSERT_GT(plugIn, 0);
+    QString err;
+    const int status = RunHost({ "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" }, &err);
+    EndListener(plugIn);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(
+        err.contains("the plug-in ended before it answered the request to create an "
+                     "instance (the first one reads the controller types of every network in "
+            + QDir::toNativeSeparators(lns::ObjectServer::DatabaseFolder()) + ")"))
+        << err.toStdString();
 }
