@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimeEdit>
 
 namespace sensor {
@@ -184,6 +185,16 @@ formTime::formTime()
         if (auto *field = w->findChild<QLineEdit *>())
             field->installEventFilter(this);
     }
+    for (QDateTimeEdit *picker : { static_cast<QDateTimeEdit *>(dtpDate),
+             static_cast<QDateTimeEdit *>(dtpTime) }) {
+        // A typed section is the user's from its first key, also before the picker takes it;
+        // Write is offered at once, as for a typed number.
+        connect(picker->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, picker] {
+            m_clockEntry = picker;
+            if (!m_busy)
+                SetWriteEnabled(m_write);
+        });
+    }
 }
 
 formTime *formTime::Load()
@@ -323,6 +334,8 @@ void formTime::ClearDisplay()
         e->SetText(QString());
     m_showing = false;
     m_ruleShown = false;
+    m_clockAsRead.Clear();
+    m_clockEntry = nullptr;
 }
 
 void formTime::btnRead_Click()
@@ -348,16 +361,19 @@ void formTime::btnRead_Click()
 
 bool formTime::CustomQueryUnload(qint16 iButtons)
 {
+    // A section still being typed is a change to ask about.
+    CommitPickerEntries();
     return m_readAsked || pages::PageSkeleton::CustomQueryUnload(iButtons);
 }
 
 void formTime::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    Guard("monitored update", [&] {
-        if (NvItems().Count() > 0 && lMonitorTag == NvItems().Item(1)->NvIndex())
-            NvItems().ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
-    });
+    // The clock the user is typing or has changed stays as it is, the picker's section and
+    // cursor too, until it is written or read.
+    if (m_clockEntry || m_clockMarking)
+        return;
+    ShowMonitoredUpdate(lMonitorTag, varValue, oUpdateInfo);
 }
 
 void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
@@ -374,7 +390,7 @@ void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem == 1)
-        return sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time());
+        return m_clockAsRead.Keep(sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time()));
     if (iItem == 2)
         return RuleHex();
     return {};
@@ -384,7 +400,8 @@ QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 void formTime::ShowClock(const QString &strValue)
 {
-    const auto clock = sensor::TimestampRecord::Decode(datapoints::TabListToHex(strValue));
+    const QString hex = datapoints::TabListToHex(strValue);
+    const auto clock = sensor::TimestampRecord::Decode(hex);
     if (!clock)
         return;
     m_showing = true;
@@ -395,6 +412,24 @@ void formTime::ShowClock(const QString &strValue)
         dtpTime->setTime(clock->time);
     }
     m_showing = false;
+    // A date beyond the picker's range shows its nearest day; unless the user changes the date,
+    // its bytes are written as read. A clock not set has no fields to keep: the time shown is
+    // not the device's.
+    if (clock->notSet)
+        m_clockAsRead.Clear();
+    else
+        m_clockAsRead.Take(hex,
+            { { pages::BytesAsRead::Mask(7, 0, 4), [this] { return dtpDate->text(); } },
+                { pages::BytesAsRead::Mask(7, 4, 3), [this] { return dtpTime->text(); } } });
+}
+
+void formTime::CommitPickerEntries()
+{
+    m_clockEntry = nullptr;
+    for (QDateTimeEdit *picker : { static_cast<QDateTimeEdit *>(dtpDate),
+             static_cast<QDateTimeEdit *>(dtpTime), static_cast<QDateTimeEdit *>(dtpBegin),
+             static_cast<QDateTimeEdit *>(dtpEnd) })
+        picker->interpretText();
 }
 
 void formTime::Clock_Change()
@@ -402,6 +437,8 @@ void formTime::Clock_Change()
     if (m_showing || NvItems().Count() == 0)
         return;
     SetWriteEnabled(m_write);
+    // Marking pumps events: an update waiting there must not show over the change.
+    const QScopedValueRollback marking(m_clockMarking, true);
     NvItems().Item(1)->SetChanged(true);
 }
 
@@ -663,6 +700,7 @@ void formTime::ShowRuleRefusal(const DaylightSavingRule::DateFault &fault)
 
 bool formTime::WriteChanges()
 {
+    CommitPickerEntries();
     if (CpItems().Count() > 1 && CpItems().Item(2)->Changed()) {
         if (const std::optional<DaylightSavingRule> rule = EditedRule())
             if (const auto fault = rule->Fault()) {
@@ -676,6 +714,10 @@ bool formTime::WriteChanges()
 
 bool formTime::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leaving the picker ends its typed entry; the picker takes what it shows.
+    if (event->type() == QEvent::FocusOut && m_clockEntry
+        && (watched == m_clockEntry || watched == m_clockEntry->findChild<QLineEdit *>()))
+        m_clockEntry = nullptr;
     if (event->type() == QEvent::KeyPress && watched != txtSteps) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "pages/BytesAsRead.h"
 #include "pages/PageSkeleton.h"
 #include "sensor/ClockCodecs.h"
 
+#include <QPointer>
 #include <QSet>
 
 class QCheckBox;
 class QDateEdit;
+class QDateTimeEdit;
 class QGroupBox;
 class QTimeEdit;
 namespace datapoints {
@@ -97,6 +100,8 @@ private:
     void EnableControls(bool bEnable);
     void ClearDisplay();
     void ShowClock(const QString &strValue);
+    // A picker's section typed and not yet taken becomes its value, as leaving the picker does.
+    void CommitPickerEntries();
     void ShowRule(const QString &strValue);
     void ShowModeFields();
     void ApplyMode();
@@ -109,6 +114,11 @@ private:
     void ShowRuleRefusal(const sensor::DaylightSavingRule::DateFault &fault);
     QList<datapoints::SpinEdit *> DateFields(sensor::RuleEdge edge) const;
 
+    // The clock's bytes as last shown: a field the user did not change is written as read.
+    pages::BytesAsRead m_clockAsRead;
+    // The clock picker the user is typing into; monitored updates leave the clock alone meanwhile.
+    QPointer<QDateTimeEdit> m_clockEntry;
+    bool m_clockMarking = false; // the clock's change is being marked; that pumps events
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset
     QSet<const QObject *> m_edited; // rule fields the user changed since the rule was shown
