@@ -332,14 +332,7 @@ protected:
     // The clock page of device 1, monitored, in the active window, as the user has it.
     sensor::formTime *OpenMonitored(const char *clockTabs)
     {
-        if (shell::gOpenedDevices().isEmpty())
-            OpenDevices(3);
-        const auto nv = ClockNv(1);
-        nv->SetFormat(QStringLiteral("RAW_HEX"));
-        nv->SetValue(QLatin1String(clockTabs));
-        SetPacked(Rule(1), QLatin1String(kPreset));
-        ui::Select(QStringLiteral("NodUhrzeit00000"));
-        auto *page = Page<sensor::formTime>("formTime");
+        auto *page = Open(clockTabs, kPreset);
         if (!page)
             return nullptr;
         api->SetVisible(true);
@@ -347,12 +340,16 @@ protected:
         ui::ClickOn(page->chkAutoPoll);
         return page;
     }
-    // The device's clock changes, and the next poll reports it.
-    static void DeviceClockIs(const QString &hex)
+    static void SetClock(const QString &hex)
     {
         const auto nv = ClockNv(1);
         nv->SetFormat(QStringLiteral("RAW_HEX"));
         nv->SetValue(datapoints::HexToTabList(hex));
+    }
+    // The device's clock changes, and the next poll reports it.
+    static void DeviceClockIs(const QString &hex)
+    {
+        SetClock(hex);
         platform::AdvanceVirtualTime(2000);
         Server().RunDuePolls();
         QCoreApplication::processEvents();
@@ -387,24 +384,26 @@ TEST_F(MonitoredClockTest, AClockTypedSlowlyWhileMonitoredIsWrittenAsTyped)
         bool withReturn; // else a click on Write
         const char *written;
     } cases[] = {
-        { "hour, partly", "07\tDA\t03\t1C\t02\t00\t00", false, QDateTimeEdit::HourSection, "1",
-            true, "07DA031C010000" },
-        { "hour, partly, Write clicked", "07\tDA\t03\t1C\t02\t00\t00", false,
-            QDateTimeEdit::HourSection, "1", false, "07DA031C010000" },
-        { "the whole time", "07\tDA\t03\t1C\t02\t00\t00", false, QDateTimeEdit::HourSection,
-            "150709", true, "07DA031C0F0709" },
-        { "minutes, Write clicked", "07\tDA\t03\t1C\t02\t00\t00", false,
-            QDateTimeEdit::MinuteSection, "07", false, "07DA031C020700" },
-        { "month", "07\tDA\t03\t1C\t02\t00\t00", true, QDateTimeEdit::MonthSection, "May",
-            true, "07DA051C020000" },
-        { "hour of a date beyond the picker", "08\t66\t03\t1C\t02\t00\t00", false,
-            QDateTimeEdit::HourSection, "15", false, "0866031C0F0000" },
+        { "hour, partly", "07DA031C020000", false, QDateTimeEdit::HourSection, "1", true,
+            "07DA031C010000" },
+        { "hour, partly, Write clicked", "07DA031C020000", false, QDateTimeEdit::HourSection, "1",
+            false, "07DA031C010000" },
+        { "the whole time", "07DA031C020000", false, QDateTimeEdit::HourSection, "150709", true,
+            "07DA031C0F0709" },
+        { "minutes, Write clicked", "07DA031C020000", false, QDateTimeEdit::MinuteSection, "07",
+            false, "07DA031C020700" },
+        { "month", "07DA031C020000", true, QDateTimeEdit::MonthSection, "May", true,
+            "07DA051C020000" },
+        { "hour of a date beyond the picker", "0866031C020000", false, QDateTimeEdit::HourSection,
+            "15", false, "0866031C0F0000" },
     };
     const LocaleScope names(QLocale::c()); // the month typed by its name
+    auto *page = OpenMonitored("07\tDA\t03\t1C\t02\t00\t00");
+    ASSERT_NE(page, nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *page = OpenMonitored(c.read);
-        ASSERT_NE(page, nullptr);
+        SetClock(QLatin1String(c.read));
+        page->btnRead->click();
         QDateTimeEdit *picker = c.date ? static_cast<QDateTimeEdit *>(page->dtpDate)
                                        : static_cast<QDateTimeEdit *>(page->dtpTime);
         Select(picker, c.section);
@@ -428,25 +427,43 @@ TEST_F(MonitoredClockTest, AClockTypedSlowlyWhileMonitoredIsWrittenAsTyped)
         DeviceClockIs(QStringLiteral("07E9050607080A"));
         EXPECT_EQ(page->dtpDate->date(), QDate(2025, 5, 6));
         EXPECT_EQ(page->dtpTime->time(), QTime(7, 8, 10));
-        mainwindow::MainWindow()->InitForms();
     }
 }
 
-// An edit of the clock, still typed or already taken, is the user's until it is written or
-// read: updates leave it, a Read asks about it and, without it, shows the device's clock, which
-// updates then follow again. An edit of the rule leaves the clock to its updates, and its Write
-// sends only the rule, the fields not edited as read.
+// An edit of the clock, still typed or already taken (also a step while an update waits), is the
+// user's until it is written or read: updates leave it, a Read asks about it and, without it, shows
+// the device's clock, which updates then follow again. An edit of the rule leaves the clock to its
+// updates, and its Write sends only the rule, the fields not edited as read.
 TEST_F(MonitoredClockTest, AClockEditStaysUntilWrittenOrReadAndARuleEditLeavesTheClockRunning)
 {
     auto *page = OpenMonitored("07\tDA\t03\t1C\t02\t00\t00");
     ASSERT_NE(page, nullptr);
-    for (const bool taken : { false, true }) {
-        SCOPED_TRACE(taken ? "taken" : "typed");
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        bool updateWaits; // an update is queued when the key comes
+        bool leave; // the picker is left, which takes what it shows
+        const char *shown;
+    } cases[] = {
+        { "typed", Qt::Key_1, false, false, "1:00:00" },
+        { "taken", Qt::Key_7, false, true, "07:00:00" },
+        { "a step while an update waits", Qt::Key_Up, true, false, "03:00:00" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Select(page->dtpTime, QDateTimeEdit::HourSection);
-        QTest::keyClick(page->dtpTime, taken ? '7' : '1');
-        if (taken)
-            ui::ClickOn(page->chkIsWorkday); // the picker takes what it shows
+        if (c.updateWaits) {
+            ClockNv(1)->SetValue(QStringLiteral("07\tE8\t01\t02\t03\t04\t05"));
+            platform::AdvanceVirtualTime(2000);
+            Server().RunDuePolls();
+        }
+        QTest::keyClick(page->dtpTime, c.key);
+        if (c.leave)
+            ui::ClickOn(page->chkIsWorkday);
+        QCoreApplication::processEvents();
         const QString typed = Entry(page->dtpTime);
+        EXPECT_TRUE(typed.startsWith(QLatin1String(c.shown))) << typed.toStdString();
         DeviceClockIs(QStringLiteral("07E80102030405"));
         EXPECT_EQ(Entry(page->dtpTime), typed);
         EXPECT_EQ(page->dtpDate->date(), QDate(2010, 3, 28));
