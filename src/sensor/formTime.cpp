@@ -185,8 +185,8 @@ formTime::formTime()
         if (auto *field = w->findChild<QLineEdit *>())
             field->installEventFilter(this);
     }
-    for (QDateTimeEdit *picker : { static_cast<QDateTimeEdit *>(dtpDate),
-             static_cast<QDateTimeEdit *>(dtpTime) }) {
+    for (QDateTimeEdit *picker :
+        { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime) }) {
         // A typed section is the user's from its first key, also before the picker takes it;
         // Write is offered at once, as for a typed number.
         connect(picker->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, picker] {
@@ -390,7 +390,8 @@ void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem == 1)
-        return m_clockAsRead.Keep(sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time()));
+        return m_clockAsRead.Keep(
+            sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time()));
     if (iItem == 2)
         return RuleHex();
     return {};
@@ -426,9 +427,9 @@ void formTime::ShowClock(const QString &strValue)
 void formTime::CommitPickerEntries()
 {
     m_clockEntry = nullptr;
-    for (QDateTimeEdit *picker : { static_cast<QDateTimeEdit *>(dtpDate),
-             static_cast<QDateTimeEdit *>(dtpTime), static_cast<QDateTimeEdit *>(dtpBegin),
-             static_cast<QDateTimeEdit *>(dtpEnd) })
+    for (QDateTimeEdit *picker :
+        { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime),
+            static_cast<QDateTimeEdit *>(dtpBegin), static_cast<QDateTimeEdit *>(dtpEnd) })
         picker->interpretText();
 }
 
