@@ -187,13 +187,10 @@ formTime::formTime()
     }
     for (QDateTimeEdit *picker :
         { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime) }) {
-        // A typed section is the user's from its first key, also before the picker takes it;
-        // Write is offered at once, as for a typed number.
-        connect(picker->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, picker] {
-            m_clockEntry = picker;
-            if (!m_busy)
-                SetWriteEnabled(m_write);
-        });
+        // A typed section is a change from its first key, also before the picker takes it: a
+        // monitored update leaves it, and the picker's section and cursor, as they are.
+        connect(picker->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
+            [this] { Clock_Change(); });
     }
 }
 
@@ -335,7 +332,6 @@ void formTime::ClearDisplay()
     m_showing = false;
     m_ruleShown = false;
     m_clockAsRead.Clear();
-    m_clockEntry = nullptr;
 }
 
 void formTime::btnRead_Click()
@@ -369,9 +365,9 @@ bool formTime::CustomQueryUnload(qint16 iButtons)
 void formTime::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    // The clock the user is typing or has changed stays as it is, the picker's section and
-    // cursor too, until it is written or read.
-    if (m_clockEntry || m_clockMarking)
+    // The clock the user is typing or has changed is marked changed: it stays as it is until it
+    // is written or read. An update waiting while it is being marked is left as well.
+    if (m_clockMarking)
         return;
     ShowMonitoredUpdate(lMonitorTag, varValue, oUpdateInfo);
 }
@@ -426,7 +422,6 @@ void formTime::ShowClock(const QString &strValue)
 
 void formTime::CommitPickerEntries()
 {
-    m_clockEntry = nullptr;
     for (QDateTimeEdit *picker :
         { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime),
             static_cast<QDateTimeEdit *>(dtpBegin), static_cast<QDateTimeEdit *>(dtpEnd) })
@@ -438,7 +433,10 @@ void formTime::Clock_Change()
     if (m_showing || NvItems().Count() == 0)
         return;
     SetWriteEnabled(m_write);
-    // Marking pumps events: an update waiting there must not show over the change.
+    // Marking pumps events: once is enough (a press that takes a typed section must not be lost
+    // in the pump), and an update waiting there must not show over the change.
+    if (NvItems().Item(1)->Changed())
+        return;
     const QScopedValueRollback marking(m_clockMarking, true);
     NvItems().Item(1)->SetChanged(true);
 }
@@ -715,10 +713,6 @@ bool formTime::WriteChanges()
 
 bool formTime::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving the picker ends its typed entry; the picker takes what it shows.
-    if (event->type() == QEvent::FocusOut && m_clockEntry
-        && (watched == m_clockEntry || watched == m_clockEntry->findChild<QLineEdit *>()))
-        m_clockEntry = nullptr;
     if (event->type() == QEvent::KeyPress && watched != txtSteps) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -4,7 +4,6 @@
 #include "pages/PageSkeleton.h"
 #include "sensor/ClockCodecs.h"
 
-#include <QPointer>
 #include <QSet>
 
 class QCheckBox;
@@ -116,8 +115,6 @@ private:
 
     // The clock's bytes as last shown: a field the user did not change is written as read.
     pages::BytesAsRead m_clockAsRead;
-    // The clock picker the user is typing into; monitored updates leave the clock alone meanwhile.
-    QPointer<QDateTimeEdit> m_clockEntry;
     bool m_clockMarking = false; // the clock's change is being marked; that pumps events
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset

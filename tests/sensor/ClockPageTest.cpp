@@ -361,6 +361,17 @@ protected:
         return field->text() + " @" + QString::number(field->cursorPosition()) + " section "
             + QString::number(picker->currentSectionIndex());
     }
+    // A quick tap on `button`: its release waits in the queue when the press comes, as a
+    // synthetic click or a touchpad's tap puts it.
+    static void Tap(QPushButton *button)
+    {
+        const QPoint centre = button->rect().center();
+        QCoreApplication::postEvent(button,
+            new QMouseEvent(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(button, Qt::LeftButton, {}, centre);
+        QCoreApplication::processEvents();
+    }
     // Starts typing into `section` of `picker`, as a click into that section does.
     static void Select(QDateTimeEdit *picker, QDateTimeEdit::Section section)
     {
@@ -381,16 +392,16 @@ TEST_F(MonitoredClockTest, AClockTypedSlowlyWhileMonitoredIsWrittenAsTyped)
         bool date; // the date picker, else the time picker
         QDateTimeEdit::Section section;
         const char *keys;
-        bool withReturn; // else a click on Write
+        bool withReturn; // else a tap on Write, which takes the section typed
         const char *written;
     } cases[] = {
         { "hour, partly", "07DA031C020000", false, QDateTimeEdit::HourSection, "1", true,
             "07DA031C010000" },
-        { "hour, partly, Write clicked", "07DA031C020000", false, QDateTimeEdit::HourSection, "1",
+        { "hour, partly, Write tapped", "07DA031C020000", false, QDateTimeEdit::HourSection, "1",
             false, "07DA031C010000" },
         { "the whole time", "07DA031C020000", false, QDateTimeEdit::HourSection, "150709", true,
             "07DA031C0F0709" },
-        { "minutes, Write clicked", "07DA031C020000", false, QDateTimeEdit::MinuteSection, "07",
+        { "minutes, Write tapped", "07DA031C020000", false, QDateTimeEdit::MinuteSection, "07",
             false, "07DA031C020700" },
         { "month", "07DA031C020000", true, QDateTimeEdit::MonthSection, "May", true,
             "07DA051C020000" },
@@ -419,7 +430,7 @@ TEST_F(MonitoredClockTest, AClockTypedSlowlyWhileMonitoredIsWrittenAsTyped)
         if (c.withReturn)
             QTest::keyClick(picker, Qt::Key_Return);
         else
-            ui::ClickOn(page->btnWrite);
+            Tap(page->btnWrite);
         EXPECT_EQ(ui::Packed(ClockNv(1)), c.written);
         EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
         EXPECT_FALSE(page->btnWrite->isEnabled());
