@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QDateEdit;
-class QDateTimeEdit;
 class QGroupBox;
 class QTimeEdit;
 namespace datapoints {
