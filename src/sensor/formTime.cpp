@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimeEdit>
 
 namespace sensor {
@@ -184,6 +185,13 @@ formTime::formTime()
         if (auto *field = w->findChild<QLineEdit *>())
             field->installEventFilter(this);
     }
+    for (QDateTimeEdit *picker :
+        { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime) }) {
+        // A typed section is a change from its first key, also before the picker takes it: a
+        // monitored update leaves it, and the picker's section and cursor, as they are.
+        connect(picker->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
+            [this] { Clock_Change(); });
+    }
 }
 
 formTime *formTime::Load()
@@ -323,6 +331,7 @@ void formTime::ClearDisplay()
         e->SetText(QString());
     m_showing = false;
     m_ruleShown = false;
+    m_clockAsRead.Clear();
 }
 
 void formTime::btnRead_Click()
@@ -348,16 +357,19 @@ void formTime::btnRead_Click()
 
 bool formTime::CustomQueryUnload(qint16 iButtons)
 {
+    // A section still being typed is a change to ask about.
+    CommitPickerEntries();
     return m_readAsked || pages::PageSkeleton::CustomQueryUnload(iButtons);
 }
 
 void formTime::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
-    Guard("monitored update", [&] {
-        if (NvItems().Count() > 0 && lMonitorTag == NvItems().Item(1)->NvIndex())
-            NvItems().ProcessNvUpdateEvent(1, *this, oUpdateInfo, varValue);
-    });
+    // The clock the user is typing or has changed is marked changed: it stays as it is until it
+    // is written or read. An update waiting while it is being marked is left as well.
+    if (m_clockMarking)
+        return;
+    ShowMonitoredUpdate(lMonitorTag, varValue, oUpdateInfo);
 }
 
 void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
@@ -374,7 +386,8 @@ void formTime::DisplayValue(const QString &strValue, qint16 iItem, qint16)
 QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 {
     if (iItem == 1)
-        return sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time());
+        return m_clockAsRead.Keep(
+            sensor::TimestampRecord::Encode(dtpDate->date(), dtpTime->time()));
     if (iItem == 2)
         return RuleHex();
     return {};
@@ -384,7 +397,8 @@ QString formTime::GetDisplayedValueAsHex(qint16 iItem, qint16)
 
 void formTime::ShowClock(const QString &strValue)
 {
-    const auto clock = sensor::TimestampRecord::Decode(datapoints::TabListToHex(strValue));
+    const QString hex = datapoints::TabListToHex(strValue);
+    const auto clock = sensor::TimestampRecord::Decode(hex);
     if (!clock)
         return;
     m_showing = true;
@@ -395,6 +409,23 @@ void formTime::ShowClock(const QString &strValue)
         dtpTime->setTime(clock->time);
     }
     m_showing = false;
+    // A date beyond the picker's range shows its nearest day; unless the user changes the date,
+    // its bytes are written as read. A clock not set has no fields to keep: the time shown is
+    // not the device's.
+    if (clock->notSet)
+        m_clockAsRead.Clear();
+    else
+        m_clockAsRead.Take(hex,
+            { { pages::BytesAsRead::Mask(7, 0, 4), [this] { return dtpDate->text(); } },
+                { pages::BytesAsRead::Mask(7, 4, 3), [this] { return dtpTime->text(); } } });
+}
+
+void formTime::CommitPickerEntries()
+{
+    for (QDateTimeEdit *picker :
+        { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime),
+            static_cast<QDateTimeEdit *>(dtpBegin), static_cast<QDateTimeEdit *>(dtpEnd) })
+        picker->interpretText();
 }
 
 void formTime::Clock_Change()
@@ -402,6 +433,11 @@ void formTime::Clock_Change()
     if (m_showing || NvItems().Count() == 0)
         return;
     SetWriteEnabled(m_write);
+    // Marking pumps events: once is enough (a press that takes a typed section must not be lost
+    // in the pump), and an update waiting there must not show over the change.
+    if (NvItems().Item(1)->Changed())
+        return;
+    const QScopedValueRollback marking(m_clockMarking, true);
     NvItems().Item(1)->SetChanged(true);
 }
 
@@ -663,6 +699,7 @@ void formTime::ShowRuleRefusal(const DaylightSavingRule::DateFault &fault)
 
 bool formTime::WriteChanges()
 {
+    CommitPickerEntries();
     if (CpItems().Count() > 1 && CpItems().Item(2)->Changed()) {
         if (const std::optional<DaylightSavingRule> rule = EditedRule())
             if (const auto fault = rule->Fault()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/BytesAsRead.h"
 #include "pages/PageSkeleton.h"
 #include "sensor/ClockCodecs.h"
 
@@ -97,6 +98,8 @@ private:
     void EnableControls(bool bEnable);
     void ClearDisplay();
     void ShowClock(const QString &strValue);
+    // A picker's section typed and not yet taken becomes its value, as leaving the picker does.
+    void CommitPickerEntries();
     void ShowRule(const QString &strValue);
     void ShowModeFields();
     void ApplyMode();
@@ -109,6 +112,9 @@ private:
     void ShowRuleRefusal(const sensor::DaylightSavingRule::DateFault &fault);
     QList<datapoints::SpinEdit *> DateFields(sensor::RuleEdge edge) const;
 
+    // The clock's bytes as last shown: a field the user did not change is written as read.
+    pages::BytesAsRead m_clockAsRead;
+    bool m_clockMarking = false; // the clock's change is being marked; that pumps events
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset
     QSet<const QObject *> m_edited; // rule fields the user changed since the rule was shown

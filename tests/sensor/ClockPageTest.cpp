@@ -1,7 +1,9 @@
 // The clock page with its daylight-saving section, opened from the node of the first device.
 #include "SensorFixture.h"
+#include "datapoints/HexText.h"
 #include "datapoints/SpinEdit.h"
 #include "sensor/formTime.h"
+#include "support/LocaleScope.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -322,4 +324,183 @@ TEST_F(ClockPageTest, ARuleThatCannotBeWrittenNamesItsFieldBesideTheErrorPicture
         page->btnRead->click();
         EXPECT_EQ(DialogScript::finish(), QStringList());
     }
+}
+
+class MonitoredClockTest : public ClockPageTest
+{
+protected:
+    // The clock page of device 1, monitored, in the active window, as the user has it.
+    sensor::formTime *OpenMonitored(const char *clockTabs)
+    {
+        auto *page = Open(clockTabs, kPreset);
+        if (!page)
+            return nullptr;
+        api->SetVisible(true);
+        QApplication::setActiveWindow(mainwindow::MainWindow());
+        ui::ClickOn(page->chkAutoPoll);
+        return page;
+    }
+    static void SetClock(const QString &hex)
+    {
+        const auto nv = ClockNv(1);
+        nv->SetFormat(QStringLiteral("RAW_HEX"));
+        nv->SetValue(datapoints::HexToTabList(hex));
+    }
+    // The device's clock changes, and the next poll reports it.
+    static void DeviceClockIs(const QString &hex)
+    {
+        SetClock(hex);
+        platform::AdvanceVirtualTime(2000);
+        Server().RunDuePolls();
+        QCoreApplication::processEvents();
+    }
+    // What the picker shows and where its cursor stands.
+    static QString Entry(QDateTimeEdit *picker)
+    {
+        const auto *field = picker->findChild<QLineEdit *>();
+        return field->text() + " @" + QString::number(field->cursorPosition()) + " section "
+            + QString::number(picker->currentSectionIndex());
+    }
+    // A quick tap on `button`: its release waits in the queue when the press comes, as a
+    // synthetic click or a touchpad's tap puts it.
+    static void Tap(QPushButton *button)
+    {
+        const QPoint centre = button->rect().center();
+        QCoreApplication::postEvent(button,
+            new QMouseEvent(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(button, Qt::LeftButton, {}, centre);
+        QCoreApplication::processEvents();
+    }
+    // Starts typing into `section` of `picker`, as a click into that section does.
+    static void Select(QDateTimeEdit *picker, QDateTimeEdit::Section section)
+    {
+        picker->setFocus();
+        picker->setSelectedSection(section);
+    }
+};
+
+// Typed slowly into a picker while the device's clock runs on: every key lands where the user
+// put it, whatever update came before it, and Write sends the time or date typed; what the user
+// did not change goes as the device's bytes read (a date beyond the picker's range included).
+TEST_F(MonitoredClockTest, AClockTypedSlowlyWhileMonitoredIsWrittenAsTyped)
+{
+    const struct
+    {
+        const char *name;
+        const char *read;
+        bool date; // the date picker, else the time picker
+        QDateTimeEdit::Section section;
+        const char *keys;
+        bool withReturn; // else a tap on Write, which takes the section typed
+        const char *written;
+    } cases[] = {
+        { "hour, partly", "07DA031C020000", false, QDateTimeEdit::HourSection, "1", true,
+            "07DA031C010000" },
+        { "hour, partly, Write tapped", "07DA031C020000", false, QDateTimeEdit::HourSection, "1",
+            false, "07DA031C010000" },
+        { "the whole time", "07DA031C020000", false, QDateTimeEdit::HourSection, "150709", true,
+            "07DA031C0F0709" },
+        { "minutes, Write tapped", "07DA031C020000", false, QDateTimeEdit::MinuteSection, "07",
+            false, "07DA031C020700" },
+        { "month", "07DA031C020000", true, QDateTimeEdit::MonthSection, "May", true,
+            "07DA051C020000" },
+        { "hour of a date beyond the picker", "0866031C020000", false, QDateTimeEdit::HourSection,
+            "15", false, "0866031C0F0000" },
+    };
+    const LocaleScope names(QLocale::c()); // the month typed by its name
+    auto *page = OpenMonitored("07\tDA\t03\t1C\t02\t00\t00");
+    ASSERT_NE(page, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetClock(QLatin1String(c.read));
+        page->btnRead->click();
+        QDateTimeEdit *picker = c.date ? static_cast<QDateTimeEdit *>(page->dtpDate)
+                                       : static_cast<QDateTimeEdit *>(page->dtpTime);
+        Select(picker, c.section);
+        // Each key, then an update of the same NV with other bytes (date and time).
+        int second = 0;
+        for (const char key : QByteArray(c.keys)) {
+            QTest::keyClick(picker, key);
+            const QString typed = Entry(picker);
+            DeviceClockIs(QStringLiteral("07E8010203040%1").arg(++second % 10));
+            EXPECT_EQ(Entry(picker), typed) << "after the key " << key;
+        }
+        EXPECT_TRUE(page->btnWrite->isEnabled());
+        if (c.withReturn)
+            QTest::keyClick(picker, Qt::Key_Return);
+        else
+            Tap(page->btnWrite);
+        EXPECT_EQ(ui::Packed(ClockNv(1)), c.written);
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
+        EXPECT_FALSE(page->btnWrite->isEnabled());
+        // Written, the clock shows the device's again.
+        DeviceClockIs(QStringLiteral("07E9050607080A"));
+        EXPECT_EQ(page->dtpDate->date(), QDate(2025, 5, 6));
+        EXPECT_EQ(page->dtpTime->time(), QTime(7, 8, 10));
+    }
+}
+
+// An edit of the clock, still typed or already taken (also a step while an update waits), is the
+// user's until it is written or read: updates leave it, a Read asks about it and, without it, shows
+// the device's clock, which updates then follow again. An edit of the rule leaves the clock to its
+// updates, and its Write sends only the rule, the fields not edited as read.
+TEST_F(MonitoredClockTest, AClockEditStaysUntilWrittenOrReadAndARuleEditLeavesTheClockRunning)
+{
+    auto *page = OpenMonitored("07\tDA\t03\t1C\t02\t00\t00");
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        bool updateWaits; // an update is queued when the key comes
+        bool leave; // the picker is left, which takes what it shows
+        const char *shown;
+    } cases[] = {
+        { "typed", Qt::Key_1, false, false, "1:00:00" },
+        { "taken", Qt::Key_7, false, true, "07:00:00" },
+        { "a step while an update waits", Qt::Key_Up, true, false, "03:00:00" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(page->dtpTime, QDateTimeEdit::HourSection);
+        if (c.updateWaits) {
+            ClockNv(1)->SetValue(QStringLiteral("07\tE8\t01\t02\t03\t04\t05"));
+            platform::AdvanceVirtualTime(2000);
+            Server().RunDuePolls();
+        }
+        QTest::keyClick(page->dtpTime, c.key);
+        if (c.leave)
+            ui::ClickOn(page->chkIsWorkday);
+        QCoreApplication::processEvents();
+        const QString typed = Entry(page->dtpTime);
+        EXPECT_TRUE(typed.startsWith(QLatin1String(c.shown))) << typed.toStdString();
+        DeviceClockIs(QStringLiteral("07E80102030405"));
+        EXPECT_EQ(Entry(page->dtpTime), typed);
+        EXPECT_EQ(page->dtpDate->date(), QDate(2010, 3, 28));
+        DialogScript::expectMsgBox(platformwidgets::vbNo, core::GetResString(1268));
+        page->btnRead->click();
+        EXPECT_EQ(DialogScript::finish(), QStringList());
+        EXPECT_EQ(page->dtpDate->date(), QDate(2024, 1, 2));
+        EXPECT_EQ(page->dtpTime->time(), QTime(3, 4, 5));
+        EXPECT_FALSE(page->btnWrite->isEnabled());
+        DeviceClockIs(QStringLiteral("07DA031C020000"));
+        EXPECT_EQ(page->dtpDate->date(), QDate(2010, 3, 28));
+        EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
+    }
+
+    ui::ClickOn(page->cmdSummerWinter);
+    QLineEdit *shift = Field(page->SpinEditDeltaTime);
+    shift->setFocus();
+    shift->selectAll();
+    QTest::keyClicks(shift, "30");
+    DeviceClockIs(QStringLiteral("07E80102030405"));
+    EXPECT_EQ(page->dtpTime->time(), QTime(3, 4, 5));
+    EXPECT_EQ(shift->text(), "30");
+    ui::ClickOn(page->btnWrite);
+    EXPECT_EQ(Packed(Rule(1)), "00000708020200003A00020000AA00");
+    EXPECT_EQ(ui::Packed(ClockNv(1)), "07E80102030405");
+    EXPECT_FALSE(page->NvItems().Item(1)->Changed());
+    DeviceClockIs(QStringLiteral("07DA031C020000"));
+    EXPECT_EQ(page->dtpTime->time(), QTime(2, 0, 0));
 }
