@@ -288,7 +288,8 @@ TEST_P(HostsNamingTwoNetworks, OnlyTheHostOfTheWindowsNetworkOpensItsDevice)
         JsonLineClient client { true };
         QList<QByteArray> lines;
         qsizetype sent = 0;
-        QList<QJsonObject> replies;
+        QList<QJsonObject> replies; // one for each line
+        int notices = 0; // told while a question waits for the user
     };
     Host hosts[2];
     hosts[0].lines = Lines(firstNetwork, c.firstDevice, true).split('\n');
@@ -301,7 +302,12 @@ TEST_P(HostsNamingTwoNetworks, OnlyTheHostOfTheWindowsNetworkOpensItsDevice)
     const auto sendUpTo = [](Host &host, qsizetype count) {
         for (; host.sent < count; ++host.sent) {
             host.client.SendRaw(host.lines[host.sent] + '\n');
-            host.replies += ReadUpToReply(host.client, int(host.sent + 1));
+            for (const QJsonObject &reply : ReadUpToReply(host.client, int(host.sent + 1))) {
+                if (reply.contains("waiting"))
+                    ++host.notices;
+                else
+                    host.replies.append(reply);
+            }
         }
     };
     sendUpTo(hosts[0], 2); // its instance and the network
@@ -317,6 +323,7 @@ TEST_P(HostsNamingTwoNetworks, OnlyTheHostOfTheWindowsNetworkOpensItsDevice)
     EXPECT_EQ(core::gInstanceCount(), 0);
 
     for (const Host &host : hosts) {
+        EXPECT_EQ(host.notices, 0);
         ASSERT_EQ(host.replies.size(), host.lines.size());
         for (qsizetype i = 0; i + 1 < host.replies.size(); ++i)
             EXPECT_TRUE(host.replies[i].contains("result"))
