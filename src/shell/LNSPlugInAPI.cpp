@@ -258,7 +258,7 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         }
         if (named != core::gNetwork())
             throw AnotherNetwork(name);
-        return;
+        return; // the same network in another letter case
     }
     core::gObjectServer() = server;
     try {
