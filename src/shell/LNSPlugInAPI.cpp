@@ -74,7 +74,8 @@ public:
     }
 };
 
-// Forgets the open network; its objects go with it.
+// Forgets the open network; its objects go with it, and so do the queued names that found them:
+// processed again in the next network, they would open namesakes no host asked for there.
 void ForgetNetwork()
 {
     try {
@@ -95,6 +96,7 @@ void ForgetNetwork()
     core::gNetworkName().clear();
     gOpenedDevices().clear();
     gOpenedLonMarkObjects().clear();
+    gCommandQueue().clear();
 }
 
 bool WindowHoldsSession()
@@ -204,10 +206,19 @@ void LNSPlugInAPI::SendCommand(qint32 commandId, qint16 objectClassId, const QSt
 
 void LNSPlugInAPI::CheckNetworkNamed() const
 {
-    if (m_refusedNetwork)
-        throw AutomationError(20006, core::PlugInName(),
-            QStringLiteral("Command refused: the network %1 named before is not open")
-                .arg(*m_refusedNetwork));
+    // Network names are found whatever their letter case.
+    if (!m_named
+        || (core::gNetworkOpen()
+            && m_named->compare(core::gNetworkName(), Qt::CaseInsensitive) == 0))
+        return;
+    const QString refused
+        = QStringLiteral("Command refused: the network %1 named before is not open").arg(*m_named);
+    if (!core::gNetworkOpen())
+        throw AutomationError(20006, core::PlugInName(), refused);
+    const QString open = WindowHoldsObjects()
+        ? QStringLiteral("; the window holds objects of the network %1")
+        : QStringLiteral("; the open network is %1");
+    throw AutomationError(20006, core::PlugInName(), refused + open.arg(core::gNetworkName()));
 }
 
 bool LNSPlugInAPI::Visible() const
@@ -231,12 +242,10 @@ QString LNSPlugInAPI::networkName() const
 void LNSPlugInAPI::SetnetworkName(const QString &name)
 {
     BusyPointer busy;
-    if (name == core::gNetworkName() && core::gNetworkOpen()) {
-        m_refusedNetwork.reset();
+    // This instance's commands are for this network; until it is open, not for the one that is.
+    m_named = name;
+    if (name == core::gNetworkName() && core::gNetworkOpen())
         return;
-    }
-    // Until it is open, this instance's commands are not for the network that is.
-    m_refusedNetwork = name;
     lns::ObjectServer *server = core::Window().ObjectServer();
     // The window's objects stay with their network: neither another network nor a failure to open
     // one may take them away or let the queue's names be found anew elsewhere.
@@ -249,8 +258,7 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         }
         if (named != core::gNetwork())
             throw AnotherNetwork(name);
-        m_refusedNetwork.reset(); // the same network in another letter case
-        return;
+        return; // the same network in another letter case
     }
     core::gObjectServer() = server;
     try {
@@ -292,7 +300,7 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         }
         core::gNetworkOpen() = true;
         core::gSystem()->SetNumericSetting(200);
-        m_refusedNetwork.reset();
+        m_named = core::gNetworkName();
     } catch (const std::exception &e) {
         // Nothing of the old network may stay in use: commands would act on its system.
         ForgetNetwork();

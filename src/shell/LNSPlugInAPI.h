@@ -15,8 +15,9 @@ class CFeatures;
 
 // The automation class the host drives (ProgID "QTV52804.LNSPlugInAPI"). Every instance shares
 // the state of the running session (PlugInState.h, core/Session.h), which EndPlugIn ends; only the
-// network interface name and the batch are per instance. Each host drives its own instance, so a
-// batch one host releases never takes the commands another host is still collecting.
+// network interface name, the batch and the network it named are per instance. Each host drives
+// its own instance, so a batch one host releases never takes the commands another host is still
+// collecting, and its names never find namesakes in a network another host opened.
 // Failures reach the caller as AutomationError; a member not listed as failing does not throw
 // AutomationError on its own (LNS or other errors of the command processing pass through as
 // AutomationError too, see CommandProcessing.h).
@@ -60,14 +61,14 @@ public:
 
     qint32 batch() const;
     // With 0 the commands this instance collected join the queue, which is processed. Throws what
-    // the command processing throws then; after a failed networkName put of this instance, drops
-    // them and fails with 20006.
+    // the command processing throws then; while the network this instance named is not open,
+    // drops them and fails with 20006.
     void Setbatch(qint32 value);
 
     void SendAliasNames(const QString &objectName, const QString &aliasName);
     // While batch is set, keeps the command with this instance; else queues it and processes the
-    // queue: 20003, 20004, 20005 and failures of the processing; 20006 after a failed
-    // networkName put of this instance.
+    // queue: 20003, 20004, 20005 and failures of the processing; 20006, naming both networks,
+    // while the network this instance named is not the open one (nothing is queued then).
     void SendCommand(qint32 commandId, qint16 objectClassId, const QString &objectName);
 
     bool Visible() const;
@@ -77,7 +78,8 @@ public:
     // 20006 "Cannot open the network <name>: <cause>" when opening fails. While the window holds
     // objects of the open network, a name that is not found fails so, and another network's name
     // fails with 20006 naming both; either leaves the open network and the window's objects as
-    // they are. Until this instance's put succeeds again, its commands fail with 20006.
+    // they are. The instance is tied to the network it named: while that is not the open network
+    // (this put failed, or another instance's put opened another), its commands fail with 20006.
     void SetnetworkName(const QString &name);
 
     QString NetworkInterfaceName() const;
@@ -114,12 +116,14 @@ public:
     void SetName(const QString &value);
 
 private:
-    // 20006 when this instance's last networkName put failed: its commands are not for the
-    // network that is open.
+    // 20006 naming both networks when the network this instance named is not the open one: its
+    // names would find namesakes there.
     void CheckNetworkNamed() const;
 
     QString m_networkInterfaceName;
-    std::optional<QString> m_refusedNetwork; // the name of the last networkName put, if it failed
+    // The network of the last networkName put, its own name once opened; none while the instance
+    // named no network: then it uses the open one.
+    std::optional<QString> m_named;
     qint32 m_batch = 0;
     QList<CommandQueueEntry> m_batched; // collected while m_batch is set; dropped with the instance
 };

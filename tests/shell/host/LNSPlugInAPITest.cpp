@@ -150,12 +150,12 @@ TEST_F(HostTest, AFailedNetworkNameKeepsTheNetworkOfTheOpenedObjects)
     EXPECT_EQ(shell::gOpenedDevices(), devices);
     EXPECT_EQ(mainwindow::MainWindow()->cursor().shape(), Qt::ArrowCursor);
 
-    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20006,
-        "Command refused: the network Missing named before is not open");
+    const QString refused = "Command refused: the network Missing named before is not open; the "
+                            "window holds objects of the network HostNet";
+    EXPECT_AUTOMATION_ERROR(api->SendCommand(13, 7, Device2()), 20006, refused);
     api->Setbatch(1);
     api->SendCommand(13, 7, Device2());
-    EXPECT_AUTOMATION_ERROR(
-        api->Setbatch(0), 20006, "Command refused: the network Missing named before is not open");
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20006, refused);
     EXPECT_EQ(shell::gOpenedDevices(), devices);
     EXPECT_EQ(shell::gCommandQueue().size(), 1);
 
@@ -405,6 +405,154 @@ TEST_F(HostTest, AVisibleWindowHoldsItsSessionForTheNextInstance)
     EXPECT_EQ(endCount, 1);
     EXPECT_FALSE(network->IsOpen());
     RemoveNetworkFiles(other);
+}
+
+namespace {
+
+// Two hosts, each with its instance: one names HostNet, the other HostNetOther, whose
+// "Subsystem 1" holds a namesake of HostNet's VARDEK 1 and a VARDEK 3 that HostNet lacks.
+class TwoHostsNamingNetworks : public HostTest
+{
+protected:
+    static QString Other() { return QStringLiteral("HostNetOther"); }
+
+    static void SetUpTestSuite()
+    {
+        HostTest::SetUpTestSuite();
+        BuildNetwork(Other(), { { "Subsystem 1", { "VARDEK 1", "VARDEK 3" } } });
+    }
+    static void TearDownTestSuite()
+    {
+        RemoveNetworkFiles(Other());
+        HostTest::TearDownTestSuite();
+    }
+
+    // Command 13 for one device as `lns-host` sends it (in a batch) or on its own; what the host
+    // is told it opened, as the automation server tells it.
+    static QStringList Send(shell::LNSPlugInAPI &instance, const QString &path, bool batched)
+    {
+        shell::TakeNewlyOpened();
+        if (batched) {
+            instance.Setbatch(1);
+            instance.SendCommand(13, 7, path);
+            instance.Setbatch(0);
+        } else {
+            instance.SendCommand(13, 7, path);
+        }
+        return shell::TakeNewlyOpened();
+    }
+};
+
+struct TwoPuts
+{
+    const char *name;
+    bool otherPutFirst; // else HostNet's host puts first; the second put opens its network
+    bool firstPutCommandsFirst;
+    const char *homeDevice; // in "Subsystem 1" of each network
+    const char *otherDevice;
+    const char *refusal; // what the host of the first put is told
+};
+
+void PrintTo(const TwoPuts &puts, std::ostream *os)
+{
+    *os << puts.name;
+}
+
+class TwoHostsInterleaved : public TwoHostsNamingNetworks,
+                            public ::testing::WithParamInterface<std::tuple<TwoPuts, bool>>
+{
+};
+
+} // namespace
+
+// Both put their network before either sends its command: the window holds nothing yet, so the
+// second put opens its network. The first host's command is refused naming both networks and
+// never opens a namesake or fails as not found; the second host's command opens its device.
+TEST_P(TwoHostsInterleaved, TheFirstPutsCommandIsRefusedAndOpensNothing)
+{
+    const auto &[c, batched] = GetParam();
+    shell::LNSPlugInAPI other;
+    shell::LNSPlugInAPI &first = c.otherPutFirst ? other : *api;
+    shell::LNSPlugInAPI &second = c.otherPutFirst ? *api : other;
+    const QString firstNetwork = c.otherPutFirst ? Other() : NetName();
+    const QString secondNetwork = c.otherPutFirst ? NetName() : Other();
+    const QString firstDevice = c.otherPutFirst ? c.otherDevice : c.homeDevice;
+    const QString secondDevice = c.otherPutFirst ? c.homeDevice : c.otherDevice;
+
+    first.SetnetworkName(firstNetwork);
+    second.SetnetworkName(secondNetwork);
+    const auto refusedCommand = [&] {
+        EXPECT_AUTOMATION_ERROR(
+            Send(first, DevicePathIn(firstNetwork, "Subsystem 1", firstDevice), batched), 20006,
+            c.refusal);
+        EXPECT_TRUE(shell::TakeNewlyOpened().isEmpty());
+    };
+    if (c.firstPutCommandsFirst)
+        refusedCommand();
+    EXPECT_EQ(Send(second, DevicePathIn(secondNetwork, "Subsystem 1", secondDevice), batched),
+        QStringList { secondDevice });
+    if (!c.firstPutCommandsFirst)
+        refusedCommand();
+
+    EXPECT_EQ(core::gNetworkName(), secondNetwork);
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { secondDevice });
+    ASSERT_EQ(shell::gCommandQueue().size(), 1);
+    EXPECT_EQ(shell::gCommandQueue()[0].objectName,
+        DevicePathIn(secondNetwork, "Subsystem 1", secondDevice));
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, TwoHostsInterleaved,
+    ::testing::Combine(
+        ::testing::Values(
+            TwoPuts { "HomeFirstCommandsInPutOrder", false, true, "VARDEK 1", "VARDEK 3",
+                "Command refused: the network HostNet named before is not open; the open network "
+                "is HostNetOther" },
+            TwoPuts { "HomeFirstCommandsReversedOnNamesakes", false, false, "VARDEK 1", "VARDEK 1",
+                "Command refused: the network HostNet named before is not open; the window holds "
+                "objects of the network HostNetOther" },
+            TwoPuts { "OtherFirstCommandsInPutOrder", true, true, "VARDEK 2", "VARDEK 3",
+                "Command refused: the network HostNetOther named before is not open; the open "
+                "network is HostNet" },
+            TwoPuts { "OtherFirstCommandsReversedOnNamesakes", true, false, "VARDEK 1", "VARDEK 1",
+                "Command refused: the network HostNetOther named before is not open; the window "
+                "holds objects of the network HostNet" }),
+        ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) ? "Batched" : "");
+    });
+
+// An instance sends to the network it named, in whatever letter case, for as long as that is the
+// open one, also once it named it again; one that named none sends to the open network. Once the
+// window is emptied, the names queued for its network are not found anew in the next one.
+TEST_F(TwoHostsNamingNetworks, AnInstanceSendsOnlyWhileItsNetworkIsOpen)
+{
+    shell::LNSPlugInAPI other;
+    api->SetnetworkName(NetName());
+    other.SetnetworkName(Other());
+    api->SetnetworkName(NetName()); // the window holds nothing: HostNet is open again
+    EXPECT_AUTOMATION_ERROR(Send(other, "Subsystem 1/VARDEK 3", false), 20006,
+        "Command refused: the network HostNetOther named before is not open; the open network is "
+        "HostNet");
+    EXPECT_EQ(Send(*api, Device1(), true), QStringList { "VARDEK 1" });
+    shell::LNSPlugInAPI again;
+    again.SetnetworkName("HOSTNET"); // the window holds objects of HostNet
+    EXPECT_EQ(Send(again, Device2(), false), QStringList { "VARDEK 2" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
+
+    // The network goes with the server; the next network named opens only what is sent then.
+    api->SetRemote(true);
+    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
+    EXPECT_AUTOMATION_ERROR(Send(again, Device2(), false), 20006,
+        "Command refused: the network HOSTNET named before is not open");
+    other.SetnetworkName(Other());
+    EXPECT_EQ(Send(other, "Subsystem 1/VARDEK 3", false), QStringList { "VARDEK 3" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 3" });
+    shell::LNSPlugInAPI unnamed;
+    EXPECT_EQ(Send(unnamed, "Subsystem 1/VARDEK 1", false), QStringList { "VARDEK 1" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 3", "VARDEK 1" }));
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
 }
 
 TEST_F(HostTest, CreationReadsTheLanguageSetting)

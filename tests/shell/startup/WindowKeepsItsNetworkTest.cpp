@@ -1,5 +1,6 @@
 // A window that holds devices of one network keeps them, and that network, whatever network a
-// later host names. The opener leaves once the window is up, as `lns-host open` does; every send
+// later host names; a host whose network another one replaced before the window held anything
+// opens nothing. The opener leaves once the window is up, as `lns-host open` does; every host run
 // is a connection of its own.
 #include "ServedPlugIn.h"
 #include "core/BaseRes.h"
@@ -14,12 +15,13 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Demo has five devices, Other three of the same names; the window holds all five of Demo.
-class AWindowKeepsItsNetwork : public ServedPlugInTest
+// Demo has five devices, Other three of the same names.
+class TwoServedNetworks : public ServedPlugInTest
 {
 protected:
     static QString Demo() { return QStringLiteral("KeepDemo"); }
@@ -52,10 +54,6 @@ protected:
             return;
         RestoreSuiteNetwork(Demo());
         RestoreSuiteNetwork(Other());
-        ASSERT_EQ(Opened(Run(Demo(), 1, true)), QJsonArray { "VARDEK 1" });
-        ASSERT_TRUE(mainwindow::MainWindow()->isVisible());
-        for (int n = 2; n <= 5; ++n)
-            ASSERT_EQ(Opened(Run(Demo(), n)), QJsonArray { "VARDEK " + QString::number(n) });
     }
 
     // The lines of one `lns-host open` (visible) or `send` for one device.
@@ -146,6 +144,22 @@ protected:
     qint64 m_instance = 1; // the next one the server makes
 };
 
+// The window holds all five devices of Demo.
+class AWindowKeepsItsNetwork : public TwoServedNetworks
+{
+protected:
+    void SetUp() override
+    {
+        TwoServedNetworks::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(Opened(Run(Demo(), 1, true)), QJsonArray { "VARDEK 1" });
+        ASSERT_TRUE(mainwindow::MainWindow()->isVisible());
+        for (int n = 2; n <= 5; ++n)
+            ASSERT_EQ(Opened(Run(Demo(), n)), QJsonArray { "VARDEK " + QString::number(n) });
+    }
+};
+
 struct Refusal
 {
     const char *name;
@@ -233,3 +247,115 @@ TEST_F(AWindowKeepsItsNetwork, ItsOwnNameInAnotherCaseIsItsNetwork)
     EXPECT_EQ(HeldNames(), Devices(5));
     EXPECT_TRUE(StillHeld(devices));
 }
+
+namespace {
+
+struct NamedAtOnce
+{
+    const char *name;
+    bool otherPutFirst; // else the host of Demo puts first
+    bool firstPutCommandsFirst;
+    int firstDevice; // what the host of the first put sends; the other host sends VARDEK 1
+    const char *refusal; // what the host of the first put is told
+};
+
+void PrintTo(const NamedAtOnce &named, std::ostream *os)
+{
+    *os << named.name;
+}
+
+class HostsNamingTwoNetworks : public TwoServedNetworks,
+                               public ::testing::WithParamInterface<NamedAtOnce>
+{
+};
+
+} // namespace
+
+// Two `lns-host open` runs at once on a plug-in that holds nothing yet: both name their network
+// before either sends its command, so the second names the window's network. The first host is
+// refused naming both networks and opens nothing; the second is told its device is open, and a
+// Write on that device's page lands in its network's database alone.
+TEST_P(HostsNamingTwoNetworks, OnlyTheHostOfTheWindowsNetworkOpensItsDevice)
+{
+    const NamedAtOnce &c = GetParam();
+    const QString firstNetwork = c.otherPutFirst ? Other() : Demo();
+    const QString secondNetwork = c.otherPutFirst ? Demo() : Other();
+    const QString firstBefore = HeartbeatIn(firstNetwork);
+    ASSERT_NE(HeartbeatIn(secondNetwork), "29");
+
+    struct Host
+    {
+        JsonLineClient client { true };
+        QList<QByteArray> lines;
+        qsizetype sent = 0;
+        QList<QJsonObject> replies; // one for each line
+        int notices = 0; // told while a question waits for the user
+    };
+    Host hosts[2];
+    hosts[0].lines = Lines(firstNetwork, c.firstDevice, true).split('\n');
+    hosts[1].lines = Lines(secondNetwork, 1, true).split('\n');
+    for (Host &host : hosts) {
+        host.lines.removeLast(); // after the last '\n'
+        ASSERT_TRUE(host.client.Connect(m_name));
+    }
+    // Each line waits for its reply, as `lns-host` sends them; the refusal comes with the last.
+    const auto sendUpTo = [](Host &host, qsizetype count) {
+        for (; host.sent < count; ++host.sent) {
+            host.client.SendRaw(host.lines[host.sent] + '\n');
+            for (const QJsonObject &reply : ReadUpToReply(host.client, int(host.sent + 1))) {
+                if (reply.contains("waiting"))
+                    ++host.notices;
+                else
+                    host.replies.append(reply);
+            }
+        }
+    };
+    sendUpTo(hosts[0], 2); // its instance and the network
+    sendUpTo(hosts[1], 2);
+    for (Host *host : c.firstPutCommandsFirst ? std::array { &hosts[0], &hosts[1] }
+                                              : std::array { &hosts[1], &hosts[0] }) {
+        sendUpTo(*host, host->lines.size());
+        host->client.socket().disconnectFromServer();
+    }
+    const QDeadlineTimer deadline(5000);
+    while (core::gInstanceCount() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(core::gInstanceCount(), 0);
+
+    for (const Host &host : hosts) {
+        EXPECT_EQ(host.notices, 0);
+        ASSERT_EQ(host.replies.size(), host.lines.size());
+        for (qsizetype i = 0; i + 1 < host.replies.size(); ++i)
+            EXPECT_TRUE(host.replies[i].contains("result"))
+                << QJsonDocument(host.replies[i]).toJson().toStdString();
+    }
+    const QJsonObject refused = hosts[0].replies.last();
+    EXPECT_EQ(ErrorNumber(refused), 20006);
+    EXPECT_EQ(refused["error"].toObject()["description"].toString(), QString(c.refusal));
+    EXPECT_EQ(Opened(hosts[1].replies.last()), QJsonArray { "VARDEK 1" });
+    EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+    EXPECT_EQ(core::gNetworkName(), secondNetwork);
+    EXPECT_EQ(HeldNames(), QStringList { "VARDEK 1" });
+
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    ASSERT_TRUE(window->isVisible());
+    ui::Select("BSeSndHrtbt00000");
+    QPointer<sensor::formSteps> page = ui::Page<sensor::formSteps>("formSteps");
+    ASSERT_NE(page, nullptr);
+    ui::Type(page->txtSteps, "41");
+    ui::ClickOn(page->btnWrite);
+    EXPECT_NE(window->StatusPicture(), 3) << window->StatusText(1).toStdString();
+    EXPECT_EQ(HeartbeatIn(secondNetwork), "29");
+    EXPECT_EQ(HeartbeatIn(firstNetwork), firstBefore);
+    EXPECT_EQ(endCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostsNamingTwoNetworks,
+    ::testing::Values(
+        NamedAtOnce { "DemoFirstCommandsInPutOrder", false, true, 3,
+            "Command refused: the network KeepDemo named before is not open; the open network is "
+            "KeepOther" },
+        NamedAtOnce { "OtherFirstCommandsReversedOnNamesakes", true, false, 1,
+            "Command refused: the network KeepOther named before is not open; the window holds "
+            "objects of the network KeepDemo" }),
+    [](const ::testing::TestParamInfo<NamedAtOnce> &info) { return std::string(info.param.name); });
