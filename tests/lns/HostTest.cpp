@@ -355,8 +355,7 @@ TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
 // Each writing command, killed at each of its writes and syncs in turn (the calls SQLite makes
 // on the file, its WAL and shared memory file, and their removal), as SQLite's own crash tests
 // do: the next command opens the network at once, and finds what the command reported done. The
-// calls are counted once per command; past the first 24 of a kind only every few are taken (the
-// creation makes hundreds, all on its own part file).
+// calls are counted once per command.
 TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
 {
     if (!StraceUsable())
@@ -451,55 +450,82 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         const QByteArray traced = file.readAll();
         for (const QString &call : calls) {
             const int count = int(traced.count((call + "(").toLatin1()));
-            for (int at = 1; at <= count; at += at < 24 ? 1 : std::max(1, (count - 24) / 8))
-                kills.append({ w, call, at });
+            // Up to 16 calls of a kind each one; of more (a creation makes hundreds of writes,
+            // all to its own part file) the first and last six and about five spread between.
+            for (int at = 1; at <= count; ++at)
+                if (count <= 16 || at <= 6 || at > count - 6 || (at - 6) % ((count - 12) / 5) == 0)
+                    kills.append({ w, call, at });
         }
     }
-    for (qsizetype first = 0; first < kills.size(); first += kSlots) {
-        const qsizetype running = std::min<qsizetype>(kSlots, kills.size() - first);
-        QProcess runs[kSlots];
-        for (int slot = 0; slot < running; ++slot) {
-            const Kill &kill = kills[first + slot];
-            reset(slot);
-            StartTraced(runs[slot],
-                { "-f", "-o", "/dev/null", "-e", "trace=" + kill.call, "-e",
-                    QString("inject=%1:signal=SIGKILL:when=%2").arg(kill.call).arg(kill.at) },
-                writers[kill.writer].program, writers[kill.writer].args(slot));
-        }
-        for (int slot = 0; slot < running; ++slot) {
-            const Kill &kill = kills[first + slot];
-            const auto &writer = writers[kill.writer];
-            SCOPED_TRACE(
-                QString("%1 killed at %2 #%3").arg(writer.what, kill.call).arg(kill.at).toStdString());
-            ASSERT_TRUE(runs[slot].waitForFinished(60000));
-            const bool done = runs[slot].readAllStandardOutput().contains(writer.done);
-            // The next command: it lists the networks, clearing what a killed creator left, and
-            // opens the network.
-            QElapsedTimer next;
-            next.start();
+    // Each slot starts its next kill as soon as the one before is checked.
+    QProcess runs[kSlots];
+    qsizetype running[kSlots];
+    qsizetype next = 0;
+    const auto start = [&](int slot) {
+        running[slot] = next < kills.size() ? next++ : -1;
+        if (running[slot] < 0)
+            return;
+        const Kill &kill = kills[running[slot]];
+        reset(slot);
+        StartTraced(runs[slot],
+            { "-f", "-o", "/dev/null", "-e", "trace=" + kill.call, "-e",
+                QString("inject=%1:signal=SIGKILL:when=%2").arg(kill.call).arg(kill.at) },
+            writers[kill.writer].program, writers[kill.writer].args(slot));
+    };
+    int ended = 0; // kills that ended their command
+    const auto check = [&](int slot) {
+        const Kill &kill = kills[running[slot]];
+        const auto &writer = writers[kill.writer];
+        SCOPED_TRACE(
+            QString("%1 killed at %2 #%3").arg(writer.what, kill.call).arg(kill.at).toStdString());
+        const bool done = runs[slot].readAllStandardOutput().contains(writer.done);
+        ended += runs[slot].exitStatus() == QProcess::CrashExit;
+        // The next command: one on the network opens it; one after a creation lists the
+        // networks, clearing what a killed creator left, and opens the new one if it is listed.
+        QElapsedTimer timer;
+        timer.start();
+        bool listed = true;
+        if (!writer.written) {
             lns::ObjectServer server;
             server.Open();
             const auto networks = server.Networks()->Items();
-            const QString name = writer.written ? killed(slot) : made(slot);
-            const bool listed = std::any_of(networks.begin(), networks.end(),
-                [&](const auto &network) { return network->Name() == name; });
-            if (writer.written || listed) {
-                try {
-                    lns::NetworkDb db(folder.filePath(name + ".sqlite"), false);
-                    EXPECT_TRUE(!done || !writer.written || writer.written(db));
-                    EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
-                    EXPECT_EQ(value(db, "SELECT count(*) FROM devices"), writer.written ? 2 : 1);
-                } catch (const lns::LnsError &e) {
-                    ADD_FAILURE() << e.description().toStdString();
-                }
-            }
-            EXPECT_TRUE(listed || !done) << "reported made, but not listed";
-            EXPECT_LT(next.elapsed(), 20000) << "the next command waited";
-            if (!listed) {
-                EXPECT_EQ(folder.entryList({ made(slot) + "*" }, QDir::Files), QStringList());
+            listed = std::any_of(networks.begin(), networks.end(),
+                [&](const auto &network) { return network->Name() == made(slot); });
+        }
+        if (listed) {
+            try {
+                lns::NetworkDb db(
+                    folder.filePath((writer.written ? killed(slot) : made(slot)) + ".sqlite"),
+                    false);
+                EXPECT_TRUE(!done || !writer.written || writer.written(db));
+                EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
+                EXPECT_EQ(value(db, "SELECT count(*) FROM devices"), writer.written ? 2 : 1);
+            } catch (const lns::LnsError &e) {
+                ADD_FAILURE() << e.description().toStdString();
             }
         }
+        EXPECT_TRUE(listed || !done) << "reported made, but not listed";
+        EXPECT_LT(timer.elapsed(), 20000) << "the next command waited";
+        if (!listed) {
+            EXPECT_EQ(folder.entryList({ made(slot) + "*" }, QDir::Files), QStringList());
+        }
+    };
+    for (int slot = 0; slot < kSlots; ++slot)
+        start(slot);
+    for (bool any = true; any;) {
+        any = false;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (running[slot] < 0)
+                continue;
+            any = true;
+            if (runs[slot].state() != QProcess::NotRunning && !runs[slot].waitForFinished(5))
+                continue;
+            check(slot);
+            start(slot);
+        }
     }
+    // Each command makes the calls counted, so nearly every kill lands.
+    EXPECT_GT(ended, kills.size() * 9 / 10) << ended << " of " << kills.size();
     for (int slot = 0; slot < kSlots; ++slot) {
         remove(killed(slot));
         remove(made(slot));
