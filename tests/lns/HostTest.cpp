@@ -325,10 +325,9 @@ TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
     const QString path = QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite");
     const auto request
         = [](int writer, int n) { return QString::asprintf("7F%02X%02X", writer, n); };
-    const QStringList pause = StraceUsable()
-        ? QStringList { "-f", "-o", "/dev/null", "-P", path + "-shm", "-e", "trace=unlink", "-e",
-              "inject=unlink:delay_enter=50000" }
-        : QStringList();
+    const QStringList pause = StraceUsable() ? QStringList { "-f", "-o", "/dev/null", "-P",
+        path + "-shm", "-e", "trace=unlink", "-e", "inject=unlink:delay_enter=50000" }
+                                             : QStringList();
     QProcess writers[kWriters];
     for (int w = 0; w < kWriters; ++w) {
         QStringList args = { "HostNet", QString("Subsystem 1/VARDEK %1").arg(w + 1), "nviService" };
