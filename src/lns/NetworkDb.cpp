@@ -174,7 +174,7 @@ WalLook ReadWal(const QString &path, bool frames)
         || sum[1] != qFromBigEndian<quint32>(header + 28))
         return look;
     QByteArray buffer(24 + qsizetype(pageSize), Qt::Uninitialized);
-    const auto *frame = reinterpret_cast<const uchar *>(buffer.constData());
+    const auto *frame = reinterpret_cast<const uchar *>(buffer.data());
     while (file.read(buffer.data(), buffer.size()) == buffer.size()) {
         if (qFromBigEndian<quint32>(frame) == 0 || std::memcmp(frame + 8, header + 16, 8) != 0)
             break;
