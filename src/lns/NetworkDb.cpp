@@ -4,6 +4,7 @@
 #include "lns/LnsLog.h"
 #include "lns/SqliteLibrary.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,9 +14,11 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QUrl>
+#include <QtEndian>
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
@@ -112,6 +115,93 @@ bool MakeEmptyCompanion(const QString &path, const QString &database)
     return true;
 }
 
+// How long a statement waits for a lock another connection holds.
+constexpr int kBusyTime = 5000;
+// How long the first look at a file left to be recovered tries again while the WAL and shared
+// memory file of processes sharing the network come and go.
+constexpr int kLookTime = 5000;
+
+QByteArray EncodedPath(const QString &path)
+{
+    return QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+}
+
+// A WAL as SQLite's recovery reads it: its size, its header, and whether a valid frame ends a
+// transaction, which the database file beside it may not hold yet.
+struct WalLook
+{
+    qint64 size = 0; // 0 also when there is none
+    QByteArray header;
+    bool committed = false;
+};
+
+// Adds `data` to the running checksum of a WAL, in 32-bit words of the byte order its magic names.
+void AddWalChecksum(bool bigEndian, const uchar *data, qsizetype size, quint32 sum[2])
+{
+    for (qsizetype i = 0; i + 8 <= size; i += 8) {
+        sum[0] += (bigEndian ? qFromBigEndian<quint32>(data + i)
+                             : qFromLittleEndian<quint32>(data + i))
+            + sum[1];
+        sum[1] += (bigEndian ? qFromBigEndian<quint32>(data + i + 4)
+                             : qFromLittleEndian<quint32>(data + i + 4))
+            + sum[0];
+    }
+}
+
+// The WAL at `path`; with `frames` its frames are read up to the first that commits, as SQLite
+// validates them (the header's magic, version, page size and checksum; each frame's salt and
+// running checksum).
+WalLook ReadWal(const QString &path, bool frames)
+{
+    WalLook look;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return look;
+    look.size = file.size();
+    look.header = file.read(32);
+    if (!frames || look.header.size() < 32)
+        return look;
+    const auto *header = reinterpret_cast<const uchar *>(look.header.constData());
+    const quint32 magic = qFromBigEndian<quint32>(header);
+    const quint32 pageSize = qFromBigEndian<quint32>(header + 8);
+    if ((magic & ~1u) != 0x377f0682 || qFromBigEndian<quint32>(header + 4) != 3007000
+        || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return look;
+    const bool bigEndian = magic & 1;
+    quint32 sum[2] = { 0, 0 };
+    AddWalChecksum(bigEndian, header, 24, sum);
+    if (sum[0] != qFromBigEndian<quint32>(header + 24)
+        || sum[1] != qFromBigEndian<quint32>(header + 28))
+        return look;
+    QByteArray buffer(24 + qsizetype(pageSize), Qt::Uninitialized);
+    const auto *frame = reinterpret_cast<const uchar *>(buffer.data());
+    while (file.read(buffer.data(), buffer.size()) == buffer.size()) {
+        if (qFromBigEndian<quint32>(frame) == 0 || std::memcmp(frame + 8, header + 16, 8) != 0)
+            break;
+        AddWalChecksum(bigEndian, frame, 8, sum);
+        AddWalChecksum(bigEndian, frame + 24, pageSize, sum);
+        if (sum[0] != qFromBigEndian<quint32>(frame + 16)
+            || sum[1] != qFromBigEndian<quint32>(frame + 20))
+            break;
+        // The database's size in pages after a commit; 0 in the other frames of a transaction.
+        if (qFromBigEndian<quint32>(frame + 4) != 0) {
+            look.committed = true;
+            break;
+        }
+    }
+    return look;
+}
+
+// A rollback journal SQLite would play back into the database `path`: one not empty, whose header
+// is not zeroed, beside a file that is not empty.
+bool HotJournal(const QString &path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    char first = 0;
+    return QFileInfo(path).size() > 0 && journal.open(QIODevice::ReadOnly)
+        && journal.getChar(&first) && first != 0;
+}
+
 // Binds as the query layer does: a null text or byte array is NULL.
 int BindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
@@ -203,7 +293,7 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTime));
     try {
         if (!db.open())
             Fail(QStringLiteral("open"), db.lastError().text(),
@@ -213,7 +303,8 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
             m_handle = *static_cast<sqlite3 *const *>(handle.constData());
         if (!m_handle)
             Fail(QStringLiteral("open"), QStringLiteral("no SQLite connection"));
-        if (!create && schema < 0) {
+        // What the first look read may lack what SQLite recovered on opening.
+        if (!create) {
             schema = StoredSchema(m_handle);
             CheckSchema(schema);
         }
@@ -317,28 +408,87 @@ void NetworkDb::CheckSchema(int schema) const
             QStringLiteral("%1 is not a network database of this version").arg(m_path));
 }
 
+int NetworkDb::FileSchema() const
+{
+    // Immutable: no lock taken, no journal, WAL or shared memory file read or made.
+    const QByteArray uri = "file:" + EncodedPath(m_path) + "?mode=ro&immutable=1";
+    sqlite3 *look = nullptr;
+    const int result
+        = sqlite3_open_v2(uri.constData(), &look, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    try {
+        if (result != SQLITE_OK)
+            Fail(QStringLiteral("open"),
+                look ? QString::fromUtf8(sqlite3_errmsg(look))
+                     : QString::fromUtf8(sqlite3_errstr(result)),
+                result);
+        sqlite3_extended_result_codes(look, 1);
+        const int schema = StoredSchema(look);
+        sqlite3_close_v2(look);
+        return schema;
+    } catch (...) {
+        sqlite3_close_v2(look);
+        throw;
+    }
+}
+
 int NetworkDb::FirstLook() const
 {
     // A writer that ended without finishing leaves a rollback journal or a WAL that a connection
     // able to write brings into the file at its first read, deleting them. Without them there is
     // nothing to recover, and the connection itself may look.
-    const auto pending
-        = [&](const char *suffix) { return QFileInfo(m_path + QLatin1String(suffix)).size() > 0; };
+    const QString wal = m_path + QStringLiteral("-wal");
     const QString shm = m_path + QStringLiteral("-shm");
-    const QByteArray uri
-        = "file:" + QUrl::toPercentEncoding(QFileInfo(m_path).absoluteFilePath(), "/")
-        + "?mode=ro&readonly_shm=1";
+    const QByteArray uri = "file:" + EncodedPath(m_path) + "?mode=ro&readonly_shm=1";
     // The WAL and shared memory file of a network in use come and go with the processes that use
-    // it: the last to close removes them, possibly while this one opens its look, and the next
-    // to open makes them again. A look that could not read is tried again from the start.
-    constexpr int kAttempts = 20;
+    // it: the last to close removes them, possibly while this one looks, and the next to open
+    // makes them again. A look that met them changing is tried again from the start, for a few
+    // seconds: a file that cannot be read by then is refused with its cause.
+    const QDeadlineTimer deadline(kLookTime);
     bool made = false;
     for (int attempt = 1;; ++attempt) {
-        if (!pending("-journal") && !pending("-wal"))
+        const auto again = [&] {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(std::min(attempt, 50));
+            return true;
+        };
+        const WalLook before = ReadWal(wal, false);
+        const bool journal = QFileInfo(m_path + QStringLiteral("-journal")).size() > 0;
+        if (!journal && before.size == 0)
             return -1;
-        // The look reads the WAL without writing to a shared memory file: an existing one may be
-        // another's, in use. Without one it gets an empty one made here, which goes again only
-        // when the file is refused (nobody of ours uses a file that is not a network database).
+        // Network databases never use a rollback journal: one left to recover is another's.
+        if (journal && HotJournal(m_path))
+            throw LnsError(Err::Database,
+                QStringLiteral("%1 is not a network database of this version: a writer that did "
+                               "not finish left its rollback journal")
+                    .arg(m_path));
+        // A file that holds the tables of a version this one reads is ours whatever a writer left
+        // beside it, and SQLite's own opening recovers that.
+        int schema = 0;
+        std::optional<LnsError> failure;
+        try {
+            schema = FileSchema();
+        } catch (const LnsError &e) {
+            failure = e;
+        }
+        if (!failure && schema >= 1 && schema <= kSchema)
+            return schema;
+        // Without a transaction committed in the WAL the file holds the whole database: what it
+        // says stands, unless a checkpoint wrote it while it was read, which only a WAL that
+        // changed meanwhile may have done. An empty file holds nothing the WAL could belong to.
+        const WalLook after = ReadWal(wal, true);
+        if (!after.committed || QFileInfo(m_path).size() == 0) {
+            if ((after.size != before.size || after.header != before.header) && again())
+                continue;
+            if (failure)
+                throw *failure;
+            CheckSchema(schema);
+            return schema;
+        }
+        // The WAL holds transactions the file does not: it is read as it is, without writing to
+        // a shared memory file (an existing one may be another's, in use). Without one the look
+        // gets an empty one made here, which goes again only when the file is refused (nobody of
+        // ours uses a file that is not a network database).
         made = MakeEmptyCompanion(shm, m_path) || made;
         const auto refuse = [&](sqlite3 *look) {
             sqlite3_close_v2(look);
@@ -350,18 +500,10 @@ int NetworkDb::FirstLook() const
             uri.constData(), &look, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (result == SQLITE_OK) {
             sqlite3_extended_result_codes(look, 1);
-            sqlite3_busy_timeout(look, 5000);
+            sqlite3_busy_timeout(look, kBusyTime);
             result = sqlite3_exec(look, "PRAGMA user_version", nullptr, nullptr, nullptr);
             if (result != SQLITE_OK)
                 result = sqlite3_extended_errcode(look);
-        }
-        // Network databases never use a rollback journal: one left to recover is another's.
-        if (result == SQLITE_READONLY_ROLLBACK) {
-            refuse(look);
-            throw LnsError(Err::Database,
-                QStringLiteral("%1 is not a network database of this version: a writer that did "
-                               "not finish left its rollback journal")
-                    .arg(m_path));
         }
         if (result != SQLITE_OK) {
             const QString error = look ? QString::fromUtf8(sqlite3_errmsg(look))
@@ -377,13 +519,10 @@ int NetworkDb::FirstLook() const
             // busy timeout is no such passing state.
             const bool passing = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR
                 || primary == SQLITE_PROTOCOL || primary == SQLITE_READONLY;
-            if (passing && attempt < kAttempts) {
-                QThread::msleep(attempt);
+            if (passing && again())
                 continue;
-            }
             Fail(QStringLiteral("PRAGMA user_version"), error, result);
         }
-        int schema = 0;
         try {
             schema = StoredSchema(look);
         } catch (...) {

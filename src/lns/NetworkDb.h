@@ -126,6 +126,9 @@ private:
     // The version of an existing file that a writer left to be recovered, read without letting
     // SQLite recover it and checked; -1 when nothing is left to recover.
     int FirstLook() const;
+    // The version the database file itself holds, without what a journal or WAL beside it would
+    // change; read without a lock, writing nothing.
+    int FileSchema() const;
     // Brings the schema from version `from` up to date, inside a Write; a new database is made
     // as version 1 and brought up to date the same way.
     void Migrate(int from);

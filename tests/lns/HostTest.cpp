@@ -2,6 +2,7 @@
 #include "support/BadNetworks.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,6 +34,36 @@ Result RunProgram(const QString &program, const QStringList &args)
 Result RunHost(const QStringList &args)
 {
     return RunProgram("lns-host", args);
+}
+
+// Whether strace can trace a child here (it may be missing, or tracing forbidden).
+bool StraceUsable()
+{
+    static const bool usable = [] {
+        QProcess strace;
+        strace.start("strace", { "-o", "/dev/null", "true" });
+        return strace.waitForFinished(10000) && strace.exitStatus() == QProcess::NormalExit
+            && strace.exitCode() == 0;
+    }();
+    return usable;
+}
+
+// Starts one of the built programs, under strace with `trace` unless that is empty. The leak
+// check cannot run in a traced process.
+void StartTraced(
+    QProcess &process, const QStringList &trace, const QString &program, const QStringList &args)
+{
+    const QString path = QCoreApplication::applicationDirPath() + "/" + program;
+    if (trace.isEmpty()) {
+        process.start(path, args);
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ASAN_OPTIONS",
+        environment.value("ASAN_OPTIONS") + (environment.contains("ASAN_OPTIONS") ? ":" : "")
+            + "detect_leaks=0");
+    process.setProcessEnvironment(environment);
+    process.start("strace", trace + QStringList { path } + args);
 }
 
 class Host : public ::testing::Test
@@ -308,27 +339,33 @@ TEST_F(Host, AWriteIsKeptWhenItsProcessEndsRightAfterIt)
 }
 
 // Programs that open, write and close one network at the same time, over and over, may wait for
-// each other but never fail each other: each write is done, and kept.
+// each other but never fail each other: each write is done, and kept. The last to close removes
+// the WAL and shared memory file; here it pauses just before, holding the file's lock, so that
+// the others meet the companions going and coming as they open, every time.
 TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
 {
     constexpr int kWriters = 4, kWrites = 25;
     ASSERT_EQ(
         RunHost({ "create-network", "HostNet", "--devices", QString::number(kWriters) }).exitCode,
         0);
+    const QString path = QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite");
     const auto request
         = [](int writer, int n) { return QString::asprintf("7F%02X%02X", writer, n); };
+    const QStringList pause = StraceUsable() ? QStringList { "-f", "-o", "/dev/null", "-P",
+        path + "-shm", "-e", "trace=unlink", "-e", "inject=unlink:delay_enter=50000" }
+                                             : QStringList();
     QProcess writers[kWriters];
     for (int w = 0; w < kWriters; ++w) {
         QStringList args = { "HostNet", QString("Subsystem 1/VARDEK %1").arg(w + 1), "nviService" };
         for (int n = 0; n < kWrites; ++n)
             args << request(w, n);
-        writers[w].start(QCoreApplication::applicationDirPath() + "/lns-write-nv", args);
+        StartTraced(writers[w], pause, "lns-write-nv", args);
     }
     for (QProcess &writer : writers) {
         ASSERT_TRUE(writer.waitForFinished(60000));
         EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     }
-    lns::NetworkDb db(QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
+    lns::NetworkDb db(path, false);
     for (int w = 0; w < kWriters; ++w) {
         QStringList written;
         for (int n = 0; n < kWrites; ++n)
@@ -337,6 +374,186 @@ TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
             = db.Value("SELECT id FROM devices WHERE name=?", { QString("VARDEK %1").arg(w + 1) })
                   .toInt();
         EXPECT_EQ(lns::ReceivedServiceRequests(db, device), written) << "VARDEK " << w + 1;
+    }
+}
+
+// Each writing command, killed at each of its writes and syncs in turn (the calls SQLite makes
+// on the file, its WAL and shared memory file, and their removal), as SQLite's own crash tests
+// do: the next command opens the network at once, and finds what the command reported done. The
+// calls are counted once per command.
+TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
+{
+    if (!StraceUsable())
+        GTEST_SKIP() << "strace cannot trace a program here";
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    const QString devices = QCoreApplication::applicationDirPath() + "/devices/";
+    constexpr int kSlots = 4; // commands killed at once, each on a network of its own
+    const auto killed = [](int slot) { return QString("Killed%1").arg(slot); };
+    const auto made = [](int slot) { return QString("Made%1").arg(slot); };
+    const auto remove = [&](const QString &name) {
+        for (const QString &file : folder.entryList({ name + ".sqlite*" }, QDir::Files))
+            QFile::remove(folder.filePath(file));
+    };
+    QTemporaryDir pristine;
+    ASSERT_TRUE(pristine.isValid());
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const Result created
+            = RunHost({ "create-network", killed(slot), "--devices", "2", "--demo-motors" });
+        ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+        ASSERT_TRUE(QFile::copy(folder.filePath(killed(slot) + ".sqlite"),
+            pristine.filePath(killed(slot) + ".sqlite")));
+    }
+    const auto value = [](lns::NetworkDb &db, const QString &sql) { return db.Value(sql).toInt(); };
+    const struct
+    {
+        const char *what;
+        const char *program;
+        std::function<QStringList(int slot)> args;
+        const char *done; // what the command prints once its write is done
+        std::function<bool(lns::NetworkDb &)> written;
+    } writers[] = {
+        { "set-motor", "lns-host",
+            [&](int slot) {
+                return QStringList { "set-motor", killed(slot), "Subsystem 1/VARDEK 2", "20000001",
+                    "1", "1" };
+            },
+            "Motor 20000001 1 1",
+            [&](lns::NetworkDb &db) {
+                return value(db, "SELECT count(*) FROM smi_motors WHERE motor_id=536870913") == 1;
+            } },
+        { "automaton --state", "lns-host",
+            [&](int slot) {
+                return QStringList { "automaton", killed(slot), "--device", "Subsystem 1/VARDEK 1",
+                    "--controller", "0", "--state", "5" };
+            },
+            "state 5",
+            [&](lns::NetworkDb &db) {
+                return value(db, "SELECT state FROM automaton_state WHERE controller=0") == 5;
+            } },
+        { "load-description", "load-description",
+            [&](int slot) {
+                return QStringList { killed(slot), "Subsystem 1/VARDEK 1/BlindsController[0]",
+                    devices + "SunBlind.INI" };
+            },
+            "Loaded",
+            [&](lns::NetworkDb &db) {
+                return value(db,
+                           "SELECT count(*) FROM extensions WHERE owner='object:1:7' AND "
+                           "value1 LIKE '%Sun blind%'")
+                    == 1;
+            } },
+        { "create-network", "lns-host",
+            [&](int slot) {
+                return QStringList { "create-network", made(slot), "--devices", "1" };
+            },
+            "Created network", nullptr },
+    };
+    const QStringList calls = { "pwrite64", "fdatasync", "fsync", "ftruncate", "unlink" };
+    const auto reset = [&](int slot) {
+        remove(killed(slot));
+        remove(made(slot));
+        ASSERT_TRUE(QFile::copy(pristine.filePath(killed(slot) + ".sqlite"),
+            folder.filePath(killed(slot) + ".sqlite")));
+    };
+    struct Kill
+    {
+        int writer;
+        QString call;
+        int at;
+    };
+    QList<Kill> kills;
+    for (int w = 0; w < int(std::size(writers)); ++w) {
+        reset(0);
+        QProcess counted;
+        const QString log = pristine.filePath("calls");
+        StartTraced(counted, { "-f", "-o", log, "-e", "trace=" + calls.join(',') },
+            writers[w].program, writers[w].args(0));
+        ASSERT_TRUE(counted.waitForFinished(60000));
+        ASSERT_EQ(counted.exitCode(), 0) << writers[w].what;
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray traced = file.readAll();
+        for (const QString &call : calls) {
+            const int count = int(traced.count((call + "(").toLatin1()));
+            // Up to 16 calls of a kind each one; of more (a creation makes hundreds of writes,
+            // all to its own part file) the first and last six and about five spread between.
+            for (int at = 1; at <= count; ++at)
+                if (count <= 16 || at <= 6 || at > count - 6 || (at - 6) % ((count - 12) / 5) == 0)
+                    kills.append({ w, call, at });
+        }
+    }
+    // Each slot starts its next kill as soon as the one before is checked.
+    QProcess runs[kSlots];
+    qsizetype running[kSlots];
+    qsizetype next = 0;
+    const auto start = [&](int slot) {
+        running[slot] = next < kills.size() ? next++ : -1;
+        if (running[slot] < 0)
+            return;
+        const Kill &kill = kills[running[slot]];
+        reset(slot);
+        StartTraced(runs[slot],
+            { "-f", "-o", "/dev/null", "-e", "trace=" + kill.call, "-e",
+                QString("inject=%1:signal=SIGKILL:when=%2").arg(kill.call).arg(kill.at) },
+            writers[kill.writer].program, writers[kill.writer].args(slot));
+    };
+    int ended = 0; // kills that ended their command
+    const auto check = [&](int slot) {
+        const Kill &kill = kills[running[slot]];
+        const auto &writer = writers[kill.writer];
+        SCOPED_TRACE(
+            QString("%1 killed at %2 #%3").arg(writer.what, kill.call).arg(kill.at).toStdString());
+        const bool done = runs[slot].readAllStandardOutput().contains(writer.done);
+        ended += runs[slot].exitStatus() == QProcess::CrashExit;
+        // The next command: one on the network opens it; one after a creation lists the
+        // networks, clearing what a killed creator left, and opens the new one if it is listed.
+        QElapsedTimer timer;
+        timer.start();
+        bool listed = true;
+        if (!writer.written) {
+            lns::ObjectServer server;
+            server.Open();
+            const auto networks = server.Networks()->Items();
+            listed = std::any_of(networks.begin(), networks.end(),
+                [&](const auto &network) { return network->Name() == made(slot); });
+        }
+        if (listed) {
+            try {
+                lns::NetworkDb db(
+                    folder.filePath((writer.written ? killed(slot) : made(slot)) + ".sqlite"),
+                    false);
+                EXPECT_TRUE(!done || !writer.written || writer.written(db));
+                EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
+                EXPECT_EQ(value(db, "SELECT count(*) FROM devices"), writer.written ? 2 : 1);
+            } catch (const lns::LnsError &e) {
+                ADD_FAILURE() << e.description().toStdString();
+            }
+        }
+        EXPECT_TRUE(listed || !done) << "reported made, but not listed";
+        EXPECT_LT(timer.elapsed(), 20000) << "the next command waited";
+        if (!listed) {
+            EXPECT_EQ(folder.entryList({ made(slot) + "*" }, QDir::Files), QStringList());
+        }
+    };
+    for (int slot = 0; slot < kSlots; ++slot)
+        start(slot);
+    for (bool any = true; any;) {
+        any = false;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (running[slot] < 0)
+                continue;
+            any = true;
+            if (runs[slot].state() != QProcess::NotRunning && !runs[slot].waitForFinished(5))
+                continue;
+            check(slot);
+            start(slot);
+        }
+    }
+    // Each command makes the calls counted, so nearly every kill lands.
+    EXPECT_GT(ended, kills.size() * 9 / 10) << ended << " of " << kills.size();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        remove(killed(slot));
+        remove(made(slot));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "lns/AutomatonResponder.h"
 #include "lns/SmiBus.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <functional>
@@ -16,8 +17,8 @@ const QStringList kDeviceTables
 // A file of notes as a writer that did not finish leaves it: with a rollback journal ("-journal"
 // in `left`), part of its transaction already in the file; else with its commits only in its
 // WAL ("-wal"), and with the shared memory file when "-shm" is in `left`. The files are copied
-// while the writer is at that point.
-void LeaveAsACrash(const QString &path, const QStringList &left)
+// while the writer is at that point; `walBytes` cuts the WAL, as a writer killed while it wrote it.
+void LeaveAsACrash(const QString &path, const QStringList &left, qint64 walBytes = -1)
 {
     const QString source = path + ".source";
     const bool journal = left.contains("-journal");
@@ -38,6 +39,9 @@ void LeaveAsACrash(const QString &path, const QStringList &left)
         }
         for (const QString &suffix : QStringList { "" } + left)
             EXPECT_TRUE(QFile::copy(source + suffix, path + suffix)) << suffix.toStdString();
+        if (walBytes >= 0) {
+            EXPECT_TRUE(QFile::resize(path + "-wal", walBytes));
+        }
         if (journal)
             raw.Run("ROLLBACK");
     }
@@ -261,8 +265,8 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
     // What a writer that did not finish leaves of a file of notes: its rollback journal with
     // part of a transaction already in the file, or commits only in its WAL (with or without
     // the shared memory file).
-    const auto crashed = [&](const QString &file, const QStringList &left) {
-        LeaveAsACrash(folder.filePath(file), left);
+    const auto crashed = [&](const QString &file, const QStringList &left, qint64 walBytes = -1) {
+        LeaveAsACrash(folder.filePath(file), left, walBytes);
     };
     // Another program's file that carries a number of ours.
     const auto numbered = [&](int version) {
@@ -314,6 +318,18 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
             "is not a network database" },
         { "WalAlone.sqlite", [&](const QString &f) { crashed(f, { "-wal" }); },
             "is not a network database" },
+        // Killed as it started its WAL: the header, no frame; with the shared memory file, and
+        // nobody attached.
+        { "WalHeader.sqlite",
+            [&](const QString &f) {
+                crashed(f, { "-wal", "-shm" }, 32);
+            },
+            "is not a network database" },
+        { "WalPartFrame.sqlite",
+            [&](const QString &f) {
+                crashed(f, { "-wal", "-shm" }, 100);
+            },
+            "is not a network database" },
     };
     const auto read = [&](const QString &file) {
         QFile in(folder.filePath(file));
@@ -347,33 +363,57 @@ TEST_F(Schema, AFileThatIsRefusedIsLeftByteForByte)
 }
 
 // A network whose writer ended before its commits reached the file is opened with them, with or
-// without the shared memory file it left.
+// without the shared memory file it left. One whose writer was killed while it wrote its WAL (the
+// header alone, a frame in part, a shared memory file of an earlier WAL) is opened at once with
+// what the file holds.
 TEST_F(Schema, ANetworkLeftByACrashIsOpenedWithItsCommits)
 {
     AddDevice("Dev A");
     const QDir folder(ObjectServer::DatabaseFolder());
+    // The shared memory file of the WAL the device's addition made, kept after it went.
+    const QString earlierShm = folder.filePath("earlier-shm");
+    ASSERT_TRUE(QFile::copy(Path() + "-shm", earlierShm));
+    network->Close();
+    network->Open();
+    subsystem = network->Systems()->Item(1)->Subsystems()->Item("Sub");
+    AddDevice("Dev B");
     const struct
     {
         const char *name;
         QStringList left;
+        qint64 walBytes; // -1: as it is
+        int devices;
     } cases[] = {
-        { "Crashed", { "-wal", "-shm" } },
-        { "CrashedNoShm", { "-wal" } },
+        { "Crashed", { "-wal", "-shm" }, -1, 2 },
+        { "CrashedNoShm", { "-wal" }, -1, 2 },
+        { "CrashedWalHeader", { "-wal", "-shm" }, 32, 1 },
+        { "CrashedWalHeaderNoShm", { "-wal" }, 32, 1 },
+        { "CrashedPartFrame", { "-wal", "-shm" }, 32 + 24 + 100, 1 },
+        { "CrashedEarlierShm", { "-wal", "earlier" }, 32, 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // The network's own connection keeps the commits in the WAL while it is open.
         const QString copy = folder.filePath(QString::fromLatin1(c.name) + ".sqlite");
         for (const QString &suffix : QStringList { "" } + c.left)
-            ASSERT_TRUE(QFile::copy(Path() + suffix, copy + suffix));
+            ASSERT_TRUE(suffix == "earlier" ? QFile::copy(earlierShm, copy + "-shm")
+                                            : QFile::copy(Path() + suffix, copy + suffix));
+        if (c.walBytes >= 0) {
+            ASSERT_TRUE(QFile::resize(copy + "-wal", c.walBytes));
+        }
         ASSERT_GT(QFileInfo(copy + "-wal").size(), 0);
+        QElapsedTimer timer;
+        timer.start();
         const auto crashed = server->Networks()->Item(QString::fromLatin1(c.name));
         crashed->Open();
-        EXPECT_EQ(crashed->Systems()->Item(1)->Subsystems()->Item("Sub")->AppDevices()->Count(), 1);
+        EXPECT_LT(timer.elapsed(), 20000) << "the opening waited";
+        EXPECT_EQ(crashed->Systems()->Item(1)->Subsystems()->Item("Sub")->AppDevices()->Count(),
+            c.devices);
         crashed->Close();
         EXPECT_FALSE(QFileInfo::exists(copy + "-wal")) << "the WAL was not brought in";
         RemoveNetworkFiles(QString::fromLatin1(c.name));
     }
+    QFile::remove(earlierShm);
 }
 
 } // namespace
