@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <utility>
 
 namespace datapoints {
 
@@ -136,8 +137,11 @@ void ShowCommFailureMsg()
 
 void DisplayedNvItem::SetChanged(bool bChanged)
 {
-    if (bChanged)
+    if (bChanged) {
+        const bool before = std::exchange(m_marking, true);
         platform::DoEvents();
+        m_marking = before;
+    }
     m_changed = bChanged;
 }
 

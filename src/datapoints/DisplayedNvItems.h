@@ -101,6 +101,8 @@ public:
     bool Changed() const { return m_changed; }
     // Marking an item changed lets pending window events run first.
     void SetChanged(bool bChanged);
+    // The item is being marked changed: the events its marking lets run see a value to be sent.
+    bool Marking() const { return m_marking; }
     LonMarkObjectPtr LonmarkObject() const { return m_lonmarkObject; }
     void SetLonmarkObject(const LonMarkObjectPtr &oObject) { m_lonmarkObject = oObject; }
 
@@ -122,6 +124,7 @@ private:
     QString m_value;
     QPointer<QWidget> m_ctrlDisplay;
     bool m_changed = false;
+    bool m_marking = false;
     LonMarkObjectPtr m_lonmarkObject;
 };
 

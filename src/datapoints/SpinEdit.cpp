@@ -5,6 +5,7 @@
 #include "datapoints/CodecSupport.h"
 #include "datapoints/IConvert.h"
 #include "platform/Geometry.h"
+#include "platform/Timing.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -435,6 +436,10 @@ bool SpinEdit::Commit()
 {
     if (!m_pending)
         return !m_refused;
+    // The page's handlers of the commit may let events run (marking an NV item changed does).
+    // The user's input waits: a commit from the focus change of a press on Write would otherwise
+    // let the press's own release reach the button before the press does, and the click is lost.
+    const platform::HoldUserInput hold;
     m_pending = false;
     const QString text = m_text->text();
     if (text.isEmpty()) {

@@ -470,12 +470,14 @@ void PageSkeleton::ShowMonitoredUpdate(
     qint32 tag, const QVariant &value, lns::UpdateInfo *info, qint16 lastItem)
 {
     // An update that cannot be shown waits for the next one.
+    if (m_writing > 0)
+        return;
     Guard("monitored update", [&] {
         for (qint16 i = 1; i <= NvItems().Count(); ++i) {
             const auto item = NvItems().Item(i);
             if (item->NvIndex() != tag)
                 continue;
-            if (!item->Changed() && i <= lastItem) {
+            if (!item->Changed() && !item->Marking() && i <= lastItem) {
                 const datapoints::SpinEdit::KeepTypedEntries typing;
                 NvItems().ProcessNvUpdateEvent(i, *this, info, value);
             }
@@ -625,18 +627,30 @@ void PageSkeleton::btnWrite_Click()
     const QPointer<QScrollArea> scroll = m_scroll;
     const int left = scroll ? scroll->horizontalScrollBar()->value() : 0;
     const int top = scroll ? scroll->verticalScrollBar()->value() : 0;
-    // An emptied box that gets its last text back may leave nothing to send; then Write says so.
-    const bool offered = m_writeEnabled;
-    if (CommitTypedEntries()) {
-        if (offered && !m_writeEnabled)
-            ShowNothingChanged();
-        else
-            WriteChanges();
-    }
+    CommitAndWrite(true);
     if (scroll) {
         scroll->horizontalScrollBar()->setValue(left);
         scroll->verticalScrollBar()->setValue(top);
     }
+}
+
+bool PageSkeleton::CommitAndWrite(bool showNothingChanged)
+{
+    // The events that marking the items lets run show no monitored update over what is sent.
+    ++m_writing;
+    const auto written = qScopeGuard([self = QPointer<PageSkeleton>(this)] {
+        if (self)
+            --self->m_writing;
+    });
+    // An emptied box that gets its last text back may leave nothing to send; then Write says so.
+    const bool offered = m_writeEnabled;
+    if (!CommitTypedEntries())
+        return false;
+    if (showNothingChanged && offered && !m_writeEnabled) {
+        ShowNothingChanged();
+        return false;
+    }
+    return WriteChanges();
 }
 
 bool PageSkeleton::CommitTypedEntries()
@@ -879,7 +893,7 @@ bool PageSkeleton::CustomQueryUnload(qint16 iButtons)
     switch (answer) {
     case platformwidgets::vbYes: {
         // A failed write keeps the page and its changes, so nothing typed is lost.
-        const bool sent = CommitTypedEntries() && WriteChanges();
+        const bool sent = CommitAndWrite(false);
         LastAnswer() = { core::Window().Widget(), core::Window().StatusChanges() };
         return sent;
     }

@@ -271,7 +271,9 @@ protected:
     // Monitoring of every NV item on or off ("Ready" once per item when off).
     void MonitorNvItems(bool on);
     // Shows a monitored update of the first of items 1 to lastItem that shows NV `tag`, unless
-    // the user's edit of it is still to be sent.
+    // the user's edit of it is still to be sent (the item changed, or being marked so) or the
+    // page is writing: from the commit of its entries to the end of the write, no update
+    // changes what is sent; the next one shows.
     void ShowMonitoredUpdate(
         qint32 tag, const QVariant &value, lns::UpdateInfo *info, qint16 lastItem = 0x7FFF);
 
@@ -298,6 +300,8 @@ private:
     void Attach();
     void PlaceInMainWindow();
     bool IsInMainWindow() const;
+    // Commits the typed entries and writes, counted in m_writing meanwhile.
+    bool CommitAndWrite(bool showNothingChanged);
     void NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, bool nvItem);
     void RestoreButtons();
     void ShowFailure(const QString &text);
@@ -327,6 +331,7 @@ private:
     qint16 m_editorItem = 1;
     bool m_editorNvItem = false;
     bool m_writeEnabled = false;
+    int m_writing = 0; // writes running: commit, marks and sends
     quint64 m_writeOffers = 0;
     EditorBox m_editor;
     // The entries of the spin edits, each from its first key after a text it took.

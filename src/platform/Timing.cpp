@@ -15,6 +15,7 @@ namespace {
 std::atomic<bool> g_virtual { false };
 std::atomic<quint32> g_virtualClock { 0 };
 int g_userLoops = 0; // the event loop is the main thread's
+int g_heldInput = 0;
 std::function<void()> g_userLoopsEnded;
 std::vector<std::function<void()>> g_whenLoopsEnd;
 
@@ -75,7 +76,18 @@ void WhenUserLoopsEnd(std::function<void()> call)
 void DoEvents()
 {
     const UserLoop pumping;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(
+        g_heldInput > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+}
+
+HoldUserInput::HoldUserInput()
+{
+    ++g_heldInput;
+}
+
+HoldUserInput::~HoldUserInput()
+{
+    --g_heldInput;
 }
 
 void WaitWhileRunning(QProcess &process)

@@ -5,6 +5,7 @@
 #include "datapoints/ValueCodecs.h"
 #include "platformwidgets/Dialogs.h"
 #include "support/OperatePageTest.h"
+#include "support/WindowSystemInput.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -231,6 +232,22 @@ TEST_F(ActrInOutPageTest, AnEntryTypedWhileMonitoredIsWrittenAsTyped)
     }
 }
 
+// An update waiting in the event queue when Write's press commits the entry is not shown over
+// it: the setpoint goes out as the fields showed it when Write was pressed.
+TEST_F(ActrInOutPageTest, AWriteSendsWhatTheBoxShowedWhateverUpdatesWait)
+{
+    ShowMainWindow();
+    SetNv(1, 40, QStringLiteral("03FF7FFF"));
+    auto *page = Open();
+    ASSERT_NE(page, nullptr);
+    page->chkAllAutoPoll->click();
+    ui::Type(page->SpinEditSetting->findChild<QLineEdit *>("Text1"), QStringLiteral("30"));
+    QueueUpdate(40, QStringLiteral("0364FF83"));
+    ui::ClickOn(page->btnWrite);
+    EXPECT_EQ(NvHex(1, 40), "033C7FFF");
+    EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
+}
+
 // The operate pages share the spin edits' rule: a number typed key by key goes out as typed on
 // Return; a refused one is shown as typed, in red, and nothing goes out.
 TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
@@ -276,6 +293,38 @@ TEST_F(ActrInOutPageTest, OperatePagesSendTypedNumbersAsTypedOrNothing)
         EXPECT_TRUE(spin->IsRefused()) << c.edit;
         EXPECT_TRUE(Writes().isEmpty()) << c.edit;
         EXPECT_NE(mainwindow::MainWindow()->StatusText(1), core::GetResString(933)) << c.edit;
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
+// A short click on Write reaches the program with its release already queued behind the press;
+// the press commits the entry, and the release still clicks the button: the entry is written
+// and the button comes up again.
+TEST_F(ActrInOutPageTest, AShortClickOnWriteWritesTheEntryTheClickCommits)
+{
+    const struct
+    {
+        const char *node, *page, *edit, *typed;
+        int nv;
+        const char *written;
+    } cases[] = {
+        { "BAcInOut00000", "formActrInOut", "SpinEditSetting", "30", 40, "033C7FFF" },
+        { "BCoInOut00000", "formControllerInOut", "SpinEditWind0", "25", 30, "00FA" },
+    };
+    ShowMainWindow();
+    for (const auto &c : cases) {
+        SetNv(1, 40, QStringLiteral("03FF7FFF"));
+        ui::Select(QLatin1String(c.node));
+        auto *page = ui::Page<pages::PageSkeleton>(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        auto *spin = page->findChild<datapoints::SpinEdit *>(QLatin1String(c.edit));
+        ASSERT_NE(spin, nullptr) << c.edit;
+        ui::Type(spin->findChild<QLineEdit *>("Text1"), QLatin1String(c.typed));
+        QueueClick(page->btnWrite);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(NvHex(1, c.nv), QLatin1String(c.written)) << c.edit;
+        EXPECT_FALSE(page->btnWrite->isDown()) << c.edit;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933)) << c.edit;
         mainwindow::MainWindow()->InitForms();
     }
 }

@@ -291,6 +291,37 @@ TEST_F(ControllerInOutPageTest, AnEntryTypedWhileMonitoredIsWrittenAsTyped)
     }
 }
 
+// Updates waiting in the event queue when Write is pressed are not shown over what the boxes
+// show: neither over the entry the press commits nor over the edits committed before, which the
+// write marks one item after the other.
+TEST_F(ControllerInOutPageTest, AWriteSendsWhatTheBoxesShowedWhateverUpdatesWait)
+{
+    const struct
+    {
+        bool windEdited; // the wind speed edited first
+        bool luxLeft; // the box left before Write, which commits its entry
+    } cases[] = { { false, false }, { true, true } };
+    ShowMainWindow();
+    for (const auto &c : cases) {
+        SetNv(1, 28, QStringLiteral("01F408CAEE6C"));
+        SetNv(1, 30, QStringLiteral("007D"));
+        auto *page = Open();
+        ASSERT_NE(page, nullptr);
+        page->chkAllAutoPoll->click();
+        if (c.windEdited)
+            ui::Type(page->SpinEditWind0->findChild<QLineEdit *>("Text1"), QStringLiteral("25"));
+        ui::Type(page->SpinEditLux0->findChild<QLineEdit *>("Text1"), QStringLiteral("3"));
+        if (c.luxLeft)
+            page->chkEnableSetOff->setFocus();
+        QueueUpdate(28, QStringLiteral("0BB80960F000"));
+        ui::ClickOn(page->btnWrite);
+        EXPECT_EQ(NvHex(1, 28), "05DC08CAEE6C") << c.windEdited;
+        EXPECT_EQ(NvHex(1, 30), c.windEdited ? "00FA" : "007D");
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933));
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
 // A box emptied while an update arrives gets the update's text back, not the one it showed
 // before: a write of another field of the value keeps the update's bytes in it.
 TEST_F(ControllerInOutPageTest, AnEntryEmptiedWhileMonitoredGetsTheUpdateBack)

@@ -35,6 +35,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_shown && mainwindow::LoadedMainWindow())
+            mainwindow::LoadedMainWindow()->hide();
         if (mainwindow::LoadedMainWindow()) {
             mainwindow::LoadedMainWindow()->InitForms();
             Channel().ClearFaults();
@@ -42,6 +44,18 @@ protected:
         platformwidgets::ResetInputState();
         QLocale::setDefault(QLocale::system());
         PlugInTest::TearDown();
+    }
+
+    // The main window shown and active, as the user has it: a press moves the focus, which
+    // commits the entry it leaves, before the pressed control gets the press. Hidden again when
+    // the test ends.
+    void ShowMainWindow()
+    {
+        QWidget *window = mainwindow::MainWindow();
+        window->show();
+        window->activateWindow();
+        m_shown = true;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
     static lns::Channel &Channel() { return mainwindow::MainWindow()->LcaOS->Channel(); }
@@ -98,6 +112,14 @@ protected:
         mainwindow::MainWindow()->LcaOS->RunDuePolls();
         QCoreApplication::processEvents();
     }
+    // The object server's next poll of every monitored NV, device 1's NV `nv` reported as
+    // `update`: the updates wait in the event queue.
+    static void QueueUpdate(int nv, const QString &update)
+    {
+        SetNv(1, nv, update);
+        platform::AdvanceVirtualTime(2000);
+        mainwindow::MainWindow()->LcaOS->RunDuePolls();
+    }
     // On a monitored page: `typed` typed key by key into `spin`, the device's NV `nv` (of device
     // 1) reported as `update` by a poll while the entry waits, then Return when asked and the
     // page's Write. The entry stays shown through the update.
@@ -113,4 +135,7 @@ protected:
             QTest::keyClick(box, Qt::Key_Return);
         write->click(); // after Return the page has sent it already, and Write is off
     }
+
+private:
+    bool m_shown = false;
 };
