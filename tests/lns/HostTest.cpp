@@ -1,5 +1,6 @@
 #include "LnsFixture.h"
 #include "support/BadNetworks.h"
+#include "support/TestEnv.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -380,22 +381,35 @@ TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
 // Each writing command, killed at each of its writes and syncs in turn (the calls SQLite makes
 // on the file, its WAL and shared memory file, and their removal), as SQLite's own crash tests
 // do: the next command opens the network at once, and finds what the command reported done. The
-// calls are counted once per command.
+// calls are counted once per command. The plug-in's page Write is killed only past its set-up
+// (opening the network, the device and the page), at the calls of the Write and of the closing.
 TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
 {
     if (!StraceUsable())
         GTEST_SKIP() << "strace cannot trace a program here";
+    // The plug-in runs in a temporary folder that it leaves when killed; this one takes them.
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const ScopedEnv temporaryFolder("TMPDIR", temporary.path());
     const QDir folder(lns::ObjectServer::DatabaseFolder());
     const QString devices = QCoreApplication::applicationDirPath() + "/devices/";
     constexpr int kSlots = 4; // commands killed at once, each on a network of its own
     const auto killed = [](int slot) { return QString("Killed%1").arg(slot); };
     const auto made = [](int slot) { return QString("Made%1").arg(slot); };
-    const auto remove = [&](const QString &name) {
-        for (const QString &file : folder.entryList({ name + ".sqlite*" }, QDir::Files))
-            QFile::remove(folder.filePath(file));
+    const auto removeFrom = [](const QDir &in, const QString &name) {
+        for (const QString &file : in.entryList({ name + ".sqlite*" }, QDir::Files))
+            QFile::remove(in.filePath(file));
     };
+    const auto remove = [&](const QString &name) { removeFrom(folder, name); };
     QTemporaryDir pristine;
     ASSERT_TRUE(pristine.isValid());
+    // The plug-in's start opens every network of its folder: it runs on one holding only its own,
+    // which the others' kills leave alone.
+    const auto ownLonWorks
+        = [&](int slot) { return pristine.filePath(QString("own%1").arg(slot)); };
+    const auto own = [&](int slot) { return QDir(ownLonWorks(slot) + "/Db"); };
+    for (int slot = 0; slot < kSlots; ++slot)
+        ASSERT_TRUE(own(slot).mkpath("."));
     for (int slot = 0; slot < kSlots; ++slot) {
         const Result created
             = RunHost({ "create-network", killed(slot), "--devices", "2", "--demo-motors" });
@@ -409,51 +423,77 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         const char *what;
         const char *program;
         std::function<QStringList(int slot)> args;
+        const char *ready; // what the command prints once set up; null: it is killed anywhere
+        bool alone; // its network is in a LonWorks folder of its own
         const char *done; // what the command prints once its write is done
         std::function<bool(lns::NetworkDb &)> written;
+        std::function<bool(lns::NetworkDb &)> whole; // the value written is old or new, not a mix
     } writers[] = {
         { "set-motor", "lns-host",
             [&](int slot) {
                 return QStringList { "set-motor", killed(slot), "Subsystem 1/VARDEK 2", "20000001",
                     "1", "1" };
             },
-            "Motor 20000001 1 1",
+            nullptr, false, "Motor 20000001 1 1",
             [&](lns::NetworkDb &db) {
                 return value(db, "SELECT count(*) FROM smi_motors WHERE motor_id=536870913") == 1;
-            } },
+            },
+            nullptr },
         { "automaton --state", "lns-host",
             [&](int slot) {
                 return QStringList { "automaton", killed(slot), "--device", "Subsystem 1/VARDEK 1",
                     "--controller", "0", "--state", "5" };
             },
-            "state 5",
+            nullptr, false, "state 5",
             [&](lns::NetworkDb &db) {
                 return value(db, "SELECT state FROM automaton_state WHERE controller=0") == 5;
-            } },
+            },
+            nullptr },
         { "load-description", "load-description",
             [&](int slot) {
                 return QStringList { killed(slot), "Subsystem 1/VARDEK 1/BlindsController[0]",
                     devices + "SunBlind.INI" };
             },
-            "Loaded",
+            nullptr, false, "Loaded",
             [&](lns::NetworkDb &db) {
                 return value(db,
                            "SELECT count(*) FROM extensions WHERE owner='object:1:7' AND "
                            "value1 LIKE '%Sun blind%'")
                     == 1;
-            } },
+            },
+            nullptr },
         { "create-network", "lns-host",
             [&](int slot) {
                 return QStringList { "create-network", made(slot), "--devices", "1" };
             },
-            "Created network", nullptr },
+            nullptr, false, "Created network", nullptr, nullptr },
+        // The heartbeat interval of VARDEK 1, 41 s (29 hex), in the device and in the database.
+        { "page Write", "page-write",
+            [&](int slot) {
+                return QStringList { ownLonWorks(slot), killed(slot), "41" };
+            },
+            "ready", true, "Data sent successfully",
+            [&](lns::NetworkDb &db) {
+                return value(db,
+                           "SELECT count(*) FROM cps WHERE name='SendHeartbeat' AND "
+                           "value=x'29' AND db_value=x'29'")
+                    == 1;
+            },
+            [&](lns::NetworkDb &db) {
+                return value(db,
+                           "SELECT count(*) FROM cps WHERE name='SendHeartbeat' AND "
+                           "(value<>db_value OR value NOT IN (x'FF', x'29'))")
+                    == 0;
+            } },
     };
     const QStringList calls = { "pwrite64", "fdatasync", "fsync", "ftruncate", "unlink" };
     const auto reset = [&](int slot) {
         remove(killed(slot));
         remove(made(slot));
-        ASSERT_TRUE(QFile::copy(pristine.filePath(killed(slot) + ".sqlite"),
-            folder.filePath(killed(slot) + ".sqlite")));
+        removeFrom(own(slot), killed(slot));
+        for (const QDir &in : { folder, own(slot) })
+            ASSERT_TRUE(QFile::copy(pristine.filePath(killed(slot) + ".sqlite"),
+                in.filePath(killed(slot) + ".sqlite")));
     };
     struct Kill
     {
@@ -466,20 +506,28 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         reset(0);
         QProcess counted;
         const QString log = pristine.filePath("calls");
-        StartTraced(counted, { "-f", "-o", log, "-e", "trace=" + calls.join(',') },
-            writers[w].program, writers[w].args(0));
+        // A command that says when it is set up is traced saying it: the calls before are its
+        // set-up's.
+        const QString traced = calls.join(',') + (writers[w].ready ? ",write" : "");
+        StartTraced(counted, { "-f", "-o", log, "-e", "trace=" + traced }, writers[w].program,
+            writers[w].args(0));
         ASSERT_TRUE(counted.waitForFinished(60000));
         ASSERT_EQ(counted.exitCode(), 0) << writers[w].what;
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray traced = file.readAll();
+        const QByteArray all = file.readAll();
+        const qsizetype setUp
+            = writers[w].ready ? all.indexOf(QByteArray("write(1, \"") + writers[w].ready) : 0;
+        ASSERT_GE(setUp, 0) << writers[w].what;
         for (const QString &call : calls) {
-            const int count = int(traced.count((call + "(").toLatin1()));
+            const QByteArray named = (call + "(").toLatin1();
+            const int before = int(all.first(setUp).count(named));
+            const int count = int(all.sliced(setUp).count(named));
             // Up to 16 calls of a kind each one; of more (a creation makes hundreds of writes,
             // all to its own part file) the first and last six and about five spread between.
             for (int at = 1; at <= count; ++at)
                 if (count <= 16 || at <= 6 || at > count - 6 || (at - 6) % ((count - 12) / 5) == 0)
-                    kills.append({ w, call, at });
+                    kills.append({ w, call, before + at });
         }
     }
     // Each slot starts its next kill as soon as the one before is checked.
@@ -503,8 +551,10 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         const auto &writer = writers[kill.writer];
         SCOPED_TRACE(
             QString("%1 killed at %2 #%3").arg(writer.what, kill.call).arg(kill.at).toStdString());
-        const bool done = runs[slot].readAllStandardOutput().contains(writer.done);
+        const QByteArray out = runs[slot].readAllStandardOutput();
+        const bool done = out.contains(writer.done);
         ended += runs[slot].exitStatus() == QProcess::CrashExit;
+        EXPECT_TRUE(!writer.ready || out.contains(writer.ready)) << "killed in its set-up";
         // The next command: one on the network opens it; one after a creation lists the
         // networks, clearing what a killed creator left, and opens the new one if it is listed.
         QElapsedTimer timer;
@@ -520,9 +570,11 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         if (listed) {
             try {
                 lns::NetworkDb db(
-                    folder.filePath((writer.written ? killed(slot) : made(slot)) + ".sqlite"),
+                    (writer.alone ? own(slot) : folder)
+                        .filePath((writer.written ? killed(slot) : made(slot)) + ".sqlite"),
                     false);
                 EXPECT_TRUE(!done || !writer.written || writer.written(db));
+                EXPECT_TRUE(!writer.whole || writer.whole(db));
                 EXPECT_EQ(db.Value("PRAGMA integrity_check").toString(), "ok");
                 EXPECT_EQ(value(db, "SELECT count(*) FROM devices"), writer.written ? 2 : 1);
             } catch (const lns::LnsError &e) {
