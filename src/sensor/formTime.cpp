@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimeEdit>
 
 namespace sensor {
@@ -366,9 +365,7 @@ void formTime::OnNvUpdateOccurs(
     qint32 lMonitorTag, const QVariant &varValue, lns::UpdateInfo *oUpdateInfo)
 {
     // The clock the user is typing or has changed is marked changed: it stays as it is until it
-    // is written or read. An update waiting while it is being marked is left as well.
-    if (m_clockMarking)
-        return;
+    // is written or read.
     ShowMonitoredUpdate(lMonitorTag, varValue, oUpdateInfo);
 }
 
@@ -434,10 +431,9 @@ void formTime::Clock_Change()
         return;
     SetWriteEnabled(m_write);
     // Marking pumps events: once is enough (a press that takes a typed section must not be lost
-    // in the pump), and an update waiting there must not show over the change.
+    // in the pump).
     if (NvItems().Item(1)->Changed())
         return;
-    const QScopedValueRollback marking(m_clockMarking, true);
     NvItems().Item(1)->SetChanged(true);
 }
 

@@ -114,7 +114,6 @@ private:
 
     // The clock's bytes as last shown: a field the user did not change is written as read.
     pages::BytesAsRead m_clockAsRead;
-    bool m_clockMarking = false; // the clock's change is being marked; that pumps events
     sensor::DaylightSavingRule m_rule;
     bool m_ruleShown = false; // the rule came from the device or the preset
     QSet<const QObject *> m_edited; // rule fields the user changed since the rule was shown
