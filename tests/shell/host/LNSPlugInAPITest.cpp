@@ -527,6 +527,26 @@ INSTANTIATE_TEST_SUITE_P(Hosts, TwoHostsInterleaved,
 // open one, also once it named it again; one that named none sends to the open network. The
 // window's network is not closed under it: a Remote put is refused, and the names queued for it
 // are never found anew in another network.
+// As `lns-host` runs: another host's put comes between this one's batched command and the end of
+// its batch, while the window holds nothing yet. The batch is refused naming both networks and
+// opens nothing; the other host's command opens its device alone.
+TEST_F(TwoHostsNamingNetworks, ABatchEndedAfterAnotherHostsPutOpensNothing)
+{
+    shell::LNSPlugInAPI other;
+    api->SetnetworkName(NetName());
+    api->Setbatch(1);
+    api->SendCommand(13, 7, Device1());
+    other.SetnetworkName(Other());
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20006,
+        "Command refused: the network HostNet named before is not open; the open network is "
+        "HostNetOther");
+    EXPECT_TRUE(shell::TakeNewlyOpened().isEmpty());
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
+    EXPECT_EQ(Send(other, "Subsystem 1/VARDEK 3", false), QStringList { "VARDEK 3" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 3" });
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
+}
+
 TEST_F(TwoHostsNamingNetworks, AnInstanceSendsOnlyWhileItsNetworkIsOpen)
 {
     shell::LNSPlugInAPI other;
