@@ -329,6 +329,13 @@ void LNSPlugInAPI::SetRemote(bool value)
     // Reopening the server closes the open network; for the same flag that would only lose it.
     if (server->Remote() == value)
         return;
+    // The tree and the pages use the window's objects: closed, a Write there would fail, and the
+    // next host could name another network in their place.
+    if (WindowHoldsObjects())
+        throw AutomationError(20006, core::PlugInName(),
+            QStringLiteral("Cannot reopen the object server: the window holds objects of the "
+                           "network %1; close the window before changing Remote")
+                .arg(core::gNetworkName()));
     AsAutomationError([&] {
         core::gServerOpen() = server->IsOpen();
         if (core::gServerOpen()) {

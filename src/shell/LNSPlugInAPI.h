@@ -86,6 +86,8 @@ public:
     void SetNetworkInterfaceName(const QString &name);
 
     bool Remote() const;
+    // Another flag reopens the object server, which forgets the open network; while the window
+    // holds objects of it, fails with 20006 naming it and changes nothing.
     void SetRemote(bool value);
 
     // Geometry puts fail with 20006 while the window is minimized or maximized.

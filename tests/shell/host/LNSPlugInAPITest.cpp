@@ -524,8 +524,29 @@ INSTANTIATE_TEST_SUITE_P(Hosts, TwoHostsInterleaved,
     });
 
 // An instance sends to the network it named, in whatever letter case, for as long as that is the
-// open one, also once it named it again; one that named none sends to the open network. Once the
-// window is emptied, the names queued for its network are not found anew in the next one.
+// open one, also once it named it again; one that named none sends to the open network. The
+// window's network is not closed under it: a Remote put is refused, and the names queued for it
+// are never found anew in another network.
+// As `lns-host` runs: another host's put comes between this one's batched command and the end of
+// its batch, while the window holds nothing yet. The batch is refused naming both networks and
+// opens nothing; the other host's command opens its device alone.
+TEST_F(TwoHostsNamingNetworks, ABatchEndedAfterAnotherHostsPutOpensNothing)
+{
+    shell::LNSPlugInAPI other;
+    api->SetnetworkName(NetName());
+    api->Setbatch(1);
+    api->SendCommand(13, 7, Device1());
+    other.SetnetworkName(Other());
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20006,
+        "Command refused: the network HostNet named before is not open; the open network is "
+        "HostNetOther");
+    EXPECT_TRUE(shell::TakeNewlyOpened().isEmpty());
+    EXPECT_TRUE(shell::gCommandQueue().isEmpty());
+    EXPECT_EQ(Send(other, "Subsystem 1/VARDEK 3", false), QStringList { "VARDEK 3" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 3" });
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
+}
+
 TEST_F(TwoHostsNamingNetworks, AnInstanceSendsOnlyWhileItsNetworkIsOpen)
 {
     shell::LNSPlugInAPI other;
@@ -541,17 +562,26 @@ TEST_F(TwoHostsNamingNetworks, AnInstanceSendsOnlyWhileItsNetworkIsOpen)
     EXPECT_EQ(Send(again, Device2(), false), QStringList { "VARDEK 2" });
     EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2" }));
 
-    // The network goes with the server; the next network named opens only what is sent then.
-    api->SetRemote(true);
-    EXPECT_TRUE(shell::gOpenedDevices().isEmpty());
-    EXPECT_AUTOMATION_ERROR(Send(again, Device2(), false), 20006,
-        "Command refused: the network HOSTNET named before is not open");
-    other.SetnetworkName(Other());
-    EXPECT_EQ(Send(other, "Subsystem 1/VARDEK 3", false), QStringList { "VARDEK 3" });
-    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 3" });
+    // Reopening the server would close the network under the window's objects.
+    const auto held = shell::gOpenedDevices();
+    EXPECT_AUTOMATION_ERROR(api->SetRemote(true), 20006,
+        "Cannot reopen the object server: the window holds objects of the network HostNet; close "
+        "the window before changing Remote");
+    EXPECT_FALSE(api->Remote());
+    EXPECT_TRUE(core::gNetworkOpen());
+    EXPECT_TRUE(core::gNetwork()->IsOpen());
+    EXPECT_EQ(shell::gOpenedDevices(), held);
+    EXPECT_AUTOMATION_ERROR(other.SetnetworkName(Other()), 20006,
+        "Cannot open the network HostNetOther: the window holds objects of the network HostNet; "
+        "close the window before naming another network");
+    EXPECT_AUTOMATION_ERROR(Send(other, "Subsystem 1/VARDEK 3", false), 20006,
+        "Command refused: the network HostNetOther named before is not open; the window holds "
+        "objects of the network HostNet");
     shell::LNSPlugInAPI unnamed;
-    EXPECT_EQ(Send(unnamed, "Subsystem 1/VARDEK 1", false), QStringList { "VARDEK 1" });
-    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 3", "VARDEK 1" }));
+    EXPECT_EQ(
+        Send(unnamed, DevicePath("Subsystem 2", "VARDEK 1"), false), QStringList { "VARDEK 1" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList({ "VARDEK 1", "VARDEK 2", "VARDEK 1" }));
+    EXPECT_EQ(core::gNetworkName(), NetName());
     EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
 }
 

@@ -248,6 +248,54 @@ TEST_F(AWindowKeepsItsNetwork, ItsOwnNameInAnotherCaseIsItsNetwork)
     EXPECT_TRUE(StillHeld(devices));
 }
 
+// Reopening the object server would close the network whose objects the tree and the pages use:
+// a host's Remote put is refused naming that network and changes nothing, so the next host that
+// names another network is refused as well, and a Write on the page lands in the window's network.
+TEST_F(AWindowKeepsItsNetwork, ARemotePutIsRefusedAndTheWindowGoesOnWithItsNetwork)
+{
+    ui::SetPacked(HeartbeatCp(), "1E");
+    const QString otherBefore = HeartbeatIn(Other());
+    ui::Select("BSeSndHrtbt00000");
+    QPointer<sensor::formSteps> page = ui::Page<sensor::formSteps>("formSteps");
+    ASSERT_NE(page, nullptr);
+    ui::Type(page->txtSteps, "41");
+    mainwindow::fMain *window = mainwindow::MainWindow();
+    const auto devices = shell::gOpenedDevices();
+    const QString caption = window->windowTitle();
+
+    const qint64 instance = m_instance++;
+    QByteArray lines;
+    for (const QJsonObject &line : { QJsonObject { { "id", 1 }, { "op", "create" } },
+             QJsonObject { { "id", 2 }, { "op", "put" }, { "instance", instance },
+                 { "property", "Remote" }, { "value", true } },
+             QJsonObject { { "id", 3 }, { "op", "get" }, { "instance", instance },
+                 { "property", "Remote" } } })
+        lines += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    const QList<QJsonObject> replies = Replies(lines, true);
+    ASSERT_EQ(replies.size(), 3);
+    EXPECT_EQ(ErrorNumber(replies[1]), 20006);
+    EXPECT_EQ(replies[1]["error"].toObject()["description"].toString(),
+        "Cannot reopen the object server: the window holds objects of the network KeepDemo; close "
+        "the window before changing Remote");
+    EXPECT_EQ(replies[2]["result"], QJsonValue(false));
+
+    const QJsonObject refused = Run(Other(), 3);
+    EXPECT_EQ(ErrorNumber(refused), 20006);
+    EXPECT_EQ(refused["error"].toObject()["description"].toString(),
+        "Cannot open the network KeepOther: the window holds objects of the network KeepDemo; "
+        "close the window before naming another network");
+    EXPECT_EQ(platformwidgets::DialogScript::finish(), QStringList());
+    EXPECT_EQ(core::gNetworkName(), Demo());
+    EXPECT_TRUE(StillHeld(devices));
+    EXPECT_EQ(window->windowTitle(), caption);
+    ASSERT_TRUE(page && page->isVisibleTo(window));
+    ui::ClickOn(page->btnWrite);
+    EXPECT_NE(window->StatusPicture(), 3) << window->StatusText(1).toStdString();
+    EXPECT_EQ(HeartbeatIn(Demo()), "29");
+    EXPECT_EQ(HeartbeatIn(Other()), otherBefore);
+    EXPECT_EQ(endCount, 0);
+}
+
 namespace {
 
 struct NamedAtOnce
