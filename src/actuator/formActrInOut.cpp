@@ -84,7 +84,7 @@ formActrInOut::formActrInOut()
         }
     });
     trio->SetEnterHandler([this] { ReturnPressed(); });
-    m_holdToRun = new pages::HoldToRun(trio, chkEnableSetOff, [this] { SendSetpoint(); });
+    m_holdToRun = new pages::HoldToRun(this, trio, chkEnableSetOff, [this] { SendSetpoint(); });
     m_holdToRun->Bind(cmdDown, 2, true, 1126);
     m_holdToRun->Bind(cmdUp, 3, true, 1128);
     m_holdToRun->Bind(cmdStop, 4, false, 1127);

@@ -156,7 +156,7 @@ formControllerInOut::formControllerInOut()
     connect(trioFB, &pages::SettingTrio::Edited, this, [this] { MarkChanged(3); });
     trio->SetEnterHandler([this] { ReturnPressed(); });
     trioFB->SetEnterHandler([this] { ReturnPressed(); });
-    m_holdToRun = new pages::HoldToRun(trio, chkEnableSetOff, [this] {
+    m_holdToRun = new pages::HoldToRun(this, trio, chkEnableSetOff, [this] {
         if (NvItems().Count() > 6)
             MarkChanged(1);
         btnWrite_Click();

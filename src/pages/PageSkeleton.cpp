@@ -637,11 +637,7 @@ void PageSkeleton::btnWrite_Click()
 bool PageSkeleton::CommitAndWrite(bool showNothingChanged)
 {
     // The events that marking the items lets run show no monitored update over what is sent.
-    ++m_writing;
-    const auto written = qScopeGuard([self = QPointer<PageSkeleton>(this)] {
-        if (self)
-            --self->m_writing;
-    });
+    const Writing writing(this);
     // An emptied box that gets its last text back may leave nothing to send; then Write says so.
     const bool offered = m_writeEnabled;
     if (!CommitTypedEntries())
@@ -651,6 +647,19 @@ bool PageSkeleton::CommitAndWrite(bool showNothingChanged)
         return false;
     }
     return WriteChanges();
+}
+
+PageSkeleton::Writing::Writing(PageSkeleton *page)
+    : m_page(page)
+{
+    if (m_page)
+        ++m_page->m_writing;
+}
+
+PageSkeleton::Writing::~Writing()
+{
+    if (m_page)
+        --m_page->m_writing;
 }
 
 bool PageSkeleton::CommitTypedEntries()

@@ -88,6 +88,21 @@ public:
     // A question of the page is open: the page must outlive it.
     bool QuestionOpen() const { return m_questions > 0; }
 
+    // While one lives the page is writing: no monitored update is shown over what it is about to
+    // send. A write holds one from the commit of its entries to the end of its sends, a command
+    // put into the fields (a hold-to-run press) from there to the end of its send.
+    class Writing
+    {
+    public:
+        explicit Writing(PageSkeleton *page);
+        ~Writing();
+        Writing(const Writing &) = delete;
+        Writing &operator=(const Writing &) = delete;
+
+    private:
+        QPointer<PageSkeleton> m_page;
+    };
+
     virtual void btnRead_Click();
     // Commits the typed entries first; a refused one writes nothing.
     void btnWrite_Click();
@@ -300,7 +315,7 @@ private:
     void Attach();
     void PlaceInMainWindow();
     bool IsInMainWindow() const;
-    // Commits the typed entries and writes, counted in m_writing meanwhile.
+    // Commits the typed entries and writes, as Writing meanwhile.
     bool CommitAndWrite(bool showNothingChanged);
     void NewEditor(qint32 min, qint32 max, int labelTag, qint16 item, bool nvItem);
     void RestoreButtons();

@@ -3,6 +3,7 @@
 #include "core/BaseRes.h"
 #include "core/ShellServices.h"
 #include "datapoints/SpinEdit.h"
+#include "pages/PageSkeleton.h"
 #include "platform/Geometry.h"
 #include "platform/Timing.h"
 #include "platformwidgets/InputState.h"
@@ -164,8 +165,10 @@ void SettingTrio::OnChanged(datapoints::SpinEdit *edit)
 
 // ---- hold-to-run ----
 
-HoldToRun::HoldToRun(SettingTrio *trio, QCheckBox *enableSetOff, std::function<void()> send)
+HoldToRun::HoldToRun(
+    PageSkeleton *page, SettingTrio *trio, QCheckBox *enableSetOff, std::function<void()> send)
     : QObject(trio)
+    , m_page(page)
     , m_trio(trio)
     , m_enableSetOff(enableSetOff)
     , m_send(std::move(send))
@@ -192,13 +195,8 @@ void HoldToRun::Press(QPushButton *button, qint16 function, bool withRelease,
     platformwidgets::GetAsyncKeyState(platformwidgets::VK_LBUTTON);
     m_waiting = withRelease ? button : nullptr;
     m_inPress = true;
-    m_trio->Command(function, rotation ? rotation() : QString());
-    // The pump runs the user's clicks: one on another node closes the page, and this with it.
-    const QPointer<HoldToRun> self(this);
-    platform::DoEvents();
-    if (!self)
+    if (!Send(function, rotation ? rotation() : QString()))
         return;
-    m_send();
     m_inPress = false;
     if (!m_waiting)
         return;
@@ -223,11 +221,21 @@ void HoldToRun::Finish(QPushButton *button)
     qApp->removeEventFilter(this);
     if (!m_enableSetOff || !m_enableSetOff->isChecked())
         return;
-    m_trio->Command(0);
+    Send(0, QString());
+}
+
+bool HoldToRun::Send(qint16 function, const QString &rotationText)
+{
+    m_trio->Command(function, rotationText);
+    // The command is what goes out: an update waiting in the events is not shown over it.
+    const PageSkeleton::Writing writing(m_page);
+    // The pump runs the user's clicks: one on another node closes the page, and this with it.
     const QPointer<HoldToRun> self(this);
     platform::DoEvents();
-    if (self)
-        m_send();
+    if (!self)
+        return false;
+    m_send();
+    return true;
 }
 
 bool HoldToRun::eventFilter(QObject *watched, QEvent *event)

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace pages {
 
+class PageSkeleton;
+
 // The three spin edits of an SNVT_setting (function, setting, rotation) on an operate page. The
 // trio converts for its own spin edits (their tags are tagBase, +1, +2). Edited() reports only
 // the user's changes: values the page shows (Show, Command) report nothing.
@@ -72,14 +74,16 @@ private:
 // Hold-to-run buttons: a press puts its command into the trio and sends it; the release sends
 // SET_OFF when the page's check box asks for it. A press always sends, and each press gets at most
 // one release, also when the send's busy lock (which disables the button) or a release during the
-// send comes between.
+// send comes between. A command is sent as it was put in: the page shows no monitored update over
+// it before its send.
 class HoldToRun : public QObject
 {
     Q_OBJECT
 
 public:
-    // send: marks the setting changed and writes it.
-    HoldToRun(SettingTrio *trio, QCheckBox *enableSetOff, std::function<void()> send);
+    // page: the page of the trio; send: marks the setting changed and writes it.
+    HoldToRun(
+        PageSkeleton *page, SettingTrio *trio, QCheckBox *enableSetOff, std::function<void()> send);
 
     // rotation gives the rotation text of the press (none: invalid); withRelease: the release
     // may send SET_OFF; tooltipId: the button's tooltip text.
@@ -95,6 +99,11 @@ private:
     void Released(QPushButton *button);
     void Finish(QPushButton *button);
 
+    // Puts a command into the trio and sends it, events let run in between; false when the
+    // events closed the page, and this with it: nothing was sent.
+    bool Send(qint16 function, const QString &rotationText);
+
+    QPointer<PageSkeleton> m_page;
     SettingTrio *m_trio;
     QPointer<QCheckBox> m_enableSetOff;
     std::function<void()> m_send;

@@ -329,4 +329,45 @@ TEST_F(ActrInOutPageTest, AShortClickOnWriteWritesTheEntryTheClickCommits)
     }
 }
 
+// A monitored update that waits in the events a hold-to-run press or its release lets run before
+// it sends is not shown over the command: the press drives the blind and the release stops it,
+// whatever the device reported meanwhile.
+TEST_F(ActrInOutPageTest, AHoldToRunCommandGoesOutWhateverUpdatesWait)
+{
+    const struct
+    {
+        const char *node, *page, *nv;
+        int index;
+    } cases[] = {
+        { "BAcInOut00000", "formActrInOut", "nviSetpointPos_1", 40 },
+        { "BCoInOut00000", "formControllerInOut", "nviManSwitch_1", 10 },
+    };
+    for (const auto &c : cases) {
+        SetNv(1, c.index, QStringLiteral("00000000"));
+        ui::Select(QLatin1String(c.node));
+        auto *page = ui::Page<pages::PageSkeleton>(c.page);
+        ASSERT_NE(page, nullptr) << c.page;
+        auto *down = page->findChild<QPushButton *>(QStringLiteral("cmdDown"));
+        page->findChild<QCheckBox *>(QStringLiteral("chkAllAutoPoll"))->click();
+        page->findChild<QCheckBox *>(QStringLiteral("chkEnableSetOff"))->setChecked(true);
+        ui::Tick(1, true);
+
+        // The press handled while an update waits: the press drives the blind.
+        QueueUpdate(c.index, QStringLiteral("0164FF83"));
+        Channel().ClearCallLog();
+        QTest::mousePress(down, Qt::LeftButton);
+        EXPECT_EQ(Writes(c.nv), QStringList({ "02FF7FFF" })) << c.page;
+        // The button let go while another waits: the release stops it.
+        QTest::mouseRelease(down, Qt::LeftButton);
+        QueueUpdate(c.index, QStringLiteral("0432FF83"));
+        Channel().ClearCallLog();
+        emit down->released();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Writes(c.nv), QStringList({ "00FF7FFF" })) << c.page;
+        EXPECT_EQ(NvHex(1, c.index), "00FF7FFF") << c.page;
+        EXPECT_EQ(mainwindow::MainWindow()->StatusText(1), core::GetResString(933)) << c.page;
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
 } // namespace
