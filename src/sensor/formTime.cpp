@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <initializer_list>
 
 namespace sensor {
 
@@ -184,8 +185,7 @@ formTime::formTime()
         if (auto *field = w->findChild<QLineEdit *>())
             field->installEventFilter(this);
     }
-    for (QDateTimeEdit *picker :
-        { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime) }) {
+    for (QDateTimeEdit *picker : std::initializer_list<QDateTimeEdit *> { dtpDate, dtpTime }) {
         // A typed section is a change from its first key, also before the picker takes it: a
         // monitored update leaves it, and the picker's section and cursor, as they are.
         connect(picker->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
@@ -420,8 +420,7 @@ void formTime::ShowClock(const QString &strValue)
 void formTime::CommitPickerEntries()
 {
     for (QDateTimeEdit *picker :
-        { static_cast<QDateTimeEdit *>(dtpDate), static_cast<QDateTimeEdit *>(dtpTime),
-            static_cast<QDateTimeEdit *>(dtpBegin), static_cast<QDateTimeEdit *>(dtpEnd) })
+        std::initializer_list<QDateTimeEdit *> { dtpDate, dtpTime, dtpBegin, dtpEnd })
         picker->interpretText();
 }
 
