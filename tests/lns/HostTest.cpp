@@ -125,8 +125,11 @@ TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
 }
 
 // Networks that cannot be opened (not a database, a later version, another program's file, one
-// another program keeps locked) are each named with their cause; the rest are listed, also one
-// another process writes to meanwhile, and the status says that not all could be.
+// another program keeps locked, a named pipe or folder where its journal, WAL or shared memory
+// file belongs) are each named with their cause; the rest are listed, also one another process
+// writes to meanwhile and one a killed writer left, and the status says that not all could be. A
+// command on one that cannot be opened is refused at once with the cause (the locked one waits
+// for its lock a while first).
 TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
 {
     ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
@@ -134,7 +137,11 @@ TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
 
     const Result listed = RunHost({ "list" });
     EXPECT_EQ(listed.exitCode, 1) << listed.err.toStdString();
-    for (const QString &name : { QString("HostNet"), QString("BesideWritten") }) {
+    QStringList opened = { "HostNet" };
+    for (const BesideNetwork &network : beside.networks())
+        if (network.cause.isEmpty())
+            opened << network.name;
+    for (const QString &name : opened) {
         const qsizetype at = listed.out.indexOf("Network \"" + name + "\"\n");
         ASSERT_GE(at, 0) << listed.out.toStdString();
         const qsizetype next = listed.out.indexOf("Network \"", at + 1);
@@ -146,6 +153,11 @@ TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
         const QRegularExpression named("lns-host: network \"" + network.name + "\": [^\n]*"
             + QRegularExpression::escape(network.cause));
         EXPECT_EQ(listed.err.contains(named), !network.cause.isEmpty()) << listed.err.toStdString();
+        if (network.cause.isEmpty() || network.cause == "locked")
+            continue;
+        const Result read = RunHost({ "motors", network.name, "Subsystem 1/VARDEK 1" });
+        EXPECT_EQ(read.exitCode, 1);
+        EXPECT_TRUE(read.err.contains(network.cause)) << read.err.toStdString();
     }
 }
 
