@@ -52,9 +52,9 @@ void RemoveClaimNamingNobody(const QString &path)
     const auto namesNobody = [&] {
         // A holder keeps the lock from right after it made the file until it lets it go.
         struct stat held, named;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0
-            || !S_ISREG(held.st_mode) || ::stat(native.constData(), &named) != 0
-            || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)
+            || ::stat(native.constData(), &named) != 0 || named.st_dev != held.st_dev
+            || named.st_ino != held.st_ino)
             return false;
         // A process id in the first line is for Qt's lock to judge.
         char text[64] = {};

@@ -139,8 +139,8 @@ QString FileKind(mode_t mode)
 // which is `kind` where a regular file belongs.
 LnsError NotAFile(const QString &database, const QString &path, const QString &kind)
 {
-    const QString what = path == database ? QStringLiteral("the file")
-                                          : QStringLiteral("%1 beside it").arg(path);
+    const QString what
+        = path == database ? QStringLiteral("the file") : QStringLiteral("%1 beside it").arg(path);
     return LnsError(Err::Database,
         QStringLiteral("Network database %1 cannot be opened: %2 is %3, not a regular file")
             .arg(database, what, kind));
@@ -230,9 +230,9 @@ void AddWalChecksum(bool bigEndian, const uchar *data, qsizetype size, quint32 s
     }
 }
 
-// The WAL at `path` beside the database `database`; with `frames` its frames are read up to the first that commits, as SQLite
-// validates them (the header's magic, version, page size and checksum; each frame's salt and
-// running checksum).
+// The WAL at `path` beside the database `database`; with `frames` its frames are read up to the
+// first that commits, as SQLite validates them (the header's magic, version, page size and
+// checksum; each frame's salt and running checksum).
 WalLook ReadWal(const QString &path, const QString &database, bool frames)
 {
     WalLook look;
@@ -280,8 +280,9 @@ bool HotJournal(const QString &path)
 {
     QFile journal;
     char first = 0;
-    return QFileInfo(path).size() > 0 && OpenBeside(journal, path + QStringLiteral("-journal"), path)
-        && journal.getChar(&first) && first != 0;
+    return QFileInfo(path).size() > 0
+        && OpenBeside(journal, path + QStringLiteral("-journal"), path) && journal.getChar(&first)
+        && first != 0;
 }
 
 // Binds as the query layer does: a null text or byte array is NULL.

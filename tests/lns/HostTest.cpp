@@ -254,8 +254,8 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
     const auto makeOld = [&] {
         QFile file(claim);
         return file.open(QIODevice::ReadWrite)
-            && file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                QFileDevice::FileModificationTime);
+            && file.setFileTime(
+                QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     };
     for (const QString &name : { QString("HostNet"), QString("hostnet"), QString() }) {
         SCOPED_TRACE(name.isNull() ? "list" : name.toStdString());

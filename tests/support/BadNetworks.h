@@ -133,13 +133,14 @@ public:
                     network(QStringLiteral("BesideStuck"));
                     const QString name = QStringLiteral("beside-stuck");
                     {
-                        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                        QSqlDatabase db
+                            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                         db.setDatabaseName(path);
                         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
                         QSqlQuery q(db);
-                        for (const char *sql : { "PRAGMA journal_mode=WAL",
-                                 "PRAGMA wal_autocheckpoint=0",
-                                 "INSERT INTO meta(key, value) VALUES('left', 'by a killed writer')" })
+                        for (const char *sql :
+                            { "PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                "INSERT INTO meta(key, value) VALUES('left', 'killed')" })
                             EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
                         for (const char *suffix : { "-wal", "-shm" })
                             EXPECT_TRUE(QFile::copy(path + QLatin1String(suffix),
@@ -149,8 +150,9 @@ public:
                     }
                     QSqlDatabase::removeDatabase(name);
                     for (const char *suffix : { "-wal", "-shm" })
-                        EXPECT_TRUE(QFile::rename(path + QLatin1String(suffix) + QStringLiteral(".left"),
-                            path + QLatin1String(suffix)));
+                        EXPECT_TRUE(
+                            QFile::rename(path + QLatin1String(suffix) + QStringLiteral(".left"),
+                                path + QLatin1String(suffix)));
                     EXPECT_TRUE(QFile::resize(path + QStringLiteral("-wal"), 32));
                 } },
         };
@@ -180,7 +182,8 @@ public:
                 m_companions << companion;
                 m_networks.append({ name,
                     QStringLiteral("%1 beside it is %2")
-                        .arg(QLatin1String(suffix), pipe ? QStringLiteral("a named pipe") : QStringLiteral("a folder")) });
+                        .arg(QLatin1String(suffix),
+                            pipe ? QStringLiteral("a named pipe") : QStringLiteral("a folder")) });
             }
     }
     ~NetworksBeside()
