@@ -6,14 +6,20 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lns {
@@ -26,6 +32,47 @@ const QString kPartMark = QStringLiteral(".sqlite.part-");
 const char *const kCompanions[] = { "", "-wal", "-shm", "-journal" };
 // The lock of a name being checked and taken: ".<case-folded name>.claim".
 const QString kClaimSuffix = QStringLiteral(".claim");
+
+// How long a claim that names no process is taken to be still being written: its maker writes
+// its process id right after making it.
+constexpr qint64 kClaimGrace = 2000;
+
+// Removes the claim `path` when it names no process (empty, or no number where the process id
+// belongs), nobody holds its lock, and it was not made a moment ago. Its maker was killed before
+// it wrote its process id, or a power cut lost the bytes: Qt's lock takes only a dead holder's
+// claim as stale, so this one would keep the name from everybody for good. The lock of the file
+// is held while it is checked and removed, as Qt's lock does when it removes a stale one, so no
+// holder can take it meanwhile.
+void RemoveClaimNamingNobody(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const auto namesNobody = [&] {
+        // A holder keeps the lock from right after it made the file until it lets it go.
+        struct stat held, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)
+            || ::stat(native.constData(), &named) != 0 || named.st_dev != held.st_dev
+            || named.st_ino != held.st_ino)
+            return false;
+        // A process id in the first line is for Qt's lock to judge.
+        char text[64] = {};
+        if (::pread(fd, text, sizeof text - 1, 0) < 0)
+            return false;
+        bool number = false;
+        const qint64 pid = QByteArray(text).split('\n').first().trimmed().toLongLong(&number);
+        if (number && pid > 0)
+            return false;
+        // A time ahead of the clock tells no more of a fresh claim than an old one does.
+        const qint64 age = QDateTime::currentMSecsSinceEpoch()
+            - (qint64(held.st_mtim.tv_sec) * 1000 + held.st_mtim.tv_nsec / 1000000);
+        return age > kClaimGrace || age < -kClaimGrace;
+    };
+    if (namesNobody())
+        ::unlink(native.constData());
+    ::close(fd);
+}
 
 void RemoveDatabaseFiles(const QString &path)
 {
@@ -48,9 +95,11 @@ void RemoveDeadCreatorsFiles(const QDir &dir)
             QFile::remove(dir.filePath(file));
     }
     // A creator killed while it held a name's claim, as once its network was complete, leaves the
-    // claim: a dead holder's claim is taken over and let go, which removes it.
+    // claim: a dead holder's claim is taken over and let go, which removes it. One killed before
+    // it wrote its process id leaves a claim that names nobody.
     for (const QString &file :
         dir.entryList({ QStringLiteral(".*") + kClaimSuffix }, QDir::Files | QDir::Hidden)) {
+        RemoveClaimNamingNobody(dir.filePath(file));
         QLockFile claim(dir.filePath(file));
         claim.setStaleLockTime(0);
         if (claim.tryLock(0))
@@ -67,9 +116,16 @@ public:
         : m_lock(dir.filePath(u'.' + name.toCaseFolded() + kClaimSuffix))
     {
         m_lock.setStaleLockTime(0); // only a dead holder's lock is stale
-        errno = 0;
-        if (m_lock.tryLock(30000))
-            return;
+        // A claim that names nobody is cleared once it is not being written any more.
+        const QDeadlineTimer deadline(30000);
+        for (;;) {
+            RemoveClaimNamingNobody(m_lock.fileName());
+            errno = 0;
+            if (m_lock.tryLock(int(std::min<qint64>(500, deadline.remainingTime()))))
+                return;
+            if (m_lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+                break;
+        }
         // Only a lock file that exists is another's; one that could not be made or written (a
         // full disk) fails at once, with the system's cause in errno.
         const int error = errno;

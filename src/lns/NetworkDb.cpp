@@ -17,11 +17,15 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace lns {
 
@@ -115,6 +119,84 @@ bool MakeEmptyCompanion(const QString &path, const QString &database)
     return true;
 }
 
+// What a file that is not a regular one is, in the words of a refusal.
+QString FileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    return QStringLiteral("not a regular file");
+}
+
+// The refusal of the network database `database` for `path`, the file itself or one beside it,
+// which is `kind` where a regular file belongs.
+LnsError NotAFile(const QString &database, const QString &path, const QString &kind)
+{
+    const QString what
+        = path == database ? QStringLiteral("the file") : QStringLiteral("%1 beside it").arg(path);
+    return LnsError(Err::Database,
+        QStringLiteral("Network database %1 cannot be opened: %2 is %3, not a regular file")
+            .arg(database, what, kind));
+}
+
+// Opens the file `path` beside the database `database` for reading without waiting: opening a
+// named pipe for reading waits for a writer, and one put where a companion belongs would hold the
+// process for good. False when there is none; what is not a regular file is refused.
+bool OpenBeside(QFile &file, const QString &path, const QString &database)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    struct stat status;
+    if (fd < 0) {
+        // O_NOFOLLOW refuses a symbolic link, and a socket cannot be opened at all.
+        if (errno != ENOENT && ::lstat(QFile::encodeName(path).constData(), &status) == 0
+            && !S_ISREG(status.st_mode))
+            throw NotAFile(database, path, FileKind(status.st_mode));
+        return false;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const mode_t mode = status.st_mode;
+        ::close(fd);
+        throw NotAFile(database, path, FileKind(mode));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// SQLite opens the journal, WAL and shared memory file beside a database, and opening a named
+// pipe waits for its other end: what lies there must be a regular file, or nothing. A symbolic
+// link is refused too, since SQLite would write through it to another file. The database itself
+// may be a link; SQLite keeps the companions beside the file it leads to, and both places are
+// checked.
+void CheckBeside(const QString &database)
+{
+    struct stat status;
+    const QByteArray native = QFile::encodeName(database);
+    if (::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw NotAFile(database, database, FileKind(status.st_mode));
+    QStringList bases { database };
+    const QString target = QFileInfo(database).canonicalFilePath();
+    if (!target.isEmpty() && target != QFileInfo(database).absoluteFilePath())
+        bases << target;
+    for (const QString &base : std::as_const(bases))
+        for (const char *suffix : { "-wal", "-shm", "-journal" }) {
+            const QString path = base + QLatin1String(suffix);
+            if (::lstat(QFile::encodeName(path).constData(), &status) == 0
+                && !S_ISREG(status.st_mode))
+                throw NotAFile(database, path, FileKind(status.st_mode));
+        }
+}
+
 // How long a statement waits for a lock another connection holds.
 constexpr int kBusyTime = 5000;
 // How long the first look at a file left to be recovered tries again while the WAL and shared
@@ -148,14 +230,14 @@ void AddWalChecksum(bool bigEndian, const uchar *data, qsizetype size, quint32 s
     }
 }
 
-// The WAL at `path`; with `frames` its frames are read up to the first that commits, as SQLite
-// validates them (the header's magic, version, page size and checksum; each frame's salt and
-// running checksum).
-WalLook ReadWal(const QString &path, bool frames)
+// The WAL at `path` beside the database `database`; with `frames` its frames are read up to the
+// first that commits, as SQLite validates them (the header's magic, version, page size and
+// checksum; each frame's salt and running checksum).
+WalLook ReadWal(const QString &path, const QString &database, bool frames)
 {
     WalLook look;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenBeside(file, path, database))
         return look;
     look.size = file.size();
     look.header = file.read(32);
@@ -196,10 +278,11 @@ WalLook ReadWal(const QString &path, bool frames)
 // is not zeroed, beside a file that is not empty.
 bool HotJournal(const QString &path)
 {
-    QFile journal(path + QStringLiteral("-journal"));
+    QFile journal;
     char first = 0;
-    return QFileInfo(path).size() > 0 && journal.open(QIODevice::ReadOnly)
-        && journal.getChar(&first) && first != 0;
+    return QFileInfo(path).size() > 0
+        && OpenBeside(journal, path + QStringLiteral("-journal"), path) && journal.getChar(&first)
+        && first != 0;
 }
 
 // Binds as the query layer does: a null text or byte array is NULL.
@@ -285,6 +368,13 @@ NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkNam
     } else if (!QFile::exists(path)) {
         throw LnsError(
             Err::NotFound, QStringLiteral("The network database %1 is missing").arg(path));
+    }
+    try {
+        CheckBeside(path);
+    } catch (...) {
+        if (create)
+            QFile::remove(path);
+        throw;
     }
 
     // An existing file is only read until it is known to be a network database of a version
@@ -452,7 +542,7 @@ int NetworkDb::FirstLook() const
             QThread::msleep(std::min(attempt, 50));
             return true;
         };
-        const WalLook before = ReadWal(wal, false);
+        const WalLook before = ReadWal(wal, m_path, false);
         const bool journal = QFileInfo(m_path + QStringLiteral("-journal")).size() > 0;
         if (!journal && before.size == 0)
             return -1;
@@ -476,7 +566,7 @@ int NetworkDb::FirstLook() const
         // Without a transaction committed in the WAL the file holds the whole database: what it
         // says stands, unless a checkpoint wrote it while it was read, which only a WAL that
         // changed meanwhile may have done. An empty file holds nothing the WAL could belong to.
-        const WalLook after = ReadWal(wal, true);
+        const WalLook after = ReadWal(wal, m_path, true);
         if (!after.committed || QFileInfo(m_path).size() == 0) {
             if ((after.size != before.size || after.header != before.header) && again())
                 continue;

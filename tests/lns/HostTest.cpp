@@ -2,6 +2,7 @@
 #include "support/BadNetworks.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLockFile>
@@ -125,8 +126,11 @@ TEST_F(Host, CreatesANetworkOfVardekDevicesAndListsIt)
 }
 
 // Networks that cannot be opened (not a database, a later version, another program's file, one
-// another program keeps locked) are each named with their cause; the rest are listed, also one
-// another process writes to meanwhile, and the status says that not all could be.
+// another program keeps locked, a named pipe or folder where its journal, WAL or shared memory
+// file belongs) are each named with their cause; the rest are listed, also one another process
+// writes to meanwhile and one a killed writer left, and the status says that not all could be. A
+// command on one that cannot be opened is refused at once with the cause (the locked one waits
+// for its lock a while first).
 TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
 {
     ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
@@ -134,7 +138,11 @@ TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
 
     const Result listed = RunHost({ "list" });
     EXPECT_EQ(listed.exitCode, 1) << listed.err.toStdString();
-    for (const QString &name : { QString("HostNet"), QString("BesideWritten") }) {
+    QStringList opened = { "HostNet" };
+    for (const BesideNetwork &network : beside.networks())
+        if (network.cause.isEmpty())
+            opened << network.name;
+    for (const QString &name : opened) {
         const qsizetype at = listed.out.indexOf("Network \"" + name + "\"\n");
         ASSERT_GE(at, 0) << listed.out.toStdString();
         const qsizetype next = listed.out.indexOf("Network \"", at + 1);
@@ -146,6 +154,11 @@ TEST_F(Host, ListNamesEachNetworkThatCannotBeOpenedAndListsTheRest)
         const QRegularExpression named("lns-host: network \"" + network.name + "\": [^\n]*"
             + QRegularExpression::escape(network.cause));
         EXPECT_EQ(listed.err.contains(named), !network.cause.isEmpty()) << listed.err.toStdString();
+        if (network.cause.isEmpty() || network.cause == "locked")
+            continue;
+        const Result read = RunHost({ "motors", network.name, "Subsystem 1/VARDEK 1" });
+        EXPECT_EQ(read.exitCode, 1);
+        EXPECT_TRUE(read.err.contains(network.cause)) << read.err.toStdString();
     }
 }
 
@@ -219,6 +232,72 @@ TEST_F(Host, AClaimLeftByAKilledCreatorIsCleared)
     const Result again = RunHost({ "create-network", "HostNet", "--devices", "1" });
     EXPECT_NE(again.exitCode, 0);
     EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
+}
+
+// Killed as it writes its process id into the name's claim (as a power cut before those bytes
+// reach the disk), a creator leaves a claim that names nobody. The next creation of that name, or
+// of one that folds to it, clears it and goes on; a listing clears it too, once it is not new.
+// The claim of a creator slowed as it writes its process id stays, also once it looks old: a
+// listing leaves it, and a creator of the folded name waits for it and finds the name taken.
+TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
+{
+    if (!StraceUsable())
+        GTEST_SKIP() << "strace cannot trace a program here";
+    const QDir db(lns::ObjectServer::DatabaseFolder());
+    const QString claim = db.filePath(".hostnet.claim");
+    const auto atTheClaimsWrite = [&](QProcess &creator, const QString &inject) {
+        StartTraced(creator,
+            { "-f", "-o", "/dev/null", "-P", claim, "-e", "trace=write", "-e",
+                "inject=write:" + inject + ":when=1" },
+            "lns-host", { "create-network", "HostNet", "--devices", "1" });
+    };
+    const auto makeOld = [&] {
+        QFile file(claim);
+        return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(
+                QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    };
+    for (const QString &name : { QString("HostNet"), QString("hostnet"), QString() }) {
+        SCOPED_TRACE(name.isNull() ? "list" : name.toStdString());
+        QProcess killed;
+        atTheClaimsWrite(killed, "signal=SIGKILL");
+        ASSERT_TRUE(killed.waitForFinished(60000));
+        ASSERT_TRUE(QFileInfo::exists(claim));
+        ASSERT_EQ(QFileInfo(claim).size(), 0);
+        if (name.isNull()) {
+            ASSERT_TRUE(makeOld());
+            const Result listed = RunHost({ "list" });
+            EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(claim));
+        } else {
+            const Result created = RunHost({ "create-network", name, "--devices", "1" });
+            EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(db.filePath(name + ".sqlite")));
+            RemoveNetworkFiles(name);
+        }
+    }
+
+    QProcess slowed;
+    atTheClaimsWrite(slowed, "delay_enter=3000000");
+    const QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(claim) && !deadline.hasExpired())
+        slowed.waitForFinished(20);
+    ASSERT_TRUE(QFileInfo::exists(claim)) << slowed.readAllStandardError().toStdString();
+    ASSERT_TRUE(makeOld());
+    const Result listed = RunHost({ "list" });
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim being written was cleared";
+    QProcess folded;
+    folded.start(QCoreApplication::applicationDirPath() + "/lns-host",
+        { "create-network", "hostnet", "--devices", "1" });
+    ASSERT_TRUE(slowed.waitForFinished(60000));
+    EXPECT_EQ(slowed.exitCode(), 0) << slowed.readAllStandardError().toStdString();
+    ASSERT_TRUE(folded.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(folded.readAllStandardError());
+    EXPECT_EQ(folded.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("exists already")) << err.toStdString();
+    EXPECT_EQ(db.entryList({ ".hostnet*", "hostnet*" }, QDir::Files | QDir::Hidden),
+        QStringList { "HostNet.sqlite" });
 }
 
 // Two hosts at once creating names that differ only in letter case: one of them gets the name.

@@ -1,7 +1,8 @@
 #pragma once
 
-// Networks that cannot be opened, and one another program writes to, beside the healthy ones of
-// a test: for the callers that open every network of the LonWorks folder.
+// Networks that cannot be opened, one another program writes to and one a killed writer left,
+// beside the healthy ones of a test: for the callers that open every network of the LonWorks
+// folder.
 
 #include "support/PlugInTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 // Another program's connection to a network's file, held while the object lives: with
@@ -124,6 +126,35 @@ public:
                     network(QStringLiteral("BesideWritten"));
                     m_held.push_back(std::make_unique<ForeignConnection>(path, false));
                 } },
+            // A writer killed as it began its WAL left the WAL's header and the shared memory
+            // file, and nobody uses the network: it opens as its file holds it.
+            { "BesideStuck", "",
+                [&](const QString &path) {
+                    network(QStringLiteral("BesideStuck"));
+                    const QString name = QStringLiteral("beside-stuck");
+                    {
+                        QSqlDatabase db
+                            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                        db.setDatabaseName(path);
+                        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+                        QSqlQuery q(db);
+                        for (const char *sql :
+                            { "PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                                "INSERT INTO meta(key, value) VALUES('left', 'killed')" })
+                            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+                        for (const char *suffix : { "-wal", "-shm" })
+                            EXPECT_TRUE(QFile::copy(path + QLatin1String(suffix),
+                                path + QLatin1String(suffix) + QStringLiteral(".left")));
+                        q.finish();
+                        db.close();
+                    }
+                    QSqlDatabase::removeDatabase(name);
+                    for (const char *suffix : { "-wal", "-shm" })
+                        EXPECT_TRUE(
+                            QFile::rename(path + QLatin1String(suffix) + QStringLiteral(".left"),
+                                path + QLatin1String(suffix)));
+                    EXPECT_TRUE(QFile::resize(path + QStringLiteral("-wal"), 32));
+                } },
         };
         const QDir db(lns::ObjectServer::DatabaseFolder());
         for (const auto &kind : kinds) {
@@ -132,10 +163,35 @@ public:
             kind.make(db.filePath(name + QStringLiteral(".sqlite")));
             m_networks.append({ name, QString::fromLatin1(kind.cause) });
         }
+        // A healthy network with what is no regular file where SQLite keeps its journal, WAL or
+        // shared memory file: opening a named pipe would wait for good for its other end.
+        for (const char *suffix : { "-wal", "-shm", "-journal" })
+            for (const bool pipe : { true, false }) {
+                QString kind = QString::fromLatin1(suffix + 1);
+                kind[0] = kind[0].toUpper();
+                const QString name = QStringLiteral("Beside") + kind
+                    + (pipe ? QStringLiteral("Pipe") : QStringLiteral("Folder"));
+                const QString companion
+                    = db.filePath(name + QStringLiteral(".sqlite") + QLatin1String(suffix));
+                RemoveNetworkFiles(name);
+                network(name);
+                if (pipe)
+                    EXPECT_EQ(::mkfifo(QFile::encodeName(companion).constData(), 0600), 0);
+                else
+                    EXPECT_TRUE(QDir().mkdir(companion));
+                m_companions << companion;
+                m_networks.append({ name,
+                    QStringLiteral("%1 beside it is %2")
+                        .arg(QLatin1String(suffix),
+                            pipe ? QStringLiteral("a named pipe") : QStringLiteral("a folder")) });
+            }
     }
     ~NetworksBeside()
     {
         m_held.clear();
+        for (const QString &companion : std::as_const(m_companions))
+            if (!QFile::remove(companion))
+                QDir().rmdir(companion);
         for (const BesideNetwork &network : m_networks)
             RemoveNetworkFiles(network.name);
     }
@@ -146,5 +202,6 @@ public:
 
 private:
     QList<BesideNetwork> m_networks;
+    QStringList m_companions; // what was put where a companion belongs
     std::vector<std::unique_ptr<ForeignConnection>> m_held;
 };
