@@ -204,7 +204,7 @@ std::shared_ptr<lns::AppDevice> FindDevice(lns::Network &network, const QString 
 }
 
 // Runs `change` on the SMI bus of device PATH in NETWORK; with `store`, stores what it did when it
-// returns 0.
+// returns 0, in the transaction that read the bus: a second command on the device waits for it.
 int WithSmiBus(const QStringList &args, int extra, const std::function<int(lns::SmiBus &)> &change,
     bool store = true)
 {
@@ -215,10 +215,16 @@ int WithSmiBus(const QStringList &args, int extra, const std::function<int(lns::
     const auto network = server.Networks()->Item(args[0]);
     network->Open();
     const auto device = FindDevice(*network, args[1]);
-    lns::SmiBus bus = lns::SmiBusOf(*device);
-    const int status = change(bus);
-    if (status == 0 && store)
-        lns::SetSmiBus(*device, bus);
+    int status = 0;
+    if (store) {
+        lns::ChangeSmiBus(*device, [&](lns::SmiBus &bus) {
+            status = change(bus);
+            return status == 0;
+        });
+    } else {
+        lns::SmiBus bus = lns::SmiBusOf(*device);
+        status = change(bus);
+    }
     network->Close();
     return status;
 }
@@ -762,15 +768,26 @@ int Automaton(const QStringList &args)
     lns::NetworkDb db(
         QDir(lns::ObjectServer::DatabaseFolder()).filePath(network + QStringLiteral(".sqlite")),
         false);
-    lns::AutomatonState now = lns::ReadAutomatonState(db, handle, controller);
-    if (state)
-        now.State = quint8(*state);
-    if (timer)
-        now.Timer = quint8(*timer);
-    for (int k = 0; k < inputs.size(); ++k)
-        now.Inputs[k] = quint8(inputs[k].digitValue());
-    if (state || timer || !inputs.isEmpty())
-        lns::StoreAutomatonState(db, handle, controller, now);
+    lns::AutomatonState now;
+    if (state || timer || !inputs.isEmpty()) {
+        // Read and stored in one transaction: a second command on the controller waits for this
+        // one, and keeps what it set.
+        db.Write([&] {
+            if (!db.Value(QStringLiteral("SELECT 1 FROM devices WHERE id=?"), { handle }).isValid())
+                throw lns::LnsError(
+                    lns::Err::NotFound, QStringLiteral("The device \"%1\" was removed").arg(path));
+            now = lns::ReadAutomatonState(db, handle, controller);
+            if (state)
+                now.State = quint8(*state);
+            if (timer)
+                now.Timer = quint8(*timer);
+            for (int k = 0; k < inputs.size(); ++k)
+                now.Inputs[k] = quint8(inputs[k].digitValue());
+            lns::StoreAutomatonState(db, handle, controller, now);
+        });
+    } else {
+        now = lns::ReadAutomatonState(db, handle, controller);
+    }
     QString digits;
     for (quint8 v : now.Inputs)
         digits += QString::number(v);

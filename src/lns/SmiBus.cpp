@@ -413,6 +413,20 @@ void SetSmiBus(const AppDevice &device, const SmiBus &bus)
     StoreSmiBus(device.Ref().ctx->Db(), device.Handle(), bus);
 }
 
+void ChangeSmiBus(const AppDevice &device, const std::function<bool(SmiBus &)> &change)
+{
+    NetworkDb &db = device.Ref().ctx->Db();
+    const qint32 handle = device.Handle();
+    db.Write([&] {
+        if (!db.Value(QStringLiteral("SELECT 1 FROM devices WHERE id=?"), { handle }).isValid())
+            throw LnsError(
+                Err::NotFound, QStringLiteral("The device \"%1\" was removed").arg(device.Name()));
+        SmiBus bus = LoadSmiBus(db, handle);
+        if (change(bus))
+            StoreSmiBus(db, handle, bus);
+    });
+}
+
 QByteArray AnswerSmiBus(SimDevice &device, const QByteArray &request)
 {
     NetworkDb &db = device.Db();

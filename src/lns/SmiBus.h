@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace lns {
@@ -74,6 +75,10 @@ SmiBus LoadSmiBus(NetworkDb &db, qint32 device);
 void StoreSmiBus(NetworkDb &db, qint32 device, const SmiBus &bus);
 SmiBus SmiBusOf(const AppDevice &device);
 void SetSmiBus(const AppDevice &device, const SmiBus &bus);
+// Reads the device's bus, lets `change` change it and stores it, all in one write transaction:
+// another process changing the bus meanwhile waits, so neither change overwrites the other.
+// `change` returns false to store nothing. Err::NotFound when the device was removed.
+void ChangeSmiBus(const AppDevice &device, const std::function<bool(SmiBus &)> &change);
 
 // The device's answer through its service NV pair: reads the bus, answers, and writes back only
 // what the request changed (the settings row, the motors that moved or took an address).

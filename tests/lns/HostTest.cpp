@@ -1,4 +1,6 @@
 #include "LnsFixture.h"
+#include "lns/AutomatonResponder.h"
+#include "lns/SmiBus.h"
 #include "support/BadNetworks.h"
 #include "support/TestEnv.h"
 
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -686,6 +689,118 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         remove(killed(slot));
         remove(made(slot));
     }
+}
+
+// Two commands changing one device at once, the first slowed between its read of the device and
+// its store (its first write to the network's WAL waits 1.5 s), the second started while it waits:
+// each reports its change done, and the device keeps both. Each pair runs on a network of its own.
+TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
+{
+    if (!StraceUsable())
+        GTEST_SKIP() << "strace cannot trace a program here";
+    const QString device = "Subsystem 1/VARDEK 1";
+    const auto automaton = [&](const QStringList &values) {
+        return QStringList { "automaton", "--device", device, "--controller", "2" } + values;
+    };
+    const auto motor = [](const lns::SmiBus &bus, quint32 id) {
+        return std::any_of(bus.motors.begin(), bus.motors.end(),
+            [&](const lns::SmiMotor &m) { return m.id == id; });
+    };
+    // Commands without their network, which goes after the command word.
+    const struct
+    {
+        const char *what;
+        QStringList before, first, second;
+        const char *firstDone, *secondDone;
+        std::function<bool(const lns::SmiBus &, const lns::AutomatonState &)> both;
+    } cases[] = {
+        { "set-motor, set-motor", {}, { "set-motor", device, "20000001", "1", "1" },
+            { "set-motor", device, "20000002", "2", "2" }, "Motor 20000001 1 1 - 0",
+            "Motor 20000002 2 2 - 0",
+            [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
+                return motor(bus, 0x20000001) && motor(bus, 0x20000002);
+            } },
+        { "remove-motor, set-motor", { "set-motor", device, "0000ABCD", "3", "3", "5" },
+            { "remove-motor", device, "0000ABCD" }, { "set-motor", device, "20000002", "2", "2" },
+            "", "Motor 20000002",
+            [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
+                return !motor(bus, 0xABCD) && motor(bus, 0x20000002);
+            } },
+        { "set-smi lines, set-motor", {}, { "set-smi", device, "lines", "1,3" },
+            { "set-motor", device, "20000002", "2", "2" }, "", "Motor 20000002",
+            [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
+                return bus.lines == 5 && motor(bus, 0x20000002);
+            } },
+        { "set-motor, set-smi refuse", {}, { "set-motor", device, "20000001", "1", "1" },
+            { "set-smi", device, "refuse", "2" }, "Motor 20000001", "",
+            [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
+                return motor(bus, 0x20000001) && bus.refuse == 2;
+            } },
+        { "automaton --state, --timer", {}, automaton({ "--state", "7" }),
+            automaton({ "--timer", "40" }), "Controller 2", "Controller 2",
+            [](const lns::SmiBus &, const lns::AutomatonState &state) {
+                return state.State == 7 && state.Timer == 40;
+            } },
+        { "automaton --inputs, --state", {}, automaton({ "--inputs", "123000000000000000000321" }),
+            automaton({ "--state", "9" }), "inputs 123000000000000000000321", "state 9",
+            [](const lns::SmiBus &, const lns::AutomatonState &state) {
+                return state.State == 9 && state.Inputs[0] == 1 && state.Inputs[23] == 1;
+            } },
+    };
+    constexpr int kCases = int(std::size(cases));
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    const auto network = [](int c) { return QString("HostNet%1").arg(c); };
+    const auto withNetwork = [&](int c, QStringList args) {
+        return args.mid(0, 1) + QStringList { network(c) } + args.mid(1);
+    };
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    const auto log = [&](int c) { return logs.filePath(QString("first%1").arg(c)); };
+    // Held open here, the WAL stays and closing a command checkpoints nothing: the first write
+    // to the WAL is the command's store.
+    std::vector<std::unique_ptr<lns::NetworkDb>> held;
+    for (int c = 0; c < kCases; ++c) {
+        RemoveNetworkFiles(network(c));
+        ASSERT_EQ(RunHost({ "create-network", network(c), "--devices", "1" }).exitCode, 0);
+        if (!cases[c].before.isEmpty())
+            ASSERT_EQ(RunHost(withNetwork(c, cases[c].before)).exitCode, 0);
+        held.push_back(
+            std::make_unique<lns::NetworkDb>(folder.filePath(network(c) + ".sqlite"), false));
+    }
+    QProcess first[kCases], second[kCases];
+    for (int c = 0; c < kCases; ++c)
+        StartTraced(first[c],
+            { "-f", "-o", log(c), "-P",
+                QFileInfo(folder.canonicalPath()).filePath() + "/" + network(c) + ".sqlite-wal",
+                "-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=1500000:when=1" },
+            "lns-host", withNetwork(c, cases[c].first));
+    // The second starts once the first waits at its write.
+    for (int c = 0; c < kCases; ++c) {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && first[c].state() != QProcess::NotRunning) {
+            QFile file(log(c));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("pwrite64("))
+                break;
+            QThread::msleep(10);
+        }
+        second[c].start(
+            QCoreApplication::applicationDirPath() + "/lns-host", withNetwork(c, cases[c].second));
+    }
+    for (int c = 0; c < kCases; ++c) {
+        SCOPED_TRACE(cases[c].what);
+        ASSERT_TRUE(first[c].waitForFinished(60000));
+        ASSERT_TRUE(second[c].waitForFinished(60000));
+        EXPECT_EQ(first[c].exitCode(), 0) << first[c].readAllStandardError().toStdString();
+        EXPECT_EQ(second[c].exitCode(), 0) << second[c].readAllStandardError().toStdString();
+        EXPECT_TRUE(first[c].readAllStandardOutput().contains(cases[c].firstDone));
+        EXPECT_TRUE(second[c].readAllStandardOutput().contains(cases[c].secondDone));
+        lns::NetworkDb &db = *held[c];
+        const int id = db.Value("SELECT id FROM devices").toInt();
+        EXPECT_TRUE(cases[c].both(lns::LoadSmiBus(db, id), lns::ReadAutomatonState(db, id, 2)));
+    }
+    held.clear();
+    for (int c = 0; c < kCases; ++c)
+        RemoveNetworkFiles(network(c));
 }
 
 TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
