@@ -33,6 +33,10 @@ int main(int argc, char *argv[])
                                 ->lonmarkObjects()
                                 ->Item(path[2]);
         const auto file = controllerfile::ControllerDescription::Load(args[2]);
+        // Checked and written in one transaction: a second load or change of this network
+        // waits for it, so neither finds the records as they were before the other and writes
+        // over it, and a block never holds parts of two descriptions.
+        lns::Transaction load(*system);
         if (controllerfile::CheckIniHeader(file, object->LonMarkType()) != 0)
             throw lns::LnsError(lns::Err::InvalidValue,
                 QStringLiteral("%1 is no controller description of this block").arg(args[2]));
@@ -44,6 +48,7 @@ int main(int argc, char *argv[])
                     .arg(args[2], validation.Fault ? validation.Fault->Section : QString(),
                         validation.Fault ? validation.Fault->Element : QString()));
         controllerfile::WriteDescriptionIntoBlock(system, object, file);
+        load.Commit();
         network->Close();
         server.Close();
         QTextStream(stdout) << "Loaded " << args[2] << " into " << args[1] << '\n';

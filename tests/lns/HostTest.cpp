@@ -762,8 +762,9 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     for (int c = 0; c < kCases; ++c) {
         RemoveNetworkFiles(network(c));
         ASSERT_EQ(RunHost({ "create-network", network(c), "--devices", "1" }).exitCode, 0);
-        if (!cases[c].before.isEmpty())
+        if (!cases[c].before.isEmpty()) {
             ASSERT_EQ(RunHost(withNetwork(c, cases[c].before)).exitCode, 0);
+        }
         held.push_back(
             std::make_unique<lns::NetworkDb>(folder.filePath(network(c) + ".sqlite"), false));
     }
