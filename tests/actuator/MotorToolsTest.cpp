@@ -447,7 +447,7 @@ TEST_F(MotorToolsTest, ATreePressRightBehindTheAssistantsButtonLeavesItsPage)
             QueueClick(nodes->viewport(), nodes->visualItemRect(other).center());
             QCoreApplication::processEvents();
         },
-        [](actuator::fWendeAssi *) { });
+        [](actuator::fWendeAssi *) { QCoreApplication::processEvents(); }); // the user's turn
     QCoreApplication::processEvents();
     EXPECT_FALSE(page.isNull());
     EXPECT_EQ(tree::gSelectedNode(), "BAcBehangparameter00000");
