@@ -256,6 +256,9 @@ void fWendeAssi::BuildObjectList(const datapoints::LonMarkObjectPtr &lmobj)
                 channels << device->Interface()->lonmarkObjects()->Item(
                     datapoints::DeviceLayout::FirstActuator + 1 + j);
     }
+    // The assistant is opened from a press on a page: the user's input behind it waits for the
+    // assistant's window, which blocks the others, instead of unloading that page under the press.
+    const platform::HoldUserInput held;
     for (const datapoints::LonMarkObjectPtr &channel : channels) {
         TurnChannelRecord record;
         record.Channel = channel;

@@ -137,7 +137,10 @@ void formActrBlindConfig::cmdTurnAssi_Click()
     shell::PageArgs args;
     args.obj = m_lmObj;
     args.Number = 0; // this channel only
-    if (!shell::CallPageEntry(shell::kTurnPulseTool, args))
+    // The assistant's window runs the event loop: a press on the tree as it closes may take
+    // the page away meanwhile.
+    const QPointer<formActrBlindConfig> self(this);
+    if (!shell::CallPageEntry(shell::kTurnPulseTool, args) || !self)
         return;
     // The assistant may have written new turn pulses.
     btnRead_Click();

@@ -2,6 +2,7 @@
 
 #include "core/IMainWindow.h"
 #include "platform/Timing.h"
+#include "platformwidgets/InputState.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -60,6 +61,58 @@ struct PointerHolds
 QHash<QWidget *, PointerHolds> g_pointers;
 
 quint64 g_nextId = 1;
+int g_locks = 0; // CMouser objects holding their lock
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a lock is held, input to a disabled control ends here: Qt's controls ignore it, but an
+// event filter of theirs (the tree's press handler) would still act on it and could unload the
+// page under the work. The key and button states still see it, so Esc stops a long work.
+class BusyInputFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (g_locks == 0 || !IsUserInput(event->type()) || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->isEnabled())
+            return false;
+        platformwidgets::TrackInput(event);
+        return true;
+    }
+};
+
+void InstallBusyInputFilter()
+{
+    static QPointer<BusyInputFilter> filter;
+    if (!filter && qApp) {
+        filter = new BusyInputFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
 
 bool IsEnabled(QObject *object)
 {
@@ -127,7 +180,12 @@ void Release(quint64 lock)
     for (const auto &[key, hold] : freed)
         if (hold.window)
             restore(key, hold);
-    platform::DoEvents();
+    {
+        // The windows take input again, but the work is still on the stack: what the user did
+        // meanwhile waits for the event loop.
+        const platform::HoldUserInput held;
+        platform::DoEvents();
+    }
     for (const auto &[key, hold] : freed)
         if (!hold.window)
             restore(key, hold);
@@ -336,6 +394,9 @@ void CMouser::LockAllForms()
 {
     if (!m_working)
         m_working.emplace();
+    InstallBusyInputFilter();
+    if (!m_locked)
+        ++g_locks;
     m_locked = true;
     m_held = true;
     const QList<QPointer<QWidget>> windows = LoadedWindows();
@@ -346,7 +407,13 @@ void CMouser::LockAllForms()
         for (QMenuBar *bar : window->findChildren<QMenuBar *>(Qt::FindDirectChildrenOnly))
             TakeMenuItems(bar->actions(), m_id);
     }
-    platform::DoEvents();
+    {
+        // Input queued behind the press that starts the work (a press on the tree) would run
+        // here, on windows not yet disabled, and could unload the page under the work: it waits
+        // for the disabled windows, which drop it as a busy window does.
+        const platform::HoldUserInput held;
+        platform::DoEvents();
+    }
     for (const QPointer<QWidget> &window : windows)
         if (window)
             Take(window, Change::Disabled, m_id, true);
@@ -356,8 +423,12 @@ void CMouser::LockAllForms()
 void CMouser::UnlockAllForms()
 {
     m_locked = false;
+    --g_locks;
     Release(m_id);
-    platform::DoEvents();
+    {
+        const platform::HoldUserInput held;
+        platform::DoEvents();
+    }
     m_working.reset();
 }
 

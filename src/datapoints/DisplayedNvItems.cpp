@@ -139,6 +139,9 @@ void DisplayedNvItem::SetChanged(bool bChanged)
 {
     if (bChanged) {
         const bool before = std::exchange(m_marking, true);
+        // A write marks its items again before each target, between the busy locks of its sends:
+        // the user's input waits, as a press on the tree would unload the page under the write.
+        const platform::HoldUserInput held;
         platform::DoEvents();
         m_marking = before;
     }

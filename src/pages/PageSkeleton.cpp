@@ -34,6 +34,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -80,6 +81,39 @@ bool LineShowsAnswer()
         && shown.changes == core::Window().StatusChanges();
 }
 
+// A page button's access key (Alt+W) clicks it at once, as the input behind the key expects: Qt
+// clicks 100 ms later, so a press on the tree queued behind the key ran first, and its send
+// question had the write run inside it.
+class AccessKeysClickAtOnce : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (!button || static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return false; // an ambiguous key moves the focus only, as Qt does
+        for (QWidget *w = button->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<PageSkeleton *>(w)) {
+                button->click();
+                return true;
+            }
+        return false;
+    }
+};
+
+void InstallAccessKeysClickAtOnce()
+{
+    static QPointer<AccessKeysClickAtOnce> filter;
+    if (!filter && qApp) {
+        filter = new AccessKeysClickAtOnce(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
 } // namespace
 
 PageSkeleton::PageSkeleton(const QString &name, QWidget *parent)
@@ -100,6 +134,7 @@ PageSkeleton::PageSkeleton(const QString &name, QWidget *parent)
     connect(btnWrite, &QPushButton::clicked, this, [this] { btnWrite_Click(); });
     connect(btnReset, &QPushButton::clicked, this, [this] { btnReset_Click(); });
     m_busy = false; // initialize event
+    InstallAccessKeysClickAtOnce();
 }
 
 PageSkeleton::~PageSkeleton() = default;

@@ -67,37 +67,7 @@ public:
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            // Repeats keep the key down; only the first press latches.
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (const int vk = VirtualKey(key->key()); vk && !key->isAutoRepeat())
-                SetKeyDown(vk, event->type() == QEvent::KeyPress);
-            break;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (const int vk = VirtualButton(mouse->button()))
-                SetKeyDown(vk, event->type() != QEvent::MouseButtonRelease);
-            break;
-        }
-        case QEvent::ApplicationDeactivate:
-            // Releases outside the application never reach us.
-            ReleaseAll();
-            break;
-        case QEvent::WindowBlocked:
-        case QEvent::WindowUnblocked:
-            // A modal window came or went: a release meant for a window it blocks is dropped
-            // before it reaches the application, so a key would stay down. A press seen before
-            // still counts once.
-            ReleaseAll();
-            break;
-        default:
-            break;
-        }
+        TrackInput(event);
         return false;
     }
 };
@@ -113,6 +83,41 @@ qint16 GetAsyncKeyState(int virtualKey)
     const auto state = quint16((k.down ? 0x8000 : 0) | (k.latched ? 1 : 0));
     k.latched = false;
     return qint16(state);
+}
+
+void TrackInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // Repeats keep the key down; only the first press latches.
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (const int vk = VirtualKey(key->key()); vk && !key->isAutoRepeat())
+            SetKeyDown(vk, event->type() == QEvent::KeyPress);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (const int vk = VirtualButton(mouse->button()))
+            SetKeyDown(vk, event->type() != QEvent::MouseButtonRelease);
+        break;
+    }
+    case QEvent::ApplicationDeactivate:
+        // Releases outside the application never reach us.
+        ReleaseAll();
+        break;
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked:
+        // A modal window came or went: a release meant for a window it blocks is dropped
+        // before it reaches the application, so a key would stay down. A press seen before
+        // still counts once.
+        ReleaseAll();
+        break;
+    default:
+        break;
+    }
 }
 
 void InstallInputStateFilter()

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QEvent;
+
 namespace platformwidgets {
 
 constexpr int VK_LBUTTON = 0x01;
@@ -17,6 +19,9 @@ qint16 GetAsyncKeyState(int virtualKey);
 
 // Installs, once, the application event filter that tracks the keys and mouse buttons above.
 void InstallInputStateFilter();
+// What that filter does with an event: a filter that drops input before it gets there (the busy
+// lock's) hands it here first, so a press of Esc still counts.
+void TrackInput(const QEvent *event);
 
 // For tests.
 void SetKeyDown(int virtualKey, bool down); // going down also latches

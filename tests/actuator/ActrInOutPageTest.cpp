@@ -371,3 +371,52 @@ TEST_F(ActrInOutPageTest, AHoldToRunCommandGoesOutWhateverUpdatesWait)
 }
 
 } // namespace
+
+namespace {
+
+// A press on another node right behind Write or Read on the operate page, both queued as the
+// window system delivers them: the setpoint goes out to every ticked channel, or is read, and
+// the press, come to a busy window, is dropped; no question, no page gone under the work.
+TEST_F(ActrInOutPageTest, ATreePressRightBehindWriteOrReadIsDroppedByTheBusyWindow)
+{
+    const struct
+    {
+        const char *what, *button;
+        const char *device1, *device2;
+    } cases[] = {
+        { "Write", "btnWrite", "033C7FFF", "033C7FFF" },
+        { "Read", "btnRead", "03FF7FFF", "00000000" },
+    };
+    ShowMainWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNv(1, 40, QStringLiteral("03FF7FFF"));
+        SetNv(2, 40, QStringLiteral("00000000"));
+        const QPointer<actuator::formActrInOut> page = Open();
+        ASSERT_NE(page, nullptr);
+        ui::Tick(7, true); // channel 0 of VARDEK 2
+        if (QLatin1String(c.button) == QLatin1String("btnWrite")) {
+            ui::Type(page->SpinEditSetting->findChild<QLineEdit *>("Text1"), "30");
+            QTest::keyClick(page->SpinEditSetting->findChild<QLineEdit *>("Text1"), Qt::Key_Tab);
+        }
+        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbNo);
+        QueueClick(page->findChild<QPushButton *>(QLatin1String(c.button)));
+        QTreeWidget *nodes = ui::Tree()->trvObjects;
+        QTreeWidgetItem *other = ui::Tree()->Node(QStringLiteral("BAcInOut01000"));
+        nodes->scrollToItem(other);
+        QueueClick(nodes->viewport(), nodes->visualItemRect(other).center());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
+        platformwidgets::DialogScript::finish();
+        EXPECT_EQ(NvHex(1, 40), QLatin1String(c.device1));
+        EXPECT_EQ(NvHex(2, 40), QLatin1String(c.device2));
+        EXPECT_FALSE(page.isNull());
+        EXPECT_EQ(tree::gSelectedNode(), "BAcInOut00000");
+        EXPECT_EQ(endCount, 0);
+        mainwindow::MainWindow()->InitForms();
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "platformwidgets/InputState.h"
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
+#include "support/WindowSystemInput.h"
 #include "support/Harness.h"
 
 #include <QAction>
@@ -422,6 +423,35 @@ TEST_F(MotorToolsTest, OneChannelFromTheBlindParametersPage)
             EXPECT_FALSE(w->isVisible());
         });
     EXPECT_EQ(ui::Packed(Cp(1, 14, "TurnPulses")), "0040");
+}
+
+// A press on another node right behind the press that opens the turn-pulse assistant waits while
+// the assistant reads its channels: it reaches the main window only once the assistant is up,
+// which blocks it, so the page the assistant was opened from stays.
+TEST_F(MotorToolsTest, ATreePressRightBehindTheAssistantsButtonLeavesItsPage)
+{
+    DrivableFirstChannel();
+    core::gAllowTurnAssistant() = true;
+    ShowMainWindow();
+    ui::Select("BAcBehangparameter00000");
+    const QPointer<actuator::formActrBlindConfig> page
+        = ui::Page<actuator::formActrBlindConfig>("formActrBlindConfig");
+    ASSERT_NE(page, nullptr);
+    QTreeWidget *nodes = ui::Tree()->trvObjects;
+    QTreeWidgetItem *other = ui::Tree()->Node(QStringLiteral("BAcBehangparameter00001"));
+    ASSERT_NE(other, nullptr);
+    nodes->scrollToItem(other);
+    InModal<actuator::fWendeAssi>(
+        [&] {
+            QueueClick(page->cmdTurnAssi);
+            QueueClick(nodes->viewport(), nodes->visualItemRect(other).center());
+            QCoreApplication::processEvents();
+        },
+        [](actuator::fWendeAssi *) { QCoreApplication::processEvents(); }); // the user's turn
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(tree::gSelectedNode(), "BAcBehangparameter00000");
+    EXPECT_EQ(endCount, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "SensorFixture.h"
 #include "datapoints/SpinEdit.h"
 #include "sensor/formSteps.h"
+#include "support/WindowSystemInput.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,7 +31,26 @@ protected:
     }
     QString Text() const { return page->txtSteps->text(); }
 
+    // The main window shown and active, as the user has it; hidden again when the test ends.
+    void ShowMainWindow()
+    {
+        QWidget *window = mainwindow::MainWindow();
+        window->show();
+        window->activateWindow();
+        m_shown = true;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void TearDown() override
+    {
+        if (m_shown && mainwindow::LoadedMainWindow())
+            mainwindow::LoadedMainWindow()->hide();
+        SensorTest::TearDown();
+    }
+
     sensor::formSteps *page = nullptr;
+
+private:
+    bool m_shown = false;
 };
 
 } // namespace
@@ -414,4 +434,73 @@ TEST_F(HeartbeatPage, ReceiveMonitoringTwinFindsNoCpOnThisDevice)
     EXPECT_EQ(twin->lblSteps->text(), core::GetResString(1295));
     EXPECT_EQ(twin->GetDisplayedCpItems()->Item(1)->TypeIndex(), 12);
     EXPECT_TRUE(twin->GetDisplayedCpItems()->Item(1)->Name().isEmpty());
+}
+
+// A press on another node that reaches the program right behind a press on Write or Read (both
+// waiting in the window system's queue, as a quick user or a stalled moment delivers them) does
+// not run inside their work: it comes to a busy window and is dropped. The work ends as the user
+// asked it, no send question comes over it, and the page outlives it; No answers whatever
+// question comes and sends nothing.
+TEST_F(HeartbeatPage, ATreePressRightBehindWriteOrReadWaitsForTheirWork)
+{
+    const auto click = [](const char *button) {
+        return [button](QWidget *p) { QueueClick(p->findChild<QPushButton *>(button)); };
+    };
+    const struct
+    {
+        const char *what, *node, *page, *typed;
+        std::function<void(QWidget *)> start;
+        int questions; // Read's own question about the entry
+        const char *device;
+        bool stays;
+    } cases[] = {
+        { "no work: the press selects", "BSeSndHrtbt00000", "formSteps", nullptr,
+            [](QWidget *) {}, 0, "1E", false },
+        { "Write", "BSeSndHrtbt00000", "formSteps", "45", click("btnWrite"), 0, "2D", true },
+        { "Return in the box", "BSeSndHrtbt00000", "formSteps", "45",
+            [](QWidget *p) {
+                QLineEdit *box = static_cast<sensor::formSteps *>(p)->txtSteps;
+                box->setFocus();
+                QueueKey(box, Qt::Key_Return);
+            },
+            0, "2D", true },
+        { "Alt+W", "BSeSndHrtbt00000", "formSteps", "45", [](QWidget *p) { QueueKey(p, Qt::Key_W, Qt::AltModifier); }, 0,
+            "2D", true },
+        { "Read", "BSeSndHrtbt00000", "formSteps", nullptr, click("btnRead"), 0, "1E", true },
+        { "Read over an entry", "BSeSndHrtbt00000", "formSteps", "45", click("btnRead"), 1, "1E",
+            true },
+        { "Read on Watch/operate", "BSeInOut00000", "formBSensorInOut", nullptr,
+            click("btnRead"), 0, "1E", true },
+    };
+    OpenPage();
+    ShowMainWindow();
+    const QString other = QStringLiteral("BSeSndHrtbt01000");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPacked(NvCp(1, 4, "SendHeartbeat"), "1E");
+        Press(QLatin1String(c.node));
+        const QPointer<QWidget> shown = Page<QWidget>(c.page);
+        ASSERT_NE(shown, nullptr);
+        if (c.typed) {
+            auto *box = static_cast<sensor::formSteps *>(shown.data())->txtSteps;
+            Type(box, QLatin1String(c.typed));
+            QTest::keyClick(box, Qt::Key_Tab); // taken, as the user leaves the box
+        }
+        for (int i = 0; i < 3; ++i)
+            DialogScript::expectMsgBox(platformwidgets::vbNo);
+        c.start(shown);
+        QTreeWidget *nodes = Tree()->trvObjects;
+        nodes->scrollToItem(Tree()->Node(other));
+        QueueClick(nodes->viewport(), nodes->visualItemRect(Tree()->Node(other)).center());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // what the work left waiting
+
+        EXPECT_EQ(DialogScript::shown().size(), c.questions);
+        DialogScript::finish();
+        EXPECT_EQ(Packed(NvCp(1, 4, "SendHeartbeat")), QLatin1String(c.device));
+        EXPECT_EQ(!shown.isNull(), c.stays);
+        EXPECT_EQ(tree::gSelectedNode(), c.stays ? QLatin1String(c.node) : other);
+        EXPECT_EQ(endCount, 0);
+        mainwindow::MainWindow()->InitForms();
+    }
 }

@@ -1,7 +1,9 @@
 #include "core/CMouser.h"
 
 #include "datapoints/SpinEdit.h"
+#include "platformwidgets/InputState.h"
 #include "support/WidgetWindow.h"
+#include "support/WindowSystemInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -280,3 +283,54 @@ TEST_F(BusyCursor, AControlDestroyedDuringTheLockIsForgotten)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the presses and keys that reach a control's own event filter.
+class InputSeen : public QObject
+{
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
+} // namespace
+
+// Input that waits behind the press that starts a work (a click on a control the lock leaves
+// enabled, as the tree, and Esc) reaches no event filter of the locked windows: not in the lock's
+// first pump, before the windows are disabled, nor in the work's pumps; it is dropped. Esc still
+// counts for the work that polls it.
+TEST_F(BusyCursor, InputBehindTheLockingPressReachesNoFilterAndEscStillCounts)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    auto *bar = main->Get<QScrollBar>("vsbLevel");
+    InputSeen seen;
+    bar->installEventFilter(&seen);
+    platformwidgets::ResetInputState();
+    QueueClick(bar); // unlocked, the click reaches it
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seen.count, 1);
+    seen.count = 0;
+
+    QueueClick(bar);
+    QueueKey(bar, Qt::Key_Escape);
+    {
+        core::CMouser mouser;
+        mouser.SetBusy();
+        ExpectLocked(*main);
+        QueueClick(bar);
+        QCoreApplication::processEvents(); // the work's own pump
+        EXPECT_EQ(seen.count, 0);
+        EXPECT_NE(platformwidgets::GetAsyncKeyState(platformwidgets::VK_ESCAPE), 0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.count, 0);
+    platformwidgets::ResetInputState();
+}
