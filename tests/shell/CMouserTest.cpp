@@ -296,7 +296,11 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        count += event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+        // A press soon after another at the same place (an earlier test's) comes as a double
+        // click.
+        const QEvent::Type type = event->type();
+        count += type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+            || type == QEvent::KeyPress;
         return false;
     }
 };
