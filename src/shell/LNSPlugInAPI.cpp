@@ -99,12 +99,6 @@ void ForgetNetwork()
     gCommandQueue().clear();
 }
 
-bool WindowHoldsSession()
-{
-    const QWidget *window = core::Window().Widget();
-    return window && window->isVisible();
-}
-
 // Objects of the open network are in the window's lists: its tree, pages and windows use them.
 bool WindowHoldsObjects()
 {
@@ -157,7 +151,7 @@ LNSPlugInAPI::~LNSPlugInAPI()
     --core::gInstanceCount();
     if (core::gInstanceCount() <= 0) {
         core::gInstanceCount() = 0;
-        if (!WindowHoldsSession())
+        if (!WindowShown())
             EndPlugIn();
     }
 }
