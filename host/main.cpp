@@ -64,7 +64,8 @@ int Usage()
         Err() << "  lns-host " << c.name << ' ' << c.usage << '\n';
     Err()
         << "PATH names a device as \"Subsystem 1/VARDEK 1\" or a LonMark object as\n"
-           "\"Subsystem 1/VARDEK 1/BlindsController[0]\"; send needs the plug-in opened by open.\n";
+           "\"Subsystem 1/VARDEK 1/BlindsController[0]\"; send needs the plug-in's window, which\n"
+           "open shows.\n";
     Err().flush();
     return 2;
 }
@@ -418,19 +419,20 @@ public:
         return true;
     }
 
-    // Commands go only to a plug-in that serves this host's LonWorks folder.
-    void CheckInstallation()
+    // Commands go only to a plug-in that serves this host's LonWorks folder. Returns what it
+    // told of itself, as whether its window is shown.
+    QJsonObject CheckInstallation()
     {
         const QString mine = QDir::cleanPath(platform::LonWorksPath());
-        const QString theirs = Request(
+        const QJsonObject installation = Request(
             { { "op", "installation" } }, QStringLiteral("tell which LonWorks folder it serves"))
-                                   .toObject()
-                                   .value("lonWorksPath")
-                                   .toString();
+                                             .toObject();
+        const QString theirs = installation.value("lonWorksPath").toString();
         if (theirs.isEmpty() || QDir::cleanPath(theirs) != mine)
             throw PlugInFailure { QStringLiteral(
                 "the plug-in at %1 serves the LonWorks folder \"%2\", not this host's \"%3\"")
                                       .arg(shell::AutomationSocketName(), theirs, mine) };
+        return installation;
     }
 
     // The plug-in this host started, whose messages a report of a request it did not answer
@@ -694,7 +696,7 @@ int Open(const QStringList &args)
 }
 
 // send NETWORK (--device NAME ... | --object NAME ...): hands further commands to the running
-// plug-in.
+// plug-in whose window is shown.
 int Send(const QStringList &args)
 {
     Commands commands;
@@ -705,7 +707,14 @@ int Send(const QStringList &args)
         PlugInConnection plugIn;
         if (!plugIn.Connect())
             throw PlugInFailure { QStringLiteral("the plug-in is not running (use open)") };
-        plugIn.CheckInstallation();
+        // Only a shown window keeps what a host opens: a plug-in without one (an open is still
+        // starting it, or it was started apart) ends with the last release, and objects opened
+        // there would hold it to this network against the open that shows it. It is asked before
+        // an instance exists, as releasing one could end it.
+        if (!plugIn.CheckInstallation().value("windowShown").toBool())
+            throw PlugInFailure { QStringLiteral(
+                "the plug-in is not running (use open): the one that answers shows no window yet, "
+                "and what it opened now would not stay") };
         ReportOpened(commands, SendCommands(plugIn, commands, false));
     } catch (const PlugInFailure &failure) {
         return Report(failure);

@@ -644,7 +644,8 @@ QByteArray AutomationServer::Handle(QLocalSocket *connection, const QByteArray &
         if (op == "installation")
             return ResultLine(id,
                 QJsonObject { { "lonWorksPath", platform::LonWorksPath() },
-                    { "registry", platform::Registry::filePath() } });
+                    { "registry", platform::Registry::filePath() },
+                    { "windowShown", WindowShown() } });
         if (op == "create") {
             // The number is taken only once the instance exists.
             std::unique_ptr<AutomationObject> object = m_factory();

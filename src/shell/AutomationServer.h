@@ -37,8 +37,12 @@ namespace shell {
 //    "Berechtigung":0,"relative":"..","ProfileName":".."}
 // (a put may leave out members; they keep their defaults).
 //
-// Which installation the process serves, so that a host can make sure it reached its own plug-in:
-//   {"id":6,"op":"installation"}  -> {"id":6,"result":{"lonWorksPath":"..","registry":".."}}
+// Which installation the process serves, so that a host can make sure it reached its own plug-in,
+// and whether its window is shown (only a shown window keeps what a host opens once the host's
+// instances are released):
+//   {"id":6,"op":"installation"}
+//       -> {"id":6,"result":{"lonWorksPath":"..","registry":"..","windowShown":true}}
+// It makes no instance, so asking it never ends a plug-in whose window is not shown.
 //
 // SendCommand, and a put of batch, answer what their processing of the queue opened, devices
 // by name, LonMark objects as "device/object":

@@ -99,12 +99,6 @@ void ForgetNetwork()
     gCommandQueue().clear();
 }
 
-bool WindowHoldsSession()
-{
-    const QWidget *window = core::Window().Widget();
-    return window && window->isVisible();
-}
-
 // Objects of the open network are in the window's lists: its tree, pages and windows use them.
 bool WindowHoldsObjects()
 {
@@ -157,7 +151,7 @@ LNSPlugInAPI::~LNSPlugInAPI()
     --core::gInstanceCount();
     if (core::gInstanceCount() <= 0) {
         core::gInstanceCount() = 0;
-        if (!WindowHoldsSession())
+        if (!WindowShown())
             EndPlugIn();
     }
 }
@@ -261,6 +255,8 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         return; // the same network in another letter case
     }
     core::gObjectServer() = server;
+    const std::shared_ptr<lns::Network> previous
+        = core::gNetworkOpen() ? core::gNetwork() : nullptr;
     try {
         const bool remote = server->Remote();
         const bool wanted = !m_networkInterfaceName.isEmpty();
@@ -301,6 +297,10 @@ void LNSPlugInAPI::SetnetworkName(const QString &name)
         core::gNetworkOpen() = true;
         core::gSystem()->SetNumericSetting(200);
         m_named = core::gNetworkName();
+        // Names queued for another network are not for this one: found here, they would open
+        // namesakes no host asked for.
+        if (core::gNetwork() != previous)
+            gCommandQueue().clear();
     } catch (const std::exception &e) {
         // Nothing of the old network may stay in use: commands would act on its system.
         ForgetNetwork();

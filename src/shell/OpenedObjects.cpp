@@ -179,6 +179,12 @@ bool TreeHasNodes()
     return core::Window().TreeHasNodes();
 }
 
+bool WindowShown()
+{
+    const QWidget *window = core::Window().Widget();
+    return window && window->isVisible();
+}
+
 QString WindowCaption()
 {
     // A name that cannot be read ends its list; the caption is closed in every case.

@@ -41,6 +41,10 @@ void RebuildTree();
 // is open, which is what it would show).
 bool TreeHasNodes();
 
+// Whether the main window is shown. A shown window holds the session: it outlives the host's
+// instances, so only there do the objects a host opened stay open.
+bool WindowShown();
+
 // "VDK - Controller [" + the names of the opened devices and objects + "]".
 QString WindowCaption();
 

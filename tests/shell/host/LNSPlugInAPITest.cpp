@@ -227,6 +227,7 @@ TEST_F(HostTest, RemotePutReopensTheServerAndForgetsTheClosedNetwork)
     OpenNetwork();
     api->SetRemote(false); // unchanged: the open network stays
     EXPECT_TRUE(core::gNetworkOpen());
+    ASSERT_TRUE(core::gNetwork());
     EXPECT_TRUE(core::gNetwork()->IsOpen());
 
     api->SetRemote(true);
@@ -238,6 +239,7 @@ TEST_F(HostTest, RemotePutReopensTheServerAndForgetsTheClosedNetwork)
 
     OpenNetwork();
     EXPECT_TRUE(core::gNetworkOpen());
+    ASSERT_TRUE(core::gSystem());
     EXPECT_TRUE(core::gSystem()->IsOpen());
 }
 
@@ -278,6 +280,7 @@ TEST_F(HostTest, InstancesAreCountedAndTheLastReleaseEndsThePlugInWhenHidden)
     EXPECT_EQ(core::gInstanceCount(), 1);
     EXPECT_EQ(endCount, 0);
     const auto network = core::gNetwork();
+    ASSERT_TRUE(network);
 
     second.reset();
     EXPECT_EQ(core::gInstanceCount(), 0);
@@ -377,6 +380,8 @@ TEST_F(HostTest, AVisibleWindowHoldsItsSessionForTheNextInstance)
     api->SetVisible(true);
     api->SendCommand(13, 7, Device1());
     const auto network = core::gNetwork();
+    ASSERT_TRUE(network);
+    ASSERT_EQ(shell::gOpenedDevices().size(), 1);
     const auto shown = shell::gOpenedDevices().at(0)->Interface()->lonmarkObjects()->Item(5);
     api.reset();
     ASSERT_EQ(endCount, 0);
@@ -569,6 +574,7 @@ TEST_F(TwoHostsNamingNetworks, AnInstanceSendsOnlyWhileItsNetworkIsOpen)
         "the window before changing Remote");
     EXPECT_FALSE(api->Remote());
     EXPECT_TRUE(core::gNetworkOpen());
+    ASSERT_TRUE(core::gNetwork()) << "the network went under the window's objects";
     EXPECT_TRUE(core::gNetwork()->IsOpen());
     EXPECT_EQ(shell::gOpenedDevices(), held);
     EXPECT_AUTOMATION_ERROR(other.SetnetworkName(Other()), 20006,
@@ -584,6 +590,68 @@ TEST_F(TwoHostsNamingNetworks, AnInstanceSendsOnlyWhileItsNetworkIsOpen)
     EXPECT_EQ(core::gNetworkName(), NetName());
     EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
 }
+
+namespace {
+
+// How the network whose names wait in the queue is left while the window holds nothing.
+struct Leaving
+{
+    const char *name;
+    void (*leave)(shell::LNSPlugInAPI &instance);
+    bool forgets; // no network is open afterwards
+};
+
+void PrintTo(const Leaving &leaving, std::ostream *os)
+{
+    *os << leaving.name;
+}
+
+class NamesLeftQueued : public TwoHostsNamingNetworks, public ::testing::WithParamInterface<Leaving>
+{
+};
+
+} // namespace
+
+// A command the plug-in rejects leaves the names batched behind it queued and unopened, for the
+// next processing. They are names of the network they were sent for: once that network is
+// forgotten or another is open, they go with it, so the next network's first command opens only
+// its own names, never a namesake of them.
+TEST_P(NamesLeftQueued, AreNeverLookedUpInTheNextNetwork)
+{
+    api->SetnetworkName(NetName());
+    api->Setbatch(1);
+    api->SendCommand(99, 7, Device1());
+    api->SendCommand(13, 7, Device1());
+    EXPECT_AUTOMATION_ERROR(api->Setbatch(0), 20003, "Command not supported");
+    ASSERT_TRUE(shell::gOpenedDevices().isEmpty());
+    ASSERT_EQ(shell::gCommandQueue().size(), 1) << "no name of HostNet waits";
+
+    GetParam().leave(*api);
+    if (GetParam().forgets) {
+        // Nor do they decide, while no network is open, what the next command works on: a LonMark
+        // object is not found, not refused as no device.
+        shell::LNSPlugInAPI unnamed;
+        EXPECT_AUTOMATION_ERROR(unnamed.SendCommand(13, 28, "Subsystem 1/VARDEK 3/BlindsSwitch[0]"),
+            20005, core::GetResString(623));
+        EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
+    }
+    api->SetnetworkName(Other());
+    EXPECT_EQ(Send(*api, "Subsystem 1/VARDEK 3", false), QStringList { "VARDEK 3" });
+    EXPECT_EQ(OpenedDeviceNames(), QStringList { "VARDEK 3" });
+    EXPECT_TRUE(platformwidgets::DialogScript::shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, NamesLeftQueued,
+    ::testing::Values(Leaving { "ForgottenByARemotePut",
+                          [](shell::LNSPlugInAPI &instance) { instance.SetRemote(true); }, true },
+        Leaving { "ForgottenByANameThatCannotBeOpened",
+            [](shell::LNSPlugInAPI &instance) {
+                EXPECT_AUTOMATION_ERROR(instance.SetnetworkName("Missing"), 20006,
+                    "Cannot open the network Missing: Networks: no network named \"Missing\"");
+            },
+            true },
+        Leaving { "ReplacedByTheNextName", [](shell::LNSPlugInAPI &) {}, false }),
+    [](const ::testing::TestParamInfo<Leaving> &info) { return std::string(info.param.name); });
 
 TEST_F(HostTest, CreationReadsTheLanguageSetting)
 {

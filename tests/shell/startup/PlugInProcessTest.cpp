@@ -739,9 +739,10 @@ TEST(PlugInProcess, AHostNamesWhatItAskedOfAPlugInThatDidNotAnswer)
 {
     ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
     const QByteArray installation
-        = QJsonDocument(
-              QJsonObject { { "id", 1 },
-                  { "result", QJsonObject { { "lonWorksPath", platform::LonWorksPath() } } } })
+        = QJsonDocument(QJsonObject { { "id", 1 },
+                            { "result",
+                                QJsonObject { { "lonWorksPath", platform::LonWorksPath() },
+                                    { "windowShown", true } } } })
               .toJson(QJsonDocument::Compact)
         + '\n';
     const pid_t plugIn = ForkSilentListener(-1, installation);
@@ -755,4 +756,246 @@ TEST(PlugInProcess, AHostNamesWhatItAskedOfAPlugInThatDidNotAnswer)
                      "instance (the first one reads the controller types of every network in "
             + QDir::toNativeSeparators(lns::ObjectServer::DatabaseFolder()) + ")"))
         << err.toStdString();
+}
+
+namespace {
+
+// The plug-in program started for automation apart from any host, with no instance yet; the
+// caller ends it (EndServingPlugIn). Null when it did not serve.
+std::unique_ptr<QProcess> StartServingPlugIn()
+{
+    auto plugIn = std::make_unique<QProcess>();
+    plugIn->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    plugIn->start(Program("vardek-plugin"), { "-Embedding" });
+    if (!plugIn->waitForStarted(10000))
+        return nullptr;
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && plugIn->state() == QProcess::Running) {
+        JsonLineClient probe(false);
+        if (probe.Connect(shell::AutomationSocketName()))
+            return plugIn; // a connection makes no instance: it stays as it was
+        plugIn->waitForFinished(50);
+    }
+    return nullptr;
+}
+
+// Stands in the plug-in's place for one `lns-host` run, told this relay's folder as its
+// XDG_RUNTIME_DIR: each line goes on to the plug-in and back as it comes, but the host's put of
+// `held` and every line after it wait until Release(). So the host is held at a known request,
+// whatever the timing, while other hosts reach the plug-in directly.
+class HoldingRelay
+{
+public:
+    explicit HoldingRelay(const QString &held)
+        : m_held(held)
+    {
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this] { Accept(); });
+    }
+    ~HoldingRelay()
+    {
+        if (m_host)
+            m_host->disconnect();
+        m_plugIn.disconnect();
+    }
+    HoldingRelay(const HoldingRelay &) = delete;
+    HoldingRelay &operator=(const HoldingRelay &) = delete;
+
+    bool Listen()
+    {
+        return m_folder.isValid()
+            && m_server.listen(
+                m_folder.filePath(QFileInfo(shell::AutomationSocketName()).fileName()));
+    }
+    QString Folder() const { return m_folder.path(); }
+    bool Holding() const { return m_holding; }
+    void Release()
+    {
+        m_released = true;
+        Forward();
+    }
+
+private:
+    void Accept()
+    {
+        m_host = m_server.nextPendingConnection();
+        m_plugIn.connectToServer(shell::AutomationSocketName());
+        m_plugIn.waitForConnected(5000);
+        const auto read = [this] {
+            m_lines += m_host->readAll();
+            Forward();
+        };
+        QObject::connect(m_host, &QLocalSocket::readyRead, read);
+        QObject::connect(&m_plugIn, &QLocalSocket::readyRead, [this] {
+            m_host->write(m_plugIn.readAll());
+            m_host->flush();
+        });
+        // The host's end releases its instance in the plug-in, as its own connection's would.
+        QObject::connect(
+            m_host, &QLocalSocket::disconnected, [this] { m_plugIn.disconnectFromServer(); });
+        QObject::connect(
+            &m_plugIn, &QLocalSocket::disconnected, [this] { m_host->disconnectFromServer(); });
+        read(); // what came before the signals were connected
+    }
+
+    void Forward()
+    {
+        for (qsizetype end; (end = m_lines.indexOf('\n')) >= 0;) {
+            const QByteArray line = m_lines.left(end + 1);
+            const QJsonObject request = QJsonDocument::fromJson(line).object();
+            if (!m_released && request["op"] == "put" && request["property"] == m_held) {
+                m_holding = true;
+                return;
+            }
+            m_lines.remove(0, end + 1);
+            m_plugIn.write(line);
+            m_plugIn.flush();
+        }
+    }
+
+    QString m_held;
+    QTemporaryDir m_folder; // 0700, as a runtime folder is
+    QLocalSocket m_plugIn;
+    QLocalServer m_server; // owns m_host
+    QLocalSocket *m_host = nullptr;
+    QByteArray m_lines;
+    bool m_holding = false;
+    bool m_released = false;
+};
+
+struct HostRun
+{
+    int status = -1;
+    QString out, err;
+};
+
+// Runs `lns-host` to its end with this process's events going on (a relay of this process may
+// serve it).
+HostRun RunHostPumping(QProcess &host)
+{
+    const QDeadlineTimer deadline(60000);
+    while (host.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    HostRun run;
+    if (host.state() == QProcess::NotRunning && host.exitStatus() == QProcess::NormalExit)
+        run.status = host.exitCode();
+    run.out = QString::fromLocal8Bit(host.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(host.readAllStandardError());
+    return run;
+}
+
+HostRun RunHostPumping(const QStringList &args)
+{
+    QProcess host;
+    host.start(Program("lns-host"), args);
+    return RunHostPumping(host);
+}
+
+// Whether the plug-in that serves this installation shows its window with `network` open; asked
+// on an instance of its own, released while the window is shown.
+bool ShowsNetwork(const QString &network)
+{
+    JsonLineClient plugIn(false);
+    if (!plugIn.Connect(shell::AutomationSocketName()))
+        return false;
+    const qint64 instance
+        = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
+    const auto get = [&](const char *property) {
+        return plugIn.Request(
+            { { "op", "get" }, { "instance", instance }, { "property", property } })["result"];
+    };
+    return instance > 0 && get("Visible") == true && get("networkName") == network;
+}
+
+class SendBeforeTheWindowShows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString err;
+        for (const char *network : { "ShownHome", "ShownOther" })
+            ASSERT_EQ(RunHost({ "create-network", network, "--devices", "2" }, &err), 0)
+                << err.toStdString();
+        ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(EndServingPlugIn());
+        QDir(QDir(qEnvironmentVariable("LONWORKS_PATH")).filePath("Db")).removeRecursively();
+    }
+
+    // A send reaching a plug-in whose window is not shown is told what a host is told without a
+    // plug-in, and leaves that plug-in as it was.
+    static void ExpectRefusedAsNotRunning(const HostRun &send)
+    {
+        EXPECT_EQ(send.status, 1) << send.out.toStdString();
+        EXPECT_FALSE(send.out.contains("Opened")) << send.out.toStdString();
+        EXPECT_TRUE(send.err.contains("the plug-in is not running (use open)"))
+            << send.err.toStdString();
+    }
+};
+
+} // namespace
+
+// `lns-host open` has reached the plug-in (its instance made) and is held before it names its
+// network or before it shows the window; a `send` of another network comes then. The send opens
+// nothing and is answered as without a plug-in; the open goes on as alone: its device is open in
+// the shown window, which stays after the host left.
+TEST_F(SendBeforeTheWindowShows, IsAnsweredAsWithoutAPlugInAndTheOpenGoesOn)
+{
+    for (const char *held : { "networkName", "Visible" }) {
+        SCOPED_TRACE(held);
+        const std::unique_ptr<QProcess> plugIn = StartServingPlugIn();
+        ASSERT_TRUE(plugIn);
+        HoldingRelay relay(held);
+        ASSERT_TRUE(relay.Listen());
+        QProcess open;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", relay.Folder());
+        open.setProcessEnvironment(environment);
+        open.start(
+            Program("lns-host"), { "open", "ShownHome", "--device", "Subsystem 1/VARDEK 1" });
+        const QDeadlineTimer deadline(60000);
+        while (!relay.Holding() && open.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(relay.Holding()) << open.readAllStandardError().toStdString();
+
+        ExpectRefusedAsNotRunning(
+            RunHostPumping({ "send", "ShownOther", "--device", "Subsystem 1/VARDEK 1" }));
+
+        relay.Release();
+        const HostRun opened = RunHostPumping(open);
+        EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+        EXPECT_EQ(
+            opened.out.trimmed(), "Opened 1 object(s) of \"ShownHome\" in the plug-in: VARDEK 1")
+            << opened.err.toStdString();
+        EXPECT_EQ(plugIn->state(), QProcess::Running);
+        EXPECT_TRUE(ShowsNetwork("ShownHome"));
+        // Shown now, the window takes a send of its network.
+        const HostRun sent
+            = RunHostPumping({ "send", "ShownHome", "--device", "Subsystem 1/VARDEK 2" });
+        EXPECT_EQ(sent.status, 0) << sent.err.toStdString();
+        EXPECT_EQ(
+            sent.out.trimmed(), "Opened 1 object(s) of \"ShownHome\" in the plug-in: VARDEK 2");
+        EXPECT_TRUE(EndServingPlugIn());
+        EXPECT_TRUE(plugIn->waitForFinished(20000));
+    }
+}
+
+// A plug-in started for automation without a host's window: a send opens nothing in it and is
+// answered as without a plug-in; the plug-in serves on, and the next open shows its window there.
+TEST_F(SendBeforeTheWindowShows, ToAPlugInStartedWithoutItsWindowOpensNothing)
+{
+    const std::unique_ptr<QProcess> plugIn = StartServingPlugIn();
+    ASSERT_TRUE(plugIn);
+    ExpectRefusedAsNotRunning(
+        RunHostPumping({ "send", "ShownHome", "--device", "Subsystem 1/VARDEK 1" }));
+
+    const HostRun opened
+        = RunHostPumping({ "open", "ShownHome", "--device", "Subsystem 1/VARDEK 2" });
+    EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+    EXPECT_EQ(opened.out.trimmed(), "Opened 1 object(s) of \"ShownHome\" in the plug-in: VARDEK 2");
+    EXPECT_EQ(plugIn->state(), QProcess::Running) << "the open did not reach the plug-in";
+    EXPECT_TRUE(ShowsNetwork("ShownHome"));
+    EXPECT_TRUE(EndServingPlugIn());
+    EXPECT_TRUE(plugIn->waitForFinished(20000));
 }
