@@ -119,6 +119,14 @@ public:
         // A claim that names nobody is cleared once it is not being written any more.
         const QDeadlineTimer deadline(30000);
         for (;;) {
+            // Qt reads the holder from a lock file that exists: a named pipe there would hold the
+            // creation for good, and a folder would pass for a holder that never lets go.
+            if (const QString kind = NotARegularFile(m_lock.fileName()); !kind.isEmpty())
+                throw LnsError(Err::Database,
+                    QStringLiteral(
+                        "Cannot claim the network name \"%1\": its lock file %2 is %3, not "
+                        "a regular file")
+                        .arg(name, m_lock.fileName(), kind));
             RemoveClaimNamingNobody(m_lock.fileName());
             errno = 0;
             if (m_lock.tryLock(int(std::min<qint64>(500, deadline.remainingTime()))))

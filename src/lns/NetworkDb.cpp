@@ -351,6 +351,14 @@ QVariant ColumnValue(sqlite3_stmt *statement, int column)
 
 } // namespace
 
+QString NotARegularFile(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    return FileKind(status.st_mode);
+}
+
 NetworkDb::NetworkDb(const QString &path, bool create, const QString &networkName)
     : m_serial(++g_connections)
     , m_connection(QStringLiteral("lns-network-%1").arg(m_serial))

@@ -16,6 +16,10 @@ namespace lns {
 // ids of a device's rows are laid out for it (ServiceDispatch.cpp).
 constexpr int kKeptServiceRequests = 4096;
 
+// What lies at `path` when it is something else than a regular file, in the words of a refusal
+// ("a named pipe (FIFO)", "a folder" ...), a link not followed; empty for a regular file or none.
+QString NotARegularFile(const QString &path);
+
 // One network's SQLite database (WAL journal, busy timeout for a second process). Every change
 // runs in Write(), one transaction that is committed or rolled back as a whole; a nested Write()
 // is a savepoint of the outer transaction, so a nested change that fails undoes only itself.

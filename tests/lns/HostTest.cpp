@@ -14,6 +14,7 @@
 #include <QThread>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -242,6 +243,50 @@ TEST_F(Host, AClaimLeftByAKilledCreatorIsCleared)
 // of one that folds to it, clears it and goes on; a listing clears it too, once it is not new.
 // The claim of a creator slowed as it writes its process id stays, also once it looks old: a
 // listing leaves it, and a creator of the folded name waits for it and finds the name taken.
+// Something else than a file where a name's claim belongs (left by another program) refuses that
+// name at once, naming it; Qt's lock would wait on a named pipe for good, and take a folder for a
+// holder that never lets go. Other names are created.
+TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
+{
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString claim = folder.filePath(".hostnet.claim");
+    const struct
+    {
+        const char *kind;
+        std::function<bool()> make;
+        std::function<bool()> remove;
+    } claims[] = {
+        { "a named pipe (FIFO)", [&] { return ::mkfifo(QFile::encodeName(claim), 0600) == 0; },
+            [&] { return QFile::remove(claim); } },
+        { "a folder", [&] { return folder.mkdir(".hostnet.claim"); },
+            [&] { return QDir(folder).rmdir(".hostnet.claim"); } },
+    };
+    for (const auto &c : claims) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(c.make());
+        QProcess create;
+        create.start(QCoreApplication::applicationDirPath() + "/lns-host",
+            { "create-network", "HostNet", "--devices", "1" });
+        const bool ended = create.waitForFinished(10000);
+        if (!ended) {
+            create.kill();
+            create.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "the creation waits on the claim";
+        EXPECT_EQ(create.exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(create.readAllStandardError())
+                        .contains(QString("Cannot claim the network name \"HostNet\": its lock "
+                                          "file %1 is %2, not a regular file")
+                                      .arg(claim, c.kind)));
+        EXPECT_FALSE(folder.exists("HostNet.sqlite"));
+        const Result other = RunHost({ "create-network", "HostOther", "--devices", "1" });
+        EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+        RemoveNetworkFiles("HostOther");
+        ASSERT_TRUE(c.remove());
+    }
+}
+
 TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
 {
     if (!StraceUsable())
