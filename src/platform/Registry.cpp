@@ -9,10 +9,13 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -697,10 +700,25 @@ void Warn(const QString &message)
 // A missing file is an empty registry; a file that can't be read or parsed gives false.
 bool Load(Compact *reading)
 {
-    QFile file(Registry::filePath());
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    // Opened without waiting and checked: a named pipe put in the registry's place would hold
+    // every program of the installation on its first read for good.
+    const int fd = ::open(QFile::encodeName(Registry::filePath()).constData(),
+        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        Warn(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        Warn(QStringLiteral("it is not a regular file"));
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         Warn(file.errorString());
         return false;
     }
@@ -725,6 +743,13 @@ template <typename F> bool Modify(F change, bool *failed = nullptr)
         return false;
     }
     QLockFile lock(path + QLatin1String(".lock"));
+    // Qt reads the holder from a lock file that exists, and would wait on a named pipe for good.
+    struct stat status;
+    if (::lstat(QFile::encodeName(lock.fileName()).constData(), &status) == 0
+        && !S_ISREG(status.st_mode)) {
+        Warn(QStringLiteral("cannot lock it: its lock file is not a regular file"));
+        return false;
+    }
     if (!lock.tryLock(10000)) {
         Warn(QStringLiteral("cannot lock it: %1")
                  .arg(lock.error() == QLockFile::LockFailedError

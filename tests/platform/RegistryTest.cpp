@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -216,6 +220,58 @@ TEST_F(RegistryFile, AMalformedFileReadsAsEmptyAndIsNeverOverwritten)
         EXPECT_TRUE(warnings.messages().first().contains(m_path));
         EXPECT_TRUE(warnings.messages().first().contains(c.error))
             << warnings.messages().first().toStdString();
+    }
+}
+
+// Something else than a file where the registry or its lock file belongs (another program's named
+// pipe or folder) fails the call at once, naming the registry, and stays as it is: opening a
+// named pipe would wait for a writer for good.
+TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
+{
+    const QString lock = m_path + ".lock";
+    const struct
+    {
+        const char *what;
+        QString path;
+        bool pipe;
+    } cases[] = {
+        { "registry as a named pipe", m_path, true },
+        { "registry as a folder", m_path, false },
+        { "lock as a named pipe", lock, true },
+        { "lock as a folder", lock, false },
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).absolutePath()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path == lock)
+            writeFile("[SOFTWARE]\nName=1\n");
+        ASSERT_TRUE(c.pipe ? ::mkfifo(QFile::encodeName(c.path).constData(), 0600) == 0
+                           : QDir().mkdir(c.path));
+        // Run apart, so that a call waiting on the pipe fails this case instead of the run.
+        struct Outcome
+        {
+            std::atomic<bool> done = false;
+            bool written = true;
+        };
+        const auto outcome = std::make_shared<Outcome>();
+        WarningCapture warnings;
+        std::thread([outcome] {
+            Registry::value("SOFTWARE", "Name", "def");
+            outcome->written = Registry::setValue("SOFTWARE", "Name", "new");
+            outcome->done = true;
+        }).detach();
+        for (int i = 0; i < 500 && !outcome->done; ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(outcome->done) << "the call waits on the " << c.what;
+        EXPECT_FALSE(outcome->written);
+        ASSERT_FALSE(warnings.messages().isEmpty());
+        EXPECT_TRUE(warnings.messages().last().contains(m_path));
+        EXPECT_TRUE(warnings.messages().last().contains("not a regular file"))
+            << warnings.messages().last().toStdString();
+        const QFileInfo left(c.path);
+        EXPECT_TRUE(c.pipe ? !left.isFile() && left.exists() : left.isDir());
+        ASSERT_TRUE(c.pipe ? QFile::remove(c.path) : QDir().rmdir(c.path));
+        QFile::remove(m_path);
     }
 }
 
