@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,6 +33,18 @@ namespace {
 QString Program(const char *name)
 {
     return QCoreApplication::applicationDirPath() + '/' + name;
+}
+
+// Starts the plug-in program for automation. It ends with this test process, which a failure
+// may end at any point: left serving, it would hold the test runner's output open.
+void StartPlugIn(QProcess &plugIn, const std::function<void()> &alsoInChild = {})
+{
+    plugIn.setChildProcessModifier([alsoInChild] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (alsoInChild)
+            alsoInChild();
+    });
+    plugIn.start(Program("vardek-plugin"), { "-Embedding" });
 }
 
 int RunHost(const QStringList &args, QString *err = nullptr)
@@ -86,7 +99,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
 
     QProcess plugIn;
     plugIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    plugIn.start(Program("vardek-plugin"), { "-Embedding" });
+    StartPlugIn(plugIn);
     ASSERT_TRUE(plugIn.waitForStarted(10000));
 
     JsonLineClient client(false);
@@ -193,7 +206,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     ASSERT_EQ(RunHost({ "open", "ProcessNet", "--device", "Subsystem 1/VARDEK 2" }, &err), 0)
         << err.toStdString();
     QProcess another;
-    another.start(Program("vardek-plugin"), { "-Embedding" });
+    StartPlugIn(another);
     ASSERT_TRUE(another.waitForFinished(30000));
     EXPECT_EQ(another.exitCode(), 1);
     EXPECT_TRUE(another.readAllStandardError().contains("already serves"));
@@ -240,7 +253,7 @@ TEST(PlugInProcess, ANetworkThatCannotBeOpenedHoldsBackNoOtherAtTheStart)
     // networks that could be read.
     {
         QProcess started;
-        started.start(Program("vardek-plugin"), { "-Embedding" });
+        StartPlugIn(started);
         ASSERT_TRUE(started.waitForStarted(10000));
         JsonLineClient plugIn(false);
         const QDeadlineTimer deadline(20000);
@@ -567,11 +580,10 @@ TEST(PlugInProcess, AHostSendsNothingToAPlugInOfAnotherLonWorksFolder)
 TEST(PlugInProcess, APlugInThatCannotServeEndsAndLeavesTheNameFree)
 {
     QProcess plugIn;
-    plugIn.setChildProcessModifier([] {
+    StartPlugIn(plugIn, [] {
         const rlimit few { 8, 8 };
         ::setrlimit(RLIMIT_NOFILE, &few);
     });
-    plugIn.start(Program("vardek-plugin"), { "-Embedding" });
     ASSERT_TRUE(plugIn.waitForStarted(10000));
     const bool ended = plugIn.waitForFinished(20000);
     if (!ended)
@@ -669,8 +681,7 @@ pid_t ForkSilentListener(int uid = -1, const QByteArray &firstAnswer = {})
     if (listener == 0) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || (uid >= 0
-                && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
+            || (uid >= 0 && (::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
             || ::listen(fd, 8) != 0 || ::write(ready[1], "x", 1) != 1)
             ::_exit(1);
         for (;;) {
@@ -766,7 +777,7 @@ std::unique_ptr<QProcess> StartServingPlugIn()
 {
     auto plugIn = std::make_unique<QProcess>();
     plugIn->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    plugIn->start(Program("vardek-plugin"), { "-Embedding" });
+    StartPlugIn(*plugIn);
     if (!plugIn->waitForStarted(10000))
         return nullptr;
     const QDeadlineTimer deadline(30000);
@@ -899,7 +910,8 @@ bool ShowsNetwork(const QString &network)
         return false;
     const qint64 instance
         = plugIn.Request({ { "op", "create" } })["result"].toObject()["instance"].toInteger();
-    const auto get = [&](const char *property) {
+    // A value, not a reference into the answer, which ends with the call.
+    const auto get = [&](const char *property) -> QJsonValue {
         return plugIn.Request(
             { { "op", "get" }, { "instance", instance }, { "property", property } })["result"];
     };
