@@ -766,17 +766,11 @@ int Automaton(const QStringList &args)
     const QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() != 2)
         return Usage();
-    const qint32 handle = net->Systems()
-                              ->Item(1)
-                              ->Subsystems()
-                              ->Item(parts[0])
-                              ->AppDevices()
-                              ->Item(parts[1])
-                              ->Handle();
-    net->Close();
-    lns::NetworkDb db(
-        QDir(lns::ObjectServer::DatabaseFolder()).filePath(network + QStringLiteral(".sqlite")),
-        false);
+    const auto device
+        = net->Systems()->Item(1)->Subsystems()->Item(parts[0])->AppDevices()->Item(parts[1]);
+    const qint32 handle = device->Handle();
+    // The network's own file, as it was found: its name may differ from the one typed in case.
+    lns::NetworkDb &db = device->Ref().ctx->Db();
     lns::AutomatonState now;
     if (state || timer || !inputs.isEmpty()) {
         // Read and stored in one transaction: a second command on the controller waits for this

@@ -119,22 +119,6 @@ bool MakeEmptyCompanion(const QString &path, const QString &database)
     return true;
 }
 
-// What a file that is not a regular one is, in the words of a refusal.
-QString FileKind(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    return QStringLiteral("not a regular file");
-}
-
 // The refusal of the network database `database` for `path`, the file itself or one beside it,
 // which is `kind` where a regular file belongs.
 LnsError NotAFile(const QString &database, const QString &path, const QString &kind)
@@ -350,6 +334,21 @@ QVariant ColumnValue(sqlite3_stmt *statement, int column)
 }
 
 } // namespace
+
+QString FileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    return QStringLiteral("not a regular file");
+}
 
 QString NotARegularFile(const QString &path)
 {

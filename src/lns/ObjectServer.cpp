@@ -4,6 +4,8 @@
 #include "platform/Timing.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace lns {
 
@@ -30,7 +32,7 @@ ObjectServer::~ObjectServer()
 
 void ObjectServer::Open()
 {
-    QDir().mkpath(DatabaseFolder());
+    CheckDatabaseFolder();
     m_open = true;
 }
 
@@ -80,6 +82,31 @@ QString ObjectServer::LonWorksFolder()
     } catch (const platform::RegistryWriteError &e) {
         throw LnsError(Err::Database, QString::fromStdString(e.what()));
     }
+}
+
+void ObjectServer::CheckDatabaseFolder()
+{
+    const QString folder = DatabaseFolder();
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
+        return;
+    // Anything else there would list as a folder without networks, and every command would
+    // name a network missing instead of the cause.
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat status;
+    if (::lstat(native.constData(), &status) != 0)
+        throw LnsError(
+            Err::Database, QStringLiteral("The network folder %1 cannot be made").arg(folder));
+    const auto kindOf
+        = [](mode_t mode) { return S_ISREG(mode) ? QStringLiteral("a file") : FileKind(mode); };
+    QString kind = kindOf(status.st_mode);
+    if (S_ISLNK(status.st_mode)) {
+        struct stat target;
+        kind = ::stat(native.constData(), &target) != 0
+            ? QStringLiteral("a symbolic link to nothing")
+            : QStringLiteral("a symbolic link to %1").arg(kindOf(target.st_mode));
+    }
+    throw LnsError(Err::Database,
+        QStringLiteral("The network folder %1 is %2, not a folder").arg(folder, kind));
 }
 
 std::shared_ptr<Network> ObjectServer::NetworkObject(const QString &name)

@@ -67,6 +67,9 @@ public:
     std::shared_ptr<NetworkCollection> Networks() const;
     // <LonWorks Path>/Db.
     static QString DatabaseFolder();
+    // Makes the network folder when it is missing; Err::Database, naming it and what lies there,
+    // when it cannot be made or something else than a folder (a link to one counts) is there.
+    static void CheckDatabaseFolder();
     // The installation's LonWorks folder; Err::Database when its default cannot be stored.
     static QString LonWorksFolder();
 

@@ -987,8 +987,9 @@ QString LonWorksPath()
                     .arg(path, Registry::filePath()));
     }
     for (const char *sub : { "bin", "Import", "Db" }) {
-        if (!QDir().mkpath(path + u'/' + QLatin1String(sub)))
-            qWarning("Cannot create the LonWorks folder %s", qPrintable(path));
+        const QString folder = path + u'/' + QLatin1String(sub);
+        if (!QDir().mkpath(folder))
+            qWarning("Cannot create the LonWorks folder %s", qPrintable(folder));
     }
     return path;
 }

@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -35,6 +36,13 @@ Result RunProgram(const QString &program, const QStringList &args)
     r.out = QString::fromLocal8Bit(host.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(host.readAllStandardError());
     return r;
+}
+
+// The type and permissions of what lies at `path`, a link not followed; 0 for nothing.
+mode_t LinkMode(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
 }
 
 Result RunHost(const QStringList &args)
@@ -945,4 +953,102 @@ TEST_F(Host, SetsWhatAControllerAnswersToAutomatonRequests)
     EXPECT_TRUE(
         RunHost({ "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1", "--controller", "3" })
             .out.contains("state 7, timer 255, inputs 012300000000000000000003"));
+}
+
+// A network is one name whatever the letter case: every command on it takes "hostnet" for
+// "HostNet", and changes the network's own file.
+TEST_F(Host, EveryCommandTakesTheNetworkNamedInAnotherLetterCase)
+{
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const QString device = "Subsystem 1/VARDEK 1";
+    const QString devices = QCoreApplication::applicationDirPath() + "/devices/";
+    const struct
+    {
+        const char *program;
+        QStringList args;
+        const char *done;
+    } commands[] = {
+        { "lns-host", { "set-motor", "hostnet", device, "0000ABCD", "3", "3", "5" },
+            "Motor 0000ABCD" },
+        { "lns-host", { "set-smi", "HOSTNET", device, "refuse", "2" }, "" },
+        { "lns-host", { "motors", "hostNet", device }, "0000ABCD 3 3 5" },
+        { "lns-host", { "remove-motor", "hostnet", device, "0000ABCD" }, "" },
+        { "lns-host",
+            { "automaton", "hostnet", "--device", device, "--controller", "1", "--state", "5" },
+            "state 5" },
+        { "lns-host", { "automaton", "HOSTNET", "--device", device, "--controller", "1" },
+            "state 5" },
+        { "load-description",
+            { "hostnet", device + "/BlindsController[0]", devices + "SunBlind.INI" }, "Loaded" },
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = RunProgram(c.program, c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(c.done)) << r.out.toStdString();
+    }
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    EXPECT_EQ(folder.entryList({ "hostnet*" }, QDir::Files), QStringList { "HostNet.sqlite" });
+    lns::NetworkDb db(folder.filePath("HostNet.sqlite"), false);
+    const int id = db.Value("SELECT id FROM devices").toInt();
+    EXPECT_EQ(lns::ReadAutomatonState(db, id, 1).State, 5);
+    const lns::SmiBus bus = lns::LoadSmiBus(db, id);
+    EXPECT_EQ(bus.refuse, 2);
+    EXPECT_TRUE(bus.motors.isEmpty());
+    EXPECT_EQ(db.Value("SELECT count(*) FROM extensions WHERE owner='object:1:7' AND value1 LIKE "
+                       "'%Sun blind%'")
+                  .toInt(),
+        1);
+}
+
+// Something else than a folder where the networks belong (left by another program or a slip of
+// the hand) fails every command at once, naming the folder and what is there, and changes it not.
+TEST_F(Host, ANetworkFolderThatIsNoFolderFailsEveryCommandNamingIt)
+{
+    const QString folder = lns::ObjectServer::DatabaseFolder();
+    const QString moved = folder + ".away";
+    ASSERT_TRUE(QDir().rename(folder, moved)) << folder.toStdString();
+    const auto putBack = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().rename(moved, folder);
+    });
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString file = temporary.filePath("file");
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("not a folder");
+    }
+    const struct
+    {
+        const char *kind;
+        std::function<bool()> make;
+    } kinds[] = {
+        { "a named pipe (FIFO)", [&] { return ::mkfifo(QFile::encodeName(folder), 0600) == 0; } },
+        { "a file", [&] { return QFile::copy(file, folder); } },
+        { "a symbolic link to a file", [&] { return QFile::link(file, folder); } },
+        { "a symbolic link to nothing", [&] { return QFile::link(file + ".gone", folder); } },
+    };
+    const QList<QStringList> commands = {
+        { "list" },
+        { "create-network", "HostNet", "--devices", "1" },
+        { "motors", "HostNet", "Subsystem 1/VARDEK 1" },
+        { "automaton", "HostNet", "--device", "Subsystem 1/VARDEK 1", "--controller", "0" },
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_TRUE(k.make());
+        const mode_t mode = LinkMode(folder);
+        for (const QStringList &command : commands) {
+            SCOPED_TRACE(command.first().toStdString());
+            const Result r = RunHost(command);
+            EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(
+                QString("The network folder %1 is %2, not a folder").arg(folder, k.kind)))
+                << r.err.toStdString();
+        }
+        EXPECT_EQ(LinkMode(folder), mode);
+        ASSERT_TRUE(QFile::remove(folder));
+    }
 }
