@@ -161,7 +161,9 @@ bool OpenBeside(QFile &file, const QString &path, const QString &database)
 // pipe waits for its other end: what lies there must be a regular file, or nothing. A symbolic
 // link is refused too, since SQLite would write through it to another file. The database itself
 // may be a link; SQLite keeps the companions beside the file it leads to, and both places are
-// checked.
+// checked. What another program puts there after the check is not covered: SQLite opens a
+// `-journal` it finds (its hot journal check) without our care, and would wait on a pipe made in
+// between.
 void CheckBeside(const QString &database)
 {
     struct stat status;

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,6 +61,18 @@ bool StraceUsable()
     return usable;
 }
 
+// A case that needs strace is skipped where it cannot trace; in CI (CI=true) it fails instead,
+// naming what is missing, so that a CI barred from tracing is never green without it.
+#define REQUIRE_STRACE()                                                                           \
+    do {                                                                                           \
+        if (!StraceUsable()) {                                                                     \
+            if (qgetenv("CI") == "true")                                                           \
+                FAIL() << "strace cannot trace a program here, and CI needs this case: install "   \
+                          "strace and allow ptrace";                                               \
+            GTEST_SKIP() << "strace cannot trace a program here";                                  \
+        }                                                                                          \
+    } while (false)
+
 // Starts one of the built programs, under strace with `trace` unless that is empty. The leak
 // check cannot run in a traced process.
 void StartTraced(
@@ -79,6 +90,94 @@ void StartTraced(
     process.setProcessEnvironment(environment);
     process.start("strace", trace + QStringList { path } + args);
 }
+
+// What the strace log `path` holds so far.
+QByteArray LogOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits until `done` holds or `process` has ended, at most a minute; whether `done` holds.
+bool WaitUntil(const std::function<bool()> &done, QProcess &process)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!done() && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        process.waitForFinished(5);
+    return done();
+}
+
+// strace's log line of a call that waited for SQLite's write lock of a network (the first lock
+// byte of its shared memory file) and did not get it.
+constexpr char kWaitsForTheWriteLock[] = "l_start=120, l_len=1}) = -1 EAGAIN";
+
+// A program strace stops (SIGSTOP) at its calls of one kind on one file, each time after the
+// call, until the test lets it go on (SIGCONT): so the test decides, whatever the machine's
+// speed, what another program does while this one stands at a given step.
+class HeldProgram
+{
+public:
+    explicit HeldProgram(const QString &log)
+        : m_log(log)
+    {
+    }
+    ~HeldProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    HeldProgram(const HeldProgram &) = delete;
+    HeldProgram &operator=(const HeldProgram &) = delete;
+
+    // Stopped at the `when`th call `call` on `path`, or at each ("1+").
+    void Start(const QString &program, const QStringList &args, const QString &call,
+        const QString &path, const QString &when)
+    {
+        StartTraced(m_process,
+            { "-f", "-o", m_log, "-P", path, "-e", "trace=" + call, "-e",
+                QString("inject=%1:signal=SIGSTOP:when=%2").arg(call, when) },
+            program, args);
+    }
+    // Waits for its next stop; the log's line of the call it stopped after, or an empty one when
+    // it ended instead.
+    QByteArray NextStop()
+    {
+        QByteArray call;
+        WaitUntil([&] { return (call = StopAfter(m_stops)).size() > 0; }, m_process);
+        if (!call.isEmpty())
+            ++m_stops;
+        return call;
+    }
+    // Lets it go on from the stop it is at.
+    void Go() { ::kill(m_pid, SIGCONT); }
+    QProcess &Process() { return m_process; }
+
+private:
+    // The call before the stop after `stops` stops, and the process stopped; empty while none.
+    QByteArray StopAfter(int stops)
+    {
+        int seen = 0;
+        QByteArray call;
+        for (const QByteArray &line : LogOf(m_log).split('\n')) {
+            if (line.endsWith("--- stopped by SIGSTOP ---")) {
+                if (seen++ == stops) {
+                    m_pid = pid_t(line.left(line.indexOf(' ')).toLong());
+                    return call;
+                }
+            } else if (!line.contains(" --- ") && !line.contains(" +++ ")) {
+                call = line;
+            }
+        }
+        return {};
+    }
+
+    QString m_log;
+    QProcess m_process;
+    int m_stops = 0;
+    pid_t m_pid = 0;
+};
 
 class Host : public ::testing::Test
 {
@@ -297,8 +396,7 @@ TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
 
 TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
 {
-    if (!StraceUsable())
-        GTEST_SKIP() << "strace cannot trace a program here";
+    REQUIRE_STRACE();
     const QDir db(lns::ObjectServer::DatabaseFolder());
     const QString claim = db.filePath(".hostnet.claim");
     const auto atTheClaimsWrite = [&](QProcess &creator, const QString &inject) {
@@ -331,6 +429,34 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
             EXPECT_TRUE(QFileInfo::exists(db.filePath(name + ".sqlite")));
             RemoveNetworkFiles(name);
         }
+    }
+
+    // An empty claim made a moment ago, with nobody holding its lock, is one being written: a
+    // listing and a creation of another name that come to it at that moment leave it. Both are
+    // held as they open it, and its time is made the present then.
+    {
+        QFile made(claim);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QTemporaryDir logs;
+        ASSERT_TRUE(logs.isValid());
+        HeldProgram listing(logs.filePath("list")), creating(logs.filePath("create"));
+        listing.Start("lns-host", { "list" }, "openat", claim, "1");
+        creating.Start(
+            "lns-host", { "create-network", "HostOther", "--devices", "1" }, "openat", claim, "1");
+        ASSERT_FALSE(listing.NextStop().isEmpty());
+        ASSERT_FALSE(creating.NextStop().isEmpty());
+        ASSERT_TRUE(
+            made.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+        listing.Go();
+        creating.Go();
+        ASSERT_TRUE(listing.Process().waitForFinished(60000));
+        ASSERT_TRUE(creating.Process().waitForFinished(60000));
+        EXPECT_EQ(listing.Process().exitCode(), 0);
+        EXPECT_EQ(creating.Process().exitCode(), 0)
+            << creating.Process().readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim made a moment ago was cleared";
+        RemoveNetworkFiles("HostOther");
+        ASSERT_TRUE(QFile::remove(claim));
     }
 
     QProcess slowed;
@@ -520,8 +646,7 @@ TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
 // (opening the network, the device and the page), at the calls of the Write and of the closing.
 TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
 {
-    if (!StraceUsable())
-        GTEST_SKIP() << "strace cannot trace a program here";
+    REQUIRE_STRACE();
     // The plug-in runs in a temporary folder that it leaves when killed; this one takes them.
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
@@ -744,13 +869,13 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
     }
 }
 
-// Two commands changing one device at once, the first slowed between its read of the device and
-// its store (its first write to the network's WAL waits 1.5 s), the second started while it waits:
-// each reports its change done, and the device keeps both. Each pair runs on a network of its own.
+// Two commands changing one device at once, the first held between its read of the device and its
+// store (at its first write to the network's WAL) until the second has read the device too and
+// waits to store: each reports its change done, and the device keeps both. Each pair runs on a
+// network of its own.
 TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
 {
-    if (!StraceUsable())
-        GTEST_SKIP() << "strace cannot trace a program here";
+    REQUIRE_STRACE();
     const QString device = "Subsystem 1/VARDEK 1";
     const auto automaton = [&](const QStringList &values) {
         return QStringList { "automaton", "--device", device, "--controller", "2" } + values;
@@ -821,32 +946,40 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
         held.push_back(
             std::make_unique<lns::NetworkDb>(folder.filePath(network(c) + ".sqlite"), false));
     }
-    QProcess first[kCases], second[kCases];
-    for (int c = 0; c < kCases; ++c)
-        StartTraced(first[c],
-            { "-f", "-o", log(c), "-P",
-                QFileInfo(folder.canonicalPath()).filePath() + "/" + network(c) + ".sqlite-wal",
-                "-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=1500000:when=1" },
-            "lns-host", withNetwork(c, cases[c].first));
-    // The second starts once the first waits at its write.
+    const auto companion = [&](int c, const char *suffix) {
+        return QFileInfo(folder.canonicalPath()).filePath() + "/" + network(c) + ".sqlite" + suffix;
+    };
+    // The first stops at its first write to the WAL, the second starts then; once the second has
+    // read the device and waits for the write lock the first holds (or has ended), the first goes
+    // on.
+    std::vector<std::unique_ptr<HeldProgram>> first;
+    QProcess second[kCases];
     for (int c = 0; c < kCases; ++c) {
-        const QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && first[c].state() != QProcess::NotRunning) {
-            QFile file(log(c));
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("pwrite64("))
-                break;
-            QThread::msleep(10);
-        }
-        second[c].start(
-            QCoreApplication::applicationDirPath() + "/lns-host", withNetwork(c, cases[c].second));
+        first.push_back(std::make_unique<HeldProgram>(log(c)));
+        first[c]->Start(
+            "lns-host", withNetwork(c, cases[c].first), "pwrite64", companion(c, "-wal"), "1");
     }
     for (int c = 0; c < kCases; ++c) {
         SCOPED_TRACE(cases[c].what);
-        ASSERT_TRUE(first[c].waitForFinished(60000));
+        ASSERT_FALSE(first[c]->NextStop().isEmpty())
+            << first[c]->Process().readAllStandardError().toStdString();
+        StartTraced(second[c],
+            { "-f", "-o", log(c) + "-second", "-P", companion(c, "-shm"), "-e", "trace=fcntl" },
+            "lns-host", withNetwork(c, cases[c].second));
+    }
+    for (int c = 0; c < kCases; ++c) {
+        WaitUntil(
+            [&] { return LogOf(log(c) + "-second").contains(kWaitsForTheWriteLock); }, second[c]);
+        first[c]->Go();
+    }
+    for (int c = 0; c < kCases; ++c) {
+        SCOPED_TRACE(cases[c].what);
+        QProcess &one = first[c]->Process();
+        ASSERT_TRUE(one.waitForFinished(60000));
         ASSERT_TRUE(second[c].waitForFinished(60000));
-        EXPECT_EQ(first[c].exitCode(), 0) << first[c].readAllStandardError().toStdString();
+        EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
         EXPECT_EQ(second[c].exitCode(), 0) << second[c].readAllStandardError().toStdString();
-        EXPECT_TRUE(first[c].readAllStandardOutput().contains(cases[c].firstDone));
+        EXPECT_TRUE(one.readAllStandardOutput().contains(cases[c].firstDone));
         EXPECT_TRUE(second[c].readAllStandardOutput().contains(cases[c].secondDone));
         lns::NetworkDb &db = *held[c];
         const int id = db.Value("SELECT id FROM devices").toInt();
@@ -855,6 +988,89 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     held.clear();
     for (int c = 0; c < kCases; ++c)
         RemoveNetworkFiles(network(c));
+}
+
+// A second load into a block that comes while the first stands between its check of the block and
+// its last change waits for it or goes before it: the block ends with the description of the load
+// that changed it last, whole, never the claim of one with the records of the other, nor the
+// records of one that the other reported loaded after them. The first is held just before the
+// change that makes its description whole in the block (found on a load of the same run before, one
+// step at a time), and the second loads meanwhile.
+TEST_F(Host, ALoadBetweenAnotherLoadsCheckAndItsLastChangeLeavesOneDescriptionWhole)
+{
+    REQUIRE_STRACE();
+    ASSERT_EQ(RunHost({ "create-network", "HostNet", "--devices", "1" }).exitCode, 0);
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    const QString shm = QFileInfo(folder.canonicalPath()).filePath() + "/HostNet.sqlite-shm";
+    // Held open here, the WAL stays: no load recovers it, so each takes the write lock as often.
+    lns::NetworkDb db(folder.filePath("HostNet.sqlite"), false);
+    const QString block = "Subsystem 1/VARDEK 1/BlindsController[0]";
+    const QString first = QCoreApplication::applicationDirPath() + "/devices/SunBlind.INI";
+    const QString second = QStringLiteral(LNS_TEST_DATA "/../../controller/data/Sunshade.INI");
+    const auto load = [&](const QString &file) {
+        return RunProgram("load-description", { "HostNet", block, file });
+    };
+    // The block's claim and records.
+    const auto blockNow = [&] {
+        QStringList rows;
+        for (const QVariantList &row :
+            db.Rows("SELECT key, value1, value2, value3 FROM extensions WHERE owner='object:1:7' "
+                    "ORDER BY key"))
+            rows << row[0].toString() + "=" + row[1].toString() + row[2].toString()
+                    + row[3].toString();
+        for (const QVariantList &row : db.Rows(
+                 "SELECT name, hex(value), hex(db_value) FROM cps WHERE owner_idx=7 ORDER BY id"))
+            rows << row[0].toString() + "=" + row[1].toString() + "/" + row[2].toString();
+        return rows.join('\n');
+    };
+    constexpr char kLetGo[] = "F_UNLCK, l_whence=SEEK_SET, l_start=120, l_len=1}) = 0";
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+
+    // A load of the first over the second, one call on the shared memory file at a time: the
+    // block after each change it makes (each time it lets the write lock go).
+    ASSERT_EQ(load(second).exitCode, 0);
+    const QString wholeSecond = blockNow();
+    HeldProgram stepped(logs.filePath("stepped"));
+    stepped.Start("load-description", { "HostNet", block, first }, "fcntl", shm, "1+");
+    QStringList after;
+    for (QByteArray call; !(call = stepped.NextStop()).isEmpty(); stepped.Go())
+        if (call.contains(kLetGo))
+            after << blockNow();
+    ASSERT_EQ(stepped.Process().state(), QProcess::NotRunning);
+    ASSERT_EQ(stepped.Process().exitCode(), 0)
+        << stepped.Process().readAllStandardError().toStdString();
+    const QString wholeFirst = blockNow();
+    ASSERT_NE(wholeFirst, wholeSecond);
+    // The change that makes the first description whole in the block.
+    const qsizetype completing = after.indexOf(wholeFirst);
+    ASSERT_GE(completing, 0);
+
+    // Again, held just before that change while the second loads.
+    ASSERT_EQ(load(second).exitCode, 0);
+    ASSERT_EQ(blockNow(), wholeSecond);
+    HeldProgram loading(logs.filePath("held"));
+    loading.Start("load-description", { "HostNet", block, first }, "fcntl", shm, "1+");
+    QByteArray call = loading.NextStop();
+    for (qsizetype letGo = call.contains(kLetGo); letGo < completing;
+         letGo += call.contains(kLetGo)) {
+        loading.Go();
+        call = loading.NextStop();
+        ASSERT_FALSE(call.isEmpty()) << "the load ended before the change that completes it";
+    }
+    const Result other = load(second);
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    do
+        loading.Go();
+    while (!loading.NextStop().isEmpty());
+    ASSERT_EQ(loading.Process().state(), QProcess::NotRunning);
+    EXPECT_EQ(loading.Process().exitCode(), 0)
+        << loading.Process().readAllStandardError().toStdString();
+    // The first made its last change after the second had ended: its description, whole.
+    const QString now = blockNow();
+    EXPECT_TRUE(now == wholeFirst) << (now == wholeSecond
+            ? "the second load's description, though the first reported its own loaded after it"
+            : "parts of two descriptions");
 }
 
 TEST_F(Host, ListsAndSetsTheMotorsOnADevicesSmiLines)
