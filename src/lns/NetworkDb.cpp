@@ -3,6 +3,7 @@
 #include "lns/LnsError.h"
 #include "lns/LnsLog.h"
 #include "lns/SqliteLibrary.h"
+#include "platform/RegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -28,6 +29,8 @@
 #include <unistd.h>
 
 namespace lns {
+
+using platform::FileKind;
 
 namespace {
 
@@ -117,22 +120,6 @@ bool MakeEmptyCompanion(const QString &path, const QString &database)
         return false;
     file.setPermissions(QFileInfo(database).permissions());
     return true;
-}
-
-// What a file that is not a regular one is, in the words of a refusal.
-QString FileKind(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    return QStringLiteral("not a regular file");
 }
 
 // The refusal of the network database `database` for `path`, the file itself or one beside it,
