@@ -438,6 +438,7 @@ TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
 {
     QString err;
     const auto run = [&err](const QStringList &args) {
+        err.clear();
         QProcess p;
         p.start(QCoreApplication::applicationDirPath() + "/load-description", args);
         if (!p.waitForFinished(20000)) {

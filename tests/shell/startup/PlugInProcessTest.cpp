@@ -579,7 +579,10 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
     } cases[] = {
         { "settings that are a named pipe",
             [&](const QString &) {
+                // In place of those an earlier test left, as the reset of the plug-in removes
+                // them.
                 const QString path = platform::SettingsFilePath();
+                QFile::remove(path);
                 return QDir().mkpath(QFileInfo(path).path()) && fifo(path) ? path : QString();
             },
             true,
@@ -623,19 +626,16 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             host.kill();
         EXPECT_TRUE(ended) << "the host hangs";
         EXPECT_EQ(host.exitCode(), c.starts ? 0 : 1);
-        const QString words = QString(c.named).arg(made);
+        // Named in the plug-in's log, or by the host for a plug-in that ended.
+        QString said = QString::fromLocal8Bit(host.readAllStandardError());
         if (c.starts) {
             QFile log(platform::PlugInLogPath());
-            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-            const QByteArray all = log.readAll();
-            const QString start
-                = QString::fromLocal8Bit(all.mid(all.lastIndexOf("lns-host starts")));
-            EXPECT_TRUE(start.contains(words)) << start.toStdString();
-        } else {
-            const QString err = QString::fromLocal8Bit(host.readAllStandardError());
-            EXPECT_TRUE(err.contains("ended before it served the host") && err.contains(words))
-                << err.toStdString();
+            const QByteArray all = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            said = QString::fromLocal8Bit(all.mid(all.lastIndexOf("lns-host starts")));
         }
+        const bool named = said.contains(QString(c.named).arg(made))
+            && (c.starts || said.contains("ended before it served the host"));
+        EXPECT_TRUE(named) << said.toStdString();
         // A plug-in held on the pipe gets a writer that ends at once, and nothing in its place.
         const auto clear = [&made] {
             const int writer = ::open(QFile::encodeName(made).constData(), O_RDWR | O_NONBLOCK);
@@ -663,6 +663,14 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             ::close(reader);
         }
         clear();
+        // A plug-in that was held on the pipe goes on once the pipe is gone: it is waited for and
+        // ended, so that it takes no later case's start.
+        if (!named) {
+            JsonLineClient late(false);
+            const QDeadlineTimer deadline(10000);
+            while (!late.Connect(shell::AutomationSocketName()) && !deadline.hasExpired())
+                QThread::msleep(100);
+        }
         EXPECT_TRUE(EndServingPlugIn());
         ASSERT_TRUE(registerPlugIn());
     }
