@@ -5,6 +5,7 @@
 #include "controllerfile/ControllerDescriptionFile.h"
 #include "controllerfile/ControllerMatrix.h"
 #include "lns/Lns.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -32,7 +33,13 @@ int main(int argc, char *argv[])
                                 ->Interface()
                                 ->lonmarkObjects()
                                 ->Item(path[2]);
-        const auto file = controllerfile::ControllerDescription::Load(args[2]);
+        // Read without waiting: a named pipe given as the file is refused, not waited on, and a
+        // file that cannot be read is named with its cause, not as another block's description.
+        const platform::FileRead read = platform::ReadRegularFile(args[2]);
+        if (!read.ok())
+            throw lns::LnsError(lns::Err::InvalidValue,
+                QStringLiteral("%1 cannot be read: %2").arg(args[2], read.cause));
+        const auto file = controllerfile::ControllerDescription::FromBytes(read.bytes, args[2]);
         // Checked and written in one transaction: a second load or change of this network
         // waits for it, so neither finds the records as they were before the other and writes
         // over it, and a block never holds parts of two descriptions.

@@ -1,12 +1,12 @@
 #include "core/BaseRes.h"
 
 #include "core/Session.h"
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 #include "platformwidgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTextEdit>
+#include <sys/stat.h>
 
 namespace core {
 
@@ -66,16 +67,21 @@ QString LanguageFilePath(int number)
 }
 
 // The text of language file `number`; false when it cannot be opened. Numbers outside 0..99
-// have no file: a setting such as 123 or -1 must not reach a differently named file.
+// have no file: a setting such as 123 or -1 must not reach a differently named file. A named
+// pipe, a socket or a device in a file's place is not waited on but refused.
 bool ReadLanguageFile(int number, QString *text)
 {
     if (number < 0 || number > kLastLanguageNumber)
         return false;
-    QFile file(LanguageFilePath(number));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *text = LanguageFileText(file.readAll());
-    return true;
+    const QString path = LanguageFilePath(number);
+    const platform::FileRead read = platform::ReadRegularFile(path);
+    if (read.ok()) {
+        *text = LanguageFileText(read.bytes);
+        return true;
+    }
+    if (read.type != 0 && !S_ISREG(read.type) && !S_ISDIR(read.type))
+        throw LanguageFileError(QStringLiteral("%1: %2").arg(path, read.cause).toStdString());
+    return false;
 }
 
 // Line 1 of a file: the language's name, and empty in a file that holds no language.

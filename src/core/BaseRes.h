@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 class QWidget;
 
@@ -30,6 +31,16 @@ QString &gText12();
 QString LanguageFolder();
 void SetLanguageFolder(const QString &folder);
 
+// A language file that the start cannot read past: something else than a file or a folder in its
+// place, as a named pipe, which would hold the start for good. The text names it.
+class LanguageFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws LanguageFileError for such a file; a missing, unreadable or empty one, or a folder, is
+// passed over as a missing language.
 void LoadLanguage();
 // A language file's bytes as its text: UTF-8, a line ends at CR, CR LF or a lone LF.
 QString LanguageFileText(const QByteArray &bytes);

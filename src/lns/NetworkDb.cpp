@@ -3,6 +3,7 @@
 #include "lns/LnsError.h"
 #include "lns/LnsLog.h"
 #include "lns/SqliteLibrary.h"
+#include "platform/RegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -28,6 +29,8 @@
 #include <unistd.h>
 
 namespace lns {
+
+using platform::FileKind;
 
 namespace {
 
@@ -336,21 +339,6 @@ QVariant ColumnValue(sqlite3_stmt *statement, int column)
 }
 
 } // namespace
-
-QString FileKind(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    return QStringLiteral("not a regular file");
-}
 
 QString NotARegularFile(const QString &path)
 {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
-#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,8 +19,6 @@ constexpr int kKeptServiceRequests = 4096;
 // What lies at `path` when it is something else than a regular file, in the words of a refusal
 // ("a named pipe (FIFO)", "a folder" ...), a link not followed; empty for a regular file or none.
 QString NotARegularFile(const QString &path);
-// What a file of `mode` that is not a regular one is, in the same words.
-QString FileKind(mode_t mode);
 
 // One network's SQLite database (WAL journal, busy timeout for a second process). Every change
 // runs in Write(), one transaction that is committed or rolled back as a whole; a nested Write()

@@ -1,6 +1,7 @@
 #include "lns/ObjectServer.h"
 
 #include "platform/Registry.h"
+#include "platform/RegularFile.h"
 #include "platform/Timing.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ void ObjectServer::CheckDatabaseFolder()
         throw LnsError(
             Err::Database, QStringLiteral("The network folder %1 cannot be made").arg(folder));
     const auto kindOf
-        = [](mode_t mode) { return S_ISREG(mode) ? QStringLiteral("a file") : FileKind(mode); };
+        = [](mode_t mode) { return S_ISREG(mode) ? QStringLiteral("a file") : platform::FileKind(mode); };
     QString kind = kindOf(status.st_mode);
     if (S_ISLNK(status.st_mode)) {
         struct stat target;

@@ -2,9 +2,9 @@
 
 #include "lns/Formats.h"
 #include "lns/LnsError.h"
+#include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 
-#include <QFile>
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -248,12 +248,12 @@ XifFile XifFile::Parse(const QByteArray &data, const QString &source)
 
 XifFile XifFile::Load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The host finds the file for itself: a named pipe in its place is refused, not waited on.
+    const platform::FileRead read = platform::ReadRegularFile(path);
+    if (!read.ok())
         throw LnsError(Err::XifError,
-            QStringLiteral("Cannot read the device interface file %1: %2")
-                .arg(path, file.errorString()));
-    return Parse(file.readAll(), path);
+            QStringLiteral("Cannot read the device interface file %1: %2").arg(path, read.cause));
+    return Parse(read.bytes, path);
 }
 
 } // namespace lns

@@ -1,9 +1,13 @@
 #include "platform/Settings.h"
 
+#include "platform/RegularFile.h"
 #include "platform/VbError.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -44,6 +48,27 @@ QString Open(QSettings &settings, const QString &section, const QString &key)
     return StoredName(settings.childKeys(), key);
 }
 
+// Whether the settings file may be read and written: what lies in its place, if anything, is a
+// regular file (a link to one is written through). QSettings would wait for good on a named pipe
+// as it reads, and write the pipe at its sync; without the file the defaults stand and nothing
+// is written. Said once in the log for each cause.
+bool Usable(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return true;
+    const QString cause = QStringLiteral("%1: it is %2, not a regular file; the settings keep "
+                                         "their defaults and nothing is written to it")
+                              .arg(path, FileKind(status.st_mode));
+    static std::mutex said;
+    static QString last;
+    const std::lock_guard<std::mutex> lock(said);
+    if (cause != last)
+        qWarning("Settings: %s", qPrintable(cause));
+    last = cause;
+    return false;
+}
+
 void Sync(QSettings &settings)
 {
     settings.sync();
@@ -62,6 +87,8 @@ QString SettingsFilePath()
 QString GetSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
     CheckName(section, key);
+    if (!Usable(SettingsFilePath()))
+        return defaultValue;
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     const QString storedKey = Open(settings, section, key);
     const QVariant value = settings.value(storedKey);
@@ -76,6 +103,8 @@ QString GetSetting(const QString &section, const QString &key, const QString &de
 void SaveSetting(const QString &section, const QString &key, const QString &value)
 {
     CheckName(section, key);
+    if (!Usable(SettingsFilePath()))
+        return;
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.setValue(Open(settings, section, key), value);
     Sync(settings);
@@ -84,6 +113,8 @@ void SaveSetting(const QString &section, const QString &key, const QString &valu
 void DeleteSetting(const QString &section, const QString &key)
 {
     CheckName(section, key);
+    if (!Usable(SettingsFilePath()))
+        return;
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     settings.remove(Open(settings, section, key));
     Sync(settings);

@@ -3,6 +3,7 @@
 #include "core/IMainWindow.h"
 #include "lns/Lns.h"
 #include "platform/Registry.h"
+#include "platform/RegularFile.h"
 #include "platform/Timing.h"
 #include "platform/VbError.h"
 #include "platformwidgets/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
@@ -385,6 +387,14 @@ bool AutomationServer::Listen(const QString &name)
         return false;
     }
     QLocalServer::removeServer(name);
+    // A stale socket, file or pipe in the name's place is gone now; a folder stays, and listen()
+    // would only give the system's number for it.
+    struct stat left = {};
+    if (::lstat(QFile::encodeName(name).constData(), &left) == 0 && !S_ISSOCK(left.st_mode)) {
+        m_error = QStringLiteral("cannot serve %1: it is %2, not a socket")
+                      .arg(name, platform::FileKind(left.st_mode));
+        return false;
+    }
     if (!m_server->listen(name)) {
         m_error = m_server->errorString();
         return false;

@@ -121,7 +121,14 @@ bool InstallQtTranslation(const QString &folder)
 
 StartResult Main(const QStringList &arguments)
 {
-    LoadStartTexts();
+    // Without its texts the plug-in can show nothing: a language file it cannot read past ends
+    // the start, naming the file, and a host that started it passes that on.
+    try {
+        LoadStartTexts();
+    } catch (const core::LanguageFileError &e) {
+        qCritical("vardek-plugin: %s", e.what());
+        return StartResult::Failed;
+    }
     ControllerTimerUnit() = -1;
 
     if (IsAutomationStart(arguments))

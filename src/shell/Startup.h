@@ -35,7 +35,8 @@ QString NormalisedCommandLine(const QStringList &arguments);
 
 enum class StartResult {
     Done, // a switch did its job: end the process with status 0
-    Failed, // a switch failed: end with a non-zero status
+    Failed, // a switch or the start's texts failed (a language file that is a named pipe,
+            // named in the log): end with a non-zero status
     Dialog, // the register dialog is shown: run the event loop
     Automation, // serve automation clients: run the event loop
 };

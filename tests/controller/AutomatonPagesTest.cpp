@@ -21,6 +21,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -432,18 +436,45 @@ TEST_F(AutomatonPagesTest, GraphSkipsARowWithoutATargetStateAndIsUsableByKeyboar
 
 TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
 {
-    const auto run = [](const QStringList &args) {
+    QString err;
+    const auto run = [&err](const QStringList &args) {
+        err.clear();
         QProcess p;
         p.start(QCoreApplication::applicationDirPath() + "/load-description", args);
-        p.waitForFinished(60000);
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        err = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     const QString block = "Subsystem 1/VARDEK 3/BlindsController[0]";
-    // A file of another kind changes nothing.
-    EXPECT_EQ(run({ NetName(), block, QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif") }), 1);
-    EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
-    EXPECT_EQ(Cp(3, controllerfile::TransitConditionCp),
-        controllerfile::TransitConditionCp.DefaultValue());
+    // A file of another kind, or none that can be read, changes nothing and is named with its
+    // cause; a named pipe is not waited on.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath("pipe.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct
+    {
+        QString file;
+        QString cause;
+    } refused[] = {
+        { QStringLiteral(VARDEK_DEVICES_DIR "/VARDEK.xif"),
+            " is no controller description of this block" },
+        { dir.path(), " cannot be read: it is a folder, not a regular file" },
+        { kSample + "/below", " cannot be read: " + QString::fromLocal8Bit(strerror(ENOTDIR)) },
+        { pipe, " cannot be read: it is a named pipe (FIFO), not a regular file" },
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.file.toStdString());
+        EXPECT_EQ(run({ NetName(), block, r.file }), 1);
+        EXPECT_TRUE(err.contains("load-description: " + r.file + r.cause)) << err.toStdString();
+        EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)), "");
+        EXPECT_EQ(Cp(3, controllerfile::TransitConditionCp),
+            controllerfile::TransitConditionCp.DefaultValue());
+    }
 
     ASSERT_EQ(run({ NetName(), block, kSample }), 0);
     EXPECT_EQ(core::GetMatrixExtension(Object(3, 7)),

@@ -1,6 +1,7 @@
 #include "LnsFixture.h"
 #include "lns/AutomatonResponder.h"
 #include "lns/SmiBus.h"
+#include "platform/Registry.h"
 #include "support/BadNetworks.h"
 #include "support/TestEnv.h"
 
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -1266,5 +1268,43 @@ TEST_F(Host, ANetworkFolderThatIsNoFolderFailsEveryCommandNamingIt)
         }
         EXPECT_EQ(LinkMode(folder), mode);
         ASSERT_TRUE(QFile::remove(folder));
+    }
+}
+
+// A host with no device interface file beside it takes the one of the LonWorks import folder.
+// Something else than a file there (another program's named pipe, or a folder) is refused at
+// once, naming it, and no network is made: opening the pipe would wait for a writer for good.
+TEST_F(Host, ADeviceInterfaceFileThatIsNoFileIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath("lns-host");
+    const QByteArray built
+        = QFile::encodeName(QCoreApplication::applicationDirPath() + "/lns-host");
+    ASSERT_TRUE(::link(built.constData(), QFile::encodeName(program).constData()) == 0
+        || QFile::copy(QFile::decodeName(built), program));
+    const QString xif = QDir(platform::LonWorksPath()).filePath("Import/VARDEK.xif");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(xif).path()));
+    for (const bool pipe : { true, false }) {
+        const QString kind = pipe ? "a named pipe (FIFO)" : "a folder";
+        SCOPED_TRACE(kind.toStdString());
+        ASSERT_TRUE(
+            pipe ? ::mkfifo(QFile::encodeName(xif).constData(), 0600) == 0 : QDir().mkdir(xif));
+        QProcess create;
+        create.start(program, { "create-network", "HostNet", "--devices", "1" });
+        const bool ended = create.waitForFinished(10000);
+        if (!ended) {
+            create.kill();
+            create.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "the creation waits on the file";
+        EXPECT_EQ(create.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(create.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString("Cannot read the device interface file %1: it is %2, "
+                                         "not a regular file")
+                                     .arg(xif, kind)))
+            << err.toStdString();
+        EXPECT_FALSE(QDir(lns::ObjectServer::DatabaseFolder()).exists("HostNet.sqlite"));
+        ASSERT_TRUE(pipe ? QFile::remove(xif) : QDir().rmdir(xif));
     }
 }

@@ -3,10 +3,19 @@
 #include "platform/VbError.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -124,4 +133,59 @@ TEST_F(Settings, EmptyNamesRaiseInvalidArgument)
         EXPECT_THROW(DeleteSetting(section, key), VbError);
     }
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
+}
+
+// Something else than a file where the settings belong (another program's named pipe, or a
+// folder): every call goes on with the defaults at once, the log names it once, and nothing is
+// written to it. Opening the pipe would wait for a writer for good, and a sync would write into it.
+TEST_F(Settings, AFileThatIsNoFileLeavesTheDefaultsAndIsNeverWritten)
+{
+    const QString path = SettingsFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    for (const bool pipe : { true, false }) {
+        const QString kind = pipe ? "a named pipe (FIFO)" : "a folder";
+        SCOPED_TRACE(kind.toStdString());
+        ASSERT_TRUE(
+            pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkdir(path));
+        // A reader of the pipe keeps whatever is written into it, to be seen below.
+        const int reader = pipe
+            ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+            : -1;
+        // Run apart, so that a call waiting on the pipe fails this case instead of the run.
+        struct Outcome
+        {
+            std::atomic<bool> done = false;
+            QString language, width;
+        };
+        const auto outcome = std::make_shared<Outcome>();
+        WarningCapture warnings;
+        std::thread([outcome] {
+            outcome->language = GetSetting("Optionen", "Language", "0");
+            SaveSetting("Optionen", "Language", "1");
+            DeleteSetting("Optionen", "DestColWidth1");
+            outcome->width = GetSetting("Optionen", "DestColWidth1", "1500");
+            outcome->done = true;
+        }).detach();
+        for (int i = 0; i < 500 && !outcome->done; ++i)
+            QThread::msleep(10);
+        ASSERT_TRUE(outcome->done) << "the settings wait on the " << kind.toStdString();
+        EXPECT_EQ(outcome->language, "0");
+        EXPECT_EQ(outcome->width, "1500");
+        EXPECT_EQ(warnings.messages(),
+            QStringList { "Settings: " + path + ": it is " + kind
+                + ", not a regular file; the settings keep their defaults and nothing is written "
+                  "to it" });
+        const QFileInfo left(path);
+        if (pipe) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "written into the pipe";
+            ::close(reader);
+            EXPECT_TRUE(left.exists() && !left.isFile() && !left.isDir() && !left.isSymLink());
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            EXPECT_TRUE(left.isDir());
+            EXPECT_TRUE(QDir(path).isEmpty());
+            ASSERT_TRUE(QDir().rmdir(path));
+        }
+    }
 }

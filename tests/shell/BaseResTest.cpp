@@ -13,8 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -99,6 +104,51 @@ TEST_F(LanguageTexts, FileWithEmptyFirstLineIsListedButNotUsed)
     EXPECT_EQ(core::gLanguages().at(1).Name, QString());
     EXPECT_EQ(core::gLanguage(), 2);
     EXPECT_EQ(core::GetResString(2), QStringLiteral("zwei"));
+}
+
+// Something else than a file in a language file's place: a named pipe, which would hold the start
+// for good as it waits for a writer, ends the loading at once, naming it; a folder passes for a
+// missing file, as before.
+TEST_F(LanguageTexts, ALanguageFileThatIsAPipeIsRefusedAtOnce)
+{
+    WriteNumbered(0, "English", "en", 2);
+    const QString path = m_dir.filePath("Lang_03.txt");
+    for (const bool pipe : { true, false }) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+        ASSERT_TRUE(
+            pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkdir(path));
+        for (const qint16 configured : { qint16(0), qint16(3) }) {
+            core::gLanguage() = configured;
+            // Run apart, so that a loading waiting on the pipe fails this case, not the run.
+            struct Outcome
+            {
+                std::atomic<bool> done = false;
+                QString refusal;
+            };
+            const auto outcome = std::make_shared<Outcome>();
+            std::thread([outcome] {
+                try {
+                    core::LoadLanguage();
+                } catch (const core::LanguageFileError &e) {
+                    outcome->refusal = QString::fromUtf8(e.what());
+                }
+                outcome->done = true;
+            }).detach();
+            for (int i = 0; i < 500 && !outcome->done; ++i)
+                QThread::msleep(10);
+            ASSERT_TRUE(outcome->done) << "the loading waits on the pipe";
+            if (pipe) {
+                EXPECT_EQ(
+                    outcome->refusal, path + ": it is a named pipe (FIFO), not a regular file");
+            } else {
+                EXPECT_EQ(outcome->refusal, QString());
+                EXPECT_EQ(Numbers(), QList<qint16>({ 0 }));
+                EXPECT_EQ(core::gLanguage(), 0);
+                EXPECT_EQ(core::GetResString(2), QStringLiteral("en2"));
+            }
+        }
+        ASSERT_TRUE(pipe ? QFile::remove(path) : QDir().rmdir(path));
+    }
 }
 
 TEST_F(LanguageTexts, LanguageNumberOutsideFileRangeFallsBack)

@@ -1,6 +1,9 @@
 #include "JsonLineClient.h"
 #include "platform/PlugInLog.h"
+#include "platform/Registry.h"
+#include "platform/Settings.h"
 #include "shell/AutomationServer.h"
+#include "shell/RegistryRegistration.h"
 #include "support/BadNetworks.h"
 
 #include <QDeadlineTimer>
@@ -539,6 +542,138 @@ TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
     EXPECT_TRUE(err.contains("ended before it served the host")) << err.toStdString();
     // Its own words, from its log, say why.
     EXPECT_TRUE(err.contains("no-such-window-system")) << err.toStdString();
+}
+
+// What the plug-in finds for itself at its start and that is no file (left there by another
+// program) is named at once, never waited on: settings it can do without leave it their
+// defaults, its log says so, and nothing is written into them, also at its end; a language file
+// that is a named pipe, or a folder where its socket belongs, ends it, and the host passes the
+// cause on instead of waiting for an answer.
+TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
+{
+    const auto registerPlugIn = [] {
+        QProcess registration;
+        registration.start(Program("vardek-plugin"), { "/regplugin" });
+        return registration.waitForFinished(30000) && registration.exitCode() == 0;
+    };
+    ASSERT_TRUE(registerPlugIn());
+    ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
+    QString err;
+    ASSERT_EQ(RunHost({ "create-network", "NoFileNet", "--devices", "1" }, &err), 0)
+        << err.toStdString();
+    struct Ending
+    {
+        ~Ending() { RemoveNetworkFiles("NoFileNet"); }
+    } ending;
+    const auto fifo = [](const QString &path) {
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    const struct
+    {
+        const char *what;
+        // Makes the pipe or folder in `temp`, or where the plug-in looks; its path, empty when it
+        // could not.
+        std::function<QString(const QString &temp)> make;
+        bool starts; // the plug-in goes on without it
+        const char *named; // "%1" is the path made
+    } cases[] = {
+        { "settings that are a named pipe",
+            [&](const QString &) {
+                // In place of those an earlier test left, as the reset of the plug-in removes
+                // them.
+                const QString path = platform::SettingsFilePath();
+                QFile::remove(path);
+                return QDir().mkpath(QFileInfo(path).path()) && fifo(path) ? path : QString();
+            },
+            true,
+            "Settings: %1: it is a named pipe (FIFO), not a regular file; the settings keep their "
+            "defaults" },
+        // A plug-in of its own, beside its own language folder, is the one the host starts.
+        { "a language file that is a named pipe",
+            [&](const QString &temp) {
+                const QString copy = temp + "/vardek-plugin";
+                const QString path = temp + "/Language/Lang_00.txt";
+                const bool made = (::link(QFile::encodeName(Program("vardek-plugin")).constData(),
+                                       QFile::encodeName(copy).constData())
+                                          == 0
+                                      || QFile::copy(Program("vardek-plugin"), copy))
+                    && QDir(temp).mkdir("Language") && fifo(path)
+                    && platform::Registry::setValue(shell::kLocalServerKey, QString(), copy);
+                return made ? path : QString();
+            },
+            false, "%1: it is a named pipe (FIFO), not a regular file" },
+        { "a folder where the socket belongs",
+            [](const QString &) {
+                const QString path = shell::AutomationSocketName();
+                return QDir().mkdir(path) ? path : QString();
+            },
+            false, "cannot serve %1: it is a folder, not a socket" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temp;
+        const QString made = c.make(temp.path());
+        ASSERT_FALSE(made.isEmpty());
+        // A reader of a pipe keeps whatever is written into it, to be seen below.
+        const int reader = QFileInfo(made).isDir()
+            ? -1
+            : ::open(QFile::encodeName(made).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QProcess host;
+        host.start(
+            Program("lns-host"), { "open", "NoFileNet", "--device", "Subsystem 1/VARDEK 1" });
+        const bool ended = host.waitForFinished(45000);
+        if (!ended)
+            host.kill();
+        EXPECT_TRUE(ended) << "the host hangs";
+        EXPECT_EQ(host.exitCode(), c.starts ? 0 : 1);
+        // Named in the plug-in's log, or by the host for a plug-in that ended.
+        QString said = QString::fromLocal8Bit(host.readAllStandardError());
+        if (c.starts) {
+            QFile log(platform::PlugInLogPath());
+            const QByteArray all = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            said = QString::fromLocal8Bit(all.mid(all.lastIndexOf("lns-host starts")));
+        }
+        const bool named = said.contains(QString(c.named).arg(made))
+            && (c.starts || said.contains("ended before it served the host"));
+        EXPECT_TRUE(named) << said.toStdString();
+        // A plug-in held on the pipe gets a writer that ends at once, and nothing in its place.
+        const auto clear = [&made] {
+            const int writer = ::open(QFile::encodeName(made).constData(), O_RDWR | O_NONBLOCK);
+            if (QFileInfo(made).isDir())
+                QDir().rmdir(made);
+            else
+                QFile::remove(made);
+            if (writer >= 0)
+                ::close(writer);
+        };
+        if (!c.starts)
+            clear();
+        // A plug-in that started ends; its lock goes with its process, which has then written all
+        // it ever will.
+        EXPECT_TRUE(EndServingPlugIn());
+        const int lock = ::open(
+            QFile::encodeName(shell::AutomationSocketName() + ".lock").constData(), O_RDWR);
+        for (int i = 0; lock >= 0 && i < 500 && ::flock(lock, LOCK_EX | LOCK_NB) != 0; ++i)
+            QThread::msleep(10);
+        if (lock >= 0)
+            ::close(lock);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "written into the pipe";
+            ::close(reader);
+        }
+        clear();
+        // A plug-in that was held on the pipe goes on once the pipe is gone: it is waited for and
+        // ended, so that it takes no later case's start.
+        if (!named) {
+            JsonLineClient late(false);
+            const QDeadlineTimer deadline(10000);
+            while (!late.Connect(shell::AutomationSocketName()) && !deadline.hasExpired())
+                QThread::msleep(100);
+        }
+        EXPECT_TRUE(EndServingPlugIn());
+        ASSERT_TRUE(registerPlugIn());
+    }
 }
 
 // A host that reaches a plug-in serving another LonWorks folder sends it no command.

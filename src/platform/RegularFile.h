@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+namespace platform {
+
+// What lies at a path that is no regular file, in the words of a refusal: "a named pipe (FIFO)",
+// "a folder", "a socket", "a device", "a symbolic link", else "not a regular file".
+QString FileKind(mode_t mode);
+
+// A file a program finds for itself, read whole.
+struct FileRead
+{
+    QByteArray bytes;
+    mode_t type = 0; // what lies there (S_IFMT bits); 0 when nothing could be looked at
+    QString cause; // empty when read: "it is a named pipe (FIFO), not a regular file" or the
+                   // system's reason
+    bool ok() const { return cause.isEmpty(); }
+};
+
+// Reads the file at `path` (a link followed) without waiting on it: opening a named pipe for
+// reading waits for a writer, and one put where a file belongs would hold the program for good.
+// What is opened is checked, so nothing put there meanwhile is read either; only a regular file
+// is read.
+FileRead ReadRegularFile(const QString &path);
+
+} // namespace platform
