@@ -1265,6 +1265,10 @@ TEST_F(Host, ANetworkFolderThatIsNoFolderFailsEveryCommandNamingIt)
             EXPECT_TRUE(r.err.contains(
                 QString("The network folder %1 is %2, not a folder").arg(folder, k.kind)))
                 << r.err.toStdString();
+            // A warning names the folder it could not make, not the LonWorks folder that is there.
+            EXPECT_FALSE(r.err.contains(QString("Cannot create the LonWorks folder %1\n")
+                                            .arg(lns::ObjectServer::LonWorksFolder())))
+                << r.err.toStdString();
         }
         EXPECT_EQ(LinkMode(folder), mode);
         ASSERT_TRUE(QFile::remove(folder));
