@@ -87,8 +87,9 @@ QString ObjectServer::LonWorksFolder()
 
 void ObjectServer::CheckDatabaseFolder()
 {
+    // Finding the LonWorks folder makes its subfolders where they are missing.
     const QString folder = DatabaseFolder();
-    if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
+    if (QFileInfo(folder).isDir())
         return;
     // Anything else there would list as a folder without networks, and every command would
     // name a network missing instead of the cause.
@@ -97,8 +98,9 @@ void ObjectServer::CheckDatabaseFolder()
     if (::lstat(native.constData(), &status) != 0)
         throw LnsError(
             Err::Database, QStringLiteral("The network folder %1 cannot be made").arg(folder));
-    const auto kindOf
-        = [](mode_t mode) { return S_ISREG(mode) ? QStringLiteral("a file") : platform::FileKind(mode); };
+    const auto kindOf = [](mode_t mode) {
+        return S_ISREG(mode) ? QStringLiteral("a file") : platform::FileKind(mode);
+    };
     QString kind = kindOf(status.st_mode);
     if (S_ISLNK(status.st_mode)) {
         struct stat target;

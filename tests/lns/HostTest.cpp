@@ -26,17 +26,29 @@ struct Result
     QString out, err;
 };
 
+// Runs the program at `path`; one that has not ended after `ms` is killed. A run that did not end
+// normally has no exit code (-1).
+Result RunAt(const QString &path, const QStringList &args, int ms = 60000)
+{
+    QProcess process;
+    process.start(path, args);
+    Result r;
+    if (!process.waitForFinished(ms)) {
+        process.kill();
+        process.waitForFinished();
+        return r;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = process.exitCode();
+    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return r;
+}
+
 Result RunProgram(const QString &program, const QStringList &args)
 {
-    QProcess host;
-    host.start(QCoreApplication::applicationDirPath() + "/" + program, args);
-    Result r;
-    if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = host.exitCode();
-    r.out = QString::fromLocal8Bit(host.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(host.readAllStandardError());
-    return r;
+    return RunAt(QCoreApplication::applicationDirPath() + "/" + program, args);
 }
 
 // The type and permissions of what lies at `path`, a link not followed; 0 for nothing.
@@ -374,20 +386,14 @@ TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
     for (const auto &c : claims) {
         SCOPED_TRACE(c.kind);
         ASSERT_TRUE(c.make());
-        QProcess create;
-        create.start(QCoreApplication::applicationDirPath() + "/lns-host",
-            { "create-network", "HostNet", "--devices", "1" });
-        const bool ended = create.waitForFinished(10000);
-        if (!ended) {
-            create.kill();
-            create.waitForFinished();
-        }
-        EXPECT_TRUE(ended) << "the creation waits on the claim";
-        EXPECT_EQ(create.exitCode(), 1);
-        EXPECT_TRUE(QString::fromLocal8Bit(create.readAllStandardError())
-                        .contains(QString("Cannot claim the network name \"HostNet\": its lock "
-                                          "file %1 is %2, not a regular file")
-                                      .arg(claim, c.kind)));
+        const Result create = RunAt(QCoreApplication::applicationDirPath() + "/lns-host",
+            { "create-network", "HostNet", "--devices", "1" }, 10000);
+        EXPECT_NE(create.exitCode, -1) << "the creation waits on the claim";
+        EXPECT_EQ(create.exitCode, 1);
+        EXPECT_TRUE(
+            create.err.contains(QString("Cannot claim the network name \"HostNet\": its lock "
+                                        "file %1 is %2, not a regular file")
+                                    .arg(claim, c.kind)));
         EXPECT_FALSE(folder.exists("HostNet.sqlite"));
         const Result other = RunHost({ "create-network", "HostOther", "--devices", "1" });
         EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
@@ -1294,16 +1300,11 @@ TEST_F(Host, ADeviceInterfaceFileThatIsNoFileIsRefusedAtOnce)
         SCOPED_TRACE(kind.toStdString());
         ASSERT_TRUE(
             pipe ? ::mkfifo(QFile::encodeName(xif).constData(), 0600) == 0 : QDir().mkdir(xif));
-        QProcess create;
-        create.start(program, { "create-network", "HostNet", "--devices", "1" });
-        const bool ended = create.waitForFinished(10000);
-        if (!ended) {
-            create.kill();
-            create.waitForFinished();
-        }
-        EXPECT_TRUE(ended) << "the creation waits on the file";
-        EXPECT_EQ(create.exitCode(), 1);
-        const QString err = QString::fromLocal8Bit(create.readAllStandardError());
+        const Result create
+            = RunAt(program, { "create-network", "HostNet", "--devices", "1" }, 10000);
+        EXPECT_NE(create.exitCode, -1) << "the creation waits on the file";
+        EXPECT_EQ(create.exitCode, 1);
+        const QString &err = create.err;
         EXPECT_TRUE(err.contains(QString("Cannot read the device interface file %1: it is %2, "
                                          "not a regular file")
                                      .arg(xif, kind)))
