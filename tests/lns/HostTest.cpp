@@ -17,6 +17,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1069,7 +1070,8 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
 
 // Run only by the case below, in a process of its own: holds a command of the network
 // VARDEK_HELD_NETWORK as it opens the network, says "held", and ends as VARDEK_HELD_END says:
-// "fail" with a failed assertion, "hang" until the runner ends it, "wait" until it is killed.
+// "fail" with a failed assertion, "exit" as the runner ends a case past its time limit (the
+// process ends at once, no object goes), "wait" until it is killed.
 TEST_F(Host, DISABLED_EndsWhileItHoldsACommand)
 {
     const QString network = qEnvironmentVariable("VARDEK_HELD_NETWORK");
@@ -1085,6 +1087,8 @@ TEST_F(Host, DISABLED_EndsWhileItHoldsACommand)
     std::printf("held\n");
     std::fflush(stdout);
     ASSERT_NE(end, "fail") << "ended while it holds a command, as asked";
+    if (end == "exit")
+        std::_Exit(124);
     for (;;)
         QThread::sleep(1);
 }
@@ -1113,7 +1117,7 @@ TEST_F(Host, ACaseEndedWhileItHoldsACommandLeavesNothingRunning)
         }
         return found;
     };
-    for (const char *end : { "fail", "hang", "wait" }) {
+    for (const char *end : { "fail", "exit", "wait" }) {
         SCOPED_TRACE(end);
         const QString marker
             = QString("HostHeld%1%2").arg(QCoreApplication::applicationPid()).arg(end);
@@ -1121,8 +1125,6 @@ TEST_F(Host, ACaseEndedWhileItHoldsACommandLeavesNothingRunning)
         environment.insert("VARDEK_HELD_NETWORK", marker);
         environment.insert("VARDEK_HELD_END", end);
         environment.insert("TMPDIR", temporary.path());
-        if (QByteArray(end) == "hang")
-            environment.insert("VARDEK_TEST_TIMEOUT", "1");
         TiedProcess run;
         run.setProcessEnvironment(environment);
         // The marker at the end of its command line names what it starts in turn.
