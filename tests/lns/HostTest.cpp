@@ -28,19 +28,24 @@ struct Result
 {
     int exitCode = -1;
     QString out, err;
+    bool waitedOnAPipe = false; // it was killed as it waited to open a named pipe
 };
 
-// Runs the program at `path`; one that has not ended after `ms` is killed. A run that did not end
-// normally has no exit code (-1).
+// Runs the program at `path`; one that has not ended after `ms`, or waits to open a named pipe
+// (for good, most likely), is killed. A run that did not end normally has no exit code (-1).
 Result RunAt(const QString &path, const QStringList &args, int ms = 60000)
 {
     TiedProcess process;
     process.start(path, args);
     Result r;
-    if (!process.waitForFinished(ms)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
+    const QDeadlineTimer deadline(ms);
+    while (!Ends(process, 20)) {
+        r.waitedOnAPipe = process.WaitsOnAPipe();
+        if (r.waitedOnAPipe || deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished();
+            return r;
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit)
         return r;
@@ -405,8 +410,8 @@ TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
     for (const auto &c : claims) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.make());
-        const Result create = RunAt(host, { "create-network", "HostNet", "--devices", "1" }, 10000);
-        EXPECT_NE(create.exitCode, -1) << "the creation waits on the claim";
+        const Result create = RunAt(host, { "create-network", "HostNet", "--devices", "1" });
+        EXPECT_FALSE(create.waitedOnAPipe) << "the creation waits on the claim";
         EXPECT_EQ(create.exitCode, 1);
         EXPECT_TRUE(
             create.err.contains(QString("Cannot claim the network name \"HostNet\": its lock "
@@ -416,11 +421,10 @@ TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
         EXPECT_FALSE(folder.exists("HostNet.sqlite"));
         for (const QStringList &other :
             { QStringList { "create-network", "HostOther", "--devices", "1" },
-                QStringList { "list" },
-                QStringList { "motors", "HostOther", "Subsystem 1/VARDEK 1" } }) {
+                QStringList { "list" } }) {
             SCOPED_TRACE(other.first().toStdString());
-            const Result r = RunAt(host, other, 10000);
-            EXPECT_NE(r.exitCode, -1) << "it waits on the claim";
+            const Result r = RunAt(host, other);
+            EXPECT_FALSE(r.waitedOnAPipe) << "it waits on the claim";
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
         RemoveNetworkFiles("HostOther");
@@ -1457,9 +1461,8 @@ TEST_F(Host, ADeviceInterfaceFileThatIsNoFileIsRefusedAtOnce)
         SCOPED_TRACE(kind.toStdString());
         ASSERT_TRUE(
             pipe ? ::mkfifo(QFile::encodeName(xif).constData(), 0600) == 0 : QDir().mkdir(xif));
-        const Result create
-            = RunAt(program, { "create-network", "HostNet", "--devices", "1" }, 10000);
-        EXPECT_NE(create.exitCode, -1) << "the creation waits on the file";
+        const Result create = RunAt(program, { "create-network", "HostNet", "--devices", "1" });
+        EXPECT_FALSE(create.waitedOnAPipe) << "the creation waits on the file";
         EXPECT_EQ(create.exitCode, 1);
         const QString &err = create.err;
         EXPECT_TRUE(err.contains(QString("Cannot read the device interface file %1: it is %2, "

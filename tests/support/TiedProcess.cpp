@@ -1,5 +1,7 @@
 #include "support/TiedProcess.h"
 
+#include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -71,6 +73,29 @@ TiedProcess::~TiedProcess()
 void TiedProcess::SetChildSetUp(std::function<void()> setUp)
 {
     m_setUp = std::move(setUp);
+}
+
+bool TiedProcess::WaitsOnAPipe() const
+{
+    if (m_group <= 0)
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command's name: its state, its parent and its group.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        if (fields.size() < 3 || fields[2].toLongLong() != m_group)
+            continue;
+        const QDir tasks(proc.filePath(pid + QStringLiteral("/task")));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+            if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
+                return true;
+        }
+    }
+    return false;
 }
 
 bool Ends(QProcess &process, int ms)
