@@ -99,6 +99,11 @@ void RemoveDeadCreatorsFiles(const QDir &dir)
     // it wrote its process id leaves a claim that names nobody.
     for (const QString &file :
         dir.entryList({ QStringLiteral(".*") + kClaimSuffix }, QDir::Files | QDir::Hidden)) {
+        // The listing takes a link to a named pipe for a file, and Qt's lock would wait on the
+        // pipe for good as it reads the holder. No creator makes anything but a file here: the
+        // rest is passed over, and its own name's creator is told what it is.
+        if (!NotARegularFile(dir.filePath(file)).isEmpty())
+            continue;
         RemoveClaimNamingNobody(dir.filePath(file));
         QLockFile claim(dir.filePath(file));
         claim.setStaleLockTime(0);

@@ -13,6 +13,7 @@
 #include "platformwidgets/Colors.h"
 #include "sensor/SensorFixture.h"
 #include "shell/OpenedObjects.h"
+#include "support/TiedProcess.h"
 #include "tree/ftree.h"
 
 #include <QCheckBox>
@@ -439,7 +440,7 @@ TEST_F(AutomatonPagesTest, TheDemosLoaderWritesADescriptionWithoutTheWindow)
     QString err;
     const auto run = [&err](const QStringList &args) {
         err.clear();
-        QProcess p;
+        TiedProcess p;
         p.start(QCoreApplication::applicationDirPath() + "/load-description", args);
         if (!p.waitForFinished(20000)) {
             p.kill();

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "support/BadNetworks.h"
 #include "support/TestEnv.h"
+#include "support/TiedProcess.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -13,7 +14,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,19 +28,24 @@ struct Result
 {
     int exitCode = -1;
     QString out, err;
+    bool waitedOnAPipe = false; // it was killed as it waited to open a named pipe
 };
 
-// Runs the program at `path`; one that has not ended after `ms` is killed. A run that did not end
-// normally has no exit code (-1).
+// Runs the program at `path`; one that has not ended after `ms`, or waits to open a named pipe
+// (for good, most likely), is killed. A run that did not end normally has no exit code (-1).
 Result RunAt(const QString &path, const QStringList &args, int ms = 60000)
 {
-    QProcess process;
+    TiedProcess process;
     process.start(path, args);
     Result r;
-    if (!process.waitForFinished(ms)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
+    const QDeadlineTimer deadline(ms);
+    while (!Ends(process, 20)) {
+        r.waitedOnAPipe = process.WaitsOnAPipe();
+        if (r.waitedOnAPipe || deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished();
+            return r;
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit)
         return r;
@@ -67,7 +76,7 @@ Result RunHost(const QStringList &args)
 bool StraceUsable()
 {
     static const bool usable = [] {
-        QProcess strace;
+        TiedProcess strace;
         strace.start("strace", { "-o", "/dev/null", "true" });
         return strace.waitForFinished(10000) && strace.exitStatus() == QProcess::NormalExit
             && strace.exitCode() == 0;
@@ -127,20 +136,14 @@ constexpr char kWaitsForTheWriteLock[] = "l_start=120, l_len=1}) = -1 EAGAIN";
 
 // A program strace stops (SIGSTOP) at its calls of one kind on one file, each time after the
 // call, until the test lets it go on (SIGCONT): so the test decides, whatever the machine's
-// speed, what another program does while this one stands at a given step.
+// speed, what another program does while this one stands at a given step. It ends with the test,
+// however the test ends, held or not.
 class HeldProgram
 {
 public:
     explicit HeldProgram(const QString &log)
         : m_log(log)
     {
-    }
-    ~HeldProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
     }
     HeldProgram(const HeldProgram &) = delete;
     HeldProgram &operator=(const HeldProgram &) = delete;
@@ -160,13 +163,25 @@ public:
     {
         QByteArray call;
         WaitUntil([&] { return (call = StopAfter(m_stops)).size() > 0; }, m_process);
-        if (!call.isEmpty())
+        if (!call.isEmpty()) {
             ++m_stops;
+            m_held = true;
+        }
         return call;
     }
-    // Lets it go on from the stop it is at.
-    void Go() { ::kill(m_pid, SIGCONT); }
-    QProcess &Process() { return m_process; }
+    // Lets it go on from the stop it is at; without one, there is nothing to let go.
+    void Go()
+    {
+        if (!m_held) {
+            ADD_FAILURE() << "Go() while no stop of " << m_log.toStdString() << " was seen";
+            return;
+        }
+        m_held = false;
+        ::kill(m_pid, SIGCONT);
+    }
+    TiedProcess &Process() { return m_process; }
+    // What its strace log holds so far, for a failure's message.
+    QByteArray Log() const { return LogOf(m_log); }
 
 private:
     // The call before the stop after `stops` stops, and the process stopped; empty while none.
@@ -188,8 +203,9 @@ private:
     }
 
     QString m_log;
-    QProcess m_process;
+    TiedProcess m_process;
     int m_stops = 0;
+    bool m_held = false;
     pid_t m_pid = 0;
 };
 
@@ -292,7 +308,7 @@ TEST_F(Host, AKilledCreationLeavesNoHalfNetwork)
 {
     ASSERT_TRUE(QFile::exists(VardekXif())) << "devices/VARDEK.xif belongs to the build";
     const QDir db(lns::ObjectServer::DatabaseFolder());
-    QProcess host;
+    TiedProcess host;
     host.start(QCoreApplication::applicationDirPath() + "/lns-host",
         { "create-network", "HostNet", "--devices", "1000" });
     ASSERT_TRUE(host.waitForStarted(10000));
@@ -334,7 +350,7 @@ TEST_F(Host, AClaimLeftByAKilledCreatorIsCleared)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         held = file.readAll();
     }
-    QProcess gone;
+    TiedProcess gone;
     gone.start(QCoreApplication::applicationDirPath() + "/lns-host", { "list" });
     ASSERT_TRUE(gone.waitForStarted(10000));
     const qint64 pid = gone.processId();
@@ -359,60 +375,73 @@ TEST_F(Host, AClaimLeftByAKilledCreatorIsCleared)
     EXPECT_TRUE(again.err.contains("exists already")) << again.err.toStdString();
 }
 
-// Killed as it writes its process id into the name's claim (as a power cut before those bytes
-// reach the disk), a creator leaves a claim that names nobody. The next creation of that name, or
-// of one that folds to it, clears it and goes on; a listing clears it too, once it is not new.
-// The claim of a creator slowed as it writes its process id stays, also once it looks old: a
-// listing leaves it, and a creator of the folded name waits for it and finds the name taken.
 // Something else than a file where a name's claim belongs (left by another program) refuses that
 // name at once, naming it; Qt's lock would wait on a named pipe for good, and take a folder for a
-// holder that never lets go. Other names are created.
+// holder that never lets go. Every other command passes it over at once, a link to a named pipe
+// too, which a folder listing takes for a file: other names are created, listed and read.
 TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
 {
     const QDir folder(lns::ObjectServer::DatabaseFolder());
     ASSERT_TRUE(folder.mkpath("."));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString pipe = elsewhere.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString claim = folder.filePath(".hostnet.claim");
     const struct
     {
-        const char *kind;
+        const char *what;
+        const char *kind; // as the refusal names it
         std::function<bool()> make;
         std::function<bool()> remove;
     } claims[] = {
-        { "a named pipe (FIFO)", [&] { return ::mkfifo(QFile::encodeName(claim), 0600) == 0; },
+        { "a named pipe", "a named pipe (FIFO)",
+            [&] { return ::mkfifo(QFile::encodeName(claim), 0600) == 0; },
             [&] { return QFile::remove(claim); } },
-        { "a folder", [&] { return folder.mkdir(".hostnet.claim"); },
+        { "a folder", "a folder", [&] { return folder.mkdir(".hostnet.claim"); },
             [&] { return QDir(folder).rmdir(".hostnet.claim"); } },
+        { "a link to a named pipe", "a symbolic link", [&] { return QFile::link(pipe, claim); },
+            [&] { return QFile::remove(claim); } },
+        { "a link to a folder", "a symbolic link",
+            [&] { return QFile::link(elsewhere.path(), claim); },
+            [&] { return QFile::remove(claim); } },
     };
+    const QString host = QCoreApplication::applicationDirPath() + "/lns-host";
     for (const auto &c : claims) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.make());
-        const Result create = RunAt(QCoreApplication::applicationDirPath() + "/lns-host",
-            { "create-network", "HostNet", "--devices", "1" }, 10000);
-        EXPECT_NE(create.exitCode, -1) << "the creation waits on the claim";
+        const Result create = RunAt(host, { "create-network", "HostNet", "--devices", "1" });
+        EXPECT_FALSE(create.waitedOnAPipe) << "the creation waits on the claim";
         EXPECT_EQ(create.exitCode, 1);
         EXPECT_TRUE(
             create.err.contains(QString("Cannot claim the network name \"HostNet\": its lock "
                                         "file %1 is %2, not a regular file")
-                                    .arg(claim, c.kind)));
+                                    .arg(claim, c.kind)))
+            << create.err.toStdString();
         EXPECT_FALSE(folder.exists("HostNet.sqlite"));
-        const Result other = RunHost({ "create-network", "HostOther", "--devices", "1" });
-        EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+        for (const QStringList &other :
+            { QStringList { "create-network", "HostOther", "--devices", "1" },
+                QStringList { "list" } }) {
+            SCOPED_TRACE(other.first().toStdString());
+            const Result r = RunAt(host, other);
+            EXPECT_FALSE(r.waitedOnAPipe) << "it waits on the claim";
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        }
         RemoveNetworkFiles("HostOther");
         ASSERT_TRUE(c.remove());
     }
 }
 
+// Killed as it writes its process id into the name's claim (as a power cut before those bytes
+// reach the disk), a creator leaves a claim that names nobody. The next creation of that name, or
+// of one that folds to it, clears it and goes on; a listing clears it too, once it is not new.
+// The claim of a creator slowed as it writes its process id stays, also once it looks old: a
+// listing leaves it, and a creator of the folded name waits for it and finds the name taken.
 TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
 {
     REQUIRE_STRACE();
     const QDir db(lns::ObjectServer::DatabaseFolder());
     const QString claim = db.filePath(".hostnet.claim");
-    const auto atTheClaimsWrite = [&](QProcess &creator, const QString &inject) {
-        StartTraced(creator,
-            { "-f", "-o", "/dev/null", "-P", claim, "-e", "trace=write", "-e",
-                "inject=write:" + inject + ":when=1" },
-            "lns-host", { "create-network", "HostNet", "--devices", "1" });
-    };
     const auto makeOld = [&] {
         QFile file(claim);
         return file.open(QIODevice::ReadWrite)
@@ -421,9 +450,12 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
     };
     for (const QString &name : { QString("HostNet"), QString("hostnet"), QString() }) {
         SCOPED_TRACE(name.isNull() ? "list" : name.toStdString());
-        QProcess killed;
-        atTheClaimsWrite(killed, "signal=SIGKILL");
-        ASSERT_TRUE(killed.waitForFinished(60000));
+        TiedProcess killed;
+        StartTraced(killed,
+            { "-f", "-o", "/dev/null", "-P", claim, "-e", "trace=write", "-e",
+                "inject=write:signal=SIGKILL:when=1" },
+            "lns-host", { "create-network", "HostNet", "--devices", "1" });
+        ASSERT_TRUE(Ends(killed));
         ASSERT_TRUE(QFileInfo::exists(claim));
         ASSERT_EQ(QFileInfo(claim).size(), 0);
         if (name.isNull()) {
@@ -440,49 +472,81 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
     }
 
     // An empty claim made a moment ago, with nobody holding its lock, is one being written: a
-    // listing and a creation of another name that come to it at that moment leave it. Both are
-    // held as they open it, and its time is made the present then.
+    // listing and a creation of another name leave it. Each is held at every look it takes at the
+    // claim (once it has the claim's lock, before it reads its time), and the claim's time is
+    // made the present before it goes on: so every look finds it new, whatever the machine's
+    // speed.
     {
         QFile made(claim);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         QTemporaryDir logs;
         ASSERT_TRUE(logs.isValid());
-        HeldProgram listing(logs.filePath("list")), creating(logs.filePath("create"));
-        listing.Start("lns-host", { "list" }, "openat", claim, "1");
-        creating.Start(
-            "lns-host", { "create-network", "HostOther", "--devices", "1" }, "openat", claim, "1");
-        ASSERT_FALSE(listing.NextStop().isEmpty());
-        ASSERT_FALSE(creating.NextStop().isEmpty());
-        ASSERT_TRUE(
-            made.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
-        listing.Go();
-        creating.Go();
-        ASSERT_TRUE(listing.Process().waitForFinished(60000));
-        ASSERT_TRUE(creating.Process().waitForFinished(60000));
-        EXPECT_EQ(listing.Process().exitCode(), 0);
-        EXPECT_EQ(creating.Process().exitCode(), 0)
-            << creating.Process().readAllStandardError().toStdString();
-        EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim made a moment ago was cleared";
+        const struct
+        {
+            const char *what;
+            QStringList args;
+            int looks; // at least
+        } commands[] = {
+            { "list", { "list" }, 1 },
+            // Before its work and again as it takes its name.
+            { "create-network", { "create-network", "HostOther", "--devices", "1" }, 2 },
+        };
+        for (const auto &c : commands) {
+            SCOPED_TRACE(c.what);
+            HeldProgram held(logs.filePath(c.what));
+            held.Start("lns-host", c.args, "flock", claim, "1+");
+            int looks = 0;
+            for (; !held.NextStop().isEmpty(); ++looks) {
+                ASSERT_TRUE(made.setFileTime(
+                    QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+                held.Go();
+            }
+            ASSERT_TRUE(Ends(held.Process()));
+            EXPECT_GE(looks, c.looks) << held.Log().toStdString();
+            EXPECT_EQ(held.Process().exitCode(), 0)
+                << held.Process().readAllStandardError().toStdString();
+            EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim made a moment ago was cleared";
+        }
         RemoveNetworkFiles("HostOther");
         ASSERT_TRUE(QFile::remove(claim));
     }
 
-    QProcess slowed;
-    atTheClaimsWrite(slowed, "delay_enter=3000000");
-    const QDeadlineTimer deadline(30000);
-    while (!QFileInfo::exists(claim) && !deadline.hasExpired())
-        slowed.waitForFinished(20);
-    ASSERT_TRUE(QFileInfo::exists(claim)) << slowed.readAllStandardError().toStdString();
+    // A creator held as it writes its process id (its claim made and locked, nothing written)
+    // while the claim looks old: a listing leaves the claim, and a creator of the folded name
+    // waits for it as it takes the name (seen failing to lock it after its work); let go then,
+    // the first makes its network and the second finds the name taken.
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    HeldProgram slowed(logs.filePath("slowed"));
+    slowed.Start(
+        "lns-host", { "create-network", "HostNet", "--devices", "1" }, "flock", claim, "1");
+    ASSERT_FALSE(slowed.NextStop().isEmpty()) << slowed.Log().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(claim));
+    ASSERT_EQ(QFileInfo(claim).size(), 0);
     ASSERT_TRUE(makeOld());
     const Result listed = RunHost({ "list" });
     EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim being written was cleared";
-    QProcess folded;
-    folded.start(QCoreApplication::applicationDirPath() + "/lns-host",
+    const QString foldedLog = logs.filePath("folded");
+    TiedProcess folded;
+    StartTraced(folded, { "-f", "-y", "-o", foldedLog, "-e", "trace=openat,flock" }, "lns-host",
         { "create-network", "hostnet", "--devices", "1" });
-    ASSERT_TRUE(slowed.waitForFinished(60000));
-    EXPECT_EQ(slowed.exitCode(), 0) << slowed.readAllStandardError().toStdString();
-    ASSERT_TRUE(folded.waitForFinished(60000));
+    const auto waitsAsItTakesTheName = [&] {
+        const QByteArray calls = LogOf(foldedLog);
+        const qsizetype worked = calls.indexOf(".sqlite.part-");
+        return worked >= 0
+            && QRegularExpression(R"(flock\(\d+<[^>]*/\.hostnet\.claim>, [^)]*\) = -1 EAGAIN)")
+                   .match(QString::fromLatin1(calls.sliced(worked)))
+                   .hasMatch();
+    };
+    ASSERT_TRUE(WaitUntil(waitsAsItTakesTheName, folded))
+        << "the creator of the folded name was never seen waiting for the claim: "
+        << folded.readAllStandardError().toStdString();
+    slowed.Go();
+    ASSERT_TRUE(Ends(slowed.Process()));
+    EXPECT_EQ(slowed.Process().exitCode(), 0)
+        << slowed.Process().readAllStandardError().toStdString();
+    ASSERT_TRUE(Ends(folded));
     const QString err = QString::fromLocal8Bit(folded.readAllStandardError());
     EXPECT_EQ(folded.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.contains("exists already")) << err.toStdString();
@@ -494,7 +558,7 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
 TEST_F(Host, OfTwoCreatorsOfOneNameInTwoCasesOneWins)
 {
     const QStringList names = { "HostNet", "hostnet" };
-    QProcess hosts[2];
+    TiedProcess hosts[2];
     for (int i = 0; i < 2; ++i)
         hosts[i].start(QCoreApplication::applicationDirPath() + "/lns-host",
             { "create-network", names[i], "--devices", "20" });
@@ -559,7 +623,7 @@ TEST_F(Host, ANetworkThatCannotBeMadeLeavesNoFile)
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     conf.write("[Paths]\nPlugins=" + dir.filePath("no-plugins").toUtf8() + "\n");
     conf.close();
-    QProcess creator;
+    TiedProcess creator;
     creator.start(program, { "--create", "HostNet" });
     ASSERT_TRUE(creator.waitForFinished(60000));
     EXPECT_EQ(creator.exitCode(), 1);
@@ -624,7 +688,7 @@ TEST_F(Host, ProcessesSharingANetworkNeverFailEachOther)
     const QStringList pause = StraceUsable() ? QStringList { "-f", "-o", "/dev/null", "-P",
         path + "-shm", "-e", "trace=unlink", "-e", "inject=unlink:delay_enter=50000" }
                                              : QStringList();
-    QProcess writers[kWriters];
+    TiedProcess writers[kWriters];
     for (int w = 0; w < kWriters; ++w) {
         QStringList args = { "HostNet", QString("Subsystem 1/VARDEK %1").arg(w + 1), "nviService" };
         for (int n = 0; n < kWrites; ++n)
@@ -772,7 +836,7 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
     QList<Kill> kills;
     for (int w = 0; w < int(std::size(writers)); ++w) {
         reset(0);
-        QProcess counted;
+        TiedProcess counted;
         const QString log = pristine.filePath("calls");
         // A command that says when it is set up is traced saying it: the calls before are its
         // set-up's.
@@ -799,7 +863,7 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
         }
     }
     // Each slot starts its next kill as soon as the one before is checked.
-    QProcess runs[kSlots];
+    TiedProcess runs[kSlots];
     qsizetype running[kSlots];
     qsizetype next = 0;
     const auto start = [&](int slot) {
@@ -897,7 +961,7 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     {
         const char *what;
         QStringList before, first, second;
-        const char *firstDone, *secondDone;
+        const char *firstDone, *secondDone; // null: it prints nothing, its change is checked
         std::function<bool(const lns::SmiBus &, const lns::AutomatonState &)> both;
     } cases[] = {
         { "set-motor, set-motor", {}, { "set-motor", device, "20000001", "1", "1" },
@@ -908,17 +972,17 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
             } },
         { "remove-motor, set-motor", { "set-motor", device, "0000ABCD", "3", "3", "5" },
             { "remove-motor", device, "0000ABCD" }, { "set-motor", device, "20000002", "2", "2" },
-            "", "Motor 20000002",
+            nullptr, "Motor 20000002",
             [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
                 return !motor(bus, 0xABCD) && motor(bus, 0x20000002);
             } },
         { "set-smi lines, set-motor", {}, { "set-smi", device, "lines", "1,3" },
-            { "set-motor", device, "20000002", "2", "2" }, "", "Motor 20000002",
+            { "set-motor", device, "20000002", "2", "2" }, nullptr, "Motor 20000002",
             [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
                 return bus.lines == 5 && motor(bus, 0x20000002);
             } },
         { "set-motor, set-smi refuse", {}, { "set-motor", device, "20000001", "1", "1" },
-            { "set-smi", device, "refuse", "2" }, "Motor 20000001", "",
+            { "set-smi", device, "refuse", "2" }, "Motor 20000001", nullptr,
             [&](const lns::SmiBus &bus, const lns::AutomatonState &) {
                 return motor(bus, 0x20000001) && bus.refuse == 2;
             } },
@@ -961,7 +1025,7 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     // read the device and waits for the write lock the first holds (or has ended), the first goes
     // on.
     std::vector<std::unique_ptr<HeldProgram>> first;
-    QProcess second[kCases];
+    TiedProcess second[kCases];
     for (int c = 0; c < kCases; ++c) {
         first.push_back(std::make_unique<HeldProgram>(log(c)));
         first[c]->Start(
@@ -970,25 +1034,35 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     for (int c = 0; c < kCases; ++c) {
         SCOPED_TRACE(cases[c].what);
         ASSERT_FALSE(first[c]->NextStop().isEmpty())
+            << "the first command was never held at its first write to the WAL: "
             << first[c]->Process().readAllStandardError().toStdString();
         StartTraced(second[c],
             { "-f", "-o", log(c) + "-second", "-P", companion(c, "-shm"), "-e", "trace=fcntl" },
             "lns-host", withNetwork(c, cases[c].second));
     }
     for (int c = 0; c < kCases; ++c) {
-        WaitUntil(
-            [&] { return LogOf(log(c) + "-second").contains(kWaitsForTheWriteLock); }, second[c]);
+        SCOPED_TRACE(cases[c].what);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return LogOf(log(c) + "-second").contains(kWaitsForTheWriteLock); }, second[c]))
+            << "the second command was never seen waiting for the write lock; it "
+            << (second[c].state() == QProcess::NotRunning ? "ended: " : "runs: ")
+            << second[c].readAllStandardError().toStdString() << "\nits calls:\n"
+            << LogOf(log(c) + "-second").right(2000).toStdString();
         first[c]->Go();
     }
     for (int c = 0; c < kCases; ++c) {
         SCOPED_TRACE(cases[c].what);
-        QProcess &one = first[c]->Process();
-        ASSERT_TRUE(one.waitForFinished(60000));
-        ASSERT_TRUE(second[c].waitForFinished(60000));
+        TiedProcess &one = first[c]->Process();
+        ASSERT_TRUE(Ends(one)) << "the first command did not end within a minute";
+        ASSERT_TRUE(Ends(second[c])) << "the second command did not end within a minute";
         EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
         EXPECT_EQ(second[c].exitCode(), 0) << second[c].readAllStandardError().toStdString();
-        EXPECT_TRUE(one.readAllStandardOutput().contains(cases[c].firstDone));
-        EXPECT_TRUE(second[c].readAllStandardOutput().contains(cases[c].secondDone));
+        const QByteArray firstOut = one.readAllStandardOutput();
+        const QByteArray secondOut = second[c].readAllStandardOutput();
+        EXPECT_TRUE(!cases[c].firstDone || firstOut.contains(cases[c].firstDone))
+            << firstOut.toStdString();
+        EXPECT_TRUE(!cases[c].secondDone || secondOut.contains(cases[c].secondDone))
+            << secondOut.toStdString();
         lns::NetworkDb &db = *held[c];
         const int id = db.Value("SELECT id FROM devices").toInt();
         EXPECT_TRUE(cases[c].both(lns::LoadSmiBus(db, id), lns::ReadAutomatonState(db, id, 2)));
@@ -996,6 +1070,93 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     held.clear();
     for (int c = 0; c < kCases; ++c)
         RemoveNetworkFiles(network(c));
+}
+
+// Run only by the case below, in a process of its own: holds a command of the network
+// VARDEK_HELD_NETWORK as it opens the network, says "held", and ends as VARDEK_HELD_END says:
+// "fail" with a failed assertion, "exit" as the runner ends a case past its time limit (the
+// process ends at once, no object goes), "wait" until it is killed.
+TEST_F(Host, DISABLED_EndsWhileItHoldsACommand)
+{
+    const QString network = qEnvironmentVariable("VARDEK_HELD_NETWORK");
+    const QByteArray end = qgetenv("VARDEK_HELD_END");
+    ASSERT_EQ(RunHost({ "create-network", network, "--devices", "1" }).exitCode, 0);
+    const QDir folder(lns::ObjectServer::DatabaseFolder());
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    HeldProgram held(logs.filePath("held"));
+    held.Start("lns-host", { "motors", network, "Subsystem 1/VARDEK 1" }, "openat",
+        QFileInfo(folder.canonicalPath()).filePath() + "/" + network + ".sqlite", "1");
+    ASSERT_FALSE(held.NextStop().isEmpty()) << held.Log().toStdString();
+    std::printf("held\n");
+    std::fflush(stdout);
+    ASSERT_NE(end, "fail") << "ended while it holds a command, as asked";
+    if (end == "exit")
+        std::_Exit(124);
+    for (;;)
+        QThread::sleep(1);
+}
+
+// A case that ends while it holds a command, however it ends (a failed assertion, the runner's
+// time limit, its process killed from outside), leaves nothing running: neither the command,
+// which would stay stopped for good, nor its tracer.
+TEST_F(Host, ACaseEndedWhileItHoldsACommandLeavesNothingRunning)
+{
+    REQUIRE_STRACE();
+    QTemporaryDir temporary; // what the ended cases leave
+    ASSERT_TRUE(temporary.isValid());
+    // Every process whose command line holds `marker`, but for zombies: "pid state command".
+    const auto running = [](const QString &marker) {
+        QStringList found;
+        for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+            if (!pid.toInt())
+                continue;
+            QFile cmdline("/proc/" + pid + "/cmdline"), stat("/proc/" + pid + "/stat");
+            if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray command = cmdline.readAll();
+            const QByteArray state = stat.readAll().split(')').last().trimmed().left(1);
+            if (command.contains(marker.toUtf8()) && state != "Z")
+                found << pid + " " + state + " " + command.replace('\0', ' ');
+        }
+        return found;
+    };
+    for (const char *end : { "fail", "exit", "wait" }) {
+        SCOPED_TRACE(end);
+        const QString marker
+            = QString("HostHeld%1%2").arg(QCoreApplication::applicationPid()).arg(end);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VARDEK_HELD_NETWORK", marker);
+        environment.insert("VARDEK_HELD_END", end);
+        environment.insert("TMPDIR", temporary.path());
+        TiedProcess run;
+        run.setProcessEnvironment(environment);
+        // The marker at the end of its command line names what it starts in turn.
+        run.start(QCoreApplication::applicationFilePath(),
+            { "--gtest_filter=Host.DISABLED_EndsWhileItHoldsACommand",
+                "--gtest_also_run_disabled_tests", marker });
+        QByteArray out;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                out += run.readAllStandardOutput();
+                return out.contains("held\n");
+            },
+            run))
+            << out.toStdString() << run.readAllStandardError().toStdString();
+        if (QByteArray(end) == "wait")
+            ::kill(pid_t(run.processId()), SIGKILL);
+        ASSERT_TRUE(Ends(run));
+        EXPECT_NE(run.exitCode(), 0);
+        // What it started is ended as it ends, not at once.
+        QStringList left;
+        const QDeadlineTimer deadline(20000);
+        while (!(left = running(marker)).isEmpty() && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_EQ(left, QStringList());
+        for (const QString &process : left) {
+            ::kill(pid_t(process.section(' ', 0, 0).toInt()), SIGKILL);
+        }
+    }
 }
 
 // A second load into a block that comes while the first stands between its check of the block and
@@ -1114,8 +1275,8 @@ TEST_F(Host, SetMotorNamesTheMotorOnlyOnceItIsStored)
     // Held open here, the network's companion files are there: the host reads without writing.
     lns::NetworkDb held(
         QDir(lns::ObjectServer::DatabaseFolder()).filePath("HostNet.sqlite"), false);
-    QProcess host;
-    host.setChildProcessModifier([] {
+    TiedProcess host;
+    host.SetChildSetUp([] {
         const rlimit nothing { 0, 0 };
         ::setrlimit(RLIMIT_FSIZE, &nothing);
         std::signal(SIGXFSZ, SIG_IGN);
@@ -1190,13 +1351,13 @@ TEST_F(Host, EveryCommandTakesTheNetworkNamedInAnotherLetterCase)
     {
         const char *program;
         QStringList args;
-        const char *done;
+        const char *done; // null: it prints nothing, its change is checked in the network below
     } commands[] = {
         { "lns-host", { "set-motor", "hostnet", device, "0000ABCD", "3", "3", "5" },
             "Motor 0000ABCD" },
-        { "lns-host", { "set-smi", "HOSTNET", device, "refuse", "2" }, "" },
+        { "lns-host", { "set-smi", "HOSTNET", device, "refuse", "2" }, nullptr },
         { "lns-host", { "motors", "hostNet", device }, "0000ABCD 3 3 5" },
-        { "lns-host", { "remove-motor", "hostnet", device, "0000ABCD" }, "" },
+        { "lns-host", { "remove-motor", "hostnet", device, "0000ABCD" }, nullptr },
         { "lns-host",
             { "automaton", "hostnet", "--device", device, "--controller", "1", "--state", "5" },
             "state 5" },
@@ -1209,7 +1370,7 @@ TEST_F(Host, EveryCommandTakesTheNetworkNamedInAnotherLetterCase)
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const Result r = RunProgram(c.program, c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.out.contains(c.done)) << r.out.toStdString();
+        EXPECT_TRUE(!c.done || r.out.contains(c.done)) << r.out.toStdString();
     }
     const QDir folder(lns::ObjectServer::DatabaseFolder());
     EXPECT_EQ(folder.entryList({ "hostnet*" }, QDir::Files), QStringList { "HostNet.sqlite" });
@@ -1300,9 +1461,8 @@ TEST_F(Host, ADeviceInterfaceFileThatIsNoFileIsRefusedAtOnce)
         SCOPED_TRACE(kind.toStdString());
         ASSERT_TRUE(
             pipe ? ::mkfifo(QFile::encodeName(xif).constData(), 0600) == 0 : QDir().mkdir(xif));
-        const Result create
-            = RunAt(program, { "create-network", "HostNet", "--devices", "1" }, 10000);
-        EXPECT_NE(create.exitCode, -1) << "the creation waits on the file";
+        const Result create = RunAt(program, { "create-network", "HostNet", "--devices", "1" });
+        EXPECT_FALSE(create.waitedOnAPipe) << "the creation waits on the file";
         EXPECT_EQ(create.exitCode, 1);
         const QString &err = create.err;
         EXPECT_TRUE(err.contains(QString("Cannot read the device interface file %1: it is %2, "

@@ -1,4 +1,5 @@
 #include "LnsFixture.h"
+#include "support/TiedProcess.h"
 
 #include <QProcess>
 #include <cerrno>
@@ -296,7 +297,7 @@ TEST_F(ObjectGraph, AClaimWhoseLockFileCannotBeWrittenNamesTheCause)
 // creation, of any name, removes them, but never those of a creator still at work.
 TEST_F(ObjectGraph, ListingOrCreatingRemovesWhatKilledCreatorsLeft)
 {
-    QProcess gone;
+    TiedProcess gone;
     gone.start("true");
     ASSERT_TRUE(gone.waitForStarted(10000));
     const QString dead = QString::number(gone.processId());

@@ -4,6 +4,7 @@
 #include "lns/Context.h"
 #include "lns/LnsError.h"
 #include "lns/SimDevice.h"
+#include "support/TiedProcess.h"
 
 #include <QProcess>
 #include <functional>
@@ -219,7 +220,7 @@ TEST_F(SmiBusStorage, ExchangesLeaveTheStateOfTheBusInMemory)
     EXPECT_EQ(memory.motors[0].address, 7);
     EXPECT_EQ(memory.motors[1].position, 95);
 
-    QProcess host;
+    TiedProcess host;
     host.start(QCoreApplication::applicationDirPath() + "/lns-host", { "motors", name, "Sub/Dev" });
     ASSERT_TRUE(host.waitForFinished(60000));
     const QString listed = QString::fromLocal8Bit(host.readAllStandardOutput());
@@ -259,7 +260,7 @@ TEST_F(SmiBusStorage, TheNextExchangeSeesChangesMadeOtherwise)
             "10110318" },
         { "another process",
             [&] {
-                QProcess host;
+                TiedProcess host;
                 host.start(QCoreApplication::applicationDirPath() + "/lns-host",
                     { "set-motor", name, "Sub/Dev", "00001000", "2", "1", "7" });
                 ASSERT_TRUE(host.waitForFinished(60000));

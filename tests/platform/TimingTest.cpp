@@ -1,5 +1,7 @@
 #include "platform/Timing.h"
 
+#include "support/TiedProcess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -56,14 +58,14 @@ TEST(DoEvents, RunsPendingEvents)
 // second case once looped for ever.
 TEST(Timing, WaitWhileRunningEndsWhenTheProcessHasEnded)
 {
-    QProcess running;
+    TiedProcess running;
     running.start("/bin/sh", { "-c", "sleep 0.1" });
     ASSERT_TRUE(running.waitForStarted());
     platform::WaitWhileRunning(running);
     EXPECT_EQ(running.state(), QProcess::NotRunning);
     EXPECT_EQ(running.exitCode(), 0);
 
-    QProcess ended;
+    TiedProcess ended;
     ended.start("/bin/sh", { "-c", "exit 3" });
     ASSERT_TRUE(ended.waitForStarted());
     const QDeadlineTimer deadline(10000);

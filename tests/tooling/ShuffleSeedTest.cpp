@@ -1,3 +1,5 @@
+#include "support/TiedProcess.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,7 +23,7 @@ ProbeRun RunProbe(const QStringList &args, const QList<std::pair<QString, QStrin
             environment.remove(key);
     for (const auto &[key, value] : env)
         environment.insert(key, value);
-    QProcess probe;
+    TiedProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/shuffle-probe"), args);
     ProbeRun run;

@@ -1,0 +1,104 @@
+#include "support/TiedProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// In the child, before it runs the program: only calls that are safe after a fork. The first
+// start of an object makes its group and leaves the watcher in it; later starts join the group.
+void JoinGroup(pid_t group, int tie)
+{
+    if (group > 0) {
+        ::setpgid(0, group);
+        return;
+    }
+    ::setpgid(0, 0);
+    group = ::getpid();
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        // The watcher is no child of the program (a tracer would take it for its tracee's): the
+        // middle process ends at once and leaves it to the system.
+        if (::fork() == 0) {
+            // Nothing else of the test's stays open here: another object's pipe end held by this
+            // watcher would keep that object's watcher waiting.
+            ::close_range(0, unsigned(tie) - 1, 0);
+            ::close_range(unsigned(tie) + 1, ~0U, 0);
+            char byte;
+            while (::read(tie, &byte, 1) < 0 && errno == EINTR) { }
+            ::kill(-group, SIGKILL);
+        }
+        ::_exit(0);
+    }
+    if (middle > 0)
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) { }
+}
+
+} // namespace
+
+TiedProcess::TiedProcess()
+{
+    // Both ends close as any program runs: only this process and the watcher hold them.
+    if (::pipe2(m_tie, O_CLOEXEC) != 0)
+        qFatal("TiedProcess: no pipe: %s", strerror(errno));
+    setChildProcessModifier([this] {
+        JoinGroup(m_group, m_tie[0]);
+        if (m_setUp)
+            m_setUp();
+    });
+    connect(this, &QProcess::started, this, [this] {
+        if (m_group == 0)
+            m_group = pid_t(processId());
+    });
+}
+
+TiedProcess::~TiedProcess()
+{
+    // Everything it started, held or not, and the watcher; then whatever is left for QProcess
+    // to wait for has been killed too.
+    if (m_group > 0)
+        ::kill(-m_group, SIGKILL);
+    if (state() != QProcess::NotRunning)
+        waitForFinished();
+    ::close(m_tie[0]);
+    ::close(m_tie[1]);
+}
+
+void TiedProcess::SetChildSetUp(std::function<void()> setUp)
+{
+    m_setUp = std::move(setUp);
+}
+
+bool TiedProcess::WaitsOnAPipe() const
+{
+    if (m_group <= 0)
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command's name: its state, its parent and its group.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        if (fields.size() < 3 || fields[2].toLongLong() != m_group)
+            continue;
+        const QDir tasks(proc.filePath(pid + QStringLiteral("/task")));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+            if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Ends(QProcess &process, int ms)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}

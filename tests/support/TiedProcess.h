@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <functional>
+#include <sys/types.h>
+
+// A program a test starts that ends with the test, however the test ends: this object going (a
+// failed assertion returning), the runner ending a hung case, or the test process killed from
+// outside. It runs in a process group of its own, with whatever it starts: a tracer's tracee,
+// which would stay stopped for good when its tracer ended while it was held, ends with it.
+//
+// At its first start a watcher is left beside it, in its group, that waits for the end of a pipe
+// this object holds; the system closes that end when the test process ends in any way, and the
+// watcher then kills the group. The watcher keeps the group's number in use meanwhile, so the
+// number never names another group when it is killed.
+class TiedProcess : public QProcess
+{
+public:
+    TiedProcess();
+    ~TiedProcess() override;
+    TiedProcess(const TiedProcess &) = delete;
+    TiedProcess &operator=(const TiedProcess &) = delete;
+
+    // What the child does before it runs the program, besides what this class does.
+    void SetChildSetUp(std::function<void()> setUp);
+    // Whether a program of its group stands in the opening of a named pipe, waiting for the
+    // other end, which nobody may ever open: seen at once, whatever the machine's speed.
+    bool WaitsOnAPipe() const;
+
+private:
+    int m_tie[2] = { -1, -1 };
+    pid_t m_group = 0; // the group of its first start, which its later starts join
+    std::function<void()> m_setUp;
+};
+
+// Whether `process` has ended or ends within `ms`; unlike waitForFinished, true for one that had
+// ended already.
+bool Ends(QProcess &process, int ms = 60000);
