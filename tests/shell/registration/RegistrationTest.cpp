@@ -204,6 +204,7 @@ struct BesideCase
     const char *entry; // relative to the import folder
     Placed placed;
     const char *xif; // the good interface file, relative to the import folder
+    bool companion; // the entry is the companion of the good file
 };
 
 // A failing case names itself.
@@ -220,7 +221,8 @@ class RegistrationBeside : public RegistrationTest, public ::testing::WithParamI
 
 // What the registration finds for itself and that is no file is looked at without waiting: in
 // the search of the import folder (a link followed) it is passed over, and the next file found is
-// taken.
+// taken; as the companion of the file found it is refused, naming it and what it is, and the
+// registration asks for the interface files (cancelled here) instead of waiting on it.
 TEST_P(RegistrationBeside, WhatIsNoFileIsNotWaitedOn)
 {
     const BesideCase &c = GetParam();
@@ -229,7 +231,7 @@ TEST_P(RegistrationBeside, WhatIsNoFileIsNotWaitedOn)
     const QString pipe = elsewhere.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString xif = QDir(ImportFolder()).filePath(c.xif);
-    CopyXif(xif, true);
+    CopyXif(xif, !c.companion);
     const QString entry = QDir(ImportFolder()).filePath(c.entry);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).path()));
     switch (c.placed) {
@@ -245,16 +247,31 @@ TEST_P(RegistrationBeside, WhatIsNoFileIsNotWaitedOn)
     }
     MakeNetwork("Net", false);
     OpenNetwork("Net");
+    if (c.companion) {
+        DialogScript::expectMsgBox(platformwidgets::vbOK, "Could not import interface file " + xif);
+        DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+        DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
+    }
     {
         const PipeReleaser releaser({ pipe, entry }, std::chrono::seconds(3));
         Register();
         EXPECT_EQ(releaser.released(), 0) << "the registration waited on the named pipe";
     }
 
-    EXPECT_TRUE(DialogScript::shown().isEmpty());
     const QStringList lines = Snapshot("Net");
-    EXPECT_EQ(lines.value(0), "template 70315926 9FFFB20C0A1B0401");
-    EXPECT_EQ(Text(lines.mid(1)), Text(OwnEntries("70315926")));
+    if (c.companion) {
+        const QString kind = c.placed == Placed::Folder ? "a folder" : "a named pipe (FIFO)";
+        EXPECT_EQ(DialogScript::shown().value(0).prompt,
+            core::GetResString(1021, { "%1", xif })
+                + QString("Cannot read the device interface companion file %1: it is %2, not a "
+                          "regular file")
+                      .arg(entry, kind));
+        EXPECT_TRUE(lines.isEmpty()) << Text(lines);
+    } else {
+        EXPECT_TRUE(DialogScript::shown().isEmpty());
+        EXPECT_EQ(lines.value(0), "template 70315926 9FFFB20C0A1B0401");
+        EXPECT_EQ(Text(lines.mid(1)), Text(OwnEntries("70315926")));
+    }
     // Left as it was.
     const QFileInfo left(entry);
     EXPECT_EQ(left.isSymLink(), c.placed == Placed::LinkToPipe);
@@ -263,10 +280,14 @@ TEST_P(RegistrationBeside, WhatIsNoFileIsNotWaitedOn)
 
 const BesideCase kBesideCases[] = {
     // Passed over in the search; the file after it is taken.
-    { "LinkToAPipeInTheImportFolder", "a.xif", Placed::LinkToPipe, "b/70315926.XIF" },
-    { "LinkToAPipeInASubfolder", "a/a.xif", Placed::LinkToPipe, "b/70315926.xif" },
-    { "PipeInTheImportFolder", "a.xif", Placed::Pipe, "b/70315926.XIF" },
-    { "FolderInTheImportFolder", "a.xif", Placed::Folder, "b/70315926.XIF" },
+    { "LinkToAPipeInTheImportFolder", "a.xif", Placed::LinkToPipe, "b/70315926.XIF", false },
+    { "LinkToAPipeInASubfolder", "a/a.xif", Placed::LinkToPipe, "b/70315926.xif", false },
+    { "PipeInTheImportFolder", "a.xif", Placed::Pipe, "b/70315926.XIF", false },
+    { "FolderInTheImportFolder", "a.xif", Placed::Folder, "b/70315926.XIF", false },
+    // Refused as the companion of the file found.
+    { "PipeAsTheCompanion", "70315926.XFB", Placed::Pipe, "70315926.XIF", true },
+    { "LinkToAPipeAsTheCompanion", "70315926.XFB", Placed::LinkToPipe, "70315926.XIF", true },
+    { "FolderAsTheCompanion", "70315926.XFB", Placed::Folder, "70315926.XIF", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistrationBeside, ::testing::ValuesIn(kBesideCases),
