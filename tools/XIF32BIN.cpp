@@ -9,9 +9,9 @@
 
 #include "lns/LnsError.h"
 #include "lns/XfbFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -34,12 +34,13 @@ int main(int argc, char *argv[])
     const QString &xifPath = args[0];
     const QString &xfbPath = args[1];
 
-    QFile in(xifPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("cannot read %1: %2").arg(xifPath, in.errorString()));
+    // Not waited on: a named pipe in the interface file's place (also behind a link) is refused.
+    const platform::FileRead in = platform::ReadRegularFile(xifPath);
+    if (!in.ok())
+        return Fail(QStringLiteral("cannot read %1: %2").arg(xifPath, in.cause));
     QByteArray xfb;
     try {
-        xfb = lns::xfb::Make(in.readAll(), xifPath);
+        xfb = lns::xfb::Make(in.bytes, xifPath);
     } catch (const lns::LnsError &e) {
         return Fail(e.description());
     }

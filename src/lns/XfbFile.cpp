@@ -2,21 +2,23 @@
 
 #include "lns/LnsError.h"
 #include "lns/XifFile.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 
 namespace lns::xfb {
 
 namespace {
 
-QByteArray Read(const QString &path)
+// `what` names the file in a refusal. Both files are found by the registration for itself: what is
+// no regular file (a named pipe, also behind a link) is refused at once, never waited on.
+QByteArray Read(const QString &path, const QString &what)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::FileRead read = platform::ReadRegularFile(path);
+    if (!read.ok())
         throw LnsError(
-            Err::XifError, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
+            Err::XifError, QStringLiteral("Cannot read the %1 %2: %3").arg(what, path, read.cause));
+    return read.bytes;
 }
 
 } // namespace
@@ -37,8 +39,8 @@ QByteArray Make(const QByteArray &xifData, const QString &source)
 void Check(const QString &xifPath)
 {
     const QString xfbPath = CompanionPath(xifPath);
-    const QByteArray xifData = Read(xifPath);
-    if (Read(xfbPath) != Make(xifData, xifPath))
+    const QByteArray xifData = Read(xifPath, QStringLiteral("device interface file"));
+    if (Read(xfbPath, QStringLiteral("device interface companion file")) != Make(xifData, xifPath))
         throw LnsError(Err::XifError,
             QStringLiteral("%1 was not made from %2; convert the interface file again")
                 .arg(xfbPath, xifPath));

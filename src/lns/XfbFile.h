@@ -22,7 +22,9 @@ QString CompanionPath(const QString &xifPath);
 // file is malformed.
 QByteArray Make(const QByteArray &xifData, const QString &source);
 // Throws LnsError(Err::XifError) when the companion of `xifPath` is missing, malformed or made
-// from other content.
+// from other content, or when either is no regular file: "Cannot read the device interface
+// companion file <path>: it is a named pipe (FIFO), not a regular file" (a link followed), at
+// once.
 void Check(const QString &xifPath);
 
 } // namespace xfb

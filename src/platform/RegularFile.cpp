@@ -24,7 +24,7 @@ QString FileKind(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-FileRead ReadRegularFile(const QString &path)
+FileRead OpenRegularFile(const QString &path, QFile &file)
 {
     FileRead read;
     const QByteArray native = QFile::encodeName(path);
@@ -55,12 +55,19 @@ FileRead ReadRegularFile(const QString &path)
         notAFile();
         return read;
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         read.cause = file.errorString();
-        return read;
     }
+    return read;
+}
+
+FileRead ReadRegularFile(const QString &path)
+{
+    QFile file;
+    FileRead read = OpenRegularFile(path, file);
+    if (!read.ok())
+        return read;
     read.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         read.cause = file.errorString();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <sys/types.h>
 
+class QFile;
+
 namespace platform {
 
 // What lies at a path that is no regular file, in the words of a refusal: "a named pipe (FIFO)",
@@ -25,5 +27,10 @@ struct FileRead
 // What is opened is checked, so nothing put there meanwhile is read either; only a regular file
 // is read.
 FileRead ReadRegularFile(const QString &path);
+
+// Opens the file at `path` for reading into `file` as ReadRegularFile does (a link followed,
+// without waiting, only a regular file), for a reader that needs only a part of it. The result's
+// `bytes` stay empty; `file` is open when it is ok().
+FileRead OpenRegularFile(const QString &path, QFile &file);
 
 } // namespace platform

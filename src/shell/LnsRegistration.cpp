@@ -7,6 +7,7 @@
 #include "core/SmallWindows.h"
 #include "lns/Lns.h"
 #include "lns/XfbFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Timing.h"
 #include "platformwidgets/Dialogs.h"
 #include "shell/CommandProcessing.h"
@@ -329,8 +330,11 @@ QString ReadXifProgramId(const QString &path)
 {
     if (!path.right(4).toUpper().endsWith(QLatin1String(".XIF")))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Found in a folder listing, a link followed: what is no regular file (a named pipe, which
+    // would hold the registration for a writer for good) is looked at without waiting and passed
+    // over.
+    QFile file;
+    if (!platform::OpenRegularFile(path, file).ok())
         return {};
     // Only the head matters; a program ID stands on line 4 or 5.
     QStringList lines;

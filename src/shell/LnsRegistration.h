@@ -29,12 +29,14 @@ void RegisterPlugInInLnsDatabase();
 // imported into `deviceTemplate`; false when the user cancels.
 bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &deviceTemplate);
 // The first .xif file (any case) in `folder`, then in its subfolders, whose program ID is
-// `programId`; "" when there is none. Folders whose names start with "." are skipped.
+// `programId`; "" when there is none. Folders whose names start with "." are skipped, and so is
+// an entry that is no regular file (a named pipe or a link to one is not waited on).
 QString FindXifFile(const QString &folder, const QString &programId);
 bool IsDirectory(const QString &path);
 // The program ID of a device interface file: 16 upper-case hex digits, or for a text program ID
-// its 8 characters and 8 blanks; "" for a path that does not end in ".XIF", an unreadable file
-// or a malformed program ID line.
+// its 8 characters and 8 blanks; "" for a path that does not end in ".XIF", an unreadable file,
+// one that is no regular file (a named pipe, also behind a link: never waited on) or a malformed
+// program ID line.
 QString ReadXifProgramId(const QString &path);
 QString GetCommandIdName(qint32 commandId);
 QString GetClassIdName(qint32 classId);

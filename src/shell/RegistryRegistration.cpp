@@ -130,19 +130,21 @@ bool RegisterPlugInInRegistry(bool bMsg)
     return true;
 }
 
-bool DeregisterPlugInFromRegistry(bool bMsg)
+Deregistration DeregisterPlugInFromRegistry(bool bMsg)
 {
     QList<bool> deleted;
     if (!platform::Registry::deleteKeys({ PlugInKey(), kClassKey }, &deleted)) {
         // Not "not registered": the entry may well be there still.
         ReportRegistryNotWritten("deregistered", bMsg);
-        return false;
+        return Deregistration::NotWritten;
     }
-    if (!deleted[0])
+    if (!deleted[0]) {
         Notice(622, { "%1", PlugInTitle() });
-    else if (bMsg)
+        return Deregistration::NotRegistered;
+    }
+    if (bMsg)
         Notice(621, { "%1", PlugInTitle() });
-    return deleted[0];
+    return Deregistration::Deregistered;
 }
 
 } // namespace shell

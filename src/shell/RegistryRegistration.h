@@ -45,9 +45,14 @@ qint16 ClampInteger(qint16 lo, qint16 hi, qint16 &v);
 // registered. Messages only with bMsg. False when the registry could not be written; that is
 // reported (a message box with bMsg, else a warning on stderr) instead of a success.
 bool RegisterPlugInInRegistry(bool bMsg);
+enum class Deregistration {
+    Deregistered, // the entry was there and is gone
+    NotRegistered, // there was no entry: nothing stays in the registry
+    NotWritten, // the registry could not be written: the entry may well be there still
+};
 // Deletes the entry and the class registration. The not-registered notice shows also without
-// bMsg. False when there was no entry to delete, or when the registry could not be written (that
-// is reported as for the registration, never as "not registered").
-bool DeregisterPlugInFromRegistry(bool bMsg);
+// bMsg. A registry that could not be written is reported as for the registration, never as "not
+// registered".
+Deregistration DeregisterPlugInFromRegistry(bool bMsg);
 
 } // namespace shell

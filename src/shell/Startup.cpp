@@ -138,10 +138,13 @@ StartResult Main(const QStringList &arguments)
     if (commandLine == QLatin1String("/regplugin"))
         return RegisterPlugInInRegistry(false) ? StartResult::Done : StartResult::Failed;
     if (commandLine == QLatin1String("/deregplugin")) {
-        // Not being registered is no reason to leave entries in the networks.
-        DeregisterPlugInFromRegistry(false);
+        // Not being registered is no reason to leave entries in the networks, nor is a registry
+        // that cannot be written: the networks are cleaned either way. Only an entry that stays
+        // in the registry fails the switch, so that an installer's removal does not pass it.
+        const Deregistration deregistration = DeregisterPlugInFromRegistry(false);
         RemovalHook()();
-        return StartResult::Done;
+        return deregistration == Deregistration::NotWritten ? StartResult::Failed
+                                                            : StartResult::Done;
     }
     auto *dialog = new fRegisterPlugIn;
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -35,8 +35,9 @@ QString NormalisedCommandLine(const QStringList &arguments);
 
 enum class StartResult {
     Done, // a switch did its job: end the process with status 0
-    Failed, // a switch or the start's texts failed (a language file that is a named pipe,
-            // named in the log): end with a non-zero status
+    Failed, // a switch or the start's texts failed (a registry that cannot be written, so that
+            // "/regplugin" wrote no entry or one stays after "/deregplugin"; a language file that
+            // is a named pipe), named in the log: end with a non-zero status
     Dialog, // the register dialog is shown: run the event loop
     Automation, // serve automation clients: run the event loop
 };
@@ -45,7 +46,8 @@ enum class StartResult {
 StartResult Main(const QStringList &arguments);
 
 // Removal of the plug-in from every LNS network (opening and closing the object server around
-// it), run by "/deregplugin" after the registry entry is gone. Returns the hook it replaces.
+// it), run by "/deregplugin" after the registry's entry, also when there was none or the registry
+// could not be written. Returns the hook it replaces.
 std::function<void()> SetRemovePlugInFromAllNetworks(std::function<void()> hook);
 // The removal dialog shown modally by the register dialog after deregistering, owned by it
 // (by default dlgRemovePluginLnsDb). Returns the hook it replaces.

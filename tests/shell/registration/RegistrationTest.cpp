@@ -5,7 +5,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using platformwidgets::DialogScript;
 
@@ -144,6 +151,147 @@ TEST_F(RegistrationTest, AForeignCompanionFileIsNotImported)
     Register();
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }
+
+namespace {
+
+// Gives each named pipe a writer once `limit` has passed, and again for as long as it lives, so
+// that code waiting on one for a writer goes on (reading its end) and its test ends and fails
+// instead of hanging. The code under test only ever looks at a pipe for an instant, and before
+// the limit: a writer that could be opened after it means a reader waited there.
+class PipeReleaser
+{
+public:
+    PipeReleaser(const QStringList &pipes, std::chrono::milliseconds limit)
+        : m_thread([this, limit, pipes] {
+            const auto until = std::chrono::steady_clock::now() + limit;
+            while (!m_stop) {
+                if (std::chrono::steady_clock::now() >= until)
+                    for (const QString &pipe : pipes) {
+                        const int writer = ::open(
+                            QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                        if (writer >= 0) {
+                            ++m_released;
+                            ::close(writer);
+                        }
+                    }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~PipeReleaser()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    PipeReleaser(const PipeReleaser &) = delete;
+    PipeReleaser &operator=(const PipeReleaser &) = delete;
+
+    // How often a reader was found waiting.
+    int released() const { return m_released; }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_released = 0;
+    std::thread m_thread;
+};
+
+enum class Placed { Pipe, LinkToPipe, Folder };
+
+struct BesideCase
+{
+    const char *name;
+    const char *entry; // relative to the import folder
+    Placed placed;
+    const char *xif; // the good interface file, relative to the import folder
+    bool companion; // the entry is the companion of the good file
+};
+
+// A failing case names itself.
+void PrintTo(const BesideCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RegistrationBeside : public RegistrationTest, public ::testing::WithParamInterface<BesideCase>
+{
+};
+
+} // namespace
+
+// What the registration finds for itself and that is no file is looked at without waiting: in
+// the search of the import folder (a link followed) it is passed over, and the next file found is
+// taken; as the companion of the file found it is refused, naming it and what it is, and the
+// registration asks for the interface files (cancelled here) instead of waiting on it.
+TEST_P(RegistrationBeside, WhatIsNoFileIsNotWaitedOn)
+{
+    const BesideCase &c = GetParam();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString pipe = elsewhere.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString xif = QDir(ImportFolder()).filePath(c.xif);
+    CopyXif(xif, !c.companion);
+    const QString entry = QDir(ImportFolder()).filePath(c.entry);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).path()));
+    switch (c.placed) {
+    case Placed::Pipe:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        break;
+    case Placed::LinkToPipe:
+        ASSERT_TRUE(QFile::link(pipe, entry));
+        break;
+    case Placed::Folder:
+        ASSERT_TRUE(QDir().mkdir(entry));
+        break;
+    }
+    MakeNetwork("Net", false);
+    OpenNetwork("Net");
+    if (c.companion) {
+        DialogScript::expectMsgBox(platformwidgets::vbOK, "Could not import interface file " + xif);
+        DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+        DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
+    }
+    {
+        const PipeReleaser releaser({ pipe, entry }, std::chrono::seconds(3));
+        Register();
+        EXPECT_EQ(releaser.released(), 0) << "the registration waited on the named pipe";
+    }
+
+    const QStringList lines = Snapshot("Net");
+    if (c.companion) {
+        const QString kind = c.placed == Placed::Folder ? "a folder" : "a named pipe (FIFO)";
+        EXPECT_EQ(DialogScript::shown().value(0).prompt,
+            core::GetResString(1021, { "%1", xif })
+                + QString("Cannot read the device interface companion file %1: it is %2, not a "
+                          "regular file")
+                      .arg(entry, kind));
+        EXPECT_TRUE(lines.isEmpty()) << Text(lines);
+    } else {
+        EXPECT_TRUE(DialogScript::shown().isEmpty());
+        EXPECT_EQ(lines.value(0), "template 70315926 9FFFB20C0A1B0401");
+        EXPECT_EQ(Text(lines.mid(1)), Text(OwnEntries("70315926")));
+    }
+    // Left as it was.
+    const QFileInfo left(entry);
+    EXPECT_EQ(left.isSymLink(), c.placed == Placed::LinkToPipe);
+    EXPECT_EQ(left.isDir(), c.placed == Placed::Folder);
+}
+
+const BesideCase kBesideCases[] = {
+    // Passed over in the search; the file after it is taken.
+    { "LinkToAPipeInTheImportFolder", "a.xif", Placed::LinkToPipe, "b/70315926.XIF", false },
+    { "LinkToAPipeInASubfolder", "a/a.xif", Placed::LinkToPipe, "b/70315926.xif", false },
+    { "PipeInTheImportFolder", "a.xif", Placed::Pipe, "b/70315926.XIF", false },
+    { "FolderInTheImportFolder", "a.xif", Placed::Folder, "b/70315926.XIF", false },
+    // Refused as the companion of the file found.
+    { "PipeAsTheCompanion", "70315926.XFB", Placed::Pipe, "70315926.XIF", true },
+    { "LinkToAPipeAsTheCompanion", "70315926.XFB", Placed::LinkToPipe, "70315926.XIF", true },
+    { "FolderAsTheCompanion", "70315926.XFB", Placed::Folder, "70315926.XIF", true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistrationBeside, ::testing::ValuesIn(kBesideCases),
+    [](const ::testing::TestParamInfo<BesideCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RegistrationTest, ANetworkClosedHalfWayKeepsNothing)
 {

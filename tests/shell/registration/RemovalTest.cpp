@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -96,5 +97,34 @@ TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
         EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
     ASSERT_EQ(warnings.messages().size(), 1);
     EXPECT_TRUE(warnings.messages()[0].contains("N0 broken"));
+    EXPECT_FALSE(core::gObjectServer()->IsOpen());
+}
+
+// An entry that stays in the registry (it cannot be written) fails the switch, after every network
+// that can be opened was cleaned and the one that cannot was named.
+TEST_F(Removal, CommandLineCleansEveryNetworkAlsoWhenTheEntryStays)
+{
+    QFile broken(QDir(DbFolder()).filePath("N0 broken.sqlite"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a network database");
+    broken.close();
+    ASSERT_TRUE(shell::RegisterPlugInInRegistry(false));
+    const QString lock = platform::Registry::filePath() + ".lock";
+    ASSERT_TRUE(QDir().mkdir(lock));
+    const auto removeLock = qScopeGuard([&] { QDir().rmdir(lock); });
+
+    QLoggingCategory::setFilterRules(QStringLiteral("vardek.lns.warning=false"));
+    WarningCapture warnings;
+    EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Failed);
+    QLoggingCategory::setFilterRules({});
+
+    EXPECT_TRUE(platform::Registry::keyExists(shell::PlugInKey()));
+    for (const char *name : { "N1", "N2", "N3" })
+        EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
+    const QString said = warnings.messages().join(u'\n');
+    EXPECT_TRUE(said.contains("The plug-in could not be deregistered: "
+        + platform::Registry::filePath() + " can't be written."))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("N0 broken")) << said.toStdString();
     EXPECT_FALSE(core::gObjectServer()->IsOpen());
 }

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 // What the registration relies on: the program ID of an interface file and where it is found.
 TEST(XifFiles, ReadXifProgramId)
@@ -99,4 +100,36 @@ TEST(XifTool, WritesTheCompanionOnlyForAGoodInterfaceFile)
     lns::xfb::Check(good);
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.XFB")));
     EXPECT_FALSE(QFile::exists(dir.filePath("missing.XFB")));
+}
+
+// An interface file that is a named pipe (also behind a link) is refused at once, naming what it
+// is, and no companion is written: the converter never waits on it for a writer.
+TEST(XifTool, RefusesANamedPipeAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath("pipe.XIF");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString link = dir.filePath("link.XIF");
+    ASSERT_TRUE(QFile::link(pipe, link));
+    for (const QString &xif : { pipe, link }) {
+        SCOPED_TRACE(xif.toStdString());
+        const QString xfb = xif.left(xif.size() - 3) + "XFB";
+        QProcess tool;
+        tool.start(QStringLiteral(XIF32BIN_PATH), { xif, xfb });
+        const bool ended = tool.waitForFinished(10000);
+        if (!ended) {
+            tool.kill();
+            tool.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "the converter waits on the named pipe";
+        if (!ended)
+            continue;
+        EXPECT_EQ(tool.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        EXPECT_TRUE(err.contains(
+            QString("cannot read %1: it is a named pipe (FIFO), not a regular file").arg(xif)))
+            << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(xfb));
+    }
 }

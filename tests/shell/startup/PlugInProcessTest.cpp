@@ -1,4 +1,5 @@
 #include "JsonLineClient.h"
+#include "UnwritableRegistry.h"
 #include "platform/PlugInLog.h"
 #include "platform/Registry.h"
 #include "platform/Settings.h"
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -1145,4 +1147,86 @@ TEST_F(SendBeforeTheWindowShows, ToAPlugInStartedWithoutItsWindowOpensNothing)
     EXPECT_TRUE(ShowsNetwork("ShownHome"));
     EXPECT_TRUE(EndServingPlugIn());
     EXPECT_TRUE(plugIn->waitForFinished(20000));
+}
+
+// What an installer runs: "/regplugin" and "/deregplugin" end at once with status 1 when the
+// registry cannot be written, each saying why on its error output; an entry that stays after
+// "/deregplugin" is no success. A registry of mode 444 that another user owns is met by that
+// other user's program, where the test may run one (as root).
+TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
+{
+    constexpr uid_t kOtherUser = 65534;
+    const bool root = ::geteuid() == 0;
+    QList<UnwritableRegistry> states = UnwritableRegistries();
+    if (root)
+        states.append({ "of mode 444 and another owner",
+            [](const QString &folder) {
+                // The other user may pass through the test's folder and make files beside the
+                // registry (its lock and its new copy), but may not write the registry itself.
+                const QString shared = QDir(folder).filePath("shared");
+                const QString path = QDir().mkdir(shared) ? RegistryWithEntry(shared) : QString();
+                const bool made = !path.isEmpty()
+                    && ::chmod(QFile::encodeName(folder).constData(), 0711) == 0
+                    && ::chmod(QFile::encodeName(shared).constData(), 0777) == 0
+                    && ::chmod(QFile::encodeName(path).constData(), 0444) == 0;
+                return made ? path : QString();
+            },
+            true });
+    const auto run
+        = [&](const QString &registry, const char *option, bool asOtherUser, QString *err) {
+              QProcess program;
+              QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+              environment.insert("LONWORKS_REGISTRY", registry);
+              program.setProcessEnvironment(environment);
+              program.setChildProcessModifier([asOtherUser] {
+                  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                  if (asOtherUser
+                      && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0
+                          || ::setuid(kOtherUser) != 0))
+                      ::_exit(99);
+              });
+              program.start(Program("vardek-plugin"), { option });
+              const bool ended = program.waitForFinished(30000);
+              if (!ended) {
+                  program.kill();
+                  program.waitForFinished(5000);
+              }
+              *err = QString::fromLocal8Bit(program.readAllStandardError());
+              if (!ended)
+                  return -2; // it waits on something
+              return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+          };
+
+    for (const UnwritableRegistry &state : states) {
+        SCOPED_TRACE(state.what);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = state.make(folder.path());
+        ASSERT_FALSE(path.isEmpty());
+        const bool asOtherUser = QByteArray(state.what).contains("another owner");
+        for (const auto &[option, change] :
+            { std::pair("/regplugin", "registered"), std::pair("/deregplugin", "deregistered") }) {
+            SCOPED_TRACE(option);
+            QString err;
+            EXPECT_EQ(run(path, option, asOtherUser, &err), 1) << err.toStdString();
+            EXPECT_TRUE(err.contains(
+                QString("The plug-in could not be %1: %2 can't be written.").arg(change, path)))
+                << err.toStdString();
+        }
+        const ScopedEnv registry("LONWORKS_REGISTRY", path);
+        const WarningCapture unreadable; // a registry that is no file says so
+        EXPECT_EQ(platform::Registry::keyExists(shell::PlugInKey()), state.holdsEntry);
+    }
+
+    // A registry that can be written: the entry is written and removed again, both with status 0.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("registry.ini");
+    for (const char *option : { "/regplugin", "/deregplugin" }) {
+        SCOPED_TRACE(option);
+        QString err;
+        EXPECT_EQ(run(path, option, false, &err), 0) << err.toStdString();
+    }
+    const ScopedEnv registry("LONWORKS_REGISTRY", path);
+    EXPECT_FALSE(platform::Registry::keyExists(shell::PlugInKey()));
 }

@@ -135,7 +135,7 @@ TEST_F(Registration, DeregisterDeletesTheEntryWithSubKeysAndReportsAMissingOne)
     Registry::setValue(shell::PlugInKey() + "\\Sub\\Deeper", "x", "1");
 
     DialogScript::expectMsgBox(platformwidgets::vbOK);
-    EXPECT_TRUE(shell::DeregisterPlugInFromRegistry(true));
+    EXPECT_EQ(shell::DeregisterPlugInFromRegistry(true), shell::Deregistration::Deregistered);
     EXPECT_EQ(OnlyMessage(), "Plug-in " + kTitle + " deregistered.");
     DialogScript::finish();
     EXPECT_FALSE(Registry::keyExists(shell::PlugInKey()));
@@ -145,7 +145,7 @@ TEST_F(Registration, DeregisterDeletesTheEntryWithSubKeysAndReportsAMissingOne)
     // The second time the notice shows, silent or not.
     for (bool bMsg : { true, false }) {
         DialogScript::expectMsgBox(platformwidgets::vbOK);
-        EXPECT_FALSE(shell::DeregisterPlugInFromRegistry(bMsg));
+        EXPECT_EQ(shell::DeregisterPlugInFromRegistry(bMsg), shell::Deregistration::NotRegistered);
         EXPECT_EQ(OnlyMessage(), "The Windows registry does not contain plug-in " + kTitle + ".");
         DialogScript::finish();
     }
@@ -168,8 +168,8 @@ TEST_F(Registration, ARegistryThatCannotBeWrittenIsReportedNotCalledSuccess)
 
     // Nor does a deregistration that did not reach it pass for "not registered".
     DialogScript::expectMsgBox(platformwidgets::vbOK, "could not be deregistered");
-    EXPECT_FALSE(shell::DeregisterPlugInFromRegistry(true));
+    EXPECT_EQ(shell::DeregisterPlugInFromRegistry(true), shell::Deregistration::NotWritten);
     DialogScript::finish();
-    EXPECT_FALSE(shell::DeregisterPlugInFromRegistry(false));
+    EXPECT_EQ(shell::DeregisterPlugInFromRegistry(false), shell::Deregistration::NotWritten);
     EXPECT_TRUE(DialogScript::shown().isEmpty());
 }

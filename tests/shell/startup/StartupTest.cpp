@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "UnwritableRegistry.h"
 #include "core/BaseRes.h"
 #include "core/PlugInState.h"
 #include "platform/Registry.h"
@@ -123,6 +124,35 @@ TEST_F(Startup, DeregisterSwitchRemovesFromNetworksAlsoWhenNotRegistered)
     DialogScript::expectMsgBox(platformwidgets::vbOK, "does not contain plug-in");
     EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Done);
     EXPECT_EQ(m_removals, 2);
+}
+
+// A registry that cannot be written keeps the entry or leaves it unwritten: both switches end with
+// a failure, which an installer sees, and each says why; the networks are cleaned all the same.
+TEST_F(Startup, SwitchesFailWhileTheRegistryCannotBeWritten)
+{
+    for (const UnwritableRegistry &state : UnwritableRegistries()) {
+        SCOPED_TRACE(state.what);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = state.make(folder.path());
+        ASSERT_FALSE(path.isEmpty());
+        const ScopedEnv registry("LONWORKS_REGISTRY", path);
+        const int removals = m_removals;
+        WarningCapture warnings;
+
+        EXPECT_EQ(shell::Main({ "/regplugin" }), shell::StartResult::Failed);
+        EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Failed);
+        EXPECT_EQ(m_removals, removals + 1);
+        EXPECT_TRUE(DialogScript::shown().isEmpty());
+        EXPECT_EQ(Registry::keyExists(shell::PlugInKey()), state.holdsEntry);
+        const QString said = warnings.messages().join(u'\n');
+        EXPECT_TRUE(
+            said.contains("The plug-in could not be registered: " + path + " can't be written."))
+            << said.toStdString();
+        EXPECT_TRUE(
+            said.contains("The plug-in could not be deregistered: " + path + " can't be written."))
+            << said.toStdString();
+    }
 }
 
 TEST_F(Startup, MainLoadsTheLanguageOfTheSettingAndTheSharedTexts)
