@@ -31,28 +31,13 @@ struct Result
     bool waitedOnAPipe = false; // it was killed as it waited to open a named pipe
 };
 
-// Runs the program at `path`; one that has not ended after `ms`, or waits to open a named pipe
-// (for good, most likely), is killed. A run that did not end normally has no exit code (-1).
+// Runs the program at `path`; one that has not ended after `ms`, or waits to open a named pipe,
+// is killed.
 Result RunAt(const QString &path, const QStringList &args, int ms = 60000)
 {
-    TiedProcess process;
-    process.start(path, args);
-    Result r;
-    const QDeadlineTimer deadline(ms);
-    while (!Ends(process, 20)) {
-        r.waitedOnAPipe = process.WaitsOnAPipe();
-        if (r.waitedOnAPipe || deadline.hasExpired()) {
-            process.kill();
-            process.waitForFinished();
-            return r;
-        }
-    }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = process.exitCode();
-    r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return r;
+    const TiedRun run = RunTied(path, args, ms);
+    return { run.exitCode, QString::fromLocal8Bit(run.out), QString::fromLocal8Bit(run.err),
+        run.waitedOnAPipe };
 }
 
 Result RunProgram(const QString &program, const QStringList &args)

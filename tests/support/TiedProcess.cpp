@@ -1,5 +1,6 @@
 #include "support/TiedProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -75,6 +76,17 @@ void TiedProcess::SetChildSetUp(std::function<void()> setUp)
     m_setUp = std::move(setUp);
 }
 
+bool WaitsOnAPipe(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
+            return true;
+    }
+    return false;
+}
+
 bool TiedProcess::WaitsOnAPipe() const
 {
     if (m_group <= 0)
@@ -86,14 +98,9 @@ bool TiedProcess::WaitsOnAPipe() const
             continue;
         // After the command's name: its state, its parent and its group.
         const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        if (fields.size() < 3 || fields[2].toLongLong() != m_group)
-            continue;
-        const QDir tasks(proc.filePath(pid + QStringLiteral("/task")));
-        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
-            if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
-                return true;
-        }
+        if (fields.size() >= 3 && fields[2].toLongLong() == m_group
+            && ::WaitsOnAPipe(pid.toLongLong()))
+            return true;
     }
     return false;
 }
@@ -101,4 +108,25 @@ bool TiedProcess::WaitsOnAPipe() const
 bool Ends(QProcess &process, int ms)
 {
     return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
+
+TiedRun RunTied(const QString &path, const QStringList &args, int ms)
+{
+    TiedProcess process;
+    process.start(path, args);
+    TiedRun run;
+    const QDeadlineTimer deadline(ms);
+    while (!Ends(process, 20)) {
+        run.waitedOnAPipe = process.WaitsOnAPipe();
+        if (run.waitedOnAPipe || deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    return run;
 }

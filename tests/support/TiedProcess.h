@@ -33,6 +33,22 @@ private:
     std::function<void()> m_setUp;
 };
 
+// Whether a thread of the process `pid` stands in the opening of a named pipe, waiting for the
+// other end (the kernel's "wait_for_partner").
+bool WaitsOnAPipe(qint64 pid);
+
 // Whether `process` has ended or ends within `ms`; unlike waitForFinished, true for one that had
 // ended already.
 bool Ends(QProcess &process, int ms = 60000);
+
+// A run of a program to its end.
+struct TiedRun
+{
+    int exitCode = -1; // -1: it did not end normally (killed, crashed)
+    QByteArray out, err;
+    bool waitedOnAPipe = false; // killed as it waited to open a named pipe
+};
+
+// Runs the program at `path`; one that has not ended after `ms`, or waits to open a named pipe
+// (for good, most likely: seen at once, whatever the machine's speed), is killed.
+TiedRun RunTied(const QString &path, const QStringList &args, int ms = 60000);

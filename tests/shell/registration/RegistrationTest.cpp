@@ -1,6 +1,7 @@
 #include "RegistrationFixture.h"
 #include "core/SmallWindows.h"
 #include "shell/AutomationError.h"
+#include "support/TiedProcess.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -154,26 +155,25 @@ TEST_F(RegistrationTest, AForeignCompanionFileIsNotImported)
 
 namespace {
 
-// Gives each named pipe a writer once `limit` has passed, and again for as long as it lives, so
-// that code waiting on one for a writer goes on (reading its end) and its test ends and fails
-// instead of hanging. The code under test only ever looks at a pipe for an instant, and before
-// the limit: a writer that could be opened after it means a reader waited there.
+// Gives each named pipe a writer whenever a thread of this process stands in the opening of a
+// named pipe, waiting for one, so that the code under test goes on (reading its end) and its test
+// ends and fails instead of hanging. Code that looks at a pipe without waiting is never counted,
+// however slow the machine.
 class PipeReleaser
 {
 public:
-    PipeReleaser(const QStringList &pipes, std::chrono::milliseconds limit)
-        : m_thread([this, limit, pipes] {
-            const auto until = std::chrono::steady_clock::now() + limit;
+    explicit PipeReleaser(const QStringList &pipes)
+        : m_thread([this, pipes] {
             while (!m_stop) {
-                if (std::chrono::steady_clock::now() >= until)
+                if (WaitsOnAPipe(QCoreApplication::applicationPid())) {
+                    ++m_released;
                     for (const QString &pipe : pipes) {
                         const int writer = ::open(
                             QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                        if (writer >= 0) {
-                            ++m_released;
+                        if (writer >= 0)
                             ::close(writer);
-                        }
                     }
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         })
@@ -253,7 +253,7 @@ TEST_P(RegistrationBeside, WhatIsNoFileIsNotWaitedOn)
         DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command");
     }
     {
-        const PipeReleaser releaser({ pipe, entry }, std::chrono::seconds(3));
+        const PipeReleaser releaser({ pipe, entry });
         Register();
         EXPECT_EQ(releaser.released(), 0) << "the registration waited on the named pipe";
     }

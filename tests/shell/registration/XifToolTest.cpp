@@ -1,4 +1,5 @@
 #include "RegistrationFixture.h"
+#include "support/TiedProcess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,7 +90,7 @@ TEST(XifTool, WritesTheCompanionOnlyForAGoodInterfaceFile)
         { { good }, 1 },
     };
     for (const Case &c : cases) {
-        QProcess tool;
+        TiedProcess tool;
         tool.start(QStringLiteral(XIF32BIN_PATH), c.args);
         ASSERT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
@@ -115,18 +116,10 @@ TEST(XifTool, RefusesANamedPipeAtOnce)
     for (const QString &xif : { pipe, link }) {
         SCOPED_TRACE(xif.toStdString());
         const QString xfb = xif.left(xif.size() - 3) + "XFB";
-        QProcess tool;
-        tool.start(QStringLiteral(XIF32BIN_PATH), { xif, xfb });
-        const bool ended = tool.waitForFinished(10000);
-        if (!ended) {
-            tool.kill();
-            tool.waitForFinished(5000);
-        }
-        EXPECT_TRUE(ended) << "the converter waits on the named pipe";
-        if (!ended)
-            continue;
-        EXPECT_EQ(tool.exitCode(), 1);
-        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        const TiedRun tool = RunTied(QStringLiteral(XIF32BIN_PATH), { xif, xfb });
+        EXPECT_FALSE(tool.waitedOnAPipe) << "the converter waits on the named pipe";
+        EXPECT_EQ(tool.exitCode, 1);
+        const QString err = QString::fromLocal8Bit(tool.err);
         EXPECT_TRUE(err.contains(
             QString("cannot read %1: it is a named pipe (FIFO), not a regular file").arg(xif)))
             << err.toStdString();
