@@ -10,10 +10,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -135,6 +140,27 @@ TEST_F(Settings, EmptyNamesRaiseInvalidArgument)
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
 }
 
+namespace {
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The settings file's own text, read past QSettings.
+QByteArray FileText()
+{
+    QFile file(SettingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 // Something else than a file where the settings belong (another program's named pipe, or a
 // folder): every call goes on with the defaults at once, the log names it once, and nothing is
 // written to it. Opening the pipe would wait for a writer for good, and a sync would write into it.
@@ -187,5 +213,96 @@ TEST_F(Settings, AFileThatIsNoFileLeavesTheDefaultsAndIsNeverWritten)
             EXPECT_TRUE(QDir(path).isEmpty());
             ASSERT_TRUE(QDir().rmdir(path));
         }
+    }
+}
+
+// A write the file does not take says why, and leaves what the settings read as it was: also in
+// this process, where QSettings keeps what it could not write for the next reader and writer.
+// Root writes a read-only file, so only a user's process meets those cases.
+TEST_F(Settings, AWriteThatDoesNotReachTheFileSaysWhyAndChangesNothing)
+{
+    const QString path = SettingsFilePath();
+    const QString folder = QFileInfo(path).path();
+    const auto chmod
+        = [](const QString &at, mode_t mode) { return ::chmod(Native(at).constData(), mode) == 0; };
+    const struct
+    {
+        const char *what;
+        bool rootToo;
+        std::function<bool()> make; // with the setting stored
+        std::function<void()> undo;
+        QString cause;
+        const char *read; // what the setting reads meanwhile; null: not looked at
+        const char *after; // what it reads once the cause is gone and another setting is written
+        // Runs the writes, where the system fails them as they go.
+        std::function<void(const std::function<void()> &)> around;
+    } cases[] = {
+        { "a file in the folder's place", true,
+            [&] {
+                return QDir(folder).removeRecursively() && QFile(folder).open(QIODevice::WriteOnly);
+            },
+            [&] { QFile::remove(folder); }, "its folder " + folder + " is a file, not a folder",
+            "0", "0", {} },
+        { "a folder that cannot be made", false,
+            [&] {
+                return QDir(folder).removeRecursively() && chmod(QFileInfo(folder).path(), 0555);
+            },
+            [&] { chmod(QFileInfo(folder).path(), 0755); },
+            "its folder " + folder + " cannot be made: Permission denied", "0", "0", {} },
+        { "a read-only file", false, [&] { return chmod(path, 0444); }, [&] { chmod(path, 0644); },
+            "Permission denied", "2", "2", {} },
+        // What this process read before it may still read; another process reads the defaults.
+        { "a file no one may read or write", false, [&] { return chmod(path, 0); },
+            [&] { chmod(path, 0644); }, "Permission denied", nullptr, "2", {} },
+        { "a read-only folder", false, [&] { return chmod(folder, 0555); },
+            [&] { chmod(folder, 0755); },
+            "its folder " + folder + " cannot be written: Permission denied", "2", "2", {} },
+        // The file size limit fails the write on the way, as a full disk does.
+        { "a disk that fills as it is written", true, [] { return true; }, [] {},
+            "it could not be written", "2", "2",
+            [](const std::function<void()> &writes) {
+                const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit = {};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                const rlimit small { 8, limit.rlim_max };
+                ::setrlimit(RLIMIT_FSIZE, &small);
+                writes();
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, signal);
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.rootToo && IsRoot())
+            continue;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(SaveSetting("Optionen", "Language", "2").stored());
+        ASSERT_TRUE(c.make());
+        const WarningCapture warnings; // the log says each cause once
+        SettingsWrite saved, deleted;
+        QString read, readAfterDelete;
+        const auto writes = [&] {
+            saved = SaveSetting("Optionen", "Language", "1");
+            read = GetSetting("Optionen", "Language", "0");
+            deleted = DeleteSetting("Optionen", "Language");
+            readAfterDelete = GetSetting("Optionen", "Language", "0");
+        };
+        if (c.around)
+            c.around(writes);
+        else
+            writes();
+        EXPECT_FALSE(saved.stored());
+        EXPECT_EQ(saved.cause, c.cause);
+        EXPECT_EQ(deleted.cause, c.cause);
+        if (c.read) {
+            EXPECT_EQ(read, c.read);
+            EXPECT_EQ(readAfterDelete, c.read);
+        }
+        c.undo();
+        // The next write that reaches the file leaves the refused changes out.
+        EXPECT_TRUE(SaveSetting("Optionen", "DestColWidth1", "1200").stored());
+        EXPECT_EQ(GetSetting("Optionen", "Language", "0"), c.after);
+        EXPECT_FALSE(FileText().contains("Language=1")) << FileText().constData();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
     }
 }
