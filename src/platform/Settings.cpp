@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
@@ -85,6 +86,70 @@ QString FileRefused(const QString &path)
     return cause;
 }
 
+// What keeps Qt from taking a lock file at `path` or clearing an old one, looked at without
+// opening it, as words after "it": what lies there when it is no regular file (a named pipe, a
+// folder, a socket, a link to one of them or to nothing), or a regular file this process cannot
+// write. Empty for nothing, or a regular file (a link to one) it can write.
+QString LockObstacle(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status = {};
+    if (::lstat(native.constData(), &status) != 0)
+        return {};
+    const bool link = S_ISLNK(status.st_mode);
+    if (link && ::stat(native.constData(), &status) != 0) {
+        const int error = errno;
+        return error == ENOENT
+            ? QStringLiteral("is a link to nothing, not a regular file")
+            : QStringLiteral("is a link that cannot be followed: %1").arg(SystemError(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return QStringLiteral("is %1%2, not a regular file")
+            .arg(link ? QStringLiteral("a link to ") : QString(), FileKind(status.st_mode));
+    }
+    if (::access(native.constData(), W_OK) != 0)
+        return QStringLiteral("cannot be cleared: %1").arg(SystemError(errno));
+    return {};
+}
+
+// QSettings takes a QLockFile "<file>.lock" at every write (and "<file>.lock.rmlock" while it
+// clears a lock that looks stale), waiting as long as it takes, and Qt reads the holder from a
+// lock that exists and opens an old one for writing to clear it: on a named pipe it waits for
+// good, and a folder, a link to nothing or a lock it may not write it can neither take nor clear.
+// So what lies there is looked at before a write: nothing or a regular file it can write (a
+// link to one; an old one a killed process left is cleared as Qt clears it) lets the write go
+// on, anything else keeps it from the file. A read takes no lock, but for changes held
+// (ChangesHeld): `reading` says the read keeps the defaults then. Said once in the log for each
+// cause. The cause, empty when the write (or read) may go on.
+QString LockRefused(const QString &path, bool reading = false)
+{
+    for (const QString &lock :
+        { SettingsLockPath(), SettingsLockPath() + QLatin1String(".rmlock") }) {
+        const QString obstacle = LockObstacle(lock);
+        if (obstacle.isEmpty())
+            continue;
+        SayOnce(
+            QStringLiteral("%1: it %2; the settings %3 are %4, but nothing is written to them")
+                .arg(lock, obstacle, path,
+                    reading ? QStringLiteral("left at their defaults") : QStringLiteral("read")));
+        return QStringLiteral("its lock file %1 %2").arg(lock, obstacle);
+    }
+    return {};
+}
+
+// The settings files of which a change could not be written and was taken back (below):
+// QSettings then holds the values read before as changes for the file in this process, and
+// writes them, taking the lock, as it next opens the file, also to read it.
+bool ChangesHeld(const QString &path, bool held = false)
+{
+    static std::mutex guard;
+    static QSet<QString> files;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (held)
+        files.insert(path);
+    return files.contains(path);
+}
+
 // Why the settings file cannot be written, as far as can be seen without writing: QSettings
 // makes its folder, opens the file for writing and puts a new file, made in the folder, in its
 // place. Empty when nothing stands in the way.
@@ -120,6 +185,8 @@ SettingsWrite Write(const QString &section, const QString &key, Change change)
 {
     const QString path = SettingsFilePath();
     SettingsWrite write { FileRefused(path) };
+    if (write.stored())
+        write.cause = LockRefused(path);
     if (write.stored()) {
         write.cause = WriteObstacle(path);
         if (!write.stored())
@@ -139,6 +206,7 @@ SettingsWrite Write(const QString &section, const QString &key, Change change)
         settings.setValue(storedKey, before);
     else
         settings.remove(storedKey);
+    ChangesHeld(path, true);
     write.cause = QStringLiteral("it could not be written");
     SayOnce(QStringLiteral("cannot write %1").arg(path));
     return write;
@@ -152,12 +220,18 @@ QString SettingsFilePath()
         + QLatin1String("/vardek/vardek-plugin.ini");
 }
 
+QString SettingsLockPath()
+{
+    return SettingsFilePath() + QLatin1String(".lock");
+}
+
 QString GetSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
     CheckName(section, key);
-    if (!FileRefused(SettingsFilePath()).isEmpty())
+    const QString path = SettingsFilePath();
+    if (!FileRefused(path).isEmpty() || (ChangesHeld(path) && !LockRefused(path, true).isEmpty()))
         return defaultValue;
-    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    QSettings settings(path, QSettings::IniFormat);
     const QString storedKey = Open(settings, section, key);
     const QVariant value = settings.value(storedKey);
     if (!value.isValid())

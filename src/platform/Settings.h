@@ -26,5 +26,7 @@ SettingsWrite DeleteSetting(const QString &section, const QString &key);
 
 // The file behind the settings (for diagnostics and tests).
 QString SettingsFilePath();
+// The lock file QSettings takes beside it at every write.
+QString SettingsLockPath();
 
 } // namespace platform
