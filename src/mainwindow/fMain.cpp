@@ -20,12 +20,14 @@
 #include "shell/Features.h"
 #include "shell/OpenedObjects.h"
 #include "shell/PageDispatch.h"
+#include "shell/Startup.h"
 #include "shell/TypeRecords.h"
 #include "tree/ftree.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -211,6 +213,15 @@ private:
 QString NotAvailableText()
 {
     return core::GetResString(1329);
+}
+
+// Said instead of text 1205 when the language chosen could not be stored: the settings file and
+// the cause the settings give.
+QString LanguageNotStoredText(const QString &cause)
+{
+    return QStringLiteral("The language cannot be stored in the settings file %1: %2.\n"
+                          "After a restart the plug-in shows the language stored before.")
+        .arg(QDir::toNativeSeparators(platform::SettingsFilePath()), cause);
 }
 
 } // namespace
@@ -886,10 +897,20 @@ void fMain::menLanguage_Click(int index)
 {
     if (index < 0 || index >= core::gLanguages().size() || index >= m_menLanguage.size())
         return;
+    const platform::SettingsWrite write = platform::SaveSetting(
+        kSection, QStringLiteral("Language"), QString::number(core::gLanguages()[index].Number));
+    if (!write.stored()) {
+        // The next start takes the language the settings still hold: its item keeps the tick,
+        // and the user learns why the choice does not last.
+        const qint16 stored = shell::StoredLanguage();
+        for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i)
+            m_menLanguage[i]->setChecked(core::gLanguages()[i].Number == stored);
+        platformwidgets::MsgBox(LanguageNotStoredText(write.cause),
+            platformwidgets::vbExclamation | platformwidgets::vbOKOnly);
+        return;
+    }
     for (int i = 0; i < core::gLanguages().size() && i < m_menLanguage.size(); ++i)
         m_menLanguage[i]->setChecked(i == index);
-    platform::SaveSetting(
-        kSection, QStringLiteral("Language"), QString::number(core::gLanguages()[index].Number));
     platformwidgets::MsgBox(
         core::GetResString(1205), platformwidgets::vbInformation | platformwidgets::vbOKOnly);
 }

@@ -64,11 +64,16 @@ std::function<void(QWidget *)> SetRemovalDialog(std::function<void(QWidget *)> h
         RemovalDialogHook(), hook ? std::move(hook) : [](QWidget *) {});
 }
 
-void ReadLanguageSetting()
+qint16 StoredLanguage()
 {
     bool ok = false;
     const int language = platform::GetSetting("Optionen", "Language", "0").trimmed().toInt(&ok);
-    core::gLanguage() = ok && language >= 0 && language <= 99 ? qint16(language) : 0;
+    return ok && language >= 0 && language <= 99 ? qint16(language) : 0;
+}
+
+void ReadLanguageSetting()
+{
+    core::gLanguage() = StoredLanguage();
 }
 
 bool IsAutomationStart(const QStringList &arguments)

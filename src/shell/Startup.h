@@ -14,8 +14,10 @@ namespace shell {
 // Unit of the controller timers; -1 until a controller page learns it.
 qint16 &ControllerTimerUnit();
 
-// gLanguage() = the setting "Optionen"/"Language" (default "0"); a text that is not a number
-// reads as 0.
+// The language the setting "Optionen"/"Language" holds (default "0"), the one a start takes; a
+// text that is not a number 0 to 99 reads as 0.
+qint16 StoredLanguage();
+// gLanguage() = StoredLanguage().
 void ReadLanguageSetting();
 // The texts a session starts with: the language of the setting, its text table, gInvalidText()
 // (text 992), gText12() and Qt's own texts in that language (InstallQtTranslation). Main begins

@@ -1,18 +1,30 @@
 #include "MainWindowFixture.h"
 #include "core/IMainWindow.h"
 #include "platform/Settings.h"
+#include "platformwidgets/Dialogs.h"
+#include "shell/Startup.h"
 #include "shell/TypeRecords.h"
+#include "support/TestEnv.h"
 #include "tree/NodeKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <list>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -241,6 +253,132 @@ TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
     EXPECT_EQ(Item(window, "menOptionsShowErrorMsg")->text(), caption);
     core::gLanguages() = languages;
     core::gLanguage() = language;
+}
+
+// A language the settings cannot store is not announced for the next start (text 1205): a box
+// names the settings file and the cause, the tick stays on the language stored, and a restart
+// reads that language. Root writes a read-only file, so only a user's process meets those cases;
+// the others stop root as well. A choice that waits on what lies in the lock's place fails the
+// case: it is taken away after a while, so that the choice ends.
+TEST_F(MainWindowTest, ALanguageTheSettingsCannotStoreIsNamedWithTheFileAndTheCause)
+{
+    struct Restore
+    {
+        const QList<core::LanguageEntry> languages = core::gLanguages();
+        const qint16 language = core::gLanguage();
+        ~Restore()
+        {
+            core::gLanguages() = languages;
+            core::gLanguage() = language;
+        }
+    } restore;
+    core::gLanguages() = { { "English", 0 }, { "Deutsch", 1 }, { "Français", 7 } };
+    const QString path = platform::SettingsFilePath();
+    const QString lock = platform::SettingsLockPath();
+    const QString folder = QFileInfo(path).path();
+    const QString elsewhere = QFileInfo(folder).path() + "/elsewhere";
+    const auto native = [](const QString &at) { return QFile::encodeName(at); };
+    const auto fifo = [&](const QString &at) { return ::mkfifo(native(at), 0600) == 0; };
+    const struct
+    {
+        const char *what;
+        bool rootToo;
+        std::function<bool()> make; // with the language 1 stored
+        QString made; // what the choice could wait on, taken away at the end
+        QString cause;
+        qint16 stored; // what a restart in this process reads
+    } cases[] = {
+        { "a named pipe in the file's place", true,
+            [&] { return QFile::remove(path) && fifo(path); }, path,
+            "it is a named pipe (FIFO), not a regular file", 0 },
+        { "a folder in the file's place", true,
+            [&] { return QFile::remove(path) && QDir().mkdir(path); }, path,
+            "it is a folder, not a regular file", 0 },
+        { "a file in the folder's place", true,
+            [&] {
+                return QDir(folder).removeRecursively() && QFile(folder).open(QIODevice::WriteOnly);
+            },
+            folder, "its folder " + folder + " is a file, not a folder", 0 },
+        { "a named pipe as the lock", true, [&] { return fifo(lock); }, lock,
+            "its lock file " + lock + " is a named pipe (FIFO), not a regular file", 1 },
+        { "a folder as the lock", true, [&] { return QDir().mkdir(lock); }, lock,
+            "its lock file " + lock + " is a folder, not a regular file", 1 },
+        { "a link to nothing as the lock", true,
+            [&] { return QFile::link(folder + "/nowhere", lock); }, lock,
+            "its lock file " + lock + " is a link to nothing, not a regular file", 1 },
+        { "a link to a named pipe as the lock", true,
+            [&] { return fifo(elsewhere) && QFile::link(elsewhere, lock); }, lock,
+            "its lock file " + lock + " is a link to a named pipe (FIFO), not a regular file", 1 },
+        { "a read-only file", false, [&] { return QFile(path).setPermissions(QFile::ReadOwner); },
+            QString(), "Permission denied", 1 },
+        // This process reads what it read before; another one reads the defaults.
+        { "a file no one may read or write", false, [&] { return QFile(path).setPermissions({}); },
+            QString(), "Permission denied", 1 },
+    };
+    // Takes away what was made, so that a choice waiting on it goes on: a named pipe gets a
+    // writer that ends at once, a folder or a link goes.
+    const auto clear = [&native](const QString &made) {
+        const int writer = ::open(native(made), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (QFileInfo(made).isDir() && !QFileInfo(made).isSymLink())
+            QDir().rmdir(made);
+        else
+            QFile::remove(made);
+        if (writer >= 0)
+            ::close(writer);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.rootToo && ::geteuid() == 0)
+            continue;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(platform::SaveSetting("Optionen", "Language", "1").stored());
+        core::gLanguage() = 1;
+        window->RecallSettings();
+        ASSERT_TRUE(c.make());
+
+        const WarningCapture warnings; // the log says it once per process
+        std::atomic<bool> chosen = false, waited = false;
+        std::thread watch([&] {
+            for (int i = 0; i < 500 && !chosen; ++i)
+                QThread::msleep(10);
+            if (!chosen && !c.made.isEmpty()) {
+                waited = true;
+                clear(c.made);
+            }
+        });
+        platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, path);
+        Item(window, "menLanguage(2)")->trigger();
+        chosen = true;
+        watch.join();
+        EXPECT_FALSE(waited) << "the choice waited on " << c.made.toStdString();
+        const QList<platformwidgets::DialogRecord> shown = platformwidgets::DialogScript::shown();
+        EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].prompt,
+            "The language cannot be stored in the settings file " + path + ": " + c.cause
+                + ".\nAfter a restart the plug-in shows the language stored before.");
+        EXPECT_NE(shown[0].prompt, core::GetResString(1205));
+        EXPECT_EQ(shown[0].buttons, platformwidgets::vbExclamation | platformwidgets::vbOKOnly);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Item(window, QStringLiteral("menLanguage(%1)").arg(i))->isChecked(),
+                core::gLanguages()[i].Number == c.stored)
+                << i;
+
+        // What the next start reads.
+        shell::ReadLanguageSetting();
+        EXPECT_EQ(core::gLanguage(), c.stored);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (QFileInfo(path).isFile()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            EXPECT_TRUE(text.contains("Language=1") && !text.contains("Language=7")) << text.data();
+        }
+        if (!c.made.isEmpty())
+            clear(c.made);
+        QFile::remove(elsewhere);
+        QFile::remove(path);
+    }
 }
 
 TEST_F(MainWindowTest, ErrorMessageOptionFollowsTheSetting)

@@ -570,6 +570,12 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
     const auto fifo = [](const QString &path) {
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
     };
+    // The settings lock, with no settings file an earlier test left (the reset of the plug-in
+    // removes them).
+    const auto SettingsLock = [] {
+        QFile::remove(platform::SettingsFilePath());
+        return platform::SettingsLockPath();
+    };
     const struct
     {
         const char *what;
@@ -590,6 +596,39 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             true,
             "Settings: %1: it is a named pipe (FIFO), not a regular file; the settings keep their "
             "defaults" },
+        // The lock QSettings takes beside the settings at every write: the plug-in reads its
+        // settings and writes none.
+        { "a settings lock that is a named pipe",
+            [&](const QString &) {
+                const QString path = SettingsLock();
+                return QDir().mkpath(QFileInfo(path).path()) && fifo(path) ? path : QString();
+            },
+            true, "Settings: %1: it is a named pipe (FIFO), not a regular file; the settings " },
+        { "a settings lock that is a folder",
+            [&](const QString &) {
+                const QString path = SettingsLock();
+                return QDir().mkpath(path) ? path : QString();
+            },
+            true, "Settings: %1: it is a folder, not a regular file; the settings " },
+        { "a settings lock that is a link to nothing",
+            [&](const QString &temp) {
+                const QString path = SettingsLock();
+                return QDir().mkpath(QFileInfo(path).path()) && QFile::link(temp + "/nowhere", path)
+                    ? path
+                    : QString();
+            },
+            true, "Settings: %1: it is a link to nothing, not a regular file; the settings " },
+        { "a settings lock that is a link to a named pipe",
+            [&](const QString &temp) {
+                const QString path = SettingsLock();
+                return QDir().mkpath(QFileInfo(path).path()) && fifo(temp + "/pipe")
+                        && QFile::link(temp + "/pipe", path)
+                    ? path
+                    : QString();
+            },
+            true,
+            "Settings: %1: it is a link to a named pipe (FIFO), not a regular file; the "
+            "settings " },
         // A plug-in of its own, beside its own language folder, is the one the host starts.
         { "a language file that is a named pipe",
             [&](const QString &temp) {
@@ -648,7 +687,8 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             if (writer >= 0)
                 ::close(writer);
         };
-        if (!c.starts)
+        // A plug-in held on it (the host waited in vain) goes on too.
+        if (!c.starts || !ended)
             clear();
         // A plug-in that started ends; its lock goes with its process, which has then written all
         // it ever will.
