@@ -48,7 +48,7 @@ TiedProcess::TiedProcess()
     // Both ends close as any program runs: only this process and the watcher hold them.
     if (::pipe2(m_tie, O_CLOEXEC) != 0)
         qFatal("TiedProcess: no pipe: %s", strerror(errno));
-    setChildProcessModifier([this] {
+    QProcess::setChildProcessModifier([this] {
         JoinGroup(m_group, m_tie[0]);
         if (m_setUp)
             m_setUp();

@@ -23,6 +23,8 @@ public:
 
     // What the child does before it runs the program, besides what this class does.
     void SetChildSetUp(std::function<void()> setUp);
+    // Would undo the tie: SetChildSetUp takes its place.
+    void setChildProcessModifier(const std::function<void()> &) = delete;
     // Whether a program of its group stands in the opening of a named pipe, waiting for the
     // other end, which nobody may ever open: seen at once, whatever the machine's speed.
     bool WaitsOnAPipe() const;

@@ -6,6 +6,7 @@
 #include "shell/AutomationServer.h"
 #include "shell/RegistryRegistration.h"
 #include "support/BadNetworks.h"
+#include "support/TiedProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,9 +43,9 @@ QString Program(const char *name)
 
 // Starts the plug-in program for automation. It ends with this test process, which a failure
 // may end at any point: left serving, it would hold the test runner's output open.
-void StartPlugIn(QProcess &plugIn, const std::function<void()> &alsoInChild = {})
+void StartPlugIn(TiedProcess &plugIn, const std::function<void()> &alsoInChild = {})
 {
-    plugIn.setChildProcessModifier([alsoInChild] {
+    plugIn.SetChildSetUp([alsoInChild] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (alsoInChild)
             alsoInChild();
@@ -54,7 +55,7 @@ void StartPlugIn(QProcess &plugIn, const std::function<void()> &alsoInChild = {}
 
 int RunHost(const QStringList &args, QString *err = nullptr)
 {
-    QProcess host;
+    TiedProcess host;
     host.start(Program("lns-host"), args);
     if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit)
         return -1;
@@ -97,12 +98,12 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
         << err.toStdString();
 
     // Registered by the program itself, so the class registration names it.
-    QProcess registration;
+    TiedProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
     ASSERT_TRUE(registration.waitForFinished(30000));
     EXPECT_EQ(registration.exitCode(), 0);
 
-    QProcess plugIn;
+    TiedProcess plugIn;
     plugIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     StartPlugIn(plugIn);
     ASSERT_TRUE(plugIn.waitForStarted(10000));
@@ -210,7 +211,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
     // serving, says so and ends, and leaves its socket alone.
     ASSERT_EQ(RunHost({ "open", "ProcessNet", "--device", "Subsystem 1/VARDEK 2" }, &err), 0)
         << err.toStdString();
-    QProcess another;
+    TiedProcess another;
     StartPlugIn(another);
     ASSERT_TRUE(another.waitForFinished(30000));
     EXPECT_EQ(another.exitCode(), 1);
@@ -235,7 +236,7 @@ TEST(PlugInProcess, ServesTheSocketUntilTheLastInstanceIsReleased)
 // types of the others, also of one another process writes to meanwhile.
 TEST(PlugInProcess, ANetworkThatCannotBeOpenedHoldsBackNoOtherAtTheStart)
 {
-    QProcess registration;
+    TiedProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
@@ -257,7 +258,7 @@ TEST(PlugInProcess, ANetworkThatCannotBeOpenedHoldsBackNoOtherAtTheStart)
     // The start, as a host begins it: the first instance's feature list holds the types of the
     // networks that could be read.
     {
-        QProcess started;
+        TiedProcess started;
         StartPlugIn(started);
         ASSERT_TRUE(started.waitForStarted(10000));
         JsonLineClient plugIn(false);
@@ -315,7 +316,7 @@ TEST(PlugInProcess, AHostStartsThePlugInWithNoneOfItsDescriptors)
     QString err;
     ASSERT_EQ(RunHost({ "create-network", "PipeNet", "--devices", "1" }, &err), 0)
         << err.toStdString();
-    QProcess registration;
+    TiedProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
@@ -425,7 +426,7 @@ TEST(PlugInProcess, ThePlugInMovesItsLogAsideAsItWritesPastTheBound)
     QString err;
     ASSERT_EQ(RunHost({ "create-network", "LogNet", "--devices", "1" }, &err), 0)
         << err.toStdString();
-    QProcess registration;
+    TiedProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
@@ -451,7 +452,7 @@ TEST(PlugInProcess, ThePlugInMovesItsLogAsideAsItWritesPastTheBound)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_STATE_HOME", state.path());
     environment.insert("QT_LOGGING_RULES", "vardek.*.debug=true");
-    QProcess host;
+    TiedProcess host;
     host.setProcessEnvironment(environment);
     host.start(Program("lns-host"), { "open", "LogNet", "--device", "Subsystem 1/VARDEK 1" });
     ASSERT_TRUE(host.waitForFinished(60000));
@@ -474,7 +475,7 @@ TEST(PlugInProcess, ThePlugInMovesItsLogAsideAsItWritesPastTheBound)
 // nothing reads) is refused at once.
 TEST(PlugInProcess, AHostNamesTheLogItCannotOpen)
 {
-    QProcess registration;
+    TiedProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
@@ -509,7 +510,7 @@ TEST(PlugInProcess, AHostNamesTheLogItCannotOpen)
         SCOPED_TRACE(c.what);
         QTemporaryDir state;
         c.make(state.path());
-        QProcess host;
+        TiedProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_STATE_HOME", state.path());
         host.setProcessEnvironment(environment);
@@ -528,12 +529,12 @@ TEST(PlugInProcess, AHostNamesTheLogItCannotOpen)
 // not waited for.
 TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
 {
-    QProcess registration;
+    TiedProcess registration;
     registration.start(Program("vardek-plugin"), { "/regplugin" });
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
 
-    QProcess host;
+    TiedProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "no-such-window-system");
     host.setProcessEnvironment(environment);
@@ -554,7 +555,7 @@ TEST(PlugInProcess, AHostReportsAPlugInThatEndsBeforeServing)
 TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
 {
     const auto registerPlugIn = [] {
-        QProcess registration;
+        TiedProcess registration;
         registration.start(Program("vardek-plugin"), { "/regplugin" });
         return registration.waitForFinished(30000) && registration.exitCode() == 0;
     };
@@ -659,7 +660,7 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
         const int reader = QFileInfo(made).isDir()
             ? -1
             : ::open(QFile::encodeName(made).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        QProcess host;
+        TiedProcess host;
         host.start(
             Program("lns-host"), { "open", "NoFileNet", "--device", "Subsystem 1/VARDEK 1" });
         const bool ended = host.waitForFinished(45000);
@@ -740,7 +741,7 @@ TEST(PlugInProcess, AHostSendsNothingToAPlugInOfAnotherLonWorksFolder)
             }
         });
     });
-    QProcess host;
+    TiedProcess host;
     host.start(Program("lns-host"), { "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" });
     const QDeadlineTimer deadline(60000);
     while (host.state() != QProcess::NotRunning && !deadline.hasExpired())
@@ -756,7 +757,7 @@ TEST(PlugInProcess, AHostSendsNothingToAPlugInOfAnotherLonWorksFolder)
 // once, leaving the socket's name to the next plug-in, which serves.
 TEST(PlugInProcess, APlugInThatCannotServeEndsAndLeavesTheNameFree)
 {
-    QProcess plugIn;
+    TiedProcess plugIn;
     StartPlugIn(plugIn, [] {
         const rlimit few { 8, 8 };
         ::setrlimit(RLIMIT_NOFILE, &few);
@@ -789,7 +790,7 @@ TEST(PlugInProcess, ASocketPathTooLongIsNamedAsTheCause)
         { std::pair<const char *, QStringList> {
               "lns-host", { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
             { "vardek-plugin", { "-Embedding" } } }) {
-        QProcess process;
+        TiedProcess process;
         process.setProcessEnvironment(environment);
         process.start(Program(program), args);
         ASSERT_TRUE(process.waitForFinished(60000)) << program;
@@ -824,7 +825,7 @@ TEST(PlugInProcess, ASocketFolderThatIsNotTheUsersOwnIsRefusedByBothEnds)
                   "lns-host", { "open", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
                 { "lns-host", { "send", "AnyNet", "--device", "Subsystem 1/VARDEK 1" } },
                 { "vardek-plugin", { "-Embedding" } } }) {
-            QProcess process;
+            TiedProcess process;
             process.setProcessEnvironment(environment);
             process.start(Program(program), args);
             ASSERT_TRUE(process.waitForFinished(60000)) << program;
@@ -950,9 +951,9 @@ namespace {
 
 // The plug-in program started for automation apart from any host, with no instance yet; the
 // caller ends it (EndServingPlugIn). Null when it did not serve.
-std::unique_ptr<QProcess> StartServingPlugIn()
+std::unique_ptr<TiedProcess> StartServingPlugIn()
 {
-    auto plugIn = std::make_unique<QProcess>();
+    auto plugIn = std::make_unique<TiedProcess>();
     plugIn->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     StartPlugIn(*plugIn);
     if (!plugIn->waitForStarted(10000))
@@ -1073,7 +1074,7 @@ HostRun RunHostPumping(QProcess &host)
 
 HostRun RunHostPumping(const QStringList &args)
 {
-    QProcess host;
+    TiedProcess host;
     host.start(Program("lns-host"), args);
     return RunHostPumping(host);
 }
@@ -1133,11 +1134,11 @@ TEST_F(SendBeforeTheWindowShows, IsAnsweredAsWithoutAPlugInAndTheOpenGoesOn)
 {
     for (const char *held : { "networkName", "Visible" }) {
         SCOPED_TRACE(held);
-        const std::unique_ptr<QProcess> plugIn = StartServingPlugIn();
+        const std::unique_ptr<TiedProcess> plugIn = StartServingPlugIn();
         ASSERT_TRUE(plugIn);
         HoldingRelay relay(held);
         ASSERT_TRUE(relay.Listen());
-        QProcess open;
+        TiedProcess open;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", relay.Folder());
         open.setProcessEnvironment(environment);
@@ -1174,7 +1175,7 @@ TEST_F(SendBeforeTheWindowShows, IsAnsweredAsWithoutAPlugInAndTheOpenGoesOn)
 // answered as without a plug-in; the plug-in serves on, and the next open shows its window there.
 TEST_F(SendBeforeTheWindowShows, ToAPlugInStartedWithoutItsWindowOpensNothing)
 {
-    const std::unique_ptr<QProcess> plugIn = StartServingPlugIn();
+    const std::unique_ptr<TiedProcess> plugIn = StartServingPlugIn();
     ASSERT_TRUE(plugIn);
     ExpectRefusedAsNotRunning(
         RunHostPumping({ "send", "ShownHome", "--device", "Subsystem 1/VARDEK 1" }));
@@ -1214,11 +1215,11 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
             true });
     const auto run
         = [&](const QString &registry, const char *option, bool asOtherUser, QString *err) {
-              QProcess program;
+              TiedProcess program;
               QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
               environment.insert("LONWORKS_REGISTRY", registry);
               program.setProcessEnvironment(environment);
-              program.setChildProcessModifier([asOtherUser] {
+              program.SetChildSetUp([asOtherUser] {
                   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                   if (asOtherUser
                       && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0
