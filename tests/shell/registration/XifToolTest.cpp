@@ -120,7 +120,10 @@ TEST(XifFiles, FindXifFileSearchesEachFolderOnce)
         FolderOpenings openings(folders, links, 1);
         const QString found = shell::FindXifFile(dir.path(), "9FFFB20C0A1B0401");
         const std::vector<int> counts = openings.Stop();
-        ASSERT_FALSE(openings.Cut()) << "the search went round through the links";
+        if (openings.Cut()) {
+            ADD_FAILURE() << "the search went round through the links";
+            continue;
+        }
         EXPECT_EQ(found, *c.found ? dir.filePath(c.found) : QString());
         // Without a match every folder reached is searched, once; the tree beside only when a
         // link reaches it.
