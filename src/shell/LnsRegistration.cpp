@@ -25,6 +25,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -304,19 +308,33 @@ bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &de
 QString FindXifFile(const QString &folder, const QString &programId)
 {
     const QString wanted = programId.toUpper();
-    const QDir dir(folder);
-    // Sorted by name, so the same folder always gives the same file.
-    for (const QFileInfo &file :
-        dir.entryInfoList({ QStringLiteral("*.xif") }, QDir::Files | QDir::Hidden, QDir::Name))
-        if (ReadXifProgramId(file.filePath()) == wanted)
-            return file.filePath();
-    for (const QFileInfo &sub :
-        dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (sub.fileName().startsWith(u'.') || !IsDirectory(sub.filePath()))
+    // Links are followed, so a folder can be reached again through a link back to a parent (or
+    // to one searched already); each is searched once, known by what it is, not by the path
+    // that reached it.
+    std::set<std::pair<dev_t, ino_t>> searched;
+    // Depth first, a folder's own files before its subfolders: the next folder to search is on
+    // top, its siblings below it in listing order.
+    std::vector<QString> pending { folder };
+    while (!pending.empty()) {
+        const QString path = pending.back();
+        pending.pop_back();
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || !searched.emplace(st.st_dev, st.st_ino).second)
             continue;
-        const QString hit = FindXifFile(sub.filePath(), wanted);
-        if (!hit.isEmpty())
-            return hit;
+        // One listing a folder, sorted by name, so the same folder always gives the same file.
+        const QFileInfoList entries = QDir(path).entryInfoList({ QStringLiteral("*.xif") },
+            QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList subfolders;
+        for (const QFileInfo &entry : entries) {
+            if (entry.isDir()) {
+                if (!entry.fileName().startsWith(u'.') && IsDirectory(entry.filePath()))
+                    subfolders << entry.filePath();
+            } else if (ReadXifProgramId(entry.filePath()) == wanted) {
+                return entry.filePath();
+            }
+        }
+        pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
     }
     return {};
 }

@@ -30,7 +30,9 @@ void RegisterPlugInInLnsDatabase();
 bool RequestXifImport(qint16 row, const std::shared_ptr<lns::DeviceTemplate> &deviceTemplate);
 // The first .xif file (any case) in `folder`, then in its subfolders, whose program ID is
 // `programId`; "" when there is none. Folders whose names start with "." are skipped, and so is
-// an entry that is no regular file (a named pipe or a link to one is not waited on).
+// an entry that is no regular file (a named pipe or a link to one is not waited on). Links are
+// followed, but each folder is searched once: one reached again (a link back to a parent) is
+// passed over.
 QString FindXifFile(const QString &folder, const QString &programId);
 bool IsDirectory(const QString &path);
 // The program ID of a device interface file: 16 upper-case hex digits, or for a text program ID

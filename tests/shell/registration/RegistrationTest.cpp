@@ -1,3 +1,4 @@
+#include "FolderOpenings.h"
 #include "RegistrationFixture.h"
 #include "core/SmallWindows.h"
 #include "shell/AutomationError.h"
@@ -114,6 +115,35 @@ TEST_F(RegistrationTest, CancelledRequestForTheInterfaceFileChangesNothing)
     EXPECT_EQ(shown[2].prompt,
         "Error during adding command Configure for Application Device objects.\n"
         "Error during adding command Configure for LonMark Object objects.");
+    EXPECT_TRUE(Snapshot("Net").isEmpty());
+}
+
+// An import folder whose subfolders link back to it, with no interface file to find: each search
+// ends having searched every folder once, and the user is asked for the files, again after OK.
+TEST_F(RegistrationTest, LinksBackToTheImportFolderEndTheSearchAndTheFilesAreAskedFor)
+{
+    MakeNetwork("Net", false);
+    const QDir import(ImportFolder());
+    const QStringList folders { import.path(), import.filePath("a"), import.filePath("b") };
+    QStringList links;
+    for (const QString &folder : folders.mid(1)) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        links << folder + "/up";
+        ASSERT_TRUE(QFile::link("..", links.back()));
+    }
+    OpenNetwork("Net");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbCancel, "Please copy the interface files");
+    DialogScript::expectMsgBox(platformwidgets::vbOK, "Error during adding command Configure");
+    FolderOpenings openings(folders, links, 2); // the search before the request, and after OK
+    Register();
+    const std::vector<int> counts = openings.Stop();
+
+    ASSERT_FALSE(openings.Cut()) << "the search went round through the links";
+    EXPECT_EQ(counts, std::vector<int>(3, 2));
+    ASSERT_EQ(DialogScript::shown().size(), 3);
+    EXPECT_EQ(DialogScript::shown()[1].prompt,
+        core::GetResString(854, { "%1", "70315926", "%2", import.path() }));
     EXPECT_TRUE(Snapshot("Net").isEmpty());
 }
 

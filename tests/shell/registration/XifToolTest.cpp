@@ -1,8 +1,10 @@
+#include "FolderOpenings.h"
 #include "RegistrationFixture.h"
 #include "support/TiedProcess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/stat.h>
 
 // What the registration relies on: the program ID of an interface file and where it is found.
@@ -52,6 +54,89 @@ TEST(XifFiles, FindXifFileSearchesTheFolderBeforeItsSubfolders)
     put("m.xif", "80:00:00:00:00:00:00:01");
     EXPECT_EQ(shell::FindXifFile(dir.path(), "9FFFB20C0A1B0401"), dir.filePath("z.XIF"));
     EXPECT_EQ(shell::FindXifFile(dir.filePath("missing"), "9FFFB20C0A1B0401"), "");
+}
+
+// Links are followed, but every folder is searched once, however many paths reach it: a link back
+// to a parent, or to a folder searched already, is passed over; the search keeps its order (a
+// folder's files, then its subfolders in listing order) and a folder reached only through a link
+// is searched.
+TEST(XifFiles, FindXifFileSearchesEachFolderOnce)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString tree = elsewhere.filePath("tree");
+    struct Link
+    {
+        const char *path; // in the searched folder
+        QString target; // "@" stands for the searched folder
+    };
+    const struct
+    {
+        const char *what;
+        QStringList folders; // in the searched folder; "~/" puts one in the tree beside it
+        QList<Link> links;
+        QStringList matches; // files with the wanted program ID
+        const char *found; // relative to the searched folder; "" for none
+    } cases[] = {
+        { "two links back to the parent", { "a", "b" }, { { "a/up", ".." }, { "b/up", ".." } },
+            {}, "" },
+        { "two absolute links back to the parent", { "a", "b" },
+            { { "a/up", "@" }, { "b/up", "@" } }, {}, "" },
+        { "two links back in one subfolder", { "a", "a/b" },
+            { { "a/up", ".." }, { "a/b/up", "../.." }, { "a/b/top", "@" } }, {}, "" },
+        { "a match after the links", { "a", "b", "c" }, { { "a/up", ".." }, { "b/up", ".." } },
+            { "c/70315926.xif" }, "c/70315926.xif" },
+        { "a match reached only through a link", { "a", "c", "~/deep" },
+            { { "a/up", ".." }, { "c/tree", tree } }, { "~/deep/70315926.xif" },
+            "c/tree/deep/70315926.xif" },
+        { "a tree beside, linked twice and back", { "a", "b", "~/deep", "~/deep/x" },
+            { { "a/tree", tree }, { "b/tree", tree }, { "~/deep/x/up", "@" } }, {}, "" },
+        { "a sibling reached through a link first", { "a", "b" }, { { "a/b", "../b" } },
+            { "b/70315926.xif" }, "a/b/70315926.xif" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(tree).removeRecursively() && QDir().mkpath(tree));
+        const auto place = [&](QString path) {
+            return path.startsWith("~/") ? tree + path.mid(1) : dir.filePath(path);
+        };
+        QStringList folders { dir.path(), tree };
+        for (const QString &folder : c.folders) {
+            ASSERT_TRUE(QDir().mkpath(place(folder)));
+            folders << place(folder);
+        }
+        QStringList links;
+        for (const Link &link : c.links) {
+            links << place(link.path);
+            ASSERT_TRUE(QFile::link(link.target == "@" ? dir.path() : link.target, links.back()));
+        }
+        for (const QString &match : c.matches) {
+            QFile f(place(match));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("1\r\n2\r\n3\r\n9F:FF:B2:0C:0A:1B:04:01\r\n");
+        }
+        FolderOpenings openings(folders, links, 1);
+        const QString found = shell::FindXifFile(dir.path(), "9FFFB20C0A1B0401");
+        const std::vector<int> counts = openings.Stop();
+        if (openings.Cut()) {
+            ADD_FAILURE() << "the search went round through the links";
+            continue;
+        }
+        EXPECT_EQ(found, *c.found ? dir.filePath(c.found) : QString());
+        // Without a match every folder reached is searched, once; the tree beside only when a
+        // link reaches it.
+        const bool beside = std::any_of(
+            c.links.begin(), c.links.end(), [&](const Link &l) { return l.target == tree; });
+        for (int i = 0; i < folders.size(); ++i) {
+            SCOPED_TRACE(folders[i].toStdString());
+            if (*c.found)
+                EXPECT_LE(counts[i], 1);
+            else
+                EXPECT_EQ(counts[i], folders[i].startsWith(tree) && !beside ? 0 : 1);
+        }
+    }
 }
 
 TEST(XifFiles, NamesOfCommandsAndClasses)
