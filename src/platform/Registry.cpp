@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -744,10 +746,8 @@ template <typename F> bool Modify(F change, bool *failed = nullptr)
     }
     QLockFile lock(path + QLatin1String(".lock"));
     // Qt reads the holder from a lock file that exists, and would wait on a named pipe for good.
-    struct stat status;
-    if (::lstat(QFile::encodeName(lock.fileName()).constData(), &status) == 0
-        && !S_ISREG(status.st_mode)) {
-        Warn(QStringLiteral("cannot lock it: its lock file is not a regular file"));
+    if (const QString obstacle = NotARegularFileAt(lock.fileName()); !obstacle.isEmpty()) {
+        Warn(QStringLiteral("cannot lock it: its lock file %1 %2").arg(lock.fileName(), obstacle));
         return false;
     }
     if (!lock.tryLock(10000)) {

@@ -24,6 +24,28 @@ QString FileKind(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
+QString NotARegularFileAt(const QString &path, bool *found)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status = {};
+    const bool there = ::lstat(native.constData(), &status) == 0;
+    if (found)
+        *found = there;
+    if (!there)
+        return {};
+    const bool link = S_ISLNK(status.st_mode);
+    if (link && ::stat(native.constData(), &status) != 0) {
+        const int error = errno;
+        return error == ENOENT ? QStringLiteral("is a link to nothing, not a regular file")
+                               : QStringLiteral("is a link that cannot be followed: %1")
+                                     .arg(QString::fromLocal8Bit(::strerror(error)));
+    }
+    if (S_ISREG(status.st_mode))
+        return {};
+    return QStringLiteral("is %1%2, not a regular file")
+        .arg(link ? QStringLiteral("a link to ") : QString(), FileKind(status.st_mode));
+}
+
 FileRead OpenRegularFile(const QString &path, QFile &file)
 {
     FileRead read;

@@ -12,6 +12,13 @@ namespace platform {
 // "a folder", "a socket", "a device", "a symbolic link", else "not a regular file".
 QString FileKind(mode_t mode);
 
+// What lies at `path`, looked at without opening it, as words after "it" when it is no regular
+// file (a link followed and named): "is a named pipe (FIFO), not a regular file", "is a link to a
+// folder, not a regular file", "is a link to nothing, not a regular file", "is a link that cannot
+// be followed: <reason>". Empty for a regular file (a link to one) or nothing; `found`, when
+// given, tells whether anything lies there.
+QString NotARegularFileAt(const QString &path, bool *found = nullptr);
+
 // A file a program finds for itself, read whole.
 struct FileRead
 {

@@ -92,22 +92,10 @@ QString FileRefused(const QString &path)
 // write. Empty for nothing, or a regular file (a link to one) it can write.
 QString LockObstacle(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status = {};
-    if (::lstat(native.constData(), &status) != 0)
-        return {};
-    const bool link = S_ISLNK(status.st_mode);
-    if (link && ::stat(native.constData(), &status) != 0) {
-        const int error = errno;
-        return error == ENOENT
-            ? QStringLiteral("is a link to nothing, not a regular file")
-            : QStringLiteral("is a link that cannot be followed: %1").arg(SystemError(error));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return QStringLiteral("is %1%2, not a regular file")
-            .arg(link ? QStringLiteral("a link to ") : QString(), FileKind(status.st_mode));
-    }
-    if (::access(native.constData(), W_OK) != 0)
+    bool found = false;
+    if (const QString obstacle = NotARegularFileAt(path, &found); !obstacle.isEmpty() || !found)
+        return obstacle;
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
         return QStringLiteral("cannot be cleared: %1").arg(SystemError(errno));
     return {};
 }

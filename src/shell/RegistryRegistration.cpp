@@ -92,13 +92,16 @@ bool RegisterPlugInInRegistry(bool bMsg)
             return true;
         }
         if (registered == own) {
-            // The program may have moved since: the class registration follows it.
-            const bool written = CRegistry::SetMachineSetting(
-                kLocalServerKey, QString(), QCoreApplication::applicationFilePath());
-            if (bMsg && written)
+            // The program may have moved since: the class registration follows it. A registry
+            // that refused this refuses the whole entry as well: it is not asked twice.
+            if (!CRegistry::SetMachineSetting(
+                    kLocalServerKey, QString(), QCoreApplication::applicationFilePath())) {
+                ReportRegistryNotWritten("registered", bMsg);
+                return false;
+            }
+            if (bMsg)
                 Notice(625);
-            if (written)
-                return true;
+            return true;
         }
     }
 

@@ -144,8 +144,9 @@ StartResult Main(const QStringList &arguments)
         return RegisterPlugInInRegistry(false) ? StartResult::Done : StartResult::Failed;
     if (commandLine == QLatin1String("/deregplugin")) {
         // Not being registered is no reason to leave entries in the networks, nor is a registry
-        // that cannot be written: the networks are cleaned either way. Only an entry that stays
-        // in the registry fails the switch, so that an installer's removal does not pass it.
+        // that cannot be written: the networks are cleaned either way, if the registry can be
+        // read (it tells where they are). Only an entry that stays in the registry fails the
+        // switch, so that an installer's removal does not pass it.
         const Deregistration deregistration = DeregisterPlugInFromRegistry(false);
         RemovalHook()();
         return deregistration == Deregistration::NotWritten ? StartResult::Failed

@@ -224,29 +224,42 @@ TEST_F(RegistryFile, AMalformedFileReadsAsEmptyAndIsNeverOverwritten)
 }
 
 // Something else than a file where the registry or its lock file belongs (another program's named
-// pipe or folder) fails the call at once, naming the registry, and stays as it is: opening a
-// named pipe would wait for a writer for good.
+// pipe or folder, a link to one or to nothing) fails the call at once, naming the registry, and a
+// lock file also with what it is, and stays as it is: opening a named pipe would wait for a writer
+// for good.
 TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
 {
     const QString lock = m_path + ".lock";
+    const QString pipe = m_dir.filePath("pipe");
+    enum Made { Pipe, Folder, LinkToPipe, LinkToNothing };
     const struct
     {
         const char *what;
         QString path;
-        bool pipe;
+        Made made;
+        const char *said;
     } cases[] = {
-        { "registry as a named pipe", m_path, true },
-        { "registry as a folder", m_path, false },
-        { "lock as a named pipe", lock, true },
-        { "lock as a folder", lock, false },
+        { "registry as a named pipe", m_path, Pipe, "it is not a regular file" },
+        { "registry as a folder", m_path, Folder, "it is not a regular file" },
+        { "lock as a named pipe", lock, Pipe, "is a named pipe (FIFO), not a regular file" },
+        { "lock as a folder", lock, Folder, "is a folder, not a regular file" },
+        { "lock as a link to a named pipe", lock, LinkToPipe,
+            "is a link to a named pipe (FIFO), not a regular file" },
+        { "lock as a link to nothing", lock, LinkToNothing,
+            "is a link to nothing, not a regular file" },
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).absolutePath()));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.path == lock)
             writeFile("[SOFTWARE]\nName=1\n");
-        ASSERT_TRUE(c.pipe ? ::mkfifo(QFile::encodeName(c.path).constData(), 0600) == 0
-                           : QDir().mkdir(c.path));
+        const auto makePipe = [](const QString &at) {
+            return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+        };
+        ASSERT_TRUE(c.made == Pipe     ? makePipe(c.path)
+                : c.made == Folder     ? QDir().mkdir(c.path)
+                : c.made == LinkToPipe ? makePipe(pipe) && QFile::link(pipe, c.path)
+                                       : QFile::link(m_dir.filePath("nothing"), c.path));
         // Run apart, so that a call waiting on the pipe fails this case instead of the run.
         struct Outcome
         {
@@ -265,12 +278,19 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
         ASSERT_TRUE(outcome->done) << "the call waits on the " << c.what;
         EXPECT_FALSE(outcome->written);
         ASSERT_FALSE(warnings.messages().isEmpty());
-        EXPECT_TRUE(warnings.messages().last().contains(m_path));
-        EXPECT_TRUE(warnings.messages().last().contains("not a regular file"))
-            << warnings.messages().last().toStdString();
+        const QString said = warnings.messages().last();
+        EXPECT_TRUE(said.startsWith("Registry " + m_path + ": ")) << said.toStdString();
+        if (c.path == lock) {
+            EXPECT_TRUE(said.endsWith(": cannot lock it: its lock file " + lock + " " + c.said))
+                << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.endsWith(c.said)) << said.toStdString();
+        }
         const QFileInfo left(c.path);
-        EXPECT_TRUE(c.pipe ? !left.isFile() && left.exists() : left.isDir());
-        ASSERT_TRUE(c.pipe ? QFile::remove(c.path) : QDir().rmdir(c.path));
+        EXPECT_TRUE(c.made == Folder ? left.isDir()
+                                     : left.isSymLink() || (left.exists() && !left.isFile()));
+        ASSERT_TRUE(c.made == Folder ? QDir().rmdir(c.path) : QFile::remove(c.path));
+        QFile::remove(pipe);
         QFile::remove(m_path);
     }
 }

@@ -1,11 +1,12 @@
 #include "../../support/TestEnv.h"
+#include "../startup/UnwritableRegistry.h"
 #include "RegistrationFixture.h"
 #include "shell/Startup.h"
 
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -38,16 +39,21 @@ protected:
     void SetUp() override
     {
         RegistrationTest::SetUp();
-        for (const char *name : { "N1", "N2", "N3" }) {
-            MakeNetwork(name, true);
-            WithSystem(name, Populate);
-        }
+        MakeNetworks();
         before = Snapshot("N1");
         // What stays: everything but the plug-in's entries in its own templates.
         for (const QString &line : before)
             if (!line.contains(shell::kProgId) || line.startsWith("Other device |"))
                 cleaned << line;
         ASSERT_EQ(before.size() - cleaned.size(), 5);
+    }
+
+    static void MakeNetworks()
+    {
+        for (const char *name : { "N1", "N2", "N3" }) {
+            MakeNetwork(name, true);
+            WithSystem(name, Populate);
+        }
     }
 
     QStringList before;
@@ -101,30 +107,46 @@ TEST_F(Removal, CommandLineCleansEveryNetworkAndReportsTheOneThatCannotOpen)
 }
 
 // An entry that stays in the registry (it cannot be written) fails the switch, after every network
-// that can be opened was cleaned and the one that cannot was named.
+// that can be opened was cleaned and the one that cannot was named. A registry that cannot be read
+// either does not say where the networks are: the switch says so and cleans none.
 TEST_F(Removal, CommandLineCleansEveryNetworkAlsoWhenTheEntryStays)
 {
-    QFile broken(QDir(DbFolder()).filePath("N0 broken.sqlite"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a network database");
-    broken.close();
-    ASSERT_TRUE(shell::RegisterPlugInInRegistry(false));
-    const QString lock = platform::Registry::filePath() + ".lock";
-    ASSERT_TRUE(QDir().mkdir(lock));
-    const auto removeLock = qScopeGuard([&] { QDir().rmdir(lock); });
-
-    QLoggingCategory::setFilterRules(QStringLiteral("vardek.lns.warning=false"));
-    WarningCapture warnings;
-    EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Failed);
-    QLoggingCategory::setFilterRules({});
-
-    EXPECT_TRUE(platform::Registry::keyExists(shell::PlugInKey()));
-    for (const char *name : { "N1", "N2", "N3" })
-        EXPECT_EQ(Text(Snapshot(name)), Text(cleaned)) << name;
-    const QString said = warnings.messages().join(u'\n');
-    EXPECT_TRUE(said.contains("The plug-in could not be deregistered: "
-        + platform::Registry::filePath() + " can't be written."))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains("N0 broken")) << said.toStdString();
-    EXPECT_FALSE(core::gObjectServer()->IsOpen());
+    const QString db = DbFolder();
+    const QString lonWorks = LonWorks();
+    for (const UnwritableRegistry &state : UnwritableRegistries()) {
+        SCOPED_TRACE(state.what);
+        ASSERT_TRUE(QDir(db).removeRecursively() && QDir().mkpath(db));
+        MakeNetworks();
+        QFile broken(QDir(db).filePath("N0 broken.sqlite"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a network database");
+        broken.close();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const ScopedEnv lonWorksPath("LONWORKS_PATH", lonWorks);
+        const QString path = state.make(folder.path());
+        ASSERT_FALSE(path.isEmpty());
+        QString said;
+        {
+            const ScopedEnv registry("LONWORKS_REGISTRY", path);
+            QLoggingCategory::setFilterRules(QStringLiteral("vardek.lns.warning=false"));
+            WarningCapture warnings;
+            EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Failed);
+            QLoggingCategory::setFilterRules({});
+            said = warnings.messages().join(u'\n');
+            const WarningCapture unreadable; // a registry that is no file says so
+            EXPECT_EQ(platform::Registry::keyExists(shell::PlugInKey()), state.holdsEntry);
+        }
+        ExpectFailureSaidOnce(state, path, "deregistered", said);
+        for (const char *name : { "N1", "N2", "N3" })
+            EXPECT_EQ(Text(Snapshot(name)), Text(state.holdsEntry ? cleaned : before)) << name;
+        EXPECT_EQ(said.contains("N0 broken"), state.holdsEntry) << said.toStdString();
+        if (!state.holdsEntry) {
+            EXPECT_TRUE(said.contains("The plug-in could not be removed from the LNS networks: The "
+                                      "LonWorks folder "
+                + lonWorks + " cannot be entered in the registry " + path))
+                << said.toStdString();
+        }
+        EXPECT_FALSE(core::gObjectServer()->IsOpen());
+    }
 }

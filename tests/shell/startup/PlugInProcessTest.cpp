@@ -1242,6 +1242,8 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
         SCOPED_TRACE(state.what);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
+        // The row's own LonWorks folder, which "/deregplugin" cleans where it can find it.
+        const ScopedEnv lonWorks("LONWORKS_PATH", QDir(folder.path()).filePath("lonworks"));
         const QString path = state.make(folder.path());
         ASSERT_FALSE(path.isEmpty());
         const bool asOtherUser = QByteArray(state.what).contains("another owner");
@@ -1250,9 +1252,7 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
             SCOPED_TRACE(option);
             QString err;
             EXPECT_EQ(run(path, option, asOtherUser, &err), 1) << err.toStdString();
-            EXPECT_TRUE(err.contains(
-                QString("The plug-in could not be %1: %2 can't be written.").arg(change, path)))
-                << err.toStdString();
+            ExpectFailureSaidOnce(state, path, change, err);
         }
         const ScopedEnv registry("LONWORKS_REGISTRY", path);
         const WarningCapture unreadable; // a registry that is no file says so

@@ -127,7 +127,8 @@ TEST_F(Startup, DeregisterSwitchRemovesFromNetworksAlsoWhenNotRegistered)
 }
 
 // A registry that cannot be written keeps the entry or leaves it unwritten: both switches end with
-// a failure, which an installer sees, and each says why; the networks are cleaned all the same.
+// a failure, which an installer sees, and each says why, once; the removal from the networks is
+// tried all the same.
 TEST_F(Startup, SwitchesFailWhileTheRegistryCannotBeWritten)
 {
     for (const UnwritableRegistry &state : UnwritableRegistries()) {
@@ -138,20 +139,18 @@ TEST_F(Startup, SwitchesFailWhileTheRegistryCannotBeWritten)
         ASSERT_FALSE(path.isEmpty());
         const ScopedEnv registry("LONWORKS_REGISTRY", path);
         const int removals = m_removals;
-        WarningCapture warnings;
 
-        EXPECT_EQ(shell::Main({ "/regplugin" }), shell::StartResult::Failed);
-        EXPECT_EQ(shell::Main({ "/deregplugin" }), shell::StartResult::Failed);
+        for (const auto &[option, change] :
+            { std::pair("/regplugin", "registered"), std::pair("/deregplugin", "deregistered") }) {
+            SCOPED_TRACE(option);
+            WarningCapture warnings;
+            EXPECT_EQ(shell::Main({ option }), shell::StartResult::Failed);
+            ExpectFailureSaidOnce(state, path, change, warnings.messages().join(u'\n'));
+        }
         EXPECT_EQ(m_removals, removals + 1);
         EXPECT_TRUE(DialogScript::shown().isEmpty());
+        const WarningCapture unreadable; // a registry that is no file says so
         EXPECT_EQ(Registry::keyExists(shell::PlugInKey()), state.holdsEntry);
-        const QString said = warnings.messages().join(u'\n');
-        EXPECT_TRUE(
-            said.contains("The plug-in could not be registered: " + path + " can't be written."))
-            << said.toStdString();
-        EXPECT_TRUE(
-            said.contains("The plug-in could not be deregistered: " + path + " can't be written."))
-            << said.toStdString();
     }
 }
 

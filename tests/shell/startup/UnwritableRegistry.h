@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +21,22 @@ struct UnwritableRegistry
     // Makes the state in `folder` (empty, the test's own) and gives the registry file's path, ""
     // when it could not.
     std::function<QString(const QString &folder)> make;
-    bool holdsEntry; // the plug-in's entry is in the registry and can be read
+    // The registry can be read: it holds the plug-in's entry and the LonWorks folder, so the
+    // networks can be found.
+    bool holdsEntry;
+    // What its lock file is, in the words of the refusal, where that keeps it from being written.
+    const char *lockIs = nullptr;
 };
 
-// The registry file in `folder`, holding the plug-in's entry (as "/regplugin" writes it).
+// The registry file in `folder`, holding the plug-in's entry (as "/regplugin" writes it) and, as
+// an installation's does, the LonWorks folder ($LONWORKS_PATH).
 inline QString RegistryWithEntry(const QString &folder)
 {
     const QString path = QDir(folder).filePath("registry.ini");
     const ScopedEnv registry("LONWORKS_REGISTRY", path);
-    return shell::RegisterPlugInInRegistry(false) ? path : QString();
+    return shell::RegisterPlugInInRegistry(false) && !platform::LonWorksPath().isEmpty()
+        ? path
+        : QString();
 }
 
 inline bool MakePipe(const QString &path)
@@ -73,13 +81,13 @@ inline QList<UnwritableRegistry> UnwritableRegistries()
                 const QString path = RegistryWithEntry(folder);
                 return !path.isEmpty() && MakePipe(path + ".lock") ? path : QString();
             },
-            true },
+            true, "a named pipe (FIFO)" },
         { "with a lock file that is a folder",
             [](const QString &folder) {
                 const QString path = RegistryWithEntry(folder);
                 return !path.isEmpty() && QDir().mkdir(path + ".lock") ? path : QString();
             },
-            true },
+            true, "a folder" },
         { "with a lock file that is a link to a named pipe",
             [](const QString &folder) {
                 const QString path = RegistryWithEntry(folder);
@@ -88,7 +96,16 @@ inline QList<UnwritableRegistry> UnwritableRegistries()
                     ? path
                     : QString();
             },
-            true },
+            true, "a link to a named pipe (FIFO)" },
+        { "with a lock file that is a link to nothing",
+            [](const QString &folder) {
+                const QString path = RegistryWithEntry(folder);
+                return !path.isEmpty()
+                        && QFile::link(QDir(folder).filePath("nothing"), path + ".lock")
+                    ? path
+                    : QString();
+            },
+            true, "a link to nothing" },
     };
     if (::geteuid() != 0)
         states.append({ "of mode 444",
@@ -100,4 +117,26 @@ inline QList<UnwritableRegistry> UnwritableRegistries()
             },
             true });
     return states;
+}
+
+// What a switch said (its error output, or its warnings) while the registry at `path` was in
+// `state`: that the plug-in could not be `change` ("registered", "deregistered"), once; where the
+// registry can be read, its one refusal, which names the lock file and what it is where that is
+// what keeps it from being written.
+inline void ExpectFailureSaidOnce(const UnwritableRegistry &state, const QString &path,
+    const QString &change, const QString &said)
+{
+    EXPECT_EQ(
+        said.count(QString("The plug-in could not be %1: %2 can't be written.").arg(change, path)),
+        1)
+        << said.toStdString();
+    if (state.holdsEntry) {
+        EXPECT_EQ(said.count("Registry " + path + ": "), 1) << said.toStdString();
+    }
+    if (state.lockIs) {
+        EXPECT_TRUE(said.contains(
+            QString("Registry %1: cannot lock it: its lock file %1.lock is %2, not a regular file")
+                .arg(path, state.lockIs)))
+            << said.toStdString();
+    }
 }
