@@ -2,6 +2,7 @@
 
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,6 +231,7 @@ TEST_F(RegistryFile, AMalformedFileReadsAsEmptyAndIsNeverOverwritten)
 TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
 {
     const QString lock = m_path + ".lock";
+    const QString rmlock = lock + ".rmlock"; // taken to clear a lock that looks stale
     const QString pipe = m_dir.filePath("pipe");
     enum Made { Pipe, Folder, LinkToPipe, LinkToNothing };
     const struct
@@ -239,20 +241,30 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
         Made made;
         const char *said;
     } cases[] = {
-        { "registry as a named pipe", m_path, Pipe, "it is not a regular file" },
-        { "registry as a folder", m_path, Folder, "it is not a regular file" },
+        { "registry as a named pipe", m_path, Pipe, "it is a named pipe (FIFO), not a regular file" },
+        { "registry as a folder", m_path, Folder, "it is a folder, not a regular file" },
+        { "registry as a link to a named pipe", m_path, LinkToPipe,
+            "it is a named pipe (FIFO), not a regular file" },
         { "lock as a named pipe", lock, Pipe, "is a named pipe (FIFO), not a regular file" },
         { "lock as a folder", lock, Folder, "is a folder, not a regular file" },
         { "lock as a link to a named pipe", lock, LinkToPipe,
             "is a link to a named pipe (FIFO), not a regular file" },
         { "lock as a link to nothing", lock, LinkToNothing,
             "is a link to nothing, not a regular file" },
+        { "the stale lock's clearing lock as a named pipe", rmlock, Pipe,
+            "is a named pipe (FIFO), not a regular file" },
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).absolutePath()));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.path == lock)
+        if (c.path != m_path)
             writeFile("[SOFTWARE]\nName=1\n");
+        if (c.path == rmlock) { // a lock an hour old, which Qt takes for stale
+            QFile old(lock);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                QFileDevice::FileModificationTime));
+        }
         const auto makePipe = [](const QString &at) {
             return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
         };
@@ -280,8 +292,8 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
         ASSERT_FALSE(warnings.messages().isEmpty());
         const QString said = warnings.messages().last();
         EXPECT_TRUE(said.startsWith("Registry " + m_path + ": ")) << said.toStdString();
-        if (c.path == lock) {
-            EXPECT_TRUE(said.endsWith(": cannot lock it: its lock file " + lock + " " + c.said))
+        if (c.path != m_path) {
+            EXPECT_TRUE(said.endsWith(": cannot lock it: its lock file " + c.path + " " + c.said))
                 << said.toStdString();
         } else {
             EXPECT_TRUE(said.endsWith(c.said)) << said.toStdString();
@@ -291,6 +303,7 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
                                      : left.isSymLink() || (left.exists() && !left.isFile()));
         ASSERT_TRUE(c.made == Folder ? QDir().rmdir(c.path) : QFile::remove(c.path));
         QFile::remove(pipe);
+        QFile::remove(lock);
         QFile::remove(m_path);
     }
 }
