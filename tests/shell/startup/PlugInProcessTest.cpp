@@ -6,6 +6,7 @@
 #include "shell/AutomationServer.h"
 #include "shell/RegistryRegistration.h"
 #include "support/BadNetworks.h"
+#include "support/KernelWaits.h"
 #include "support/TiedProcess.h"
 
 #include <QDeadlineTimer>
@@ -1245,7 +1246,20 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
         }
         const ScopedEnv registry("LONWORKS_REGISTRY", path);
         const WarningCapture unreadable; // a registry that is no file says so
-        EXPECT_EQ(platform::Registry::keyExists(shell::PlugInKey()), state.holdsEntry);
+        // A read seen waiting on a pipe fails the case; the pipe gets a writer that ends at
+        // once, so that the read ends.
+        bool holds = false;
+        const QStringList waits = CallWatchingForWaits(
+            [&holds] { holds = platform::Registry::keyExists(shell::PlugInKey()); },
+            [&path] {
+                const int writer = ::open(
+                    QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            });
+        EXPECT_TRUE(waits.isEmpty()) << "the registry's read waits on " << path.toStdString()
+                                     << ": " << waits.join("; ").toStdString();
+        EXPECT_EQ(holds, state.holdsEntry);
     }
 
     // A registry that can be written: the entry is written and removed again, both with status 0.
