@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "support/KernelWaits.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -8,14 +9,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -241,7 +240,8 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
         Made made;
         const char *said;
     } cases[] = {
-        { "registry as a named pipe", m_path, Pipe, "it is a named pipe (FIFO), not a regular file" },
+        { "registry as a named pipe", m_path, Pipe,
+            "it is a named pipe (FIFO), not a regular file" },
         { "registry as a folder", m_path, Folder, "it is a folder, not a regular file" },
         { "registry as a link to a named pipe", m_path, LinkToPipe,
             "it is a named pipe (FIFO), not a regular file" },
@@ -262,8 +262,8 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
         if (c.path == rmlock) { // a lock an hour old, which Qt takes for stale
             QFile old(lock);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                QFileDevice::FileModificationTime));
+            ASSERT_TRUE(old.setFileTime(
+                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         }
         const auto makePipe = [](const QString &at) {
             return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
@@ -272,23 +272,25 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
                 : c.made == Folder     ? QDir().mkdir(c.path)
                 : c.made == LinkToPipe ? makePipe(pipe) && QFile::link(pipe, c.path)
                                        : QFile::link(m_dir.filePath("nothing"), c.path));
-        // Run apart, so that a call waiting on the pipe fails this case instead of the run.
-        struct Outcome
-        {
-            std::atomic<bool> done = false;
-            bool written = true;
-        };
-        const auto outcome = std::make_shared<Outcome>();
+        bool written = true;
         WarningCapture warnings;
-        std::thread([outcome] {
-            Registry::value("SOFTWARE", "Name", "def");
-            outcome->written = Registry::setValue("SOFTWARE", "Name", "new");
-            outcome->done = true;
-        }).detach();
-        for (int i = 0; i < 500 && !outcome->done; ++i)
-            QThread::msleep(10);
-        ASSERT_TRUE(outcome->done) << "the call waits on the " << c.what;
-        EXPECT_FALSE(outcome->written);
+        // A wait is told by the kernel's word, as it begins: the pipe then gets an end that
+        // closes at once, so that the call goes on and the case fails instead of hanging.
+        const QString opened = c.made == LinkToPipe ? pipe : c.path;
+        const QStringList waits = CallWatchingForWaits(
+            [&] {
+                Registry::value("SOFTWARE", "Name", "def");
+                written = Registry::setValue("SOFTWARE", "Name", "new");
+            },
+            [&] {
+                const int end = ::open(
+                    QFile::encodeName(opened).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (end >= 0)
+                    ::close(end);
+            });
+        EXPECT_TRUE(waits.isEmpty())
+            << "the call waits on the " << c.what << ": " << waits.join("; ").toStdString();
+        EXPECT_FALSE(written);
         ASSERT_FALSE(warnings.messages().isEmpty());
         const QString said = warnings.messages().last();
         EXPECT_TRUE(said.startsWith("Registry " + m_path + ": ")) << said.toStdString();
