@@ -251,7 +251,7 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
             "is a link to a named pipe (FIFO), not a regular file" },
         { "lock as a link to nothing", lock, LinkToNothing,
             "is a link to nothing, not a regular file" },
-        { "the stale lock's clearing lock as a named pipe", rmlock, Pipe,
+        { "stale lock's clearing lock as a named pipe", rmlock, Pipe,
             "is a named pipe (FIFO), not a regular file" },
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).absolutePath()));
