@@ -713,10 +713,15 @@ bool Load(Compact *reading)
         Warn(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0) {
+        Warn(QString::fromLocal8Bit(strerror(errno)));
         ::close(fd);
-        Warn(QStringLiteral("it is not a regular file"));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        Warn(QStringLiteral("it is %1, not a regular file").arg(FileKind(status.st_mode)));
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -745,10 +750,13 @@ template <typename F> bool Modify(F change, bool *failed = nullptr)
         return false;
     }
     QLockFile lock(path + QLatin1String(".lock"));
-    // Qt reads the holder from a lock file that exists, and would wait on a named pipe for good.
-    if (const QString obstacle = NotARegularFileAt(lock.fileName()); !obstacle.isEmpty()) {
-        Warn(QStringLiteral("cannot lock it: its lock file %1 %2").arg(lock.fileName(), obstacle));
-        return false;
+    // Qt reads the holder from a lock file that exists, and would wait on a named pipe for good;
+    // so it does with "<lock>.rmlock", which it takes to clear a lock that looks stale.
+    for (const QString &file : { lock.fileName(), lock.fileName() + QLatin1String(".rmlock") }) {
+        if (const QString obstacle = NotARegularFileAt(file); !obstacle.isEmpty()) {
+            Warn(QStringLiteral("cannot lock it: its lock file %1 %2").arg(file, obstacle));
+            return false;
+        }
     }
     if (!lock.tryLock(10000)) {
         Warn(QStringLiteral("cannot lock it: %1")

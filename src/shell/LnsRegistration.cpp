@@ -318,7 +318,9 @@ QString FindXifFile(const QString &folder, const QString &programId)
     while (!pending.empty()) {
         const QString path = pending.back();
         pending.pop_back();
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
             || !searched.emplace(st.st_dev, st.st_ino).second)
             continue;

@@ -1,20 +1,20 @@
 #include "platform/Registry.h"
 
+#include "support/KernelWaits.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -230,6 +230,7 @@ TEST_F(RegistryFile, AMalformedFileReadsAsEmptyAndIsNeverOverwritten)
 TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
 {
     const QString lock = m_path + ".lock";
+    const QString rmlock = lock + ".rmlock"; // taken to clear a lock that looks stale
     const QString pipe = m_dir.filePath("pipe");
     enum Made { Pipe, Folder, LinkToPipe, LinkToNothing };
     const struct
@@ -239,20 +240,31 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
         Made made;
         const char *said;
     } cases[] = {
-        { "registry as a named pipe", m_path, Pipe, "it is not a regular file" },
-        { "registry as a folder", m_path, Folder, "it is not a regular file" },
+        { "registry as a named pipe", m_path, Pipe,
+            "it is a named pipe (FIFO), not a regular file" },
+        { "registry as a folder", m_path, Folder, "it is a folder, not a regular file" },
+        { "registry as a link to a named pipe", m_path, LinkToPipe,
+            "it is a named pipe (FIFO), not a regular file" },
         { "lock as a named pipe", lock, Pipe, "is a named pipe (FIFO), not a regular file" },
         { "lock as a folder", lock, Folder, "is a folder, not a regular file" },
         { "lock as a link to a named pipe", lock, LinkToPipe,
             "is a link to a named pipe (FIFO), not a regular file" },
         { "lock as a link to nothing", lock, LinkToNothing,
             "is a link to nothing, not a regular file" },
+        { "stale lock's clearing lock as a named pipe", rmlock, Pipe,
+            "is a named pipe (FIFO), not a regular file" },
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(m_path).absolutePath()));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.path == lock)
+        if (c.path != m_path)
             writeFile("[SOFTWARE]\nName=1\n");
+        if (c.path == rmlock) { // a lock an hour old, which Qt takes for stale
+            QFile old(lock);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(old.setFileTime(
+                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         const auto makePipe = [](const QString &at) {
             return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
         };
@@ -260,28 +272,30 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
                 : c.made == Folder     ? QDir().mkdir(c.path)
                 : c.made == LinkToPipe ? makePipe(pipe) && QFile::link(pipe, c.path)
                                        : QFile::link(m_dir.filePath("nothing"), c.path));
-        // Run apart, so that a call waiting on the pipe fails this case instead of the run.
-        struct Outcome
-        {
-            std::atomic<bool> done = false;
-            bool written = true;
-        };
-        const auto outcome = std::make_shared<Outcome>();
+        bool written = true;
         WarningCapture warnings;
-        std::thread([outcome] {
-            Registry::value("SOFTWARE", "Name", "def");
-            outcome->written = Registry::setValue("SOFTWARE", "Name", "new");
-            outcome->done = true;
-        }).detach();
-        for (int i = 0; i < 500 && !outcome->done; ++i)
-            QThread::msleep(10);
-        ASSERT_TRUE(outcome->done) << "the call waits on the " << c.what;
-        EXPECT_FALSE(outcome->written);
+        // A wait is told by the kernel's word, as it begins: the pipe then gets an end that
+        // closes at once, so that the call goes on and the case fails instead of hanging.
+        const QString opened = c.made == LinkToPipe ? pipe : c.path;
+        const QStringList waits = CallWatchingForWaits(
+            [&] {
+                Registry::value("SOFTWARE", "Name", "def");
+                written = Registry::setValue("SOFTWARE", "Name", "new");
+            },
+            [&] {
+                const int end = ::open(
+                    QFile::encodeName(opened).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (end >= 0)
+                    ::close(end);
+            });
+        EXPECT_TRUE(waits.isEmpty())
+            << "the call waits on the " << c.what << ": " << waits.join("; ").toStdString();
+        EXPECT_FALSE(written);
         ASSERT_FALSE(warnings.messages().isEmpty());
         const QString said = warnings.messages().last();
         EXPECT_TRUE(said.startsWith("Registry " + m_path + ": ")) << said.toStdString();
-        if (c.path == lock) {
-            EXPECT_TRUE(said.endsWith(": cannot lock it: its lock file " + lock + " " + c.said))
+        if (c.path != m_path) {
+            EXPECT_TRUE(said.endsWith(": cannot lock it: its lock file " + c.path + " " + c.said))
                 << said.toStdString();
         } else {
             EXPECT_TRUE(said.endsWith(c.said)) << said.toStdString();
@@ -291,6 +305,7 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
                                      : left.isSymLink() || (left.exists() && !left.isFile()));
         ASSERT_TRUE(c.made == Folder ? QDir().rmdir(c.path) : QFile::remove(c.path));
         QFile::remove(pipe);
+        QFile::remove(lock);
         QFile::remove(m_path);
     }
 }

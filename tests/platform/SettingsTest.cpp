@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/VbError.h"
+#include "support/KernelWaits.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -8,18 +9,14 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
-#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -265,40 +262,28 @@ TEST_F(Settings, AFileOrLockThatIsNoFileIsNeverWaitedOnNorWritten)
             = ::stat(Native(c.made).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
         const int reader
             = pipe ? ::open(Native(c.made).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-        // Run apart, so that a call waiting on the pipe fails this case instead of the run.
-        struct Outcome
-        {
-            std::atomic<bool> done = false;
-            QString language, width, again;
-            SettingsWrite saved, deleted;
-        };
-        const auto outcome = std::make_shared<Outcome>();
+        // A call that waits on what was made is seen waiting and fails the case; what it waits
+        // on goes, so that it ends before the next case.
+        QString language, width, again;
+        SettingsWrite saved, deleted;
         WarningCapture warnings;
-        std::thread([outcome] {
-            outcome->language = GetSetting("Optionen", "Language", "0");
-            outcome->saved = SaveSetting("Optionen", "Language", "1");
-            outcome->deleted = DeleteSetting("Optionen", "DestColWidth1");
-            outcome->width = GetSetting("Optionen", "DestColWidth1", "1500");
-            outcome->again = GetSetting("Optionen", "Language", "0");
-            outcome->done = true;
-        }).detach();
-        for (int i = 0; i < 500 && !outcome->done; ++i)
-            QThread::msleep(10);
-        const bool waited = !outcome->done;
-        if (waited) {
-            // What a call waits on goes, so that it ends before the next case.
-            Clear(c.made);
-            for (int i = 0; i < 500 && !outcome->done; ++i)
-                QThread::msleep(10);
-        }
-        ASSERT_TRUE(outcome->done) << "the settings wait on " << c.made.toStdString();
-        EXPECT_FALSE(waited) << "the settings waited on " << c.made.toStdString();
-        EXPECT_EQ(outcome->language, c.fileStays ? "2" : "0");
-        EXPECT_EQ(outcome->again, outcome->language);
-        EXPECT_EQ(outcome->width, c.fileStays ? "1200" : "1500");
-        EXPECT_FALSE(outcome->saved.stored());
-        EXPECT_EQ(outcome->saved.cause, c.cause);
-        EXPECT_EQ(outcome->deleted.cause, c.cause);
+        const QStringList waits = CallWatchingForWaits(
+            [&] {
+                language = GetSetting("Optionen", "Language", "0");
+                saved = SaveSetting("Optionen", "Language", "1");
+                deleted = DeleteSetting("Optionen", "DestColWidth1");
+                width = GetSetting("Optionen", "DestColWidth1", "1500");
+                again = GetSetting("Optionen", "Language", "0");
+            },
+            [&] { Clear(c.made); });
+        EXPECT_TRUE(waits.isEmpty()) << "the settings wait on " << c.made.toStdString() << ": "
+                                     << waits.join("; ").toStdString();
+        EXPECT_EQ(language, c.fileStays ? "2" : "0");
+        EXPECT_EQ(again, language);
+        EXPECT_EQ(width, c.fileStays ? "1200" : "1500");
+        EXPECT_FALSE(saved.stored());
+        EXPECT_EQ(saved.cause, c.cause);
+        EXPECT_EQ(deleted.cause, c.cause);
         EXPECT_EQ(warnings.messages(), QStringList { "Settings: " + c.warning });
         if (c.fileStays) {
             EXPECT_EQ(FileText(), text);

@@ -1,8 +1,11 @@
 #include "support/TiedProcess.h"
 
+#include "support/KernelWaits.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -80,29 +83,58 @@ bool WaitsOnAPipe(qint64 pid)
 {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
-        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
+        if (WaitChannel(pid, task.toLongLong()) == "wait_for_partner")
             return true;
     }
     return false;
 }
 
-bool TiedProcess::WaitsOnAPipe() const
+QList<qint64> TiedProcess::PipeWaiters() const
 {
-    if (m_group <= 0)
-        return false;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
-        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+    if (state() == QProcess::NotRunning)
+        return {};
+    // The program and whatever it started, however far down, as the kernel lists each thread's
+    // children: a few files, where all of /proc would cost more than a poll's interval.
+    QList<qint64> waiters;
+    QList<qint64> pending { processId() };
+    QSet<qint64> seen;
+    while (!pending.isEmpty()) {
+        const qint64 pid = pending.takeLast();
+        if (seen.contains(pid))
             continue;
-        // After the command's name: its state, its parent and its group.
-        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        if (fields.size() >= 3 && fields[2].toLongLong() == m_group
-            && ::WaitsOnAPipe(pid.toLongLong()))
-            return true;
+        seen.insert(pid);
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        bool waits = false;
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            waits = waits || WaitChannel(pid, task.toLongLong()) == "wait_for_partner";
+            QFile children(tasks.filePath(task + QStringLiteral("/children")));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().split(' '))
+                if (child.trimmed().toLongLong() > 0)
+                    pending << child.trimmed().toLongLong();
+        }
+        if (waits)
+            waiters << pid;
     }
-    return false;
+    return waiters;
+}
+
+bool TiedProcess::EndsUnlessItWaitsOnAPipe()
+{
+    while (!Ends(*this, 20)) {
+        const QList<qint64> waiters = PipeWaiters();
+        if (waiters.isEmpty())
+            continue;
+        // Those it started first, while their parent keeps their number theirs. The rest of the
+        // group goes as this object does: its watcher keeps the group's number until then.
+        for (const qint64 pid : waiters)
+            ::kill(pid_t(pid), SIGKILL);
+        kill();
+        waitForFinished();
+        return false;
+    }
+    return true;
 }
 
 bool Ends(QProcess &process, int ms)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <functional>
 #include <sys/types.h>
@@ -25,9 +26,15 @@ public:
     void SetChildSetUp(std::function<void()> setUp);
     // Would undo the tie: SetChildSetUp takes its place.
     void setChildProcessModifier(const std::function<void()> &) = delete;
-    // Whether a program of its group stands in the opening of a named pipe, waiting for the
-    // other end, which nobody may ever open: seen at once, whatever the machine's speed.
-    bool WaitsOnAPipe() const;
+    // The program and those it started, however far down, also in a session of their own (a
+    // plug-in a host starts), that stand in the opening of a named pipe, waiting for the other
+    // end, which nobody may ever open: seen at once, whatever the machine's speed.
+    QList<qint64> PipeWaiters() const;
+    bool WaitsOnAPipe() const { return !PipeWaiters().isEmpty(); }
+    // Waits for its end, as long as a sound run takes (the runner's limit for a case ends one
+    // that hangs otherwise), unless a program of PipeWaiters() is seen: that one and this one
+    // are killed at once, and false is given.
+    bool EndsUnlessItWaitsOnAPipe();
 
 private:
     int m_tie[2] = { -1, -1 };

@@ -4,6 +4,7 @@
 #include "platformwidgets/Dialogs.h"
 #include "shell/Startup.h"
 #include "shell/TypeRecords.h"
+#include "support/KernelWaits.h"
 #include "support/TestEnv.h"
 #include "tree/NodeKeys.h"
 
@@ -15,15 +16,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <list>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -258,8 +256,8 @@ TEST_F(MainWindowTest, LanguageMenuTicksStoresAndAsks)
 // A language the settings cannot store is not announced for the next start (text 1205): a box
 // names the settings file and the cause, the tick stays on the language stored, and a restart
 // reads that language. Root writes a read-only file, so only a user's process meets those cases;
-// the others stop root as well. A choice that waits on what lies in the lock's place fails the
-// case: it is taken away after a while, so that the choice ends.
+// the others stop root as well. A choice seen waiting on what was made fails the case: it is
+// taken away then, so that the choice ends.
 TEST_F(MainWindowTest, ALanguageTheSettingsCannotStoreIsNamedWithTheFileAndTheCause)
 {
     struct Restore
@@ -337,20 +335,14 @@ TEST_F(MainWindowTest, ALanguageTheSettingsCannotStoreIsNamedWithTheFileAndTheCa
         ASSERT_TRUE(c.make());
 
         const WarningCapture warnings; // the log says it once per process
-        std::atomic<bool> chosen = false, waited = false;
-        std::thread watch([&] {
-            for (int i = 0; i < 500 && !chosen; ++i)
-                QThread::msleep(10);
-            if (!chosen && !c.made.isEmpty()) {
-                waited = true;
-                clear(c.made);
-            }
-        });
         platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, path);
-        Item(window, "menLanguage(2)")->trigger();
-        chosen = true;
-        watch.join();
-        EXPECT_FALSE(waited) << "the choice waited on " << c.made.toStdString();
+        const QStringList waits
+            = CallWatchingForWaits([&] { Item(window, "menLanguage(2)")->trigger(); }, [&] {
+                  if (!c.made.isEmpty())
+                      clear(c.made);
+              });
+        EXPECT_TRUE(waits.isEmpty()) << "the choice waits on " << c.made.toStdString() << ": "
+                                     << waits.join("; ").toStdString();
         const QList<platformwidgets::DialogRecord> shown = platformwidgets::DialogScript::shown();
         EXPECT_TRUE(platformwidgets::DialogScript::finish().isEmpty());
         ASSERT_EQ(shown.size(), 1);

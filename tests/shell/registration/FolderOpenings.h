@@ -21,7 +21,9 @@ class FolderOpenings
 {
 public:
     FolderOpenings(const QStringList &folders, const QStringList &links, int most)
-        : m_links(links), m_most(most), m_counts(folders.size())
+        : m_links(links)
+        , m_most(most)
+        , m_counts(folders.size())
     {
         m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         m_stop = ::eventfd(0, EFD_CLOEXEC);

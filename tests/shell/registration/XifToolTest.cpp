@@ -78,8 +78,8 @@ TEST(XifFiles, FindXifFileSearchesEachFolderOnce)
         QStringList matches; // files with the wanted program ID
         const char *found; // relative to the searched folder; "" for none
     } cases[] = {
-        { "two links back to the parent", { "a", "b" }, { { "a/up", ".." }, { "b/up", ".." } },
-            {}, "" },
+        { "two links back to the parent", { "a", "b" }, { { "a/up", ".." }, { "b/up", ".." } }, {},
+            "" },
         { "two absolute links back to the parent", { "a", "b" },
             { { "a/up", "@" }, { "b/up", "@" } }, {}, "" },
         { "two links back in one subfolder", { "a", "a/b" },

@@ -6,6 +6,7 @@
 #include "shell/AutomationServer.h"
 #include "shell/RegistryRegistration.h"
 #include "support/BadNetworks.h"
+#include "support/KernelWaits.h"
 #include "support/TiedProcess.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -557,7 +559,7 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
     const auto registerPlugIn = [] {
         TiedProcess registration;
         registration.start(Program("vardek-plugin"), { "/regplugin" });
-        return registration.waitForFinished(30000) && registration.exitCode() == 0;
+        return registration.EndsUnlessItWaitsOnAPipe() && registration.exitCode() == 0;
     };
     ASSERT_TRUE(registerPlugIn());
     ASSERT_TRUE(EndServingPlugIn()) << "an earlier plug-in lives on";
@@ -660,13 +662,12 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
         const int reader = QFileInfo(made).isDir()
             ? -1
             : ::open(QFile::encodeName(made).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // The host, or the plug-in it starts, seen waiting on a pipe is killed at once.
         TiedProcess host;
         host.start(
             Program("lns-host"), { "open", "NoFileNet", "--device", "Subsystem 1/VARDEK 1" });
-        const bool ended = host.waitForFinished(45000);
-        if (!ended)
-            host.kill();
-        EXPECT_TRUE(ended) << "the host hangs";
+        const bool ended = host.EndsUnlessItWaitsOnAPipe();
+        EXPECT_TRUE(ended) << "the host or its plug-in waits on the named pipe";
         EXPECT_EQ(host.exitCode(), c.starts ? 0 : 1);
         // Named in the plug-in's log, or by the host for a plug-in that ended.
         QString said = QString::fromLocal8Bit(host.readAllStandardError());
@@ -688,16 +689,16 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             if (writer >= 0)
                 ::close(writer);
         };
-        // A plug-in held on it (the host waited in vain) goes on too.
-        if (!c.starts || !ended)
+        // A plug-in held on it otherwise than in a pipe's opening (the host did not get its
+        // answer) goes on too.
+        if (!c.starts || !ended || !named)
             clear();
         // A plug-in that started ends; its lock goes with its process, which has then written all
-        // it ever will.
+        // it ever will: it is waited for.
         EXPECT_TRUE(EndServingPlugIn());
         const int lock = ::open(
             QFile::encodeName(shell::AutomationSocketName() + ".lock").constData(), O_RDWR);
-        for (int i = 0; lock >= 0 && i < 500 && ::flock(lock, LOCK_EX | LOCK_NB) != 0; ++i)
-            QThread::msleep(10);
+        while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) { }
         if (lock >= 0)
             ::close(lock);
         if (reader >= 0) {
@@ -706,14 +707,6 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             ::close(reader);
         }
         clear();
-        // A plug-in that was held on the pipe goes on once the pipe is gone: it is waited for and
-        // ended, so that it takes no later case's start.
-        if (!named) {
-            JsonLineClient late(false);
-            const QDeadlineTimer deadline(10000);
-            while (!late.Connect(shell::AutomationSocketName()) && !deadline.hasExpired())
-                QThread::msleep(100);
-        }
         EXPECT_TRUE(EndServingPlugIn());
         ASSERT_TRUE(registerPlugIn());
     }
@@ -1227,14 +1220,11 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
                       ::_exit(99);
               });
               program.start(Program("vardek-plugin"), { option });
-              const bool ended = program.waitForFinished(30000);
-              if (!ended) {
-                  program.kill();
-                  program.waitForFinished(5000);
+              if (!program.EndsUnlessItWaitsOnAPipe()) {
+                  *err = QStringLiteral("it waits on a named pipe");
+                  return -2;
               }
               *err = QString::fromLocal8Bit(program.readAllStandardError());
-              if (!ended)
-                  return -2; // it waits on something
               return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
           };
 
@@ -1256,7 +1246,20 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
         }
         const ScopedEnv registry("LONWORKS_REGISTRY", path);
         const WarningCapture unreadable; // a registry that is no file says so
-        EXPECT_EQ(platform::Registry::keyExists(shell::PlugInKey()), state.holdsEntry);
+        // A read seen waiting on a pipe fails the case; the pipe gets a writer that ends at
+        // once, so that the read ends.
+        bool holds = false;
+        const QStringList waits = CallWatchingForWaits(
+            [&holds] { holds = platform::Registry::keyExists(shell::PlugInKey()); },
+            [&path] {
+                const int writer = ::open(
+                    QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            });
+        EXPECT_TRUE(waits.isEmpty()) << "the registry's read waits on " << path.toStdString()
+                                     << ": " << waits.join("; ").toStdString();
+        EXPECT_EQ(holds, state.holdsEntry);
     }
 
     // A registry that can be written: the entry is written and removed again, both with status 0.
