@@ -1001,8 +1001,8 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
 
 // Two commands changing one device at once, the first held between its read of the device and its
 // store (at its first write to the network's WAL) until the second has read the device too and
-// waits to store: each reports its change done, and the device keeps both. Each pair runs on a
-// network of its own.
+// waits to store, which is held there until the first has ended: each reports its change done,
+// and the device keeps both. Each pair runs on a network of its own.
 TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
 {
     REQUIRE_STRACE();
@@ -1079,12 +1079,12 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     const auto companion = [&](int c, const char *suffix) {
         return QFileInfo(folder.canonicalPath()).filePath() + "/" + network(c) + ".sqlite" + suffix;
     };
-    // Every first is held at its first write to the WAL before any pair goes on. Then one pair
-    // at a time, while the other firsts stand still: the second starts, and once it has read the
-    // device and waits for the write lock the first holds (or has ended), the first goes on. So
-    // nothing of another pair stands between a second's wait for the lock and its first's
-    // commit, whose busy time of a few seconds would run out otherwise.
-    std::vector<std::unique_ptr<HeldProgram>> first;
+    // The first stops at its first write to the WAL, holding the write lock; the second stops at
+    // each of its calls on the shared memory file. Once the second has read the device and failed
+    // to take the write lock, it stays held there while the first goes on to its end; then the
+    // second goes on. So its busy time never runs while the first holds the lock, however slow
+    // the machine, and one pair at a time goes on while the others stand still.
+    std::vector<std::unique_ptr<HeldProgram>> first, second;
     for (int c = 0; c < kCases; ++c) {
         first.push_back(std::make_unique<HeldProgram>(log(c)));
         first[c]->Start(
@@ -1095,28 +1095,30 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
         ASSERT_FALSE(first[c]->NextStop().isEmpty())
             << "the first command was never held at its first write to the WAL: "
             << first[c]->Process().readAllStandardError().toStdString();
+        second.push_back(std::make_unique<HeldProgram>(log(c) + "-second"));
+        second[c]->Start(
+            "lns-host", withNetwork(c, cases[c].second), "fcntl", companion(c, "-shm"), "1+");
     }
     for (int c = 0; c < kCases; ++c) {
         SCOPED_TRACE(cases[c].what);
-        TiedProcess second;
-        const QString secondLog = log(c) + "-second";
-        StartTraced(second,
-            { "-f", "-o", secondLog, "-P", companion(c, "-shm"), "-e", "trace=fcntl" }, "lns-host",
-            withNetwork(c, cases[c].second));
-        ASSERT_TRUE(
-            WaitUntil([&] { return LogOf(secondLog).contains(kWaitsForTheWriteLock); }, second))
-            << "the second command was never seen waiting for the write lock; it "
-            << (second.state() == QProcess::NotRunning ? "ended: " : "runs: ")
-            << second.readAllStandardError().toStdString() << "\nits calls:\n"
-            << LogOf(secondLog).right(2000).toStdString();
+        QByteArray call;
+        while (!(call = second[c]->NextStop()).isEmpty() && !call.contains(kWaitsForTheWriteLock))
+            second[c]->Go();
+        ASSERT_FALSE(call.isEmpty())
+            << "the second command was never seen waiting for the write lock; it ended: "
+            << second[c]->Process().readAllStandardError().toStdString() << "\nits calls:\n"
+            << second[c]->Log().right(2000).toStdString();
         first[c]->Go();
-        TiedProcess &one = first[c]->Process();
+        TiedProcess &one = first[c]->Process(), &two = second[c]->Process();
         ASSERT_TRUE(Ends(one)) << "the first command did not end within a minute";
-        ASSERT_TRUE(Ends(second)) << "the second command did not end within a minute";
+        do
+            second[c]->Go();
+        while (!second[c]->NextStop().isEmpty());
+        ASSERT_TRUE(Ends(two)) << "the second command did not end within a minute";
         EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_EQ(two.exitCode(), 0) << two.readAllStandardError().toStdString();
         const QByteArray firstOut = one.readAllStandardOutput();
-        const QByteArray secondOut = second.readAllStandardOutput();
+        const QByteArray secondOut = two.readAllStandardOutput();
         EXPECT_TRUE(!cases[c].firstDone || firstOut.contains(cases[c].firstDone))
             << firstOut.toStdString();
         EXPECT_TRUE(!cases[c].secondDone || secondOut.contains(cases[c].secondDone))
