@@ -1067,9 +1067,15 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     // Held open here, the WAL stays and closing a command checkpoints nothing: the first write
     // to the WAL is the command's store.
     std::vector<std::unique_ptr<lns::NetworkDb>> held;
+    // The networks are made side by side.
+    TiedProcess made[kCases];
     for (int c = 0; c < kCases; ++c) {
         RemoveNetworkFiles(network(c));
-        ASSERT_EQ(RunHost({ "create-network", network(c), "--devices", "1" }).exitCode, 0);
+        StartTraced(made[c], {}, "lns-host", { "create-network", network(c), "--devices", "1" });
+    }
+    for (int c = 0; c < kCases; ++c) {
+        ASSERT_TRUE(Ends(made[c]));
+        ASSERT_EQ(made[c].exitCode(), 0) << made[c].readAllStandardError().toStdString();
         if (!cases[c].before.isEmpty()) {
             ASSERT_EQ(RunHost(withNetwork(c, cases[c].before)).exitCode, 0);
         }
