@@ -534,7 +534,9 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
             killed[k]))
             << "the creator was never seen writing its claim: "
             << killed[k].readAllStandardError().toStdString();
-        ::kill(pid_t(write.left(write.indexOf(' ')).toLong()), SIGKILL);
+        const pid_t writer = pid_t(write.left(write.indexOf(' ')).toLong());
+        ASSERT_GT(writer, 0) << write.toStdString();
+        ::kill(writer, SIGKILL);
         // strace keeps the news of that end until the delay is over: it goes too.
         killed[k].kill();
         ASSERT_TRUE(Ends(killed[k]));
