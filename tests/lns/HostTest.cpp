@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -81,22 +82,31 @@ bool StraceUsable()
         }                                                                                          \
     } while (false)
 
-// Starts one of the built programs, under strace with `trace` unless that is empty. The leak
-// check cannot run in a traced process.
-void StartTraced(
-    QProcess &process, const QStringList &trace, const QString &program, const QStringList &args)
+// Starts one of the built programs, under strace with `trace` unless that is empty, in
+// `environment`. The leak check cannot run in a traced process. strace, following children,
+// stops the program only at the traced calls (a seccomp filter passes the rest), unless it
+// injects a signal: the kernel drops a signal strace gives at the filter's stop, so such a
+// program stops at every call.
+void StartTraced(QProcess &process, const QStringList &trace, const QString &program,
+    const QStringList &args,
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
     const QString path = QCoreApplication::applicationDirPath() + "/" + program;
     if (trace.isEmpty()) {
+        process.setProcessEnvironment(environment);
         process.start(path, args);
         return;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ASAN_OPTIONS",
         environment.value("ASAN_OPTIONS") + (environment.contains("ASAN_OPTIONS") ? ":" : "")
             + "detect_leaks=0");
     process.setProcessEnvironment(environment);
-    process.start("strace", trace + QStringList { path } + args);
+    const bool filtered = trace.contains("-f")
+        && std::none_of(trace.begin(), trace.end(),
+            [](const QString &option) { return option.contains(":signal="); });
+    process.start("strace",
+        (filtered ? QStringList { "--seccomp-bpf" } : QStringList()) + trace + QStringList { path }
+            + args);
 }
 
 // What the strace log `path` holds so far.
@@ -135,12 +145,13 @@ public:
 
     // Stopped at the `when`th call `call` on `path`, or at each ("1+").
     void Start(const QString &program, const QStringList &args, const QString &call,
-        const QString &path, const QString &when)
+        const QString &path, const QString &when,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         StartTraced(m_process,
             { "-f", "-o", m_log, "-P", path, "-e", "trace=" + call, "-e",
                 QString("inject=%1:signal=SIGSTOP:when=%2").arg(call, when) },
-            program, args);
+            program, args, environment);
     }
     // Waits for its next stop; the log's line of the call it stopped after, or an empty one when
     // it ended instead.
@@ -422,38 +433,56 @@ TEST_F(Host, AClaimThatIsNoFileRefusesItsNameAtOnce)
 // of one that folds to it, clears it and goes on; a listing clears it too, once it is not new.
 // The claim of a creator slowed as it writes its process id stays, also once it looks old: a
 // listing leaves it, and a creator of the folded name waits for it and finds the name taken.
+// Each story has a LonWorks folder of its own, so that their programs run side by side.
 TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
 {
     REQUIRE_STRACE();
-    const QDir db(lns::ObjectServer::DatabaseFolder());
-    const QString claim = db.filePath(".hostnet.claim");
-    const auto makeOld = [&] {
+    struct Folder
+    {
+        QTemporaryDir dir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QDir db;
+        QString claim;
+    };
+    const auto newFolder = [] {
+        auto folder = std::make_unique<Folder>();
+        folder->environment.insert("LONWORKS_REGISTRY", folder->dir.filePath("registry.ini"));
+        folder->environment.insert("LONWORKS_PATH", folder->dir.filePath("lonworks"));
+        folder->db = QDir(folder->dir.filePath("lonworks/Db"));
+        if (folder->dir.isValid() && folder->db.mkpath("."))
+            folder->db = QDir(folder->db.canonicalPath());
+        folder->claim = folder->db.filePath(".hostnet.claim");
+        return folder;
+    };
+    const auto setTime = [](const QString &claim, const QDateTime &time) {
         QFile file(claim);
         return file.open(QIODevice::ReadWrite)
-            && file.setFileTime(
-                QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+            && file.setFileTime(time, QFileDevice::FileModificationTime);
     };
-    for (const QString &name : { QString("HostNet"), QString("hostnet"), QString() }) {
-        SCOPED_TRACE(name.isNull() ? "list" : name.toStdString());
-        TiedProcess killed;
-        StartTraced(killed,
-            { "-f", "-o", "/dev/null", "-P", claim, "-e", "trace=write", "-e",
-                "inject=write:signal=SIGKILL:when=1" },
-            "lns-host", { "create-network", "HostNet", "--devices", "1" });
-        ASSERT_TRUE(Ends(killed));
-        ASSERT_TRUE(QFileInfo::exists(claim));
-        ASSERT_EQ(QFileInfo(claim).size(), 0);
-        if (name.isNull()) {
-            ASSERT_TRUE(makeOld());
-            const Result listed = RunHost({ "list" });
-            EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(claim));
-        } else {
-            const Result created = RunHost({ "create-network", name, "--devices", "1" });
-            EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
-            EXPECT_TRUE(QFileInfo::exists(db.filePath(name + ".sqlite")));
-            RemoveNetworkFiles(name);
-        }
+    const auto makeOld = [&](const QString &claim) {
+        return setTime(claim, QDateTime::currentDateTime().addSecs(-60));
+    };
+    const auto startHost = [](TiedProcess &host, const Folder &folder, const QStringList &args) {
+        StartTraced(host, {}, "lns-host", args, folder.environment);
+    };
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+
+    // Killed creators: each is held as it enters its first write to the claim (strace's delay,
+    // longer than any run), and killed there.
+    const QString names[] = { "HostNet", "hostnet", QString() }; // null: a listing follows
+    constexpr int kKilled = int(std::size(names));
+    std::unique_ptr<Folder> killedIn[kKilled];
+    TiedProcess killed[kKilled];
+    const auto killedLog = [&](int k) { return logs.filePath(QString("killed%1").arg(k)); };
+    for (int k = 0; k < kKilled; ++k) {
+        killedIn[k] = newFolder();
+        ASSERT_TRUE(killedIn[k]->dir.isValid());
+        StartTraced(killed[k],
+            { "-f", "-o", killedLog(k), "-P", killedIn[k]->claim, "-e", "trace=write", "-e",
+                "inject=write:delay_enter=1000000s:when=1" },
+            "lns-host", { "create-network", "HostNet", "--devices", "1" },
+            killedIn[k]->environment);
     }
 
     // An empty claim made a moment ago, with nobody holding its lock, is one being written: a
@@ -461,61 +490,107 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
     // claim (once it has the claim's lock, before it reads its time), and the claim's time is
     // made the present before it goes on: so every look finds it new, whatever the machine's
     // speed.
+    const struct
     {
-        QFile made(claim);
+        const char *what;
+        QStringList args;
+        int looks; // at least
+    } commands[] = {
+        { "list", { "list" }, 1 },
+        // Before its work and again as it takes its name.
+        { "create-network", { "create-network", "HostOther", "--devices", "1" }, 2 },
+    };
+    constexpr int kLooking = int(std::size(commands));
+    std::unique_ptr<Folder> madeIn[kLooking];
+    std::unique_ptr<HeldProgram> looking[kLooking];
+    for (int c = 0; c < kLooking; ++c) {
+        madeIn[c] = newFolder();
+        ASSERT_TRUE(madeIn[c]->dir.isValid());
+        QFile made(madeIn[c]->claim);
         ASSERT_TRUE(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        QTemporaryDir logs;
-        ASSERT_TRUE(logs.isValid());
-        const struct
-        {
-            const char *what;
-            QStringList args;
-            int looks; // at least
-        } commands[] = {
-            { "list", { "list" }, 1 },
-            // Before its work and again as it takes its name.
-            { "create-network", { "create-network", "HostOther", "--devices", "1" }, 2 },
-        };
-        for (const auto &c : commands) {
-            SCOPED_TRACE(c.what);
-            HeldProgram held(logs.filePath(c.what));
-            held.Start("lns-host", c.args, "flock", claim, "1+");
-            int looks = 0;
-            for (; !held.NextStop().isEmpty(); ++looks) {
-                ASSERT_TRUE(made.setFileTime(
-                    QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
-                held.Go();
-            }
-            ASSERT_TRUE(Ends(held.Process()));
-            EXPECT_GE(looks, c.looks) << held.Log().toStdString();
-            EXPECT_EQ(held.Process().exitCode(), 0)
-                << held.Process().readAllStandardError().toStdString();
-            EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim made a moment ago was cleared";
-        }
-        RemoveNetworkFiles("HostOther");
-        ASSERT_TRUE(QFile::remove(claim));
+        looking[c] = std::make_unique<HeldProgram>(logs.filePath(commands[c].what));
+        looking[c]->Start(
+            "lns-host", commands[c].args, "flock", madeIn[c]->claim, "1+", madeIn[c]->environment);
     }
 
-    // A creator held as it writes its process id (its claim made and locked, nothing written)
-    // while the claim looks old: a listing leaves the claim, and a creator of the folded name
-    // waits for it as it takes the name (seen failing to lock it after its work); let go then,
-    // the first makes its network and the second finds the name taken.
-    QTemporaryDir logs;
-    ASSERT_TRUE(logs.isValid());
+    // A creator held as it writes its process id (its claim made and locked, nothing written).
+    const std::unique_ptr<Folder> slowedIn = newFolder();
+    ASSERT_TRUE(slowedIn->dir.isValid());
     HeldProgram slowed(logs.filePath("slowed"));
-    slowed.Start(
-        "lns-host", { "create-network", "HostNet", "--devices", "1" }, "flock", claim, "1");
+    slowed.Start("lns-host", { "create-network", "HostNet", "--devices", "1" }, "flock",
+        slowedIn->claim, "1", slowedIn->environment);
+
+    TiedProcess after[kKilled];
+    for (int k = 0; k < kKilled; ++k) {
+        SCOPED_TRACE(names[k].isNull() ? "list" : names[k].toStdString());
+        QByteArray write;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const QByteArray &line : LogOf(killedLog(k)).split('\n'))
+                    if (line.contains(" write("))
+                        return !(write = line).isEmpty();
+                return false;
+            },
+            killed[k]))
+            << "the creator was never seen writing its claim: "
+            << killed[k].readAllStandardError().toStdString();
+        const pid_t writer = pid_t(write.left(write.indexOf(' ')).toLong());
+        ASSERT_GT(writer, 0) << write.toStdString();
+        ::kill(writer, SIGKILL);
+        // strace keeps the news of that end until the delay is over: it goes too.
+        killed[k].kill();
+        ASSERT_TRUE(Ends(killed[k]));
+        ASSERT_TRUE(QFileInfo::exists(killedIn[k]->claim));
+        ASSERT_EQ(QFileInfo(killedIn[k]->claim).size(), 0);
+        if (names[k].isNull()) {
+            ASSERT_TRUE(makeOld(killedIn[k]->claim));
+        }
+        startHost(after[k], *killedIn[k],
+            names[k].isNull() ? QStringList { "list" }
+                              : QStringList { "create-network", names[k], "--devices", "1" });
+    }
+    for (int k = 0; k < kKilled; ++k) {
+        SCOPED_TRACE(names[k].isNull() ? "list" : names[k].toStdString());
+        ASSERT_TRUE(Ends(after[k]));
+        EXPECT_EQ(after[k].exitCode(), 0) << after[k].readAllStandardError().toStdString();
+        if (names[k].isNull()) {
+            EXPECT_FALSE(QFileInfo::exists(killedIn[k]->claim));
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(killedIn[k]->db.filePath(names[k] + ".sqlite")));
+        }
+    }
+
+    for (int c = 0; c < kLooking; ++c) {
+        SCOPED_TRACE(commands[c].what);
+        HeldProgram &held = *looking[c];
+        int looks = 0;
+        for (; !held.NextStop().isEmpty(); ++looks) {
+            ASSERT_TRUE(setTime(madeIn[c]->claim, QDateTime::currentDateTime()));
+            held.Go();
+        }
+        ASSERT_TRUE(Ends(held.Process()));
+        EXPECT_GE(looks, commands[c].looks) << held.Log().toStdString();
+        EXPECT_EQ(held.Process().exitCode(), 0)
+            << held.Process().readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(madeIn[c]->claim)) << "a claim made a moment ago was cleared";
+    }
+
+    // While the claim of the slowed creator looks old, a listing leaves it, and a creator of the
+    // folded name waits for it as it takes the name (seen failing to lock it after its work); let
+    // go then, the first makes its network and the second finds the name taken.
     ASSERT_FALSE(slowed.NextStop().isEmpty()) << slowed.Log().toStdString();
-    ASSERT_TRUE(QFileInfo::exists(claim));
-    ASSERT_EQ(QFileInfo(claim).size(), 0);
-    ASSERT_TRUE(makeOld());
-    const Result listed = RunHost({ "list" });
-    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(claim)) << "a claim being written was cleared";
+    ASSERT_TRUE(QFileInfo::exists(slowedIn->claim));
+    ASSERT_EQ(QFileInfo(slowedIn->claim).size(), 0);
+    ASSERT_TRUE(makeOld(slowedIn->claim));
+    TiedProcess listed;
+    startHost(listed, *slowedIn, { "list" });
     const QString foldedLog = logs.filePath("folded");
     TiedProcess folded;
     StartTraced(folded, { "-f", "-y", "-o", foldedLog, "-e", "trace=openat,flock" }, "lns-host",
-        { "create-network", "hostnet", "--devices", "1" });
+        { "create-network", "hostnet", "--devices", "1" }, slowedIn->environment);
+    ASSERT_TRUE(Ends(listed));
+    EXPECT_EQ(listed.exitCode(), 0) << listed.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(slowedIn->claim)) << "a claim being written was cleared";
     const auto waitsAsItTakesTheName = [&] {
         const QByteArray calls = LogOf(foldedLog);
         const qsizetype worked = calls.indexOf(".sqlite.part-");
@@ -535,7 +610,7 @@ TEST_F(Host, AClaimThatNamesNobodyIsClearedButOneBeingWrittenStays)
     const QString err = QString::fromLocal8Bit(folded.readAllStandardError());
     EXPECT_EQ(folded.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(err.contains("exists already")) << err.toStdString();
-    EXPECT_EQ(db.entryList({ ".hostnet*", "hostnet*" }, QDir::Files | QDir::Hidden),
+    EXPECT_EQ(slowedIn->db.entryList({ ".hostnet*", "hostnet*" }, QDir::Files | QDir::Hidden),
         QStringList { "HostNet.sqlite" });
 }
 
@@ -928,8 +1003,8 @@ TEST_F(Host, AWriterKilledAtAnyWriteOrSyncLeavesANetworkTheNextCommandOpens)
 
 // Two commands changing one device at once, the first held between its read of the device and its
 // store (at its first write to the network's WAL) until the second has read the device too and
-// waits to store: each reports its change done, and the device keeps both. Each pair runs on a
-// network of its own.
+// waits to store, which is held there until the first has ended: each reports its change done,
+// and the device keeps both. Each pair runs on a network of its own.
 TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
 {
     REQUIRE_STRACE();
@@ -994,9 +1069,15 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     // Held open here, the WAL stays and closing a command checkpoints nothing: the first write
     // to the WAL is the command's store.
     std::vector<std::unique_ptr<lns::NetworkDb>> held;
+    // The networks are made side by side.
+    TiedProcess made[kCases];
     for (int c = 0; c < kCases; ++c) {
         RemoveNetworkFiles(network(c));
-        ASSERT_EQ(RunHost({ "create-network", network(c), "--devices", "1" }).exitCode, 0);
+        StartTraced(made[c], {}, "lns-host", { "create-network", network(c), "--devices", "1" });
+    }
+    for (int c = 0; c < kCases; ++c) {
+        ASSERT_TRUE(Ends(made[c]));
+        ASSERT_EQ(made[c].exitCode(), 0) << made[c].readAllStandardError().toStdString();
         if (!cases[c].before.isEmpty()) {
             ASSERT_EQ(RunHost(withNetwork(c, cases[c].before)).exitCode, 0);
         }
@@ -1006,11 +1087,12 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
     const auto companion = [&](int c, const char *suffix) {
         return QFileInfo(folder.canonicalPath()).filePath() + "/" + network(c) + ".sqlite" + suffix;
     };
-    // The first stops at its first write to the WAL, the second starts then; once the second has
-    // read the device and waits for the write lock the first holds (or has ended), the first goes
-    // on.
-    std::vector<std::unique_ptr<HeldProgram>> first;
-    TiedProcess second[kCases];
+    // The first stops at its first write to the WAL, holding the write lock; the second stops at
+    // each of its calls on the shared memory file. Once the second has read the device and failed
+    // to take the write lock, it stays held there while the first goes on to its end; then the
+    // second goes on. So its busy time never runs while the first holds the lock, however slow
+    // the machine, and one pair at a time goes on while the others stand still.
+    std::vector<std::unique_ptr<HeldProgram>> first, second;
     for (int c = 0; c < kCases; ++c) {
         first.push_back(std::make_unique<HeldProgram>(log(c)));
         first[c]->Start(
@@ -1021,29 +1103,30 @@ TEST_F(Host, TwoCommandsChangingOneDeviceAtOnceBothKeepTheirChange)
         ASSERT_FALSE(first[c]->NextStop().isEmpty())
             << "the first command was never held at its first write to the WAL: "
             << first[c]->Process().readAllStandardError().toStdString();
-        StartTraced(second[c],
-            { "-f", "-o", log(c) + "-second", "-P", companion(c, "-shm"), "-e", "trace=fcntl" },
-            "lns-host", withNetwork(c, cases[c].second));
+        second.push_back(std::make_unique<HeldProgram>(log(c) + "-second"));
+        second[c]->Start(
+            "lns-host", withNetwork(c, cases[c].second), "fcntl", companion(c, "-shm"), "1+");
     }
     for (int c = 0; c < kCases; ++c) {
         SCOPED_TRACE(cases[c].what);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return LogOf(log(c) + "-second").contains(kWaitsForTheWriteLock); }, second[c]))
-            << "the second command was never seen waiting for the write lock; it "
-            << (second[c].state() == QProcess::NotRunning ? "ended: " : "runs: ")
-            << second[c].readAllStandardError().toStdString() << "\nits calls:\n"
-            << LogOf(log(c) + "-second").right(2000).toStdString();
+        QByteArray call;
+        while (!(call = second[c]->NextStop()).isEmpty() && !call.contains(kWaitsForTheWriteLock))
+            second[c]->Go();
+        ASSERT_FALSE(call.isEmpty())
+            << "the second command was never seen waiting for the write lock; it ended: "
+            << second[c]->Process().readAllStandardError().toStdString() << "\nits calls:\n"
+            << second[c]->Log().right(2000).toStdString();
         first[c]->Go();
-    }
-    for (int c = 0; c < kCases; ++c) {
-        SCOPED_TRACE(cases[c].what);
-        TiedProcess &one = first[c]->Process();
+        TiedProcess &one = first[c]->Process(), &two = second[c]->Process();
         ASSERT_TRUE(Ends(one)) << "the first command did not end within a minute";
-        ASSERT_TRUE(Ends(second[c])) << "the second command did not end within a minute";
+        do
+            second[c]->Go();
+        while (!second[c]->NextStop().isEmpty());
+        ASSERT_TRUE(Ends(two)) << "the second command did not end within a minute";
         EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
-        EXPECT_EQ(second[c].exitCode(), 0) << second[c].readAllStandardError().toStdString();
+        EXPECT_EQ(two.exitCode(), 0) << two.readAllStandardError().toStdString();
         const QByteArray firstOut = one.readAllStandardOutput();
-        const QByteArray secondOut = second[c].readAllStandardOutput();
+        const QByteArray secondOut = two.readAllStandardOutput();
         EXPECT_TRUE(!cases[c].firstDone || firstOut.contains(cases[c].firstDone))
             << firstOut.toStdString();
         EXPECT_TRUE(!cases[c].secondDone || secondOut.contains(cases[c].secondDone))
