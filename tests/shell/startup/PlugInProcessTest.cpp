@@ -25,6 +25,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -35,6 +36,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -1206,44 +1208,77 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
                 return made ? path : QString();
             },
             true });
-    const auto run
-        = [&](const QString &registry, const char *option, bool asOtherUser, QString *err) {
-              TiedProcess program;
-              QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-              environment.insert("LONWORKS_REGISTRY", registry);
-              program.setProcessEnvironment(environment);
-              program.SetChildSetUp([asOtherUser] {
-                  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                  if (asOtherUser
-                      && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0
-                          || ::setuid(kOtherUser) != 0))
-                      ::_exit(99);
-              });
-              program.start(Program("vardek-plugin"), { option });
-              if (!program.EndsUnlessItWaitsOnAPipe()) {
-                  *err = QStringLiteral("it waits on a named pipe");
-                  return -2;
-              }
-              *err = QString::fromLocal8Bit(program.readAllStandardError());
-              return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-          };
+    // Each state has a folder, a registry and a LonWorks folder of its own, so that its programs
+    // run side by side with those of the other states.
+    struct Row
+    {
+        explicit Row(const UnwritableRegistry &s)
+            : state(s)
+        {
+        }
+        const UnwritableRegistry &state;
+        QTemporaryDir folder;
+        QString path, lonWorks;
+        bool asOtherUser = false;
+        std::unique_ptr<TiedProcess> program; // of the switch that runs
+    };
+    const auto start = [](Row &row, const QString &registry, const QString &lonWorks,
+                           const char *option, bool asOtherUser) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LONWORKS_REGISTRY", registry);
+        if (!lonWorks.isEmpty())
+            environment.insert("LONWORKS_PATH", lonWorks);
+        row.program = std::make_unique<TiedProcess>();
+        row.program->setProcessEnvironment(environment);
+        row.program->SetChildSetUp([asOtherUser] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (asOtherUser
+                && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0
+                    || ::setuid(kOtherUser) != 0))
+                ::_exit(99);
+        });
+        row.program->start(Program("vardek-plugin"), { option });
+    };
+    // Its exit status (-1 for a crash, -2 when it was seen waiting on a named pipe) and its error
+    // output.
+    const auto finish = [](Row &row, QString *err) {
+        TiedProcess &program = *row.program;
+        if (!program.EndsUnlessItWaitsOnAPipe()) {
+            *err = QStringLiteral("it waits on a named pipe");
+            return -2;
+        }
+        *err = QString::fromLocal8Bit(program.readAllStandardError());
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    };
 
+    std::vector<std::unique_ptr<Row>> rows;
     for (const UnwritableRegistry &state : states) {
         SCOPED_TRACE(state.what);
-        QTemporaryDir folder;
-        ASSERT_TRUE(folder.isValid());
+        rows.push_back(std::make_unique<Row>(state));
+        Row &row = *rows.back();
+        ASSERT_TRUE(row.folder.isValid());
         // The row's own LonWorks folder, which "/deregplugin" cleans where it can find it.
-        const ScopedEnv lonWorks("LONWORKS_PATH", QDir(folder.path()).filePath("lonworks"));
-        const QString path = state.make(folder.path());
-        ASSERT_FALSE(path.isEmpty());
-        const bool asOtherUser = QByteArray(state.what).contains("another owner");
-        for (const auto &[option, change] :
-            { std::pair("/regplugin", "registered"), std::pair("/deregplugin", "deregistered") }) {
-            SCOPED_TRACE(option);
+        row.lonWorks = QDir(row.folder.path()).filePath("lonworks");
+        const ScopedEnv lonWorks("LONWORKS_PATH", row.lonWorks);
+        row.path = state.make(row.folder.path());
+        ASSERT_FALSE(row.path.isEmpty());
+        row.asOtherUser = QByteArray(state.what).contains("another owner");
+    }
+    for (const auto &[option, change] :
+        { std::pair("/regplugin", "registered"), std::pair("/deregplugin", "deregistered") }) {
+        SCOPED_TRACE(option);
+        for (const auto &row : rows)
+            start(*row, row->path, row->lonWorks, option, row->asOtherUser);
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row->state.what);
             QString err;
-            EXPECT_EQ(run(path, option, asOtherUser, &err), 1) << err.toStdString();
-            ExpectFailureSaidOnce(state, path, change, err);
+            EXPECT_EQ(finish(*row, &err), 1) << err.toStdString();
+            ExpectFailureSaidOnce(row->state, row->path, change, err);
         }
+    }
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row->state.what);
+        const QString &path = row->path;
         const ScopedEnv registry("LONWORKS_REGISTRY", path);
         const WarningCapture unreadable; // a registry that is no file says so
         // A read seen waiting on a pipe fails the case; the pipe gets a writer that ends at
@@ -1252,24 +1287,26 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
         const QStringList waits = CallWatchingForWaits(
             [&holds] { holds = platform::Registry::keyExists(shell::PlugInKey()); },
             [&path] {
-                const int writer = ::open(
-                    QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                const int writer
+                    = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
                 if (writer >= 0)
                     ::close(writer);
             });
         EXPECT_TRUE(waits.isEmpty()) << "the registry's read waits on " << path.toStdString()
                                      << ": " << waits.join("; ").toStdString();
-        EXPECT_EQ(holds, state.holdsEntry);
+        EXPECT_EQ(holds, row->state.holdsEntry);
     }
 
     // A registry that can be written: the entry is written and removed again, both with status 0.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = QDir(folder.path()).filePath("registry.ini");
+    Row writable(states.first());
     for (const char *option : { "/regplugin", "/deregplugin" }) {
         SCOPED_TRACE(option);
         QString err;
-        EXPECT_EQ(run(path, option, false, &err), 0) << err.toStdString();
+        start(writable, path, {}, option, false);
+        EXPECT_EQ(finish(writable, &err), 0) << err.toStdString();
     }
     const ScopedEnv registry("LONWORKS_REGISTRY", path);
     EXPECT_FALSE(platform::Registry::keyExists(shell::PlugInKey()));
