@@ -282,12 +282,7 @@ TEST_F(RegistryFile, ARegistryOrLockThatIsNoFileFailsAtOnce)
                 Registry::value("SOFTWARE", "Name", "def");
                 written = Registry::setValue("SOFTWARE", "Name", "new");
             },
-            [&] {
-                const int end = ::open(
-                    QFile::encodeName(opened).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-                if (end >= 0)
-                    ::close(end);
-            });
+            [&] { ReleaseWaitOn(opened); });
         EXPECT_TRUE(waits.isEmpty())
             << "the call waits on the " << c.what << ": " << waits.join("; ").toStdString();
         EXPECT_FALSE(written);

@@ -169,13 +169,7 @@ bool MakeOldLock(const QString &path)
 // through a link) gets a writer that ends at once, a folder or a link goes.
 void Clear(const QString &path)
 {
-    const int writer = ::open(Native(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-        QDir().rmdir(path);
-    else
-        QFile::remove(path);
-    if (writer >= 0)
-        ::close(writer);
+    ReleaseWaitOn(path, true);
 }
 
 // The settings file's own text, read past QSettings.

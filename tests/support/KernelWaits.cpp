@@ -1,8 +1,11 @@
 #include "support/KernelWaits.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -62,4 +65,18 @@ QStringList CallWatchingForWaits(
         call();
     }
     return seen;
+}
+
+void ReleaseWaitOn(const QString &path, bool remove)
+{
+    const int end = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (remove) {
+        const QFileInfo made(path);
+        if (made.isDir() && !made.isSymLink())
+            QDir().rmdir(path);
+        else
+            QFile::remove(path);
+    }
+    if (end >= 0)
+        ::close(end);
 }

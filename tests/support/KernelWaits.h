@@ -28,3 +28,7 @@ QString StuckWait(const QByteArray &channel);
 // each as "what it means (the kernel's word)"; none for a call that never waited.
 QStringList CallWatchingForWaits(
     const std::function<void()> &call, const std::function<void()> &release);
+
+// Releases a call that waits on what lies at `path`: a named pipe (also through a link) gets an
+// end that closes at once; with `remove`, what lies there goes as well (a folder or a link too).
+void ReleaseWaitOn(const QString &path, bool remove = false);

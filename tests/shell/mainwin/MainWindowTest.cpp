@@ -315,15 +315,7 @@ TEST_F(MainWindowTest, ALanguageTheSettingsCannotStoreIsNamedWithTheFileAndTheCa
     };
     // Takes away what was made, so that a choice waiting on it goes on: a named pipe gets a
     // writer that ends at once, a folder or a link goes.
-    const auto clear = [&native](const QString &made) {
-        const int writer = ::open(native(made), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (QFileInfo(made).isDir() && !QFileInfo(made).isSymLink())
-            QDir().rmdir(made);
-        else
-            QFile::remove(made);
-        if (writer >= 0)
-            ::close(writer);
-    };
+    const auto clear = [](const QString &made) { ReleaseWaitOn(made, true); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.rootToo && ::geteuid() == 0)
@@ -337,10 +329,11 @@ TEST_F(MainWindowTest, ALanguageTheSettingsCannotStoreIsNamedWithTheFileAndTheCa
         const WarningCapture warnings; // the log says it once per process
         platformwidgets::DialogScript::expectMsgBox(platformwidgets::vbOK, path);
         const QStringList waits
-            = CallWatchingForWaits([&] { Item(window, "menLanguage(2)")->trigger(); }, [&] {
-                  if (!c.made.isEmpty())
-                      clear(c.made);
-              });
+            = CallWatchingForWaits([&] { Item(window, "menLanguage(2)")->trigger(); },
+                [&] {
+                    if (!c.made.isEmpty())
+                        clear(c.made);
+                });
         EXPECT_TRUE(waits.isEmpty()) << "the choice waits on " << c.made.toStdString() << ": "
                                      << waits.join("; ").toStdString();
         const QList<platformwidgets::DialogRecord> shown = platformwidgets::DialogScript::shown();

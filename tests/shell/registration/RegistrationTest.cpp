@@ -2,6 +2,7 @@
 #include "RegistrationFixture.h"
 #include "core/SmallWindows.h"
 #include "shell/AutomationError.h"
+#include "support/KernelWaits.h"
 #include "support/TiedProcess.h"
 
 #include <QApplication>
@@ -197,12 +198,8 @@ public:
             while (!m_stop) {
                 if (WaitsOnAPipe(QCoreApplication::applicationPid())) {
                     ++m_released;
-                    for (const QString &pipe : pipes) {
-                        const int writer = ::open(
-                            QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                        if (writer >= 0)
-                            ::close(writer);
-                    }
+                    for (const QString &pipe : pipes)
+                        ReleaseWaitOn(pipe);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }

@@ -682,15 +682,7 @@ TEST(PlugInProcess, WhatIsNoFileAtTheStartIsNamedAtOnce)
             && (c.starts || said.contains("ended before it served the host"));
         EXPECT_TRUE(named) << said.toStdString();
         // A plug-in held on the pipe gets a writer that ends at once, and nothing in its place.
-        const auto clear = [&made] {
-            const int writer = ::open(QFile::encodeName(made).constData(), O_RDWR | O_NONBLOCK);
-            if (QFileInfo(made).isDir())
-                QDir().rmdir(made);
-            else
-                QFile::remove(made);
-            if (writer >= 0)
-                ::close(writer);
-        };
+        const auto clear = [&made] { ReleaseWaitOn(made, true); };
         // A plug-in held on it otherwise than in a pipe's opening (the host did not get its
         // answer) goes on too.
         if (!c.starts || !ended || !named)
@@ -1286,12 +1278,7 @@ TEST(PlugInProcess, TheSwitchesEndWithAFailureWhileTheRegistryCannotBeWritten)
         bool holds = false;
         const QStringList waits = CallWatchingForWaits(
             [&holds] { holds = platform::Registry::keyExists(shell::PlugInKey()); },
-            [&path] {
-                const int writer
-                    = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-                if (writer >= 0)
-                    ::close(writer);
-            });
+            [&path] { ReleaseWaitOn(path); });
         EXPECT_TRUE(waits.isEmpty()) << "the registry's read waits on " << path.toStdString()
                                      << ": " << waits.join("; ").toStdString();
         EXPECT_EQ(holds, row->state.holdsEntry);
